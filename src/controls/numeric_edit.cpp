@@ -55,7 +55,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == FField && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)) Hide();
+        // A popup (the field's context menu) leaves the focus with the field.
+        if (watched == FField && ((event->type() == QEvent::FocusOut &&
+                                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) ||
+                                  event->type() == QEvent::Hide))
+            Hide();
         return false;
     }
 
@@ -87,31 +91,22 @@ QLocale NumUngroupedLocale() {
     return locale;
 }
 
-// Reads a number typed in the user's format; thousands separators are ignored.
-bool NumReadUserNumber(QString text, double& value) {
-    text = text.trimmed();
-    const QString group = ProgramLocale().groupSeparator();
-    if (!group.isEmpty()) text.remove(group);
-    bool ok = false;
-    value = ProgramLocale().toDouble(text, &ok);
-    return ok;
-}
-
 // Whether the whole part of a number is grouped as the program writes it: after a first group
-// of one to three digits, groups of three. The group being typed (no decimal separator yet)
-// may still be short. A number without thousands separators is always grouped right.
-bool NumWellGrouped(QString text, const QString& decimal, const QString& group) {
+// of one to three digits that starts with no 0, groups of three. While the number is being typed
+// (complete false) the last group, with no decimal separator after it, may still be short. A
+// number without thousands separators is always grouped right.
+bool NumWellGrouped(QString text, const QString& decimal, const QString& group, bool complete = false) {
     if (group.isEmpty()) return true;
     if (text.startsWith(u'+') || text.startsWith(u'-')) text.remove(0, 1);
     const qsizetype point = text.indexOf(decimal);
-    const bool closed = point >= 0;
-    if (closed) text.truncate(point);
+    const bool closed = complete || point >= 0;
+    if (point >= 0) text.truncate(point);
     if (!text.contains(group)) return true;
     const QStringList groups = text.split(group);
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const qsizetype digits = groups.at(i).size();
         if (i == 0) {
-            if (digits < 1 || digits > 3) return false;
+            if (digits < 1 || digits > 3 || groups.at(i).startsWith(u'0')) return false;
         } else if (i + 1 < groups.size() || closed) {
             if (digits != 3) return false;
         } else if (digits > 3) {
@@ -119,6 +114,12 @@ bool NumWellGrouped(QString text, const QString& decimal, const QString& group) 
         }
     }
     return true;
+}
+
+// The number of digits after the decimal separator (0 without one).
+qsizetype NumDecimalDigits(const QString& text, const QString& decimal) {
+    const qsizetype point = text.indexOf(decimal);
+    return point < 0 ? 0 : text.size() - point - decimal.size();
 }
 
 QString NumWholeOnlyText() {
@@ -132,6 +133,25 @@ QString NumWrittenAsText() {
                           QStringLiteral("A number is written as \"%s\": one decimal point, and commas only "
                                          "between groups of three digits."))
         .replace(QLatin1String("%s"), ProgramLocale().toString(1234567.89, 'f', 2));
+}
+
+// A field that keeps fewer decimals than were typed, and how numbers are written.
+QString NumDecimalsText(int decimals) {
+    const QString most =
+        decimals == 1 ? LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_ONE_DECIMAL"),
+                                       QStringLiteral("Only one decimal place can be typed here."))
+                      : LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_DECIMALS"),
+                                       QStringLiteral("Only %d decimal places can be typed here."))
+                            .replace(QLatin1String("%d"), QString::number(decimals));
+    return most + u' ' + NumWrittenAsText();
+}
+
+// Text left in a field that is no number as the program writes it: it was not taken.
+QString NumNotTakenText(const QString& typed, const QString& why) {
+    return LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_NOT_TAKEN"),
+                          QStringLiteral("\"%s\" was not taken."))
+               .replace(QLatin1String("%s"), typed) +
+           u' ' + why;
 }
 
 // The separator keys of a spin box (see WatchNumberKeys).
@@ -276,6 +296,15 @@ void TUpDown32::Step(TUDBtnType button, int step) {
 
 TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {
     setValidator(new TNumericTextValidator(this));
+    // The text the program writes is the one a refused text goes back to (typing marks the
+    // text modified; the program's setText clears the mark).
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!isModified()) FShownText = text();
+    });
+}
+
+void TNumericEdit::SetDecimals(int value) {
+    FDecimals = value < 0 ? -1 : value;
 }
 
 bool TNumericEdit::AcceptsText(const QString& text) const {
@@ -307,6 +336,39 @@ bool TNumericEdit::AcceptsText(const QString& text) const {
     return true;
 }
 
+bool TNumericEdit::FitsWhileTyping(const QString& text) const {
+    const QString decimal = NumDecimalSeparator();
+    return AcceptsText(text) && NumWellGrouped(text, decimal, GroupSeparator()) &&
+           (FDecimals < 0 || FTypeValue != teNumber || NumDecimalDigits(text, decimal) <= FDecimals);
+}
+
+bool TNumericEdit::IsWrittenNumber(const QString& text) const {
+    const QString shown = text.trimmed();
+    if (shown.isEmpty()) return true;
+    bool digit = false;
+    for (const QChar c : shown) digit = digit || (c >= u'0' && c <= u'9');
+    return digit && FitsWhileTyping(shown) && NumWellGrouped(shown, NumDecimalSeparator(), GroupSeparator(), true);
+}
+
+bool TNumericEdit::ReadNumber(const QString& text, double& value) const {
+    QString shown = text.trimmed();
+    if (shown.isEmpty() || !IsWrittenNumber(shown)) return false;
+    if (const QString group = GroupSeparator(); !group.isEmpty()) shown.remove(group);
+    bool ok = false;
+    value = ProgramLocale().toDouble(shown, &ok);
+    return ok;
+}
+
+QString TNumericEdit::GroupSeparator() const {
+    return AllowsGroupSeparator() ? ProgramLocale().groupSeparator() : QString();
+}
+
+QString TNumericEdit::RefusalMessage(const QString& result) const {
+    if (FTypeValue == teInteger) return NumWholeOnlyText();
+    if (FDecimals >= 0 && NumDecimalDigits(result, NumDecimalSeparator()) > FDecimals) return NumDecimalsText(FDecimals);
+    return NumWrittenAsText();
+}
+
 void TNumericEdit::keyPressEvent(QKeyEvent* event) {
     // Pasted text goes in only when the whole result is a number.
     if (event->matches(QKeySequence::Paste)) {
@@ -320,6 +382,8 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Enter takes only a number: other text stays, for the planner to mend, with the message.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && RefuseUnwrittenText(false)) return;
     const QString typed = event->text();
     if (typed.isEmpty()) {
         QLineEdit::keyPressEvent(event);
@@ -343,7 +407,7 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (c == u',' || c == u'.') {
         if (FTypeValue == teNumber) {
-            TypeSeparator(c);
+            TypeSeparator(c, event->modifiers().testFlag(Qt::KeypadModifier));
         } else {
             // A whole number: the key may have been meant as a decimal separator, which would
             // change the number if it were dropped unseen ("2.5" is no 25).
@@ -351,43 +415,96 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
-    const QString insertText(c);
+    if (c >= u'0' && c <= u'9') {
+        TypeDigit(c);
+        return;
+    }
     const QString rest = hasSelectedText() ? QString(text()).remove(selectionStart(), selectedText().size())
                                            : text();
     const int at = hasSelectedText() ? selectionStart() : cursorPosition();
-    bool accept = false;
-    if (c == u'+' || c == u'-') {
-        // A sign only at the start, and only one.
-        accept = at == 0 && !rest.startsWith(u'+') && !rest.startsWith(u'-') &&
-                 (c == u'+' || AllowsNegative());
-    } else if (c >= u'0' && c <= u'9') {
-        // Nothing goes in front of a sign.
-        accept = !(at == 0 && (rest.startsWith(u'+') || rest.startsWith(u'-')));
-    }
+    // A sign only at the start, and only one.
+    const bool accept = (c == u'+' || c == u'-') && at == 0 && !rest.startsWith(u'+') && !rest.startsWith(u'-') &&
+                        (c == u'+' || AllowsNegative());
     if (!accept) {
         NumRefuse();
         return;
     }
-    insert(insertText);
+    insert(QString(c));
+}
+
+// The text as one edit, as typing is: it can be undone, and it counts as the user's.
+void TNumericEdit::PutTyped(const QString& result, int cursor) {
+    selectAll();
+    insert(result);
+    setCursorPosition(cursor);
+}
+
+// A digit. Nothing goes in front of a sign; the number stays grouped as the program writes it,
+// and a field that keeps few decimals takes no more. A separator typed with the thousands key
+// ("1.2" in German) reads as the decimal separator until three digits follow it: the planner
+// then wrote thousands ("1.200" in German, "1,200" in English, the way a round price is
+// written), and the separator becomes the thousands separator, in a field of fewer than three
+// decimals. The decimal key followed by a third decimal ("1,205" in German in a price) is
+// refused with the message, never rounded away unseen.
+bool TNumericEdit::TypeDigit(QChar digit) {
+    const QString decimal = NumDecimalSeparator();
+    QString rest = text();
+    int at = cursorPosition();
+    if (hasSelectedText()) {
+        at = selectionStart();
+        rest.remove(at, selectedText().size());
+    }
+    if (at == 0 && (rest.startsWith(u'+') || rest.startsWith(u'-'))) {
+        NumRefuse();
+        return false;
+    }
+    QString result = QString(rest).insert(at, digit);
+    const qsizetype point = rest.indexOf(decimal);
+    const bool afterPoint = point >= 0 && at > point;
+    if (afterPoint && FDecimals >= 0 && FDecimals < 3 && point == FGroupKeyPoint && AllowsGroupSeparator()) {
+        const qsizetype digits = NumDecimalDigits(result, decimal);
+        if (digits == 3) {
+            const QString group = ProgramLocale().groupSeparator();
+            QString grouped = QString(result).replace(point, decimal.size(), group);
+            if (FitsWhileTyping(grouped)) {
+                FGroupKeyPoint = -1;
+                PutTyped(grouped, at + 1 - int(decimal.size()) + int(group.size()));
+                return true;
+            }
+        } else if (digits < 3 && AcceptsText(result) && NumWellGrouped(result, decimal, GroupSeparator())) {
+            // Perhaps thousands still: the decimals are counted when the number is finished.
+            insert(QString(digit));
+            return true;
+        }
+    }
+    if (!FitsWhileTyping(result)) {
+        Refuse(RefusalMessage(result));
+        return false;
+    }
+    if (FGroupKeyPoint >= 0 && at <= FGroupKeyPoint) ++FGroupKeyPoint;
+    insert(QString(digit));
+    return true;
 }
 
 // The separator keys of a decimal number. Either key types the decimal separator while the
 // number has none, as the keypad's key does whatever the language ("4.5" typed in German is
-// 4,5). Once the number has one, a separator key tells that the number is being written with
-// thousands, as the edit shows it without focus: "1.200,00" typed in German, "1,200.00" in
-// English. The separator typed before was then meant as a thousands separator and becomes
-// one; the key types what it stands for in the program's language: the decimal separator, or
-// another thousands separator ("1.200.000,00"). The thousands key also goes in as itself while
-// the number is being written grouped, or in front of the decimal separator ("1200,00" with the
-// key after the "1"). Whatever comes out must read as the program writes numbers, in groups of
-// three; else the key is refused with a message saying how numbers are written, never dropped
-// with a beep only. A text in that form reads as the number it shows (paste reads the same).
-bool TNumericEdit::TypeSeparator(QChar key) {
+// 4,5); a thousands key that did so is remembered, since three digits after it mean thousands
+// (see TypeDigit). Once the number has a decimal separator, a separator key tells that the
+// number is being written with thousands, as the edit shows it without focus: "1.200,00" typed
+// in German, "1,200.00" in English. The separator typed before was then meant as a thousands
+// separator and becomes one; the key types what it stands for in the program's language: the
+// decimal separator, or another thousands separator ("1.200.000,00"). The thousands key also
+// goes in as itself while the number is being written grouped, or in front of the decimal
+// separator ("1200,00" with the key after the "1"). Whatever comes out must read as the program
+// writes numbers, in groups of three; else the key is refused with a message saying how numbers
+// are written, never dropped with a beep only. A text in that form reads as the number it shows
+// (paste reads the same).
+bool TNumericEdit::TypeSeparator(QChar key, bool keypad) {
     const QString decimal = NumDecimalSeparator();
-    const QString group = AllowsGroupSeparator() ? ProgramLocale().groupSeparator() : QString();
+    const QString group = GroupSeparator();
     // Only a thousands separator that has a key of its own can be typed ("." in German, ","
-    // in English).
-    const bool groupKey = group.size() == 1 && group.at(0) == key;
+    // in English); the keypad's key stands for the decimal separator.
+    const bool groupKey = !keypad && group.size() == 1 && group.at(0) == key;
     const bool decimalKey = decimal.size() == 1 && decimal.at(0) == key;
     const bool typable = group == QLatin1String(",") || group == QLatin1String(".");
     QString rest = text();
@@ -402,32 +519,32 @@ bool TNumericEdit::TypeSeparator(QChar key) {
     struct TResult {
         QString Text;
         int Cursor;
+        bool ByGroupKey; // the decimal separator typed with the thousands key
     };
     QList<TResult> candidates;
-    const auto inserted = [&rest, at](const QString& piece) {
-        return TResult{QString(rest).insert(at, piece), at + int(piece.size())};
+    const auto inserted = [&rest, at](const QString& piece, bool byGroupKey) {
+        return TResult{QString(rest).insert(at, piece), at + int(piece.size()), byGroupKey};
     };
     if (point < 0) {
         // No decimal separator yet: the key types it, unless it is the thousands key of a number
         // being written grouped.
-        candidates.append(inserted(groupKey && grouped ? group : decimal));
+        if (groupKey && grouped) candidates.append(inserted(group, false));
+        else candidates.append(inserted(decimal, groupKey));
     } else if (typable && (groupKey || decimalKey)) {
         if (point < at) {
             // The separator typed before meant thousands.
             QString regrouped = QString(rest).replace(point, decimal.size(), group);
             const int cursor = at - int(decimal.size()) + int(group.size());
             const QString piece = groupKey ? group : decimal;
-            candidates.append({regrouped.insert(cursor, piece), cursor + int(piece.size())});
+            candidates.append({regrouped.insert(cursor, piece), cursor + int(piece.size()), false});
         } else if (groupKey) {
-            candidates.append(inserted(group));
+            candidates.append(inserted(group, false));
         }
     }
     for (const TResult& result : std::as_const(candidates)) {
-        if (!AcceptsText(result.Text) || !NumWellGrouped(result.Text, decimal, group)) continue;
-        // One edit, as typing is: it can be undone, and it counts as the user's.
-        selectAll();
-        insert(result.Text);
-        setCursorPosition(result.Cursor);
+        if (!FitsWhileTyping(result.Text)) continue;
+        FGroupKeyPoint = result.ByGroupKey ? at : -1;
+        PutTyped(result.Text, result.Cursor);
         return true;
     }
     Refuse(NumWrittenAsText());
@@ -437,6 +554,21 @@ bool TNumericEdit::TypeSeparator(QChar key) {
 void TNumericEdit::Refuse(const QString& message) {
     if (!FHint) FHint = new TNumberHint(this);
     FHint->Show(message);
+}
+
+bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
+    // Only what the planner typed: the program's own text is what it is.
+    const QString typed = text().trimmed();
+    if (!isModified() || IsWrittenNumber(typed)) return false;
+    if (!leaving) {
+        Refuse(RefusalMessage(typed));
+        return true;
+    }
+    // Left: the field goes back to the number it showed, and says why.
+    FGroupKeyPoint = -1;
+    PutTyped(FShownText, int(FShownText.size()));
+    Refuse(NumNotTakenText(typed, RefusalMessage(typed)));
+    return true;
 }
 
 void WatchNumberKeys(QAbstractSpinBox* spin) {
@@ -449,17 +581,26 @@ void TNumericEdit::PasteChecked() {
     QString result = text();
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     result.replace(start, hasSelectedText() ? selectedText().size() : 0, pasted);
-    if (pasted.isEmpty() || !AcceptsText(result)) {
-        NumRefuse();
+    // What is pasted is a whole number as the program writes it, or it is refused and said.
+    if (pasted.isEmpty() || !IsWrittenNumber(result)) {
+        Refuse(RefusalMessage(result));
         return;
     }
+    FGroupKeyPoint = -1;
     insert(pasted);
 }
 
 void TNumericEdit::contextMenuEvent(QContextMenuEvent* event) {
-    // While the menu runs, text its Paste would bring in and the validator refuses beeps, as it
-    // does with Ctrl+V.
+    // The menu's Paste pastes as Ctrl+V does; text that other entries would bring in and the
+    // validator refuses beeps.
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // The entry is named in newer Qt versions; older ones show its shortcut beside it.
+    const QString pasteKeys = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().endsWith(pasteKeys)) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &TNumericEdit::PasteChecked);
+        }
     FInContextMenu = true;
     menu->exec(event->globalPos());
     FInContextMenu = false;
@@ -467,8 +608,18 @@ void TNumericEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void TNumericEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    // Back from a popup (the context menu) the typing goes on.
+    if (event->reason() == Qt::PopupFocusReason) return;
+    FGroupKeyPoint = -1;
+    FShownText = text();
     // Select everything on entry, also when entered by a click.
     QMetaObject::invokeMethod(this, [this] { if (hasFocus()) selectAll(); }, Qt::QueuedConnection);
+}
+
+void TNumericEdit::focusOutEvent(QFocusEvent* event) {
+    // A popup (the context menu) leaves the typing unfinished.
+    if (event->reason() != Qt::PopupFocusReason) RefuseUnwrittenText(true);
+    QLineEdit::focusOutEvent(event);
 }
 
 // --- TNumericStaticEdit ---------------------------------------------------------------------
@@ -546,7 +697,7 @@ void TNumericStaticEdit::ShowSpinPosition() {
 void TNumericStaticEdit::TakeTextIntoSpin() {
     if (!FSpin) return;
     double value = 0;
-    if (!NumReadUserNumber(text(), value)) return;
+    if (!ReadNumber(text(), value)) return;
     const double scaled = std::nearbyint(value * double(std::max(FSpin->DecScale(), 1)));
     FSpin->SetPosition(int(std::clamp(scaled, double(INT_MIN), double(INT_MAX))));
 }
@@ -563,6 +714,7 @@ void TNumericStaticEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (FSpin && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (RefuseUnwrittenText(false)) return;
         TakeTextIntoSpin();
         FireChange();
     }
@@ -570,6 +722,7 @@ void TNumericStaticEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TNumericStaticEdit::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() != Qt::PopupFocusReason) RefuseUnwrittenText(true);
     if (FSpin) {
         TakeTextIntoSpin();
         FireChange();
@@ -591,7 +744,10 @@ void TNumericStaticEdit::TextChanged() {
 
 // --- TAmountStaticEdit ----------------------------------------------------------------------
 
-TAmountStaticEdit::TAmountStaticEdit(QWidget* parent) : TNumericStaticEdit(parent) {}
+TAmountStaticEdit::TAmountStaticEdit(QWidget* parent) : TNumericStaticEdit(parent) {
+    // An amount is shown with two decimals.
+    SetDecimals(2);
+}
 
 void TAmountStaticEdit::SetAmount(double value) {
     FAmount = std::llround(value * 10000.0);
@@ -602,6 +758,7 @@ void TAmountStaticEdit::SetAmount(double value) {
 
 void TAmountStaticEdit::focusInEvent(QFocusEvent* event) {
     TNumericStaticEdit::focusInEvent(event);
+    if (event->reason() == Qt::PopupFocusReason) return;
     setText(NumUngroupedLocale().toString(Amount(), 'f', 2));
 }
 
@@ -611,8 +768,8 @@ void TAmountStaticEdit::TextChanged() {
         FAmount = 0;
     } else {
         double value = 0;
-        // Text that is no number keeps the last amount.
-        if (NumReadUserNumber(shown, value)) FAmount = std::llround(value * 10000.0);
+        // Text that is no number as the program writes it keeps the last amount.
+        if (ReadNumber(shown, value)) FAmount = std::llround(value * 10000.0);
     }
     TNumericStaticEdit::TextChanged();
 }

@@ -7,9 +7,10 @@
 // by a decimal scale.
 //
 // How "," and "." typed into a number are read is decided in one place, TNumericEdit::
-// TypeSeparator (numeric_edit.cpp): the text typed reads as the number the planner wrote,
-// "1.200,00" in German as the price of 1200 the edit shows without focus, and a key that would
-// change that meaning is refused with a message beside the edit, never dropped with a beep only.
+// TypeSeparator and TypeDigit (numeric_edit.cpp): the text typed reads as the number the planner
+// wrote, "1.200,00" and "1.200" in German as the price of 1200 the edit shows without focus, and
+// a key, a paste or a text left in the edit that would change that meaning is refused with a
+// message beside the edit, never dropped with a beep only nor read as another number.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -104,14 +105,22 @@ public:
 
     TTypeForEdit TypeValue() const { return FTypeValue; }
     void SetTypeValue(TTypeForEdit value) { FTypeValue = value; }
+    // The most decimals a decimal number keeps (-1, the default: any); more are refused.
+    int Decimals() const { return FDecimals; }
+    void SetDecimals(int value);
     // True while a change of the text is being reported; owners that write the text from their
     // data skip writing then.
     bool EInChange() const { return FInChange; }
-    // Whether text is a number this edit could hold: a sign only at the start, digits, and for
-    // teNumber one decimal separator and the user's thousands separators before it; "-" is
+    // Whether text is made of what this edit could hold: a sign only at the start, digits, and
+    // for teNumber one decimal separator and the user's thousands separators before it; "-" is
     // refused when no negative value is allowed.
     bool AcceptsText(const QString& text) const;
-    // Pastes the clipboard's text when the result is a number; else beeps and keeps the text.
+    // Whether text is a number as the program writes it, finished: grouped in threes, if at all,
+    // with no more decimals than the edit keeps. Empty text is one (it reads as nothing).
+    bool IsWrittenNumber(const QString& text) const;
+    // The number such a text shows; false for empty text and text that is none.
+    bool ReadNumber(const QString& text, double& value) const;
+    // Pastes the clipboard's text when the result is a number; else refuses it with the message.
     void PasteChecked();
     bool InContextMenu() const { return FInContextMenu; }
 
@@ -119,21 +128,38 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // Whether a negative number may be typed (a spin button with Min 0 or more says no).
     virtual bool AllowsNegative() const { return true; }
     // Whether the text may hold the user's thousands separator: decimal numbers may.
     virtual bool AllowsGroupSeparator() const { return FTypeValue == teNumber; }
+    // Text that is no number as the program writes it is refused with the message: on Enter it
+    // stays for the planner to mend; when the edit is left it goes back to the text the program
+    // wrote last. False when the text is a number.
+    bool RefuseUnwrittenText(bool leaving);
 
     bool FInChange = false;
 
 private:
-    // A typed "," or "." of a decimal number (the rule is written at its definition); false
-    // when it was refused.
-    bool TypeSeparator(QChar key);
+    // A typed digit, and a typed "," or "." of a decimal number (the rules are written at their
+    // definitions); false when it was refused.
+    bool TypeDigit(QChar digit);
+    bool TypeSeparator(QChar key, bool keypad);
+    // Whether text could still become a number as the program writes it while being typed.
+    bool FitsWhileTyping(const QString& text) const;
+    QString GroupSeparator() const;
+    // Why text that would result is refused.
+    QString RefusalMessage(const QString& result) const;
+    void PutTyped(const QString& result, int cursor);
     // The system beep and the message beside the edit.
     void Refuse(const QString& message);
 
     TTypeForEdit FTypeValue = teNumber;
+    int FDecimals = -1;
+    // Where the thousands key typed the decimal separator (-1: it did not).
+    int FGroupKeyPoint = -1;
+    // The text the program wrote last, or the text on entry.
+    QString FShownText;
     bool FInContextMenu = false;
     TNumberHint* FHint = nullptr;
 };

@@ -15,12 +15,14 @@
 #include "foundation/paths.h"
 #include "plan/drag_objects.h"
 #include "plan/guest.h"
+#include "plan/guest_captions.h"
 #include "plan/guest_drag_object.h"
 #include "plan/guest_group.h"
 #include "plan/role_drag_objects.h"
 #include "server/guid_text.h"
 #include "shell/window_shell.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCollator>
 #include <QDrag>
@@ -296,11 +298,20 @@ void TFormField_GuestCombo::RefreshList() {
     if (TQV_Event* event = PickerEvent(); event && event->GuestList()) {
         QList<TQV_Guest*> guests;
         event->GuestList()->GetGuests(guests);
-        for (TQV_Guest* guest : guests) entries.append({guest->GuestName2(), guest});
+        // The edited guest is not his own escort: he is not offered. Namesakes are told apart
+        // as in the relation partners' lists.
+        guests.removeIf([this](TQV_Guest* guest) { return IsEditedObject(guest); });
+        const QHash<const TQV_Guest*, QString> captions = GuestPickerCaptions(guests);
+        for (TQV_Guest* guest : guests) entries.append({captions.value(guest), guest});
     }
     SortByText(entries);
-    for (const auto& [text, guest] : entries)
+    int widest = 0;
+    for (const auto& [text, guest] : entries) {
         fControl->addItem(TinyIcon(static_cast<TQV_Guest*>(guest)->ImageIndex()), text, ObjectData(guest));
+        widest = std::max(widest, fControl->fontMetrics().horizontalAdvance(text));
+    }
+    // The open list is as wide as its longest caption needs.
+    fControl->view()->setMinimumWidth(std::max(fControl->width(), widest + fControl->iconSize().width() + 40));
     FListChanged = false;
     fControl->setCurrentIndex(hadSelection ? IndexOfObject(selected) : 0);
 }

@@ -255,6 +255,8 @@ TFormField_Numeric::TFormField_Numeric(const TFormFieldArgs& a) : TFormFieldWith
 void TFormField_Numeric::Instantiate() {
     auto* edit = new TNumericStaticEdit(OwnerWidget());
     edit->SetTypeValue(fDecPos > 0 ? teNumber : teInteger);
+    // The value keeps that many decimals: more typed would be rounded away unseen.
+    edit->SetDecimals(fDecPos);
     if (fSpin) {
         edit->SetShowSpinEdit(true);
         edit->Spin()->SetMin(fMinValue);

@@ -865,6 +865,13 @@ void TBaseTreeviewFrame::SelectAll() {
 
 void TBaseTreeviewFrame::SelectionChanged(TTreeNode*) {}
 
+QString TBaseTreeviewFrame::SelectionCountText(int selected, int total, int parts, const TSelectionCountText& none,
+                                               const TSelectionCountText& one, const TSelectionCountText& several) {
+    const TSelectionCountText& text = parts <= 0 ? none : parts == 1 ? one : several;
+    const QString format = LocalizeString(QStringLiteral("UI_LABELS"), QLatin1String(text.Key), QLatin1String(text.Text));
+    return parts > 1 ? FormatText(format, {selected, total, parts}) : FormatText(format, {selected, total});
+}
+
 void TBaseTreeviewFrame::ApplyFilter(TQV_Filter*) {}
 
 void TBaseTreeviewFrame::SaveTreeState(TTreeViewState& state) const {

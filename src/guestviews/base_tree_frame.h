@@ -237,6 +237,16 @@ signals:
     void NodePicked();
 
 protected:
+    // One of the three texts of "UI_LABELS" that count a selection for the status bar (its key
+    // and English text): no parts, one part, several parts (groups, tables) the selected rows
+    // lie in. The texts take the selected and the whole count, and the count of parts when
+    // there are several.
+    struct TSelectionCountText {
+        const char* Key;
+        const char* Text;
+    };
+    static QString SelectionCountText(int selected, int total, int parts, const TSelectionCountText& none,
+                                      const TSelectionCountText& one, const TSelectionCountText& several);
     // The event the frame shows; null without one.
     TQV_Event* CurrentEvent() const;
     // A guest node's guest when the guest still exists; null otherwise (freed guests are never

@@ -35,6 +35,7 @@
 #include <QCollatorSortKey>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -558,6 +559,18 @@ int TGuestTreeviewFrame::GroupSelCount() const {
     return !nodes.empty() && nodes.front()->Kind == TTreeNodeKind::Group ? int(nodes.size()) : 0;
 }
 
+int TGuestTreeviewFrame::SelGroupCount() const {
+    QSet<const TQV_GuestGroup*> groups;
+    for (TTreeNode* node : SelectedNodes()) {
+        if (node->Kind == TTreeNodeKind::Guest) {
+            if (const TQV_Guest* guest = LiveGuest(node); guest && guest->Group()) groups.insert(guest->Group());
+        } else if (const TQV_GuestGroup* group = LiveGroup(node)) {
+            groups.insert(group);
+        }
+    }
+    return int(groups.size());
+}
+
 int TGuestTreeviewFrame::GuestCount() const {
     TQV_Event* event = CurrentEvent();
     return event && event->GuestList() ? event->GuestList()->Count() : 0;
@@ -594,10 +607,10 @@ void TGuestTreeviewFrame::UpdateSelectionData() {
 
 void TGuestTreeviewFrame::SelectionChanged(TTreeNode*) {
     UpdateSelectionData();
-    StatusBar1->showMessage(FormatText(
-        LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("TXT_PERSONS_GROUPS_SELECTED"),
-                       QStringLiteral("%d of %d persons in %d groups selected")),
-        {GetSelCount(), GuestCount(), GroupCount()}));
+    StatusBar1->showMessage(SelectionCountText(GetSelCount(), GuestCount(), SelGroupCount(),
+                                               {"TXT_PERSONS_SELECTED", "%d of %d persons selected"},
+                                               {"TXT_PERSONS_GROUP_SELECTED", "%d of %d persons in 1 group selected"},
+                                               {"TXT_PERSONS_GROUPS_SELECTED", "%d of %d persons in %d groups selected"}));
     if (FCreated) UpdateActions();
 }
 

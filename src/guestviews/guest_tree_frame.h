@@ -46,6 +46,9 @@ public:
     TQV_Guest* SelectedGuest() const;
     TQV_GuestGroup* SelectedGroup() const;
     int GroupSelCount() const;
+    // The groups the selected persons belong to: each selected group, and the group of each
+    // selected guest (none for a guest without group).
+    int SelGroupCount() const;
     int GuestCount() const;
     int GroupCount() const;
     // The guests of the selected guest nodes followed, for each selected group node, by its

@@ -8,7 +8,7 @@
 #include "eventdata/role_image.h"
 #include "foundation/paths.h"
 #include "plan/guest.h"
-#include "plan/guest_group.h"
+#include "plan/guest_captions.h"
 #include "shell/window_shell.h"
 
 #include <QAbstractItemView>
@@ -18,7 +18,6 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QSet>
 #include <QToolButton>
 
 #include <algorithm>
@@ -52,38 +51,6 @@ QIcon RelationPreferenceIcon(const QImage& strip, int pref) {
     for (int i = 1; i <= std::abs(pref); ++i) p.drawImage(2 + 14 * (i - 1), 0, cell);
     p.end();
     return QIcon(pixmap);
-}
-
-// The captions of the guests in a row's guest list: surname, first names; guests of the same
-// name are told apart by their city, and by their group too where the city alone does not.
-QHash<const TQV_Guest*, QString> RelationGuestCaptions(const QList<TQV_Guest*>& guests) {
-    QHash<QString, QList<const TQV_Guest*>> byName;
-    for (const TQV_Guest* guest : guests) byName[guest->GuestName2()].append(guest);
-    QHash<const TQV_Guest*, QString> captions;
-    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
-        const QList<const TQV_Guest*>& named = it.value();
-        if (named.size() == 1) {
-            captions.insert(named.front(), it.key());
-            continue;
-        }
-        QSet<QString> cities;
-        bool cityTells = true;
-        for (const TQV_Guest* guest : named) {
-            const QString city = guest->GetFieldValue(QStringLiteral("CITY")).trimmed();
-            cityTells = cityTells && !city.isEmpty() && !cities.contains(city);
-            cities.insert(city);
-        }
-        for (const TQV_Guest* guest : named) {
-            QStringList parts;
-            if (const QString city = guest->GetFieldValue(QStringLiteral("CITY")).trimmed(); !city.isEmpty())
-                parts.append(city);
-            if (!cityTells && guest->Group() && !guest->Group()->GroupName().trimmed().isEmpty())
-                parts.append(guest->Group()->GroupName().trimmed());
-            const QString beside = parts.join(QStringLiteral(", "));
-            captions.insert(guest, beside.isEmpty() ? it.key() : QStringLiteral("%1 (%2)").arg(it.key(), beside));
-        }
-    }
-    return captions;
 }
 
 QIcon RelationGuestIcon(const TQV_Guest* guest) {
@@ -164,7 +131,9 @@ void TRelationsFrame::UpdateGuestList() {
     if (event && event->GuestList()) {
         QList<TQV_Guest*> guests;
         event->GuestList()->GetGuests(guests);
-        const QHash<const TQV_Guest*, QString> captions = RelationGuestCaptions(guests);
+        // The edited guest is nobody's partner of himself: he is not offered.
+        if (CurrentGuest) guests.removeAll(CurrentGuest());
+        const QHash<const TQV_Guest*, QString> captions = GuestPickerCaptions(guests);
         const QCollator collator = NameCollator();
         std::stable_sort(guests.begin(), guests.end(), [&](const TQV_Guest* a, const TQV_Guest* b) {
             return collator.compare(captions.value(a), captions.value(b)) < 0;
@@ -322,6 +291,12 @@ bool TRelationsGrid::event(QEvent* e) {
         return true;
     }
     return QWidget::event(e);
+}
+
+void TRelationsGrid::SetGuest(TQV_Guest* guest) {
+    if (guest == FCurrentGuest) return;
+    FCurrentGuest = guest;
+    for (TRelationsFrame* row : Frows) row->InvalidateGuestList();
 }
 
 void TRelationsGrid::AddGuestLink(TQV_Guest* guest, int pref) {

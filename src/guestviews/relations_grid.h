@@ -89,7 +89,8 @@ public:
     TRelationsGrid(QWidget* owner, int rowcount);
     ~TRelationsGrid() override;
 
-    void SetGuest(TQV_Guest* guest) { FCurrentGuest = guest; }
+    // The edited guest, whom the rows do not offer.
+    void SetGuest(TQV_Guest* guest);
     TQV_Guest* CurrentGuest() const { return FCurrentGuest; }
     // The pair goes into the first row without partner; nothing when every row has one.
     void AddGuestLink(TQV_Guest* guest, int pref);

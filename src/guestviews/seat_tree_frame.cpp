@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -309,6 +310,15 @@ int TSeatTreeviewFrame::GetSelCount() const {
     return count;
 }
 
+int TSeatTreeviewFrame::SelTableCount() const {
+    QSet<const TTreeNode*> tables;
+    for (const TTreeNode* node : SelectedNodes()) {
+        const TTreeNode* table = node->Kind == TTreeNodeKind::Seat ? node->Parent : node;
+        if (table && table->Kind == TTreeNodeKind::Table) tables.insert(table);
+    }
+    return int(tables.size());
+}
+
 QList<TQV_Seat*> TSeatTreeviewFrame::SelectedSeats() const {
     QList<TQV_Seat*> seats;
     for (TTreeNode* node : SelectedNodes()) {
@@ -339,10 +349,10 @@ void* TSeatTreeviewFrame::GetSelectedObject() const {
 }
 
 void TSeatTreeviewFrame::SelectionChanged(TTreeNode*) {
-    StatusBar1->showMessage(FormatText(
-        LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("TXT_SEATS_TABLES_SELECTED"),
-                       QStringLiteral("%d of %d seats at %d tables selected")),
-        {GetSelCount(), FSeatCount, FTableCount}));
+    StatusBar1->showMessage(SelectionCountText(GetSelCount(), FSeatCount, SelTableCount(),
+                                               {"TXT_SEATS_SELECTED", "%d of %d seats selected"},
+                                               {"TXT_SEATS_TABLE_SELECTED", "%d of %d seats at 1 table selected"},
+                                               {"TXT_SEATS_TABLES_SELECTED", "%d of %d seats at %d tables selected"}));
 }
 
 void TSeatTreeviewFrame::UnseatSelectedSeats() {

@@ -48,6 +48,8 @@ public:
     int GetSelSeatCount() const { return GetSelCount(); }
     int SeatCount() const { return FSeatCount; }
     int TableCount() const { return FTableCount; }
+    // The tables the selected seats are at (a selected table counts as its own).
+    int SelTableCount() const;
     TQV_Seat* SelectedSeat() const;
     TQV_Object* SelectedTable() const;
     // The seats of the selected seat nodes and of the selected tables' visible seat nodes.

@@ -9,11 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <zip.h>
+
+#include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -84,65 +89,132 @@ QList<TMailRecipient> ParseMailAddresses(const QString& list) {
     return recipients;
 }
 
+namespace {
+
+// The folders of the mails handed over whose xdg-email has ended: the mail client may still read
+// their files, so they go only when the program ends.
+std::vector<std::unique_ptr<QTemporaryDir>>& EndedMailFolders() {
+    static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    return folders;
+}
+
+// One mail handed to xdg-email, heard while it runs. Some mail clients keep xdg-email waiting
+// while the planner writes the mail: that is no failure, and nobody waits for it. When it ends
+// with a failure, the failure is logged and given to the caller's handler (on the caller's
+// thread, while its context lives). A hand-off still running when the program ends is left
+// running with its files: it is never stopped and its folder never removed under it, and the
+// system reaps the process.
+class TMailHandoffRun : public QObject {
+public:
+    TMailHandoffRun(std::unique_ptr<QTemporaryDir> folder, QObject* context, TMailFailedHandler failed)
+        : FFolder(std::move(folder)), FContext(context), FHasContext(context != nullptr), FFailed(std::move(failed)) {
+        FProcess = new QProcess(this);
+        // Nothing is read from the process, and it writes nowhere it could be stopped by once the
+        // program has ended; its complaints go where the program's own do.
+        FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess->setStandardInputFile(QProcess::nullDevice());
+        FProcess->setStandardOutputFile(QProcess::nullDevice());
+        connect(FProcess, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) { Ended(code, status); });
+    }
+
+    // Starts xdg-email; false (and the failure) when it cannot be run.
+    bool Start(const QString& program, const QStringList& args, QString* failure) {
+        FProcess->start(program, args);
+        if (!FProcess->waitForStarted()) {
+            HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NOT_STARTED"), {FProcess->errorString()});
+            return false;
+        }
+        Running().append(this);
+        return true;
+    }
+
+    // The hand-offs whose xdg-email still runs. Never freed: what runs when the program ends is
+    // left to run.
+    static QList<TMailHandoffRun*>& Running() {
+        static auto* running = new QList<TMailHandoffRun*>;
+        return *running;
+    }
+
+private:
+    void Ended(int code, QProcess::ExitStatus status) {
+        Running().removeAll(this);
+        EndedMailFolders().push_back(std::move(FFolder));
+        QString failure;
+        if (status != QProcess::NormalExit) HandOffFailed(&failure, QStringLiteral("MAIL_CLIENT_STOPPED"), {});
+        // xdg-email's status 3: no mail client to hand the mail to is set up.
+        else if (code == 3) HandOffFailed(&failure, QStringLiteral("MAIL_CLIENT_NOT_SET_UP"), {});
+        else if (code != 0) HandOffFailed(&failure, QStringLiteral("MAIL_CLIENT_FAILED"), {code});
+        const TMailFailedHandler failed = FFailed;
+        const bool told = !failure.isEmpty() && failed && (!FHasContext || FContext);
+        deleteLater();
+        if (told) failed(failure);
+    }
+
+    std::unique_ptr<QTemporaryDir> FFolder;
+    QPointer<QObject> FContext;
+    bool FHasContext;
+    TMailFailedHandler FFailed;
+    QProcess* FProcess = nullptr;
+};
+
+// The file name an attachment is sent as: its own name, or the name given (without folders).
+QString SentFileName(const TMailAttachment& a) {
+    const QString name = QFileInfo(a.SendAs).fileName();
+    return name.isEmpty() ? QFileInfo(a.SourcePath).fileName() : name;
+}
+
+} // namespace
+
 int SendMailWithAttachments(const QString& to, const QString& cc, const QString& subject,
                             const QString& settings, int flag, bool sendWithoutDialog,
                             QWidget* parent, const TMailAttachments& attachments,
-                            const QString& body, QString* failure) {
+                            const QString& body, QString* failure, QObject* context,
+                            TMailFailedHandler failed) {
     Q_UNUSED(settings);
     Q_UNUSED(flag);
     Q_UNUSED(sendWithoutDialog);
     Q_UNUSED(parent);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (program.isEmpty()) return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_MISSING"), {});
+    // The mail's files are copied into a folder of its own, under the names to send them as
+    // (the mail client names each part after its file): the mail keeps them as they were, and
+    // they live as long as the mail client may read them.
+    auto folder = std::make_unique<QTemporaryDir>(QDir(TTempFile::TempDir()).filePath(QStringLiteral("quorvel-mail-XXXXXX")));
+    if (!folder->isValid()) return HandOffFailed(failure, QStringLiteral("MAIL_FOLDER_NOT_MADE"), {folder->errorString()});
+    const QDir dir(folder->path());
     QStringList files;
     QMap<QString, TMailAttachments> groups;
     for (const TMailAttachment& a : attachments) {
-        if (a.ZipName.isEmpty()) {
-            // The mail client names the part after the file: a file of another name is
-            // copied under the name to send it as.
-            QString path = a.SourcePath;
-            if (!a.SendAs.isEmpty() && QFileInfo(path).fileName() != a.SendAs) {
-                const QString folder = ProgramTempFolder();
-                const QString copy = QDir(folder).filePath(QStringLiteral("%1-%2").arg(files.size()).arg(a.SendAs));
-                QDir().mkpath(QFileInfo(copy).path());
-                QFile::remove(copy);
-                if (!folder.isEmpty() && QFile::copy(path, copy)) path = copy;
-            }
-            files.append(path);
-        } else {
+        if (!a.ZipName.isEmpty()) {
             groups[a.ZipName].append(a);
+            continue;
         }
+        // Files of one name each get a folder of their own.
+        QString copy = dir.filePath(SentFileName(a));
+        for (int n = 1; QFileInfo::exists(copy); ++n) {
+            dir.mkpath(QString::number(n));
+            copy = dir.filePath(QStringLiteral("%1/%2").arg(n).arg(SentFileName(a)));
+        }
+        if (!QFile::copy(a.SourcePath, copy))
+            return HandOffFailed(failure, QStringLiteral("MAIL_FILE_NOT_ATTACHED"), {QDir::toNativeSeparators(a.SourcePath)});
+        files.append(copy);
     }
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        const QString folder = ProgramTempFolder();
-        if (folder.isEmpty()) continue;
-        const QString archive = QDir(folder).filePath(it.key());
+        const QString archive = dir.filePath(QFileInfo(it.key()).fileName());
         if (PackFiles(archive, it.value())) files.append(archive);
         else TQVLogger::Log(QStringLiteral("MAIL_ZIP_FAILED"), {it.key()});
     }
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty()) return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_MISSING"), {});
     QStringList args;
     if (!subject.isEmpty()) args << QStringLiteral("--subject") << subject;
     for (const TMailRecipient& r : ParseMailAddresses(cc)) args << QStringLiteral("--cc") << r.Address;
     if (!body.isEmpty()) args << QStringLiteral("--body") << body;
     for (const QString& file : files) args << QStringLiteral("--attach") << file;
     for (const TMailRecipient& r : ParseMailAddresses(to)) args << r.Address;
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted())
-        return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NOT_STARTED"), {process.errorString()});
-    // The desktop starts the mail client and returns; a mail client that keeps xdg-email
-    // waiting is given two minutes.
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NO_ANSWER"), {});
+    auto* run = new TMailHandoffRun(std::move(folder), context, std::move(failed));
+    if (!run->Start(program, args, failure)) {
+        delete run;
+        return 0;
     }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NO_ANSWER"), {});
-    // xdg-email's status 3: no mail client to hand the mail to is set up.
-    if (process.exitCode() == 3) return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NOT_SET_UP"), {});
-    if (process.exitCode() != 0)
-        return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_FAILED"), {process.exitCode()});
     return 1;
 }
 

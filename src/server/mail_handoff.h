@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace qv {
@@ -33,17 +36,26 @@ struct TMailRecipient {
 // both.
 QList<TMailRecipient> ParseMailAddresses(const QString& list);
 
-// Opens the mail client's compose window with the recipients, subject, body and files (files
-// sharing a zip name packed into that archive first, in the program's temporary folder, where
-// they stay until the program ends). 1 when the mail client took the mail, 0 otherwise; a
-// cancelled compose window cannot be told apart. settings, flag, sendWithoutDialog and parent
-// are accepted for the callers and not used: the desktop's mail client always shows its window.
-// Why a mail was not handed over (no mail client, none set up, xdg-email failing or not
-// ending) is logged and, when failure is given, written there for the caller to show.
+// Why a mail was not handed over, for the planner.
+using TMailFailedHandler = std::function<void(const QString& why)>;
+
+// Opens the mail client's compose window with the recipients, subject, body and files, through
+// xdg-email, without waiting for it: a mail client may keep xdg-email running while the planner
+// writes the mail, and that is no failure. The files are copied (files sharing a zip name packed
+// into that archive) into a temporary folder of the mail's own, which stays while xdg-email runs
+// and until the program ends; xdg-email still running then is left to run, with its files.
+// 1 when xdg-email was started, 0 when the mail could not be handed over (no xdg-email, a file
+// that cannot be copied, xdg-email failing to start): why is logged and, when failure is given,
+// written there. Why xdg-email failed when it ends later (no mail client set up, a status other
+// than 0, ended by a signal) is logged and given to failed on this thread, while context lives
+// (always, without a context). A cancelled compose window cannot be told apart. settings, flag,
+// sendWithoutDialog and parent are accepted for the callers and not used: the desktop's mail
+// client always shows its window.
 int SendMailWithAttachments(const QString& to, const QString& cc, const QString& subject,
                             const QString& settings, int flag, bool sendWithoutDialog,
                             QWidget* parent, const TMailAttachments& attachments,
-                            const QString& body, QString* failure = nullptr);
+                            const QString& body, QString* failure = nullptr,
+                            QObject* context = nullptr, TMailFailedHandler failed = {});
 
 // "mailto:", the address, "?subject=", the subject and "&body=", the body, both as UTF-8 with
 // line feed, carriage return, blank, '"', '#', '%', '&', '+', '<', '>' and '?' percent-encoded.

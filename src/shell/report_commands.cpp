@@ -272,11 +272,14 @@ bool TQVReportCommands::SendReportPDF(TQV_Report* report) {
         }
         attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
     }
+    // The mail client gets the mail while the window goes on; a failure it reports later is said
+    // then.
+    const auto failed = [](const QString& why) { ShowErrorFmt(QStringLiteral("MAIL_HANDOFF_FAILED"), {why}); };
     QString failure;
     if (SendMailWithAttachments(QString(), QString(), QString(), QString(), 0, false, FShell.DialogParent(),
-                                attachments, QString(), &failure) == 1)
+                                attachments, QString(), &failure, this, failed) == 1)
         return true;
-    ShowErrorFmt(QStringLiteral("MAIL_HANDOFF_FAILED"), {failure});
+    failed(failure);
     return false;
 }
 

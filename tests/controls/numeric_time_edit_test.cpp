@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLocale>
@@ -194,10 +197,12 @@ const QLabel* RefusalHint(const QWidget& edit) {
     return edit.findChild<QLabel*>(QStringLiteral("NumberHint"));
 }
 
-// The separator keys read as the planner writes a number: "1.200,00" typed in German is the
-// price of 1200 the amount field shows without focus, either key types the decimal separator
-// while there is none (the keypad's "." in German), and a key that would change the number is
-// refused with a message beside the edit, never with a beep only.
+// The separator keys read as the planner writes a number: "1.200,00" and "1.200" typed in German
+// are the price of 1200 the amount field shows without focus, either key types the decimal
+// separator while there is none and no three digits follow it (the keypad's "." in German), and
+// a key that would change the number, the other language's grouping among them, is refused with
+// a message beside the edit, never with a beep only nor rounded away. "Decimal" is a number field
+// of one decimal.
 TEST(NumericEdit, SeparatorKeysReadTheNumberAsWritten) {
     enum TKind { Amount, Decimal, Whole };
     struct TCase {
@@ -211,7 +216,13 @@ TEST(NumericEdit, SeparatorKeysReadTheNumberAsWritten) {
     const TCase cases[] = {
         {"DE", Amount, "1.200,00", "1.200,00", 1200, false},
         {"DE", Amount, "1.200.000,50", "1.200.000,50", 1200000.5, false},
-        {"DE", Amount, "1.200", "1,200", 1.2, false},
+        {"DE", Amount, "1.200", "1.200", 1200, false},
+        {"DE", Amount, "12.500", "12.500", 12500, false},
+        {"DE", Amount, "1.2005", "1.200", 1200, true},
+        {"DE", Amount, "1,205", "1,20", 1.2, true},
+        {"DE", Amount, "0.500", "0,50", 0.5, true},
+        {"DE", Amount, "1,200.00", "1,20", 1.2, true},
+        {"DE", Amount, "45,50", "45,50", 45.5, false},
         {"DE", Amount, "4.5", "4,5", 4.5, false},
         {"DE", Amount, ",5", ",5", 0.5, false},
         {"DE", Amount, "0,75", "0,75", 0.75, false},
@@ -222,8 +233,12 @@ TEST(NumericEdit, SeparatorKeysReadTheNumberAsWritten) {
         {"EN", Amount, ".5", ".5", 0.5, false},
         {"EN", Amount, "4,5", "4.5", 4.5, false},
         {"EN", Amount, "2.5.", "2.5", 2.5, true},
+        {"EN", Amount, "1,200", "1,200", 1200, false},
+        {"EN", Amount, "1.200,00", "1.20", 1.2, true},
         {"DE", Decimal, "1.200,5", "1.200,5", 0, false},
         {"DE", Decimal, "3,1.", "3,1", 0, true},
+        {"DE", Decimal, "2,55", "2,5", 0, true},
+        {"EN", Decimal, "1,200", "1,200", 0, false},
         {"DE", Whole, "1.200", "1200", 0, true},
         {"EN", Whole, "2.5", "25", 0, true},
         {"EN", Whole, "25", "25", 0, false},
@@ -235,6 +250,7 @@ TEST(NumericEdit, SeparatorKeysReadTheNumberAsWritten) {
         Shown<TNumericStaticEdit> number;
         TNumericStaticEdit& e = c.kind == Amount ? *amount.edit : *number.edit;
         if (c.kind == Whole) e.SetTypeValue(teInteger);
+        if (c.kind == Decimal) e.SetDecimals(1);
         e.setFocus();
         QTest::keyClicks(&e, QString::fromLatin1(c.keys));
         EXPECT_EQ(e.text(), QString::fromLatin1(c.text));
@@ -277,6 +293,95 @@ TEST(NumericEdit, KeypadAndThousandsInFrontOfTheDecimals) {
     w.other->setFocus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(hint->isVisible());
+}
+
+// Text that is no number as the program writes it is not taken: Enter keeps it for the planner
+// to mend, leaving the edit gives the amount back that it showed, each with the message; a paste
+// of such text, by Ctrl+V or the context menu, is refused and said, and a grouped one is read.
+TEST(NumericEdit, TextThatIsNoWrittenNumberIsRefusedWithTheMessage) {
+    const LanguageScope english("EN");
+    Shown<TAmountStaticEdit> w;
+    TAmountStaticEdit& e = *w.edit;
+    w.other->setFocus();
+    e.SetAmount(12.5);
+    e.setFocus();
+    QCoreApplication::processEvents();
+    e.selectAll();
+    QTest::keyClicks(&e, QStringLiteral("1,200,00"));
+    EXPECT_EQ(e.text(), QStringLiteral("1,200,00"));
+    QTest::keyClick(&e, Qt::Key_Return);
+    const QLabel* hint = RefusalHint(e);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(e.text(), QStringLiteral("1,200,00"));
+    EXPECT_TRUE(e.hasFocus());
+    w.other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.text(), QStringLiteral("12.50"));
+    EXPECT_DOUBLE_EQ(e.Amount(), 12.5);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("\"1,200,00\""))) << hint->text().toStdString();
+
+    // Pasted: the other language's decimals are refused, grouping as written is read.
+    struct TPaste {
+        const char* language;
+        const char* clipboard;
+        const char* text;
+        double amount;
+        bool refused;
+    };
+    const TPaste pastes[] = {{"DE", "12.50", "12,50", 12.5, true},
+                             {"EN", "12,50", "12.50", 12.5, true},
+                             {"EN", "1.205", "12.50", 12.5, true},
+                             {"EN", "1,200", "1,200", 1200, false},
+                             {"DE", "1.200,5", "1.200,5", 1200.5, false}};
+    for (const TPaste& p : pastes) {
+        for (const bool menu : {false, true}) {
+            SCOPED_TRACE(std::string(p.language) + " " + p.clipboard + (menu ? " menu" : " keys"));
+            const LanguageScope language(p.language);
+            Shown<TAmountStaticEdit> pasted;
+            pasted.other->setFocus();
+            pasted.edit->SetAmount(12.5);
+            pasted.edit->setFocus();
+            QCoreApplication::processEvents();
+            pasted.edit->selectAll();
+            QApplication::clipboard()->setText(QString::fromLatin1(p.clipboard));
+            // Whether the message shows once the text was pasted or refused (the offscreen
+            // platform takes the window's focus away after a menu, and the message with it).
+            bool said = false;
+            const auto look = [&said, &pasted] {
+                const QLabel* hint = RefusalHint(*pasted.edit);
+                said = hint && hint->isVisible();
+            };
+            if (menu) {
+                // The edit's own context menu, its Paste entry chosen.
+                QTimer::singleShot(0, pasted.edit, [look] {
+                    QMenu* open = nullptr;
+                    ASSERT_TRUE(QTest::qWaitFor([&open] {
+                        open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                        return open && open->isVisible();
+                    }, 2000));
+                    // The entry that shows the shortcut of Paste, clicked.
+                    for (QAction* a : open->actions())
+                        if (a->text().endsWith(QStringLiteral("+V"))) {
+                            QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(a).center());
+                            look();
+                            return;
+                        }
+                    open->close();
+                    ADD_FAILURE() << "no Paste in the context menu";
+                });
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), pasted.edit->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(pasted.edit, &event);
+            } else {
+                QTest::keySequence(pasted.edit, QKeySequence::Paste);
+                look();
+            }
+            EXPECT_EQ(pasted.edit->text(), QString::fromLatin1(p.text));
+            EXPECT_DOUBLE_EQ(pasted.edit->Amount(), p.amount);
+            EXPECT_EQ(said, p.refused);
+        }
+    }
 }
 
 // The platform's spin boxes read the separator keys as the numeric edits do: "4.5" typed in

@@ -139,11 +139,17 @@ TEST_F(GuestForm, OpensFromTheListAsksBeforeDroppingEditsAndApplies) {
 }
 
 // The escort picked by name in the form's Escort list, with the keyboard, and applied: the two
-// are each other's escorts (the link is worked out from the pick; the form shows no key).
+// are each other's escorts (the link is worked out from the pick; the form shows no key). The
+// list tells namesakes apart by their city, as the relation partners' lists do, and does not
+// offer the guest himself.
 TEST_F(GuestForm, AnEscortPickedByNameIsApplied) {
     ASSERT_NO_FATAL_FAILURE(FreshWindow());
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
     TQV_Guest* tom = AddGuest(QStringLiteral("Tom"), QStringLiteral("Lind"));
+    TQV_Guest* namesake = AddGuest(QStringLiteral("Tom"), QStringLiteral("Lind"));
+    tom->FGuestData->SetField(QStringLiteral("CITY"), QStringLiteral("Köln"));
+    namesake->FGuestData->SetField(QStringLiteral("CITY"), QStringLiteral("Bonn"));
+    const QString tomCaption = QStringLiteral("Lind, Tom (Köln)");
     OpenFromList(eva);
     TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
@@ -167,12 +173,17 @@ TEST_F(GuestForm, AnEscortPickedByNameIsApplied) {
     box->showPopup();
     QAbstractItemView* list = box->view();
     ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
-    const int target = box->findText(tom->GuestName2());
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i) offered.append(box->itemText(i));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("<no selection>"), QStringLiteral("Lind, Tom (Bonn)"), tomCaption}));
+    QDir().mkpath(test::ArtifactDir());
+    EXPECT_TRUE(list->window()->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("guest_form_escort_list.png"))));
+    const int target = box->findText(tomCaption);
     ASSERT_GE(target, 0);
     for (int i = 0; i <= box->count() && list->currentIndex().row() != target; ++i)
         QTest::keyClick(list, list->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_EQ(box->currentText(), tom->GuestName2());
+    ASSERT_EQ(box->currentText(), tomCaption);
     QPushButton* apply = nullptr;
     for (QPushButton* b : editor->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Apply") && b->isVisible()) apply = b;
@@ -180,7 +191,7 @@ TEST_F(GuestForm, AnEscortPickedByNameIsApplied) {
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(eva->Escort(), tom);
     EXPECT_EQ(tom->Escort(), eva);
-    EXPECT_EQ(box->currentText(), tom->GuestName2());
+    EXPECT_EQ(box->currentText(), tomCaption);
 }
 
 TEST_F(GuestForm, NamedActionsWorkOnTheWorkingCopy) {

@@ -50,7 +50,7 @@ TEST_F(GuestTree, GroupNodesCountMembersAndTheStatusBarCountsTheSelection) {
     tree->SetSelected(NodeOf(tree, anna), true);
     EXPECT_FALSE(tree->IsSelected(NodeOf(tree, anna)));
     EXPECT_EQ(tree->GetSelCount(), 3);
-    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("3 of 5 persons in 1 groups selected"));
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("3 of 5 persons in 1 group selected"));
 
     // A member filtered out no longer counts; the group stays while a member shows.
     anna->SetGuestState(csConfirmed);
@@ -59,7 +59,7 @@ TEST_F(GuestTree, GroupNodesCountMembersAndTheStatusBarCountsTheSelection) {
     ASSERT_NE(confirmed, nullptr);
     tree->ApplyFilter(confirmed);
     EXPECT_EQ(tree->GetSelCount(), 2);
-    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("2 of 5 persons in 1 groups selected"));
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("2 of 5 persons in 1 group selected"));
     EXPECT_FALSE(groupnode->Hidden);
     // Dora and Emil are not confirmed: hidden; with every member unconfirmed the group goes too.
     EXPECT_TRUE(tree->Model()->Root()->Children[1]->Hidden);
@@ -69,6 +69,52 @@ TEST_F(GuestTree, GroupNodesCountMembersAndTheStatusBarCountsTheSelection) {
     EXPECT_TRUE(groupnode->Hidden);
     tree->ApplyFilter(nullptr);
     EXPECT_FALSE(groupnode->Hidden);
+}
+
+// The status bar counts the groups the persons picked with the mouse are in: none for guests
+// without a group ("10 of 120 persons in 1 groups" was said with no group picked), one group in
+// the singular, in English and in German.
+TEST_F(GuestTree, TheStatusBarCountsTheGroupsOfThePickedPersons) {
+    TQV_GuestGroup* smith = AddGroup(QStringLiteral("Smith"));
+    TQV_GuestGroup* berg = AddGroup(QStringLiteral("Berg"));
+    TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Smith"), smith);
+    AddGuest(QStringLiteral("Ben"), QStringLiteral("Smith"), smith);
+    TQV_Guest* carl = AddGuest(QStringLiteral("Carl"), QStringLiteral("Berg"), berg);
+    TQV_Guest* dora = AddGuest(QStringLiteral("Dora"), QStringLiteral("Lone"));
+    TQV_Guest* emil = AddGuest(QStringLiteral("Emil"), QStringLiteral("Lone"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    tree->Tree()->expandAll();
+    const auto groupNode = [tree](const TQV_GuestGroup* group) {
+        return tree->Model()->FindNode(TTreeNodeKind::Group, group->EGUID());
+    };
+    struct TStep {
+        TTreeNode* node;
+        Qt::KeyboardModifiers modifiers;
+        const char* english;
+        const char* german;
+    };
+    const TStep steps[] = {
+        {NodeOf(tree, dora), {}, "1 of 5 persons selected", "1 von 5 Personen ausgewählt"},
+        {NodeOf(tree, emil), Qt::ControlModifier, "2 of 5 persons selected", "2 von 5 Personen ausgewählt"},
+        {groupNode(smith), {}, "2 of 5 persons in 1 group selected", "2 von 5 Personen in 1 Gruppe ausgewählt"},
+        {groupNode(berg), Qt::ControlModifier, "3 of 5 persons in 2 groups selected", "3 von 5 Personen in 2 Gruppen ausgewählt"},
+        {NodeOf(tree, anna), {}, "1 of 5 persons in 1 group selected", "1 von 5 Personen in 1 Gruppe ausgewählt"},
+        {NodeOf(tree, carl), Qt::ControlModifier, "2 of 5 persons in 2 groups selected", "2 von 5 Personen in 2 Gruppen ausgewählt"},
+    };
+    for (const bool german : {false, true}) {
+        SetLanguage(german ? QStringLiteral("DE") : QStringLiteral("EN"));
+        for (const TStep& step : steps) {
+            ASSERT_NE(step.node, nullptr);
+            // On the row's caption (a group's row spans the columns, wider than the list).
+            const QRect row = tree->Tree()->visualRect(tree->Model()->IndexOf(step.node));
+            QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, step.modifiers, QPoint(row.left() + 30, row.center().y()));
+            EXPECT_EQ(tree->StatusBar()->currentMessage(), QString::fromUtf8(german ? step.german : step.english));
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 // Right-click a guest, pick "Guests without seat", then "All guests", right-click again: the

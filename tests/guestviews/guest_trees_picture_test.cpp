@@ -65,7 +65,7 @@ TEST_F(GuestTreesPicture, MainWindowWithGuestListAndSeatTree) {
     Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
     SeatTree()->SetSelected(SeatTree()->Model()->Root()->Children[0]->Children[2].get(), true);
     QApplication::processEvents();
-    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("4 of 100 persons in 20 groups selected"));
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("4 of 100 persons in 1 group selected"));
     EXPECT_EQ(SeatTree()->TableCount(), 8);
     // Groups in the order of their generated ids: group2 before group10.
     EXPECT_EQ(tree->Model()->Root()->Children[1]->Guid, Event()->GroupList()->GroupsInOrder()[1]->EGUID());

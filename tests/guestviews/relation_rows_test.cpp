@@ -103,7 +103,9 @@ TEST_F(RelationRows, TheEditedGuestCannotBeChosenAndNewGuestsAppear) {
     };
     EXPECT_EQ(type(0, QStringLiteral("Cramer")), Ute);
     EXPECT_EQ(changes, 1);
-    // The edited guest is refused: nothing chosen, no change reported.
+    // The edited guest is not offered: typing his name chooses nothing, no change is reported.
+    grid.Rows()[1]->UpdateGuestList();
+    EXPECT_EQ(grid.Rows()[1]->GuestCombo()->findData(Eva->GetEGUID()), -1);
     EXPECT_EQ(type(1, QStringLiteral("Berg")), nullptr);
     EXPECT_EQ(grid.Rows()[1]->GuestCombo()->currentIndex(), -1);
     EXPECT_EQ(changes, 1);

@@ -4,6 +4,7 @@
 
 #include "guestviews_fixture.h"
 
+#include "controls/dock_controls.h"
 #include "eventdata/room_seating.h"
 #include "eventdata/seating_progress.h"
 #include "dialogs/progress_dialog.h"
@@ -49,7 +50,7 @@ TEST_F(SeatTreeFrame, ATableListsItsUsableSeatsWithTheirOccupancy) {
     EXPECT_TRUE(tree->IsExpanded(tree->Model()->Root()->Children.front().get()));
 
     tree->SetSelected(tree->Model()->Root()->Children.front().get(), true);
-    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("5 of 5 seats at 1 tables selected"));
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("5 of 5 seats at 1 table selected"));
     // The find dialog's search does not wrap.
     tree->ClearSelection();
     EXPECT_TRUE(tree->SelectSeatByGuestName(QStringLiteral("max"), TSearchDirection::Below));
@@ -86,6 +87,38 @@ TEST_F(SeatTreeFrame, ATableListsItsUsableSeatsWithTheirOccupancy) {
     EXPECT_EQ(ida->GetSeat(), seats[0]);
 }
 
+// The status bar counts the tables of the seats picked with the mouse: one table in the
+// singular, several, or a table row itself.
+TEST_F(SeatTreeFrame, TheStatusBarCountsTheTablesOfThePickedSeats) {
+    AddRoundTable(QStringLiteral("Hall"), 4);
+    AddRoundTable(QStringLiteral("Hall"), 2);
+    TSeatTreeviewFrame* tree = SeatTree();
+    tree->CreateColumns();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
+    tree->Tree()->expandAll();
+    QApplication::processEvents();
+    TTreeNode* first = tree->Model()->Root()->Children[0].get();
+    TTreeNode* second = tree->Model()->Root()->Children[1].get();
+    const struct {
+        TTreeNode* node;
+        Qt::KeyboardModifiers modifiers;
+        const char* said;
+    } steps[] = {
+        {first->Children[0].get(), {}, "1 of 6 seats at 1 table selected"},
+        {first->Children[2].get(), Qt::ControlModifier, "2 of 6 seats at 1 table selected"},
+        {second->Children[1].get(), Qt::ControlModifier, "3 of 6 seats at 2 tables selected"},
+        {second, {}, "2 of 6 seats at 1 table selected"},
+    };
+    for (const auto& step : steps) {
+        // On the row's caption (a table's row spans the columns, wider than the list).
+        const QRect row = tree->Tree()->visualRect(tree->Model()->IndexOf(step.node));
+        QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, step.modifiers, QPoint(row.left() + 30, row.center().y()));
+        EXPECT_EQ(tree->StatusBar()->currentMessage(), QString::fromLatin1(step.said));
+    }
+}
+
 // A table selected in the seat list and then taken out of its room: the list rebuilt on the
 // seat-list message counts no selected seat and never reads the table's old rows again.
 TEST_F(SeatTreeFrame, ASelectedTableTakenAwayLeavesNothingSelectedAfterTheRebuild) {
@@ -93,11 +126,11 @@ TEST_F(SeatTreeFrame, ASelectedTableTakenAwayLeavesNothingSelectedAfterTheRebuil
     TSeatTreeviewFrame* tree = SeatTree();
     tree->CreateColumns();
     tree->SetSelected(tree->Model()->Root()->Children.front().get(), true);
-    ASSERT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("4 of 4 seats at 1 tables selected"));
+    ASSERT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("4 of 4 seats at 1 table selected"));
     const std::unique_ptr<TQV_Object> gone = table->EParent()->RemoveChild(table);
     Form->Hub()->NotifySeatListChange(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree->TableCount() == 0; }));
-    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("0 of 0 seats at 0 tables selected"));
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("0 of 0 seats selected"));
     EXPECT_EQ(tree->GetSelCount(), 0);
 }
 

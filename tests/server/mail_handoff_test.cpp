@@ -1,10 +1,15 @@
 // Mails handed to the mail client: address lists, the arguments xdg-email gets (a stand-in on
-// PATH records them), attachments packed into archives, and mailto links.
+// PATH records them), attachments packed into archives, a hand-off that does not wait for
+// xdg-email, and mailto links.
 
+#include "common/stand_in_mail_client.h"
 #include "common/test_support.h"
+#include "foundation/localization.h"
 #include "server/mail_handoff.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,53 +42,100 @@ TEST(MailHandoff, MailtoLinksEscapeOnlyTheirSpecialCharacters) {
 
 class MailClient : public ::testing::Test {
 protected:
-    MailClient() {
-        FOldPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(Bin.path()) + ':' + FOldPath);
+    // The program's English texts, for the failures said.
+    void SetUp() override {
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+        SetLanguage(QStringLiteral("EN"));
     }
-    ~MailClient() override { qputenv("PATH", FOldPath); }
-    // A stand-in for xdg-email that writes each argument on a line and ends with the code.
-    void FakeClient(int exitCode) {
-        const QString script = Bin.filePath(QStringLiteral("xdg-email"));
-        WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                              QFile::encodeName(Args()) + "\"\nexit " + QByteArray::number(exitCode) + "\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    void TearDown() override {
+        if (FOldProgramDir.isNull()) qunsetenv("QUORVEL_PROGRAM_DIR");
+        else qputenv("QUORVEL_PROGRAM_DIR", FOldProgramDir);
+        SetLanguage(QStringLiteral("EN"));
     }
-    QString Args() const { return Bin.filePath(QStringLiteral("args.txt")); }
-    QStringList RecordedArgs() const {
-        return QString::fromUtf8(ReadAll(Args())).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-    QTemporaryDir Bin;
+    const QByteArray FOldProgramDir = qgetenv("QUORVEL_PROGRAM_DIR");
+    TStandInMailClient Client;
     QTemporaryDir Files;
-    QByteArray FOldPath;
 };
 
 TEST_F(MailClient, TheComposeWindowGetsRecipientsSubjectBodyAndFiles) {
-    FakeClient(0);
+    Client.EndsWith(0);
     const QString pdf = Files.filePath(QStringLiteral("r123.pdf"));
     WriteFile(pdf, "%PDF-1.4");
     TMailAttachments files = NewMailAttachments();
+    files.append({pdf, QStringLiteral("Seating list.pdf"), QString(), QString()});
     files.append({pdf, QStringLiteral("Seating list.pdf"), QString(), QString()});
     EXPECT_EQ(SendMailWithAttachments(QStringLiteral("Anna <anna@example.org>; bob@example.org"),
                                       QStringLiteral("cc@example.org"), QStringLiteral("Plan"), {}, 0,
                                       false, nullptr, files, QStringLiteral("See attached")),
               1);
-    const QStringList args = RecordedArgs();
-    ASSERT_EQ(args.size(), 10) << args.join(u'|').toStdString();
+    const QStringList args = Client.Args();
+    ASSERT_EQ(args.size(), 12) << args.join(u'|').toStdString();
     EXPECT_EQ(args.mid(0, 6), (QStringList{"--subject", "Plan", "--cc", "cc@example.org", "--body", "See attached"}));
     EXPECT_EQ(args[6], QStringLiteral("--attach"));
-    // Attached under the name to send it as.
-    EXPECT_TRUE(args[7].endsWith(QStringLiteral("Seating list.pdf"))) << args[7].toStdString();
-    EXPECT_EQ(ReadAll(args[7]), QByteArray("%PDF-1.4"));
-    EXPECT_EQ(args.mid(8), (QStringList{"anna@example.org", "bob@example.org"}));
+    EXPECT_EQ(args[8], QStringLiteral("--attach"));
+    // Attached under the name to send it as, each file apart though both have one name.
+    for (const QString& sent : {args[7], args[9]}) {
+        EXPECT_EQ(QFileInfo(sent).fileName(), QStringLiteral("Seating list.pdf"));
+        EXPECT_EQ(ReadAll(sent), QByteArray("%PDF-1.4"));
+    }
+    EXPECT_NE(args[7], args[9]);
+    EXPECT_EQ(args.mid(10), (QStringList{"anna@example.org", "bob@example.org"}));
+}
 
-    FakeClient(3);
-    EXPECT_EQ(SendMailWithAttachments({}, {}, {}, {}, 0, true, nullptr, files, {}), 0);
+// The mail is handed over without waiting for xdg-email: one that stays running (a mail client
+// that keeps it while the planner writes the mail) is no failure and keeps its attached files
+// while it runs and after. A failure xdg-email reports when it ends is said then, through the
+// caller's handler, and not once the caller is gone; a file that cannot be attached is said at
+// once.
+TEST_F(MailClient, XdgEmailIsNotWaitedForAndItsFailureIsSaidWhenItEnds) {
+    const QString pdf = Files.filePath(QStringLiteral("report.pdf"));
+    WriteFile(pdf, "%PDF-1.4");
+    const TMailAttachments files{{pdf, QString(), QString(), QString()}};
+    struct TCase {
+        int status;
+        bool held;
+        bool callerGone;
+        const char* said;
+    };
+    const TCase cases[] = {
+        {0, true, false, ""},
+        {4, true, false, "The mail client did not take the mail: xdg-email ended with status 4."},
+        {3, false, false, "No mail client is set up on this computer: xdg-email found none to hand the mail to."},
+        {4, true, true, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.status);
+        Client.EndsWith(c.status, c.held);
+        auto caller = std::make_unique<QObject>();
+        QStringList said;
+        QString failure;
+        ASSERT_EQ(SendMailWithAttachments({}, {}, {}, {}, 0, false, nullptr, files, {}, &failure, caller.get(),
+                                          [&said](const QString& why) { said.append(why); }),
+                  1)
+            << failure.toStdString();
+        const QStringList args = Client.Args();
+        ASSERT_EQ(args.size(), 2) << args.join(u'|').toStdString();
+        if (c.held) {
+            EXPECT_TRUE(Client.Running());
+            EXPECT_TRUE(said.isEmpty());
+            EXPECT_EQ(ReadAll(args[1]), QByteArray("%PDF-1.4"));
+            if (c.callerGone) caller.reset();
+            Client.Release();
+        }
+        ASSERT_TRUE(Client.Ended());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(said, c.said[0] ? QStringList{QString::fromUtf8(c.said)} : QStringList());
+        EXPECT_EQ(ReadAll(args[1]), QByteArray("%PDF-1.4")) << "the mail client may still read it";
+    }
+
+    QString failure;
+    const TMailAttachments missing{{Files.filePath(QStringLiteral("gone.pdf")), QString(), QString(), QString()}};
+    EXPECT_EQ(SendMailWithAttachments({}, {}, {}, {}, 0, false, nullptr, missing, {}, &failure), 0);
+    EXPECT_TRUE(failure.contains(QStringLiteral("gone.pdf"))) << failure.toStdString();
 }
 
 TEST_F(MailClient, FilesOfOneArchiveNameArePackedTogether) {
-    FakeClient(0);
+    Client.EndsWith(0);
     TMailAttachments files;
     for (const char* name : {"a.txt", "b.txt"}) {
         const QString path = Files.filePath(QLatin1String(name));
@@ -92,7 +144,7 @@ TEST_F(MailClient, FilesOfOneArchiveNameArePackedTogether) {
     }
     files.append({Files.filePath(QStringLiteral("missing.txt")), QStringLiteral("m.txt"), QStringLiteral("bad.zip"), QString()});
     ASSERT_EQ(SendMailWithAttachments({}, {}, {}, {}, 0, false, nullptr, files, {}), 1);
-    const QStringList args = RecordedArgs();
+    const QStringList args = Client.Args();
     // The archive whose file is missing is left out.
     ASSERT_EQ(args.size(), 2) << args.join(u'|').toStdString();
     EXPECT_TRUE(args[1].endsWith(QStringLiteral("both.zip")));

@@ -16,6 +16,7 @@
 #include "new_report.h"
 #include "plan/guest.h"
 
+#include <QClipboard>
 #include <QDateEdit>
 #include <QTabBar>
 
@@ -249,10 +250,12 @@ TEST_F(GuestCosts, StoredPricesAreKeptUntilTypedOver) {
 }
 
 // A price typed with thousands, as the field shows it without focus, is stored whole: "1,200.00"
-// in English, then "1.200,00" in German over the event the English run saved. Decimals alone
-// (".5", ",5", "0.75") are amounts below one; the "." of the keypad types the decimal comma in
-// German ("4.5" is 4,50); a separator that would change the number is refused with a message
-// beside the field, and the price stays as typed before.
+// in English, then "1.200,00" in German over the event the English run saved; so is a round
+// price written the way a planner writes it, "1,200" in English and "1.200" in German. Decimals
+// alone (".5", ",5", "0.75") are amounts below one; the "." of the keypad and the "." typed before
+// one or two digits type the decimal comma in German ("4.5" is 4,50); a separator that would
+// change the number is refused with a message beside the field, and the price stays as typed
+// before.
 TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
     const QString file = FOut.filePath(QStringLiteral("costs.qve"));
     struct TCase {
@@ -267,15 +270,19 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
     const TCase cases[] = {
         {"EN", {"View", "Event"}, "Costs", "Apply",
          {{"DJ (whole event)", "1,200.00"}, {"Vegan menu", ".5"}, {"Children's menu", "0.75"},
-          {"Photographer (whole event)", "4K5"}},
+          {"Photographer (whole event)", "4K5"}, {"Standard drinks", "1,200"}, {"Non-alcoholic drinks", "4,5"},
+          {"Vegetarian menu", "45.50"}},
          {{"DJ (whole event)", "1,200.00"}, {"Vegan menu", "0.50"}, {"Children's menu", "0.75"},
-          {"Photographer (whole event)", "4.50"}},
+          {"Photographer (whole event)", "4.50"}, {"Standard drinks", "1,200.00"}, {"Non-alcoholic drinks", "4.50"},
+          {"Vegetarian menu", "45.50"}},
          "Standard menu"},
         {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Übernehmen",
          {{"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", ",5"}, {"Kindermenü", "0,75"},
-          {"Fotograf (ganze Feier)", "4K5"}},
+          {"Fotograf (ganze Feier)", "4K5"}, {"Standardgetränke", "1.200"}, {"Alkoholfreie Getränke", "4.5"},
+          {"Vegetarisches Menü", "45,50"}},
          {{"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", "0,50"}, {"Kindermenü", "0,75"},
-          {"Fotograf (ganze Feier)", "4,50"}},
+          {"Fotograf (ganze Feier)", "4,50"}, {"Standardgetränke", "1.200,00"}, {"Alkoholfreie Getränke", "4,50"},
+          {"Vegetarisches Menü", "45,50"}},
          "Standardmenü"},
     };
     for (const TCase& c : cases) {
@@ -333,12 +340,109 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
         TPlannerSession::Click(page, QString::fromUtf8(c.apply));
         for (const auto& [name, value] : {std::pair{"EVT_DJ_PRICE", "1200.00"}, std::pair{"EVT_Vegan_COST", "0.50"},
                                           std::pair{"EVT_Children_COST", "0.75"}, std::pair{"EVT_PHO_PRICE", "4.50"},
-                                          std::pair{"EVT_Standard_COST", "3.50"}})
+                                          std::pair{"EVT_Standard_COST", "3.50"}, std::pair{"EVT_DRINK_Standard_COST", "1200.00"},
+                                          std::pair{"EVT_DRINK_Non-alcoholic_COST", "4.50"},
+                                          std::pair{"EVT_Vegetarian_COST", "45.50"}})
             EXPECT_EQ(Event()->GetField(QLatin1String(name)), QLatin1String(value)) << name;
         if (!german) {
             ASSERT_TRUE(S->Menu({"File", "Save Event"}));
             ASSERT_TRUE(QFile::copy(S->UserDir() + QStringLiteral("/costs.qve"), file));
         }
+    }
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A price in the other language's writing is refused with the message beside the field, never
+// read as another number: "1.200,00" typed in English, "1,200.00" in German, keep the decimals
+// typed before the refused key. A price left unfinished in that writing ("1,200,00" in English)
+// is not taken when the planner tabs on: the field shows the stored price again and the message
+// says what was not taken. A pasted price in the other writing is refused and said, as a key is.
+// The whole-number field beside reads the round number alike: "1,200" guests are 1200.
+TEST_F(GuestCosts, APriceInTheOtherLanguagesWritingIsRefusedAndSaid) {
+    ASSERT_NO_FATAL_FAILURE(Open({{"EVT_Standard_COST", "42.50"}, {"EVT_Vegan_COST", "42.50"}, {"EVT_Children_COST", "15.00"}},
+                                 {{"Anna", "Vegan", ""}}));
+    struct TCase {
+        const char* lang;
+        QStringList menu;
+        const char* costs;
+        const char* event;
+        const char* apply;
+        std::pair<const char*, const char*> other;      // label, keys in the other writing
+        const char* otherShown;                         // its text, refused keys left out
+        std::pair<const char*, const char*> unfinished; // label, keys
+        const char* unfinishedShown;                    // the stored price again
+        std::pair<const char*, const char*> pasted;     // label, clipboard
+        const char* pastedShown;
+        std::pair<const char*, const char*> guests;     // label, keys
+        const char* otherStored;
+    };
+    const TCase cases[] = {
+        {"EN", {"View", "Event"}, "Costs", "Event", "Apply", {"Standard menu", "1.200,00"}, "1.20",
+         {"Vegan menu", "1,200,00"}, "42.50", {"Children's menu", "12,50"}, "15.00", {"Expected guests", "1,200"}, "1.20"},
+        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Veranstaltung", "Übernehmen", {"Standardmenü", "1,200.00"}, "1,20",
+         {"Veganes Menü", "1.200.00"}, "42,50", {"Kindermenü", "12.50"}, "15,00", {"Erwartete Gäste", "1.200"}, "1.20"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const bool german = QLatin1String(c.lang) == QLatin1String("DE");
+        if (german) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
+        QWidget* page = EventPage(c.menu, QString::fromUtf8(c.costs));
+        ASSERT_NE(page, nullptr);
+        const auto hintOf = [](QWidget* field) { return field->findChild<QLabel*>(QStringLiteral("NumberHint")); };
+        const auto typeInto = [](QLineEdit* field, const char* keys) {
+            ASSERT_NO_FATAL_FAILURE(ClickInto(field));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            for (const char* k = keys; *k; ++k) QTest::keyClick(field, *k);
+        };
+
+        QLineEdit* other = PriceField(page, QString::fromUtf8(c.other.first));
+        ASSERT_NE(other, nullptr);
+        ASSERT_NO_FATAL_FAILURE(typeInto(other, c.other.second));
+        ASSERT_NE(hintOf(other), nullptr) << "no message";
+        EXPECT_TRUE(hintOf(other)->isVisible());
+        TPlannerSession::Picture(hintOf(other), QStringLiteral("price_other_writing_hint_%1.png").arg(QLatin1String(c.lang)));
+        EXPECT_EQ(other->text(), QString::fromUtf8(c.otherShown));
+        QTest::keyClick(other, Qt::Key_Tab);
+
+        QLineEdit* unfinished = PriceField(page, QString::fromUtf8(c.unfinished.first));
+        ASSERT_NE(unfinished, nullptr);
+        ASSERT_NO_FATAL_FAILURE(typeInto(unfinished, c.unfinished.second));
+        EXPECT_EQ(unfinished->text(), QString::fromLatin1(c.unfinished.second));
+        QTest::keyClick(unfinished, Qt::Key_Tab);
+        EXPECT_EQ(unfinished->text(), QString::fromUtf8(c.unfinishedShown));
+        QLabel* notTaken = hintOf(unfinished);
+        ASSERT_NE(notTaken, nullptr) << "the price left unfinished was dropped unseen";
+        EXPECT_TRUE(notTaken->isVisible());
+        EXPECT_TRUE(notTaken->text().contains(QString::fromLatin1(c.unfinished.second))) << notTaken->text().toStdString();
+        TPlannerSession::Picture(notTaken, QStringLiteral("price_not_taken_hint_%1.png").arg(QLatin1String(c.lang)));
+
+        QLineEdit* pasted = PriceField(page, QString::fromUtf8(c.pasted.first));
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInto(pasted));
+        QTest::keyClick(pasted, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted.second));
+        QTest::keyClick(pasted, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_NE(hintOf(pasted), nullptr) << "the refused paste was only a beep";
+        EXPECT_TRUE(hintOf(pasted)->isVisible());
+        EXPECT_EQ(pasted->text(), QString::fromUtf8(c.pastedShown));
+        QTest::keyClick(pasted, Qt::Key_Tab);
+        TPlannerSession::Click(page, QString::fromUtf8(c.apply));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Standard_COST")), QLatin1String(c.otherStored));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Vegan_COST")), QStringLiteral("42.50"));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Children_COST")), QStringLiteral("15.00"));
+
+        // The whole-number field on the event's own page.
+        page = EventPage(c.menu, QString::fromUtf8(c.event));
+        ASSERT_NE(page, nullptr);
+        auto* guests = TPlannerSession::FieldByLabel<QLineEdit>(page, QString::fromUtf8(c.guests.first));
+        ASSERT_NE(guests, nullptr);
+        ASSERT_NO_FATAL_FAILURE(typeInto(guests, c.guests.second));
+        EXPECT_EQ(guests->text(), QStringLiteral("1200"));
+        QTest::keyClick(guests, Qt::Key_Tab);
+        TPlannerSession::Click(page, QString::fromUtf8(c.apply));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_GUESTCOUNT")), QStringLiteral("1200"));
     }
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }

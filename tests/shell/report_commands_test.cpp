@@ -4,6 +4,7 @@
 // File > Print for the report in front; Send PDF through a stand-in mail client.
 
 #include "common/scripted_prompts.h"
+#include "common/stand_in_mail_client.h"
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
@@ -160,17 +161,10 @@ TEST_F(ReportCommands, TheSharedViewerShowsAnyReportAndClosesWithTheLast) {
 TEST_F(ReportCommands, SendPDFAttachesTheReportNamedAfterIt) {
     test::TScriptedPrompts prompts;
     ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(File));
-    QTemporaryDir bin;
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
-    const QString args = bin.filePath(QStringLiteral("args.txt"));
-    const QString script = bin.filePath(QStringLiteral("xdg-email"));
-    test::WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(args) +
-                          "\"\nexit 0\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::TStandInMailClient client;
+    client.EndsWith(0);
     Entries("SENDREPORTPDF_SEL")[0]->trigger();
-    qputenv("PATH", oldPath);
-    const QStringList sent = QString::fromUtf8(test::ReadAll(args)).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList sent = client.Args();
     ASSERT_EQ(sent.size(), 2) << sent.join(u'|').toStdString();
     EXPECT_EQ(sent[0], QStringLiteral("--attach"));
     EXPECT_TRUE(sent[1].endsWith(QStringLiteral("/Tables & Seats.pdf"))) << sent[1].toStdString();

@@ -902,10 +902,13 @@ void TTmfViewer::SendPDF() {
         }
         attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
     }
+    // The mail client gets the mail while the window goes on; a failure it reports later is said
+    // then, also when this page was closed meanwhile (the program's window outlives it).
+    const auto failed = [](const QString& why) { ShowErrorFmt(QStringLiteral("MAIL_HANDOFF_FAILED"), {why}); };
     QString failure;
     if (SendMailWithAttachments(QString(), QString(), QString(), QString(), 0, false, this, attachments, QString(),
-                                &failure) != 1)
-        ShowErrorFmt(QStringLiteral("MAIL_HANDOFF_FAILED"), {failure});
+                                &failure, window(), failed) != 1)
+        failed(failure);
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "reports/report_fixture.h"
 
 #include "common/scripted_prompts.h"
+#include "common/stand_in_mail_client.h"
 #include "dialogs/message_dialog.h"
 
 #include "foundation/graphics_resources.h"
@@ -187,17 +188,10 @@ TEST_F(ReportViewer, AReportThatDoesNotRunShowsWhyOnAnEmptyPage) {
 }
 
 TEST_F(ReportViewer, SendPDFHandsTheReportToTheMailClient) {
-    QTemporaryDir bin;
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
-    const QString args = bin.filePath(QStringLiteral("args.txt"));
-    const QString script = bin.filePath(QStringLiteral("xdg-email"));
-    WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(args) +
-                          "\"\nexit 0\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::TStandInMailClient client;
+    client.EndsWith(0);
     Click("SEND_PDF");
-    qputenv("PATH", oldPath);
-    const QStringList sent = QString::fromUtf8(ReadAll(args)).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList sent = client.Args();
     ASSERT_EQ(sent.size(), 2) << sent.join(u'|').toStdString();
     EXPECT_EQ(sent[0], QStringLiteral("--attach"));
     EXPECT_TRUE(sent[1].endsWith(QStringLiteral("/Seating list.pdf"))) << sent[1].toStdString();
