@@ -423,6 +423,18 @@ TEST_F(CardStore, SavingKeepsOneBackupAndTheEventDatabaseKeepsItsCards) {
     EXPECT_EQ(test::ReadAll(file + QStringLiteral(".bak")), second);
     // A folder where the file should be: the reason comes back.
     EXPECT_NE(store.SaveCardConfig(user.path() + QStringLiteral("/x/"), true), QString());
+    // On a full disk the file was moved to the backup first and then written short and removed:
+    // the user's cards were gone at the next start. The file and its backup stay as they were.
+    const QByteArray third = test::ReadAll(file);
+    const QByteArray backup = test::ReadAll(file + QStringLiteral(".bak"));
+    QString reason;
+    EXPECT_EQ(test::RunWithFileSizeLimit(third.size() / 2, [&] {
+                  reason = store.SaveCardConfig(file, true);
+                  return reason.isEmpty();
+              }),
+              std::optional<bool>(false));
+    EXPECT_EQ(test::ReadAll(file), third);
+    EXPECT_EQ(test::ReadAll(file + QStringLiteral(".bak")), backup);
 
     const QString db = QDir(user.path()).filePath(QStringLiteral("event.qvex"));
     {

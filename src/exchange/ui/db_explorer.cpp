@@ -467,10 +467,16 @@ void TDBExplorerFrame::AddDatabase() {
     auto* source = new TQVDatabase(manager, connect, data.GetField(QStringLiteral("DB_NAME")).trimmed());
     if (const QString password = data.GetField(QStringLiteral("DB_PASSWORD")); !password.isEmpty())
         source->SetPassword(password);
-    source->SaveDatasource();
+    SaveSource(source);
     DatabaseTreeFrame->UpdateDatabaseTree(nullptr);
     DatabaseTreeFrame->SelectNode(source);
     UpdateActions();
+}
+
+void TDBExplorerFrame::SaveSource(TQVDatabase* source) {
+    const QString notStored = source->SaveDatasource();
+    if (!notStored.isEmpty())
+        ShowWarningFmt(QStringLiteral("DATASOURCE_PASSWORD_NOT_STORED"), {source->Name(), notStored});
 }
 
 void TDBExplorerFrame::ModifyDatabase() {
@@ -519,7 +525,7 @@ void TDBExplorerFrame::ModifyDatabase() {
         source->SetConnectString(connect);
         if (!password.isEmpty()) source->SetPassword(password);
     }
-    source->SaveDatasource();
+    SaveSource(source);
     DatabaseTreeFrame->UpdateDatabaseTree(source);
     DatabaseTreeFrame->SelectNode(source);
     UpdateActions();
