@@ -155,6 +155,9 @@ public:
     // take the password (it is then kept for this run, and in the file where the file held it);
     // empty when it did or there was none to store.
     QString SaveDatasource();
+    // The password stands in the file's connection string (written there by hand), as the secret
+    // store has not taken it.
+    bool PasswordInFile() const { return FPasswordInFile; }
     void Delete();
     void Rename(const QString& newname);
 

@@ -540,6 +540,40 @@ TEST_F(DatabaseExplorer, APasswordTheSecretStoreCannotTakeStaysInTheFileAndIsSai
         EXPECT_EQ(DataSourceManager()->FindByName(QStringLiteral("Club"))->Password(), QStringLiteral("geheim"));
         SaveMessagePictureIn(said, QLatin1String(c.language),
                              QStringLiteral("db_explorer_password_left_in_file_%1.png").arg(QLatin1String(c.language)));
+        if (c.fileSizeLimit == 0) {
+            // Saved through the dialog while the store still refuses: the password stays in the
+            // file and that is said again; a new source's password is kept for this run only.
+            QTreeWidget* tree = frame->DatabaseTreeFrame->DBTreeView;
+            Click(tree, Node(tree, QStringLiteral("Club")));
+            frame->UpdateActions();
+            SetLanguage(QLatin1String(c.language));
+            WhenModal([](TDynamicPromptForm& dialog) { Press(Control(dialog, "OK_BUTTON")); });
+            frame->FindFrameAction(QStringLiteral("DB_MODIFY_DATABASE"))->trigger();
+            ASSERT_EQ(prompts.Asked.size(), 2);
+            EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("DATASOURCE_PASSWORDS_LEFT_IN_FILE"));
+            EXPECT_TRUE(ReadAll(config).contains("geheim"));
+            WhenModal([&](TDynamicPromptForm& dialog) {
+                Retype(Control(dialog, "DB_NAME"), QStringLiteral("Verein"));
+                WhenModal([&](TDynamicPromptForm& editor) {
+                    Retype(Control(editor, "DB_CONNECTSTRING"),
+                           QStringLiteral("DRIVER={SQLite3};Database=%1;").arg(FUser.filePath(QStringLiteral("club.sqlite"))));
+                    Retype(Control(editor, "DB_PASSWORD"), QStringLiteral("vereinspw"));
+                    Press(Control(editor, "OK_BUTTON"));
+                });
+                Press(Control(dialog, "CONFIG_DATASOURCE"));
+                Press(Control(dialog, "OK_BUTTON"));
+            });
+            frame->FindFrameAction(QStringLiteral("DB_ADD_DATABASE"))->trigger();
+            ASSERT_EQ(prompts.Asked.size(), 3);
+            EXPECT_EQ(prompts.Asked.at(2).key, QStringLiteral("DATASOURCE_PASSWORD_NOT_STORED"));
+            EXPECT_TRUE(prompts.Asked.at(2).text.contains(QStringLiteral("Verein"))) << prompts.Asked.at(2).text.toStdString();
+            EXPECT_FALSE(ReadAll(config).contains("vereinspw"));
+            EXPECT_EQ(DataSourceManager()->FindByName(QStringLiteral("Verein"))->Password(), QStringLiteral("vereinspw"));
+            for (const QString& language : {QStringLiteral("EN"), QStringLiteral("DE")})
+                SaveMessagePictureIn(prompts.Asked.at(2), language,
+                                     QStringLiteral("db_explorer_password_not_stored_%1.png").arg(language));
+        }
+        EXPECT_EQ(ReadAll(secrets), c.secretsFile);
         SetLanguage(QStringLiteral("EN"));
     }
     EXPECT_TRUE(TUTF8IniFile(config).ReadString(QStringLiteral("Data Sources"), QStringLiteral("Club"), QString())

@@ -475,8 +475,10 @@ void TDBExplorerFrame::AddDatabase() {
 
 void TDBExplorerFrame::SaveSource(TQVDatabase* source) {
     const QString notStored = source->SaveDatasource();
-    if (!notStored.isEmpty())
-        ShowWarningFmt(QStringLiteral("DATASOURCE_PASSWORD_NOT_STORED"), {source->Name(), notStored});
+    if (notStored.isEmpty()) return;
+    ShowWarningFmt(source->PasswordInFile() ? QStringLiteral("DATASOURCE_PASSWORDS_LEFT_IN_FILE")
+                                            : QStringLiteral("DATASOURCE_PASSWORD_NOT_STORED"),
+                   {source->Name(), notStored});
 }
 
 void TDBExplorerFrame::ModifyDatabase() {
