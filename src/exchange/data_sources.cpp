@@ -617,6 +617,11 @@ QStringList TDBManager::TakePasswordsLeftInFile(QString& reason) {
     return std::exchange(FPasswordsLeftInFile, QStringList());
 }
 
+TQVDatabase* TDBManager::Keep(std::unique_ptr<TQVDatabase> database) {
+    FOwned.push_back(std::move(database));
+    return FOwned.back().get();
+}
+
 void TDBManager::AddDataSource(TQVDatabase* database) {
     FDatasources.push_back(database);
     database->SetOwner(this);

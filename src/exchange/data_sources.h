@@ -199,6 +199,9 @@ public:
     TQVDatabase* GetDatasource(int index) const { return FDatasources.at(size_t(index)); }
     int GetDatasourceCount() const { return int(FDatasources.size()); }
     void AddDataSource(TQVDatabase* database);
+    // Keeps a source made for this manager: it is freed with the manager (or when it is deleted
+    // before).
+    TQVDatabase* Keep(std::unique_ptr<TQVDatabase> database);
     void RemoveDatasource(TQVDatabase* database);
     TQVDatabase* FindByName(const QString& name) const;
     TQVDatabase* FindByHandle(const QString& handle) const;

@@ -464,7 +464,9 @@ void TDBExplorerFrame::AddDatabase() {
         ShowErrorFmt(QStringLiteral("DATASOURCE_UDL_REFUSED"), {connect});
         return;
     }
-    auto* source = new TQVDatabase(manager, connect, data.GetField(QStringLiteral("DB_NAME")).trimmed());
+    // The manager keeps the new source, as it keeps those it read from the file.
+    TQVDatabase* source =
+        manager->Keep(std::make_unique<TQVDatabase>(manager, connect, data.GetField(QStringLiteral("DB_NAME")).trimmed()));
     if (const QString password = data.GetField(QStringLiteral("DB_PASSWORD")); !password.isEmpty())
         source->SetPassword(password);
     SaveSource(source);
