@@ -1,6 +1,7 @@
 // Place cards: 500 guests printed on the shipped place-card layout, through the layout engine
 // into a PDF file, also for guests of the 23 fields of a planner's guest list beside the same
-// cards drawn straight onto a PDF writer; reading a card file of 100 layouts.
+// cards drawn straight onto a PDF writer; reading a card file of 100 layouts, and card
+// documents of 5,000 to 40,000 formats beside the bare XML reader.
 
 #include "bench_support.h"
 
@@ -28,6 +29,7 @@
 #include <QSaveFile>
 
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -202,6 +204,60 @@ void BM_ReadCardFile100Layouts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadCardFile100Layouts)->Unit(benchmark::kMillisecond);
+
+// A card document of `count` formats of a sheet of place cards (about 230 bytes each), each
+// with its own name and GUID, and one layout on the first.
+QByteArray ManyCardFormats(int count) {
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<card-config>\n<card-formats>\n";
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("<card-format name=\"Sheet %1\" guid=\"%2-0000-4000-8000-000000000000\">"
+                               "<PAGE_WIDTH>210mm</PAGE_WIDTH><PAGE_HEIGHT>297mm</PAGE_HEIGHT>"
+                               "<CARD_WIDTH>85mm</CARD_WIDTH><CARD_HEIGHT>54mm</CARD_HEIGHT>"
+                               "<CARD_COLCOUNT>2</CARD_COLCOUNT><CARD_ROWCOUNT>5</CARD_ROWCOUNT></card-format>\n")
+                    .arg(i)
+                    .arg(i, 8, 16, QLatin1Char('0'))
+                    .toUtf8();
+    text += "</card-formats>\n<card-layouts>\n<card-layout name=\"Place card\" format=\"Sheet 0\">"
+            "<card left=\"0mm\" top=\"0mm\" width=\"85mm\" height=\"54mm\"/></card-layout>\n"
+            "</card-layouts>\n</card-config>\n";
+    return text;
+}
+
+// Reading a card document of many formats, as a card file or the event database's card row
+// is read; the time per format stays the same however many there are.
+void BM_ReadCardFormats(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const QByteArray text = ManyCardFormats(count);
+    for (auto _ : state) {
+        TQV_CardFormats formats;
+        TQV_CardLayouts layouts;
+        ParseCardConfig(text, formats, layouts, true, QStringLiteral("bench.qvc"));
+        if (formats.Count() != count || layouts.Count() != 1) state.SkipWithError("formats missing");
+    }
+    state.counters["MB"] = double(text.size()) / (1024.0 * 1024.0);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ReadCardFormats)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The baseline of the card formats: the same document through the bare XML reader, which
+// reads each element with its attributes and text and builds nothing.
+void BM_ReadCardFormatsBaseline(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const QByteArray text = ManyCardFormats(count);
+    for (auto _ : state) {
+        QXmlStreamReader reader(QString::fromUtf8(text));
+        qsizetype seen = 0;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                seen += reader.attributes().size() + reader.name().size();
+            else if (reader.isCharacters())
+                seen += reader.text().size();
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ReadCardFormatsBaseline)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -56,14 +56,6 @@ bool Same(QStringView a, const char* b) {
     return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
 }
 
-// An item entered again after its name or GUID changed leaves its entries under the old keys.
-template <class Item>
-void ForgetOldKeys(QHash<QString, Item*>& byName, QHash<QUuid, Item*>& byGUID, const Item* item,
-                   const QString& name, const QUuid& guid) {
-    byName.removeIf([&](const auto& it) { return it.value() == item && it.key() != name; });
-    byGUID.removeIf([&](const auto& it) { return it.value() == item && it.key() != guid; });
-}
-
 void Attr(QString& out, const char* name, const QString& value) {
     out += QLatin1String(name) + QLatin1String("=\"") + CardXmlEscape(value) + QLatin1String("\" ");
 }
@@ -307,26 +299,32 @@ TQV_CardFormat::~TQV_CardFormat() = default;
 
 void TQV_CardFormat::SetName(const QString& name) {
     if (FOwner != nullptr && !FName.isEmpty()) {
-        TQV_CardFormat* entry = FOwner->FByName.value(FName);
+        TQV_CardFormat* entry = FOwner->FTables.ByName(FName);
         if (entry != nullptr) {
             QV_ASSERT(entry == this);
-            FOwner->FByName.remove(FName);
-            FOwner->FNames.removeOne(this);
+            FOwner->FTables.DropName(FName);
+            FOwner->FTables.Unlist(this);
         }
     }
     FName = name;
     if (FOwner != nullptr && FOwner->Contains(this)) {
-        if (TQV_CardFormat* other = FOwner->FByName.value(name); other != nullptr && other != this)
-            FOwner->FNames.removeOne(other);
-        FOwner->FByName.insert(name, this);
-        if (!FOwner->FNames.contains(this)) FOwner->FNames.append(this);
+        if (TQV_CardFormat* other = FOwner->FTables.ByName(name); other != nullptr && other != this)
+            FOwner->FTables.Unlist(other);
+        FOwner->FTables.PutName(name, this);
+        FOwner->FTables.List(this);
     }
+}
+
+void TQV_CardFormat::SetDefault(bool b) {
+    FDefault = b;
+    if (FOwner != nullptr) FOwner->ForgetDefault();
 }
 
 void TQV_CardFormat::setAttributes(const QStringList& xmlattribs) {
     FGUID = TextToGUIDOrNew(CardAttr(xmlattribs, "guid"), true);
     FName = CardAttr(xmlattribs, "name");
     FDefault = StrToBoolDefault(CardAttr(xmlattribs, "default"), false);
+    if (FOwner != nullptr) FOwner->ForgetDefault();
 }
 
 QString TQV_CardFormat::GetField(const QString& fieldname) const {
@@ -389,33 +387,28 @@ QString TQV_CardFormat::GetRESTURI() const {
 // TQV_CardFormats
 
 TQV_CardFormats::~TQV_CardFormats() {
-    for (auto& f : FOwned) f->FOwner = nullptr;
+    FOwned.ForEach([](TQV_CardFormat* f) { f->FOwner = nullptr; });
 }
 
 bool TQV_CardFormats::Contains(const TQV_CardFormat* format) const {
-    for (const auto& f : FOwned)
-        if (f.get() == format) return true;
-    return false;
+    return FOwned.Has(format);
 }
 
 TQV_CardFormat* TQV_CardFormats::Add() {
-    FOwned.push_back(std::make_unique<TQV_CardFormat>(this));
-    return FOwned.back().get();
+    auto format = std::make_unique<TQV_CardFormat>(this);
+    TQV_CardFormat* added = format.get();
+    FOwned.Append(std::move(format));
+    return added;
 }
 
 void TQV_CardFormats::RemoveFromTables(TQV_CardFormat* format) {
-    if (FByName.value(format->FName) == format) FByName.remove(format->FName);
-    if (FByGUID.value(format->FGUID) == format) FByGUID.remove(format->FGUID);
-    FNames.removeOne(format);
+    FTables.DropOwn(format, format->FName, format->FGUID);
+    FTables.Unlist(format);
 }
 
 void TQV_CardFormats::Free(TQV_CardFormat* format) {
     RemoveFromTables(format);
-    for (auto it = FOwned.begin(); it != FOwned.end(); ++it)
-        if (it->get() == format) {
-            FOwned.erase(it);
-            return;
-        }
+    FOwned.Take(format); // freed here
 }
 
 void TQV_CardFormats::Add(TQV_CardFormat* format) {
@@ -424,55 +417,51 @@ void TQV_CardFormats::Add(TQV_CardFormat* format) {
             // Taken over from another collection (which gives up its ownership).
             TQV_CardFormats* old = format->FOwner;
             old->RemoveFromTables(format);
-            for (auto it = old->FOwned.begin(); it != old->FOwned.end(); ++it)
-                if (it->get() == format) {
-                    it->release();
-                    old->FOwned.erase(it);
-                    break;
-                }
+            (void)old->FOwned.Take(format).release();
         }
-        FOwned.emplace_back(format);
+        FOwned.Append(std::unique_ptr<TQV_CardFormat>(format));
     }
     format->FOwner = this;
-    ForgetOldKeys(FByName, FByGUID, format, format->FName, format->FGUID);
-    if (TQV_CardFormat* same = FByGUID.value(format->FGUID); same != nullptr && same != format) Free(same);
-    if (TQV_CardFormat* other = FByName.value(format->FName); other != nullptr && other != format)
-        FNames.removeOne(other);
-    FByGUID.insert(format->FGUID, format);
-    FByName.insert(format->FName, format);
-    if (!FNames.contains(format)) FNames.append(format);
+    // Entered again after its name or GUID changed: the entries under the old ones go.
+    FTables.ForgetOtherKeys(format, format->FName, format->FGUID);
+    if (TQV_CardFormat* same = FTables.ByGUID(format->FGUID); same != nullptr && same != format) Free(same);
+    if (TQV_CardFormat* other = FTables.ByName(format->FName); other != nullptr && other != format)
+        FTables.Unlist(other);
+    FTables.PutGUID(format->FGUID, format);
+    FTables.PutName(format->FName, format);
+    FTables.List(format);
 }
 
 TQV_CardFormat* TQV_CardFormats::FindItemByName(const QString& name) const {
-    return FByName.value(name);
+    return FTables.ByName(name);
 }
 
 TQV_CardFormat* TQV_CardFormats::FindItemByGUID(const QUuid& guid) const {
-    return FByGUID.value(guid);
+    return FTables.ByGUID(guid);
 }
 
 TQV_CardFormat* TQV_CardFormats::GetDefault() const {
-    for (TQV_CardFormat* f : FNames)
-        if (f->FDefault) return f;
-    return nullptr;
+    // Asked for every layout whose format is missing: looked up again only after a change.
+    if (!FDefaultKnown || FDefaultOrder != FTables.OrderChanges()) {
+        FDefaultFormat = FTables.FirstListed([](const TQV_CardFormat* f) { return f->FDefault; });
+        FDefaultOrder = FTables.OrderChanges();
+        FDefaultKnown = true;
+    }
+    return FDefaultFormat;
 }
 
 QList<TQV_CardFormat*> TQV_CardFormats::FormatList() const {
-    return FNames;
+    return FTables.ListedItems();
 }
 
 std::vector<std::unique_ptr<TQV_CardFormat>> TQV_CardFormats::TakeAll() {
     std::vector<std::unique_ptr<TQV_CardFormat>> all;
     // Named formats first, in table order; then those that lost their name entry.
-    for (TQV_CardFormat* f : std::as_const(FNames))
-        for (auto& owned : FOwned)
-            if (owned.get() == f) all.push_back(std::move(owned));
-    for (auto& owned : FOwned)
-        if (owned) all.push_back(std::move(owned));
-    FOwned.clear();
-    FNames.clear();
-    FByName.clear();
-    FByGUID.clear();
+    FTables.ForEachListed([&](TQV_CardFormat* f) {
+        if (auto owned = FOwned.Take(f)) all.push_back(std::move(owned));
+    });
+    for (auto& owned : FOwned.TakeAll()) all.push_back(std::move(owned));
+    FTables.Clear();
     for (auto& f : all) f->FOwner = nullptr;
     return all;
 }
@@ -481,14 +470,15 @@ void TQV_CardFormats::WriteXML(QString& out, bool userdef) const {
     out += QLatin1String("<card-formats>\n");
     // Only user-defined formats are ever written.
     if (userdef)
-        for (const TQV_CardFormat* f : FNames)
+        FTables.ForEachListed([&out](const TQV_CardFormat* f) {
             if (f->FUserDef) f->WriteXML(out);
+        });
     out += QLatin1String("</card-formats>\n");
 }
 
 QList<IQV_RESTObject*> TQV_CardFormats::GetEntryList() const {
     QList<IQV_RESTObject*> list;
-    for (TQV_CardFormat* f : FNames) list.append(f);
+    FTables.ForEachListed([&list](TQV_CardFormat* f) { list.append(f); });
     return list;
 }
 
@@ -511,12 +501,7 @@ void TQV_CardFormats::Delete(IQV_RESTObject* obj) {
     auto* f = dynamic_cast<TQV_CardFormat*>(obj);
     if (f == nullptr) return;
     RemoveFromTables(f);
-    for (auto it = FOwned.begin(); it != FOwned.end(); ++it)
-        if (it->get() == f) {
-            it->release();
-            FOwned.erase(it);
-            break;
-        }
+    (void)FOwned.Take(f).release();
     f->FOwner = nullptr;
 }
 
@@ -618,45 +603,39 @@ QString TQV_CardLayout::GetRESTURI() const {
 // TQV_CardLayouts
 
 TQV_CardLayouts::~TQV_CardLayouts() {
-    for (auto& l : FOwned) l->FOwner = nullptr;
+    FOwned.ForEach([](TQV_CardLayout* l) { l->FOwner = nullptr; });
 }
 
 TQV_CardLayout* TQV_CardLayouts::Add() {
-    FOwned.push_back(std::make_unique<TQV_CardLayout>(this));
-    return FOwned.back().get();
+    auto layout = std::make_unique<TQV_CardLayout>(this);
+    TQV_CardLayout* added = layout.get();
+    FOwned.Append(std::move(layout));
+    return added;
 }
 
 void TQV_CardLayouts::RemoveFromTables(TQV_CardLayout* layout) {
-    if (FByName.value(layout->FName) == layout) FByName.remove(layout->FName);
-    if (FByGUID.value(layout->FGUID) == layout) FByGUID.remove(layout->FGUID);
-    FNames.removeOne(layout);
+    FTables.DropOwn(layout, layout->FName, layout->FGUID);
+    FTables.Unlist(layout);
 }
 
 TQV_CardLayout* TQV_CardLayouts::Release(TQV_CardLayout* layout) {
     RemoveFromTables(layout);
-    for (auto it = FOwned.begin(); it != FOwned.end(); ++it)
-        if (it->get() == layout) {
-            it->release();
-            FOwned.erase(it);
-            break;
-        }
+    (void)FOwned.Take(layout).release();
     layout->FOwner = nullptr;
     return layout;
 }
 
 void TQV_CardLayouts::Add(TQV_CardLayout* layout) {
     if (layout->FOwner != nullptr && layout->FOwner != this) layout->FOwner->Release(layout);
-    bool owned = false;
-    for (const auto& l : FOwned) owned = owned || l.get() == layout;
-    if (!owned) FOwned.emplace_back(layout);
+    if (!FOwned.Has(layout)) FOwned.Append(std::unique_ptr<TQV_CardLayout>(layout));
     layout->FOwner = this;
-    ForgetOldKeys(FByName, FByGUID, layout, layout->FName, layout->FGUID);
-    if (TQV_CardLayout* same = FByName.value(layout->FName); same != nullptr && same != layout) delete same;
-    if (TQV_CardLayout* other = FByGUID.value(layout->FGUID); other != nullptr && other != layout)
-        FByGUID.remove(layout->FGUID);
-    FByName.insert(layout->FName, layout);
-    FByGUID.insert(layout->FGUID, layout);
-    if (!FNames.contains(layout)) FNames.append(layout);
+    // Entered again after its name or GUID changed: the entries under the old ones go.
+    FTables.ForgetOtherKeys(layout, layout->FName, layout->FGUID);
+    if (TQV_CardLayout* same = FTables.ByName(layout->FName); same != nullptr && same != layout) delete same;
+    // One of the same GUID under another name only loses its GUID entry (to this one).
+    FTables.PutName(layout->FName, layout);
+    FTables.PutGUID(layout->FGUID, layout);
+    FTables.List(layout);
 }
 
 void TQV_CardLayouts::Remove(TQV_CardLayout* layout) {
@@ -664,47 +643,46 @@ void TQV_CardLayouts::Remove(TQV_CardLayout* layout) {
 }
 
 TQV_CardLayout* TQV_CardLayouts::FindItemByName(const QString& name) const {
-    return FByName.value(name);
+    return FTables.ByName(name);
 }
 
 TQV_CardLayout* TQV_CardLayouts::GetDefault() const {
-    for (TQV_CardLayout* l : FNames)
-        if (l->FDefault) return l;
-    return nullptr;
+    return FTables.FirstListed([](const TQV_CardLayout* l) { return l->FDefault; });
 }
 
 QList<TQV_CardLayout*> TQV_CardLayouts::LayoutList() const {
-    return FNames;
+    return FTables.ListedItems();
 }
 
 void TQV_CardLayouts::ResolveFormats(const TQV_CardFormats* formats) {
-    for (TQV_CardLayout* l : std::as_const(FNames)) l->ResolveCardFormat(formats);
+    FTables.ForEachListed([formats](TQV_CardLayout* l) { l->ResolveCardFormat(formats); });
 }
 
 std::vector<std::unique_ptr<TQV_CardLayout>> TQV_CardLayouts::TakeAll() {
     std::vector<std::unique_ptr<TQV_CardLayout>> all;
-    for (TQV_CardLayout* l : std::as_const(FNames))
-        for (auto& owned : FOwned)
-            if (owned.get() == l) all.push_back(std::move(owned));
-    // Layouts that lost their name entry were freed already; nothing else is left named.
-    FOwned.clear();
-    FNames.clear();
-    FByName.clear();
-    FByGUID.clear();
+    FTables.ForEachListed([&](TQV_CardLayout* l) {
+        if (auto owned = FOwned.Take(l)) all.push_back(std::move(owned));
+    });
+    // Layouts that lost their name entry were freed already; should any be left, they are
+    // freed here, apart from this collection.
+    std::vector<std::unique_ptr<TQV_CardLayout>> unnamed = FOwned.TakeAll();
+    FTables.Clear();
+    for (auto& l : unnamed) l->FOwner = nullptr;
     for (auto& l : all) l->FOwner = nullptr;
     return all;
 }
 
 void TQV_CardLayouts::WriteXML(QString& out, bool userdef) const {
     out += QLatin1String("<card-layouts>\n");
-    for (const TQV_CardLayout* l : FNames)
+    FTables.ForEachListed([&out, userdef](const TQV_CardLayout* l) {
         if (l->FUserDef == userdef) l->WriteXML(out);
+    });
     out += QLatin1String("</card-layouts>\n");
 }
 
 QList<IQV_RESTObject*> TQV_CardLayouts::GetEntryList() const {
     QList<IQV_RESTObject*> list;
-    for (TQV_CardLayout* l : FNames) list.append(l);
+    FTables.ForEachListed([&list](TQV_CardLayout* l) { list.append(l); });
     return list;
 }
 

@@ -7,10 +7,10 @@
 // Cardlayout entities.
 
 #include "cards/card_objects.h"
+#include "cards/card_tables.h"
 #include "plan/help_lines.h"
 #include "server/rest_object.h"
 
-#include <QHash>
 #include <QUuid>
 
 #include <memory>
@@ -42,7 +42,8 @@ public:
     bool EUserDef() const { return FUserDef; }
     void SetEUserDef(bool b) { FUserDef = b; }
     bool IsDefault() const { return FDefault; }
-    void SetDefault(bool b) { FDefault = b; }
+    // Also tells the owner, whose default may change with it.
+    void SetDefault(bool b);
     QUuid EGUID() const { return FGUID; }
     void SetEGUID(const QUuid& g) { FGUID = g; }
     TQV_CardFormats* Owner() const { return FOwner; }
@@ -103,10 +104,11 @@ public:
     TQV_CardFormat* Add();
     TQV_CardFormat* FindItemByName(const QString& name) const;
     TQV_CardFormat* FindItemByGUID(const QUuid& guid) const;
+    // The first named format marked default, in table order.
     TQV_CardFormat* GetDefault() const;
     // All named formats in table order.
     QList<TQV_CardFormat*> FormatList() const;
-    qint32 Count() const { return qint32(FNames.size()); }
+    qint32 Count() const { return qint32(FTables.ListedCount()); }
     // Whether the collection owns the format.
     bool Contains(const TQV_CardFormat* format) const;
     // Empties the tables and hands the formats to the caller.
@@ -129,11 +131,14 @@ public:
 private:
     friend class TQV_CardFormat;
     void RemoveFromTables(TQV_CardFormat* format);
+    void ForgetDefault() { FDefaultKnown = false; }
     bool FModified = false;
-    QList<TQV_CardFormat*> FNames; // table order
-    QHash<QString, TQV_CardFormat*> FByName;
-    QHash<QUuid, TQV_CardFormat*> FByGUID;
-    std::vector<std::unique_ptr<TQV_CardFormat>> FOwned;
+    TCardTables<TQV_CardFormat> FTables; // the named formats in table order
+    TCardOwned<TQV_CardFormat> FOwned;
+    // GetDefault's answer while the table order and the default marks stay as they are.
+    mutable TQV_CardFormat* FDefaultFormat = nullptr;
+    mutable quint64 FDefaultOrder = 0;
+    mutable bool FDefaultKnown = false;
 };
 
 class TQV_CardLayout : public IQV_RESTObject {
@@ -225,7 +230,7 @@ public:
     TQV_CardLayout* FindItemByName(const QString& name) const;
     TQV_CardLayout* GetDefault() const;
     QList<TQV_CardLayout*> LayoutList() const;
-    qint32 Count() const { return qint32(FNames.size()); }
+    qint32 Count() const { return qint32(FTables.ListedCount()); }
     // Every layout looks its format up again (by name, else the default format).
     void ResolveFormats(const TQV_CardFormats* formats);
     std::vector<std::unique_ptr<TQV_CardLayout>> TakeAll();
@@ -250,10 +255,8 @@ private:
     // Gives up ownership without freeing.
     TQV_CardLayout* Release(TQV_CardLayout* layout);
     bool FModified = false;
-    QList<TQV_CardLayout*> FNames;
-    QHash<QString, TQV_CardLayout*> FByName;
-    QHash<QUuid, TQV_CardLayout*> FByGUID;
-    std::vector<std::unique_ptr<TQV_CardLayout>> FOwned;
+    TCardTables<TQV_CardLayout> FTables; // the named layouts in table order
+    TCardOwned<TQV_CardLayout> FOwned;
     const TQV_CardFormats* FFormatsForServer = nullptr;
 };
 

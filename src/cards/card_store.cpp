@@ -212,21 +212,12 @@ QString TQVCardStore::SaveCardConfig(const QString& filename, bool userdef) cons
     QString backup = filename;
     if (backup.endsWith(QLatin1String(".qvc"), Qt::CaseInsensitive)) backup.chop(4);
     backup += QLatin1String(".qvc.bak");
-    if (QFileInfo::exists(filename)) {
-        QFile::remove(backup);
-        if (!QFile::rename(filename, backup))
-            return QStringLiteral("%1 cannot be renamed to %2").arg(QDir::toNativeSeparators(filename),
-                                                                   QDir::toNativeSeparators(backup));
-    }
     QDir().mkpath(QFileInfo(filename).absolutePath());
-    QFile file(filename);
-    const QByteArray utf8 = SaveCardConfigStream(userdef).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(utf8) != utf8.size() || !file.flush()) {
-        const QString reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filename), file.errorString());
-        file.close();
-        file.remove();
-        return reason;
-    }
+    // The previous file becomes the backup only once the new one is complete: a full disk
+    // leaves the user's cards where they were.
+    TCheckedSaveFile file(filename);
+    if (!file.Open() || !file.Write(SaveCardConfigStream(userdef).toUtf8()) || !file.CommitKeepingBackup(backup))
+        return file.ErrorString();
     return {};
 }
 

@@ -200,7 +200,9 @@ private:
     bool FActive = false;
 };
 
-// Whether the select (by ":secname") finds a row.
+// Whether the select (by ":secname") finds a row. The select names no column of the row: it is
+// answered from the table's key, and a row of hundreds of megabytes is not read to see it is
+// there.
 bool RowExists(sqlite3* db, const QString& file, const char* sql, const QString& id) {
     TDBStatement select(db, file, sql);
     select.BindString(":secname", id);
@@ -492,7 +494,7 @@ void TDBEventFile::WriteCharData(const QString& id, const QByteArray& stream,
     sqlite3* db = Connection();
     const QString& file = FQVEventFileName;
     TDBTransaction transaction(db, file, true);
-    const bool exists = RowExists(db, file, "SELECT * from chrfiles WHERE id=:secname;", id);
+    const bool exists = RowExists(db, file, "SELECT 1 from chrfiles WHERE id=:secname;", id);
     if (!exists) {
         TDBStatement insert(db, file,
                             "INSERT INTO chrfiles (id, chardata, timestamp, hostname, uid) VALUES "
@@ -671,10 +673,7 @@ TDBRead TDBEventFile::ReadCardData(QByteArray& stream, qint64 maxBytes) {
 
 bool TDBEventFile::FileExists(const QString& tablename, const QString& filename) {
     if (tablename.compare(QLatin1String("binfiles"), Qt::CaseInsensitive) != 0) return false;
-    TDBStatement select(Connection(), FQVEventFileName,
-                        "select * from binfiles where id=:filename;");
-    select.BindString(":filename", filename);
-    return select.Step();
+    return RowExists(Connection(), FQVEventFileName, "select 1 from binfiles where id=:secname;", filename);
 }
 
 TDBRead TDBEventFile::ReadBinaryData(QByteArray& stream, const QString& id, qint64 maxBytes) {
@@ -694,7 +693,7 @@ void TDBEventFile::SaveBinaryData(const QString& id, const QByteArray& stream) {
     sqlite3* db = Connection();
     const QString& file = FQVEventFileName;
     TDBTransaction transaction(db, file, true);
-    const bool exists = RowExists(db, file, "SELECT * from binfiles WHERE id=:secname;", id);
+    const bool exists = RowExists(db, file, "SELECT 1 from binfiles WHERE id=:secname;", id);
     TDBStatement write(db, file,
                        exists ? "UPDATE binfiles SET bindata=:bindata, timestamp=:timestamp "
                                 "WHERE id=:secname;"

@@ -18,6 +18,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -503,16 +504,25 @@ bool TQVDatabase::HasMappedDatasets() const {
     return false;
 }
 
-void TQVDatabase::SaveDatasource() {
+QString TQVDatabase::SaveDatasource() {
     TCustomIniFile* ini = Config();
-    if (!ini) return;
-    // The password goes to the secret store; the file keeps the string without it.
-    if (!FSessionPassword.isEmpty() && FOwner->Secrets() &&
-        FOwner->Secrets()->StoreSecret(SecretKey(FName), FSessionPassword))
-        FSessionPassword.clear();
+    if (!ini) return {};
+    // The password goes to the secret store; the file keeps the string without it. One the
+    // store does not take is kept for this run; one the file held stays in the file.
+    QString notStored;
+    if (!FSessionPassword.isEmpty() && FOwner->Secrets()) {
+        if (FOwner->Secrets()->StoreSecret(SecretKey(FName), FSessionPassword, &notStored)) {
+            FSessionPassword.clear();
+            FPasswordInFile = false;
+        } else if (notStored.isEmpty()) {
+            notStored = QStringLiteral("-");
+        }
+    }
     StoreSettings(*ini, [this, ini] {
         ini->WriteString(kSourcesSection, FName,
-                         datalinkfile.isEmpty() ? connectstring : QStringLiteral("udl:") + datalinkfile);
+                         !datalinkfile.isEmpty() ? QStringLiteral("udl:") + datalinkfile
+                         : FPasswordInFile       ? FullConnectString()
+                                                 : connectstring);
         for (const auto& t : FTables)
             if (t->HasFieldMapping()) t->SaveMapping();
         for (const auto& q : FQueries) {
@@ -521,6 +531,7 @@ void TQVDatabase::SaveDatasource() {
         }
         ini->UpdateFile();
     });
+    return notStored;
 }
 
 void TQVDatabase::Delete() {
@@ -539,8 +550,12 @@ void TQVDatabase::Rename(const QString& newname) {
     if (ini) {
         if (IQVSecretStore* secrets = FOwner->Secrets())
             if (const auto password = secrets->LookupSecret(SecretKey(FName))) {
-                secrets->StoreSecret(SecretKey(newname), *password);
-                secrets->ClearSecret(SecretKey(FName));
+                // The old entry goes once the new one holds the password; else the password
+                // is kept for this run, and the next save tries to store it again.
+                if (secrets->StoreSecret(SecretKey(newname), *password))
+                    secrets->ClearSecret(SecretKey(FName));
+                else if (FSessionPassword.isEmpty())
+                    FSessionPassword = *password;
             }
         StoreSettings(*ini, [this, ini, &newname] {
             for (const QString& key : ini->ReadSection(FName))
@@ -596,16 +611,33 @@ void TDBManager::readconfig() {
         const QString value = FDBConfig->ReadString(kSourcesSection, name, QString());
         if (value.isEmpty()) continue;
         auto db = std::make_unique<TQVDatabase>(this, value, name);
-        // A password written into the file by hand moves to the secret store.
-        if (!db->Password().isEmpty() && value != db->connectstring && FSecrets &&
-            FSecrets->StoreSecret(SecretKey(name), db->Password())) {
-            FDBConfig->WriteString(kSourcesSection, name, db->connectstring);
-            db->SetPassword(QString());
-            rewrite = true;
+        // A password written into the file by hand moves to the secret store; where the store
+        // does not take it, it stays in the file (and is used from there).
+        if (!db->Password().isEmpty() && value != db->connectstring && FSecrets) {
+            QString error;
+            if (FSecrets->StoreSecret(SecretKey(name), db->Password(), &error)) {
+                FDBConfig->WriteString(kSourcesSection, name, db->connectstring);
+                db->SetPassword(QString());
+                rewrite = true;
+            } else {
+                db->FPasswordInFile = true;
+                FPasswordsLeftInFile.append(name);
+                if (FPasswordsLeftReason.isEmpty()) FPasswordsLeftReason = error;
+            }
         }
         FOwned.push_back(std::move(db));
     }
     if (rewrite) UpdateConfig();
+}
+
+QStringList TDBManager::TakePasswordsLeftInFile(QString& reason) {
+    reason = std::exchange(FPasswordsLeftReason, QString());
+    return std::exchange(FPasswordsLeftInFile, QStringList());
+}
+
+TQVDatabase* TDBManager::Keep(std::unique_ptr<TQVDatabase> database) {
+    FOwned.push_back(std::move(database));
+    return FOwned.back().get();
 }
 
 void TDBManager::AddDataSource(TQVDatabase* database) {

@@ -152,7 +152,13 @@ public:
     // Why the tables could not be listed; empty when they could.
     const QString& LastError() const { return FLastError; }
 
-    void SaveDatasource();
+    // Writes the source to the file and its password to the secret store. Why the store did not
+    // take the password (it is then kept for this run, and in the file where the file held it);
+    // empty when it did or there was none to store.
+    QString SaveDatasource();
+    // The password stands in the file's connection string (written there by hand), as the secret
+    // store has not taken it.
+    bool PasswordInFile() const { return FPasswordInFile; }
     void Delete();
     void Rename(const QString& newname);
 
@@ -165,6 +171,7 @@ public:
     TCustomIniFile* Config() const;
 
 private:
+    friend class TDBManager;
     void ReadQueries();
     QString FullConnectString() const;
 
@@ -172,6 +179,9 @@ private:
     QString FName;
     QString FHandle;
     QString FSessionPassword;
+    // The file holds the password in the connection string (written there by hand, and not
+    // taken by the secret store yet).
+    bool FPasswordInFile = false;
     bool FTablesListed = false;
     QString FLastError;
     QString FIdentifierQuote;
@@ -190,12 +200,18 @@ public:
     TQVDatabase* GetDatasource(int index) const { return FDatasources.at(size_t(index)); }
     int GetDatasourceCount() const { return int(FDatasources.size()); }
     void AddDataSource(TQVDatabase* database);
+    // Keeps a source made for this manager: it is freed with the manager (or when it is deleted
+    // before).
+    TQVDatabase* Keep(std::unique_ptr<TQVDatabase> database);
     void RemoveDatasource(TQVDatabase* database);
     TQVDatabase* FindByName(const QString& name) const;
     TQVDatabase* FindByHandle(const QString& handle) const;
     TCustomIniFile* Config() const { return FDBConfig.get(); }
     IQVSecretStore* Secrets() const { return FSecrets; }
     QString NextHandle() { return QStringLiteral("DS%1").arg(++FHandles); }
+    // The sources whose password, written into the file by hand, stays there because the secret
+    // store did not take it when the file was read, and why (the first reason); each told once.
+    QStringList TakePasswordsLeftInFile(QString& reason);
 
 private:
     void readconfig();
@@ -206,6 +222,8 @@ private:
     std::vector<std::unique_ptr<TQVDatabase>> FOwned;
     std::vector<TQVDatabase*> FDatasources;
     int FHandles = 0;
+    QStringList FPasswordsLeftInFile;
+    QString FPasswordsLeftReason;
 };
 
 // The manager of this run of the program; null before the first one is made.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -139,7 +140,9 @@ TCheckedSaveFile::~TCheckedSaveFile() {
 }
 
 bool TCheckedSaveFile::Fail(const QString& reason) {
-    FError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(FFileName), reason);
+    FReason = reason;
+    FError = FormatText(CheckedFileText("FILE_CANNOT_WRITE", "Cannot write %s: %s"),
+                        {QDir::toNativeSeparators(FFileName), reason});
     if (FFile.isOpen()) FFile.cancelWriting();
     FDone = true;
     return false;
@@ -147,6 +150,7 @@ bool TCheckedSaveFile::Fail(const QString& reason) {
 
 bool TCheckedSaveFile::Open() {
     FError.clear();
+    FReason.clear();
     FDone = false;
     if (!FFile.open(QIODevice::WriteOnly)) return Fail(FFile.errorString());
     return true;
@@ -203,6 +207,22 @@ bool TCheckedSaveFile::Commit() {
     FDone = true;
     if (!FFile.commit()) return Fail(FFile.errorString());
     return true;
+}
+
+bool TCheckedSaveFile::CommitKeepingBackup(const QString& backup) {
+    if (!Flush()) return false;
+    // Only a regular file is kept: a named pipe or a device in its place would never end a copy.
+    if (QFileInfo(FFileName).isFile() && !QFileInfo(FFileName).isSymLink()) {
+        QFile::remove(backup);
+        // A second name of the old file takes no room on the disk; a copy where names cannot be
+        // linked.
+        if (::link(QFile::encodeName(FFileName).constData(), QFile::encodeName(backup).constData()) != 0 &&
+            !QFile::copy(FFileName, backup))
+            return Fail(FormatText(CheckedFileText("FILE_BACKUP_FAILED",
+                                                   "the previous file could not be kept as the backup %s"),
+                                   {QDir::toNativeSeparators(backup)}));
+    }
+    return Commit();
 }
 
 void TCheckedSaveFile::Cancel() {

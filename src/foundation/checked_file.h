@@ -58,9 +58,15 @@ public:
     // Flushes, then puts the new file in place of the target. On false the target is as it
     // was and the temporary file is gone.
     bool Commit();
+    // Commit, where the target's present content becomes the file backup first (an older
+    // backup goes), once every byte of the new file is stored: a save that fails leaves the
+    // target as it was. False, the target as it was, when the backup cannot be made.
+    bool CommitKeepingBackup(const QString& backup);
     // Gives up: the temporary file is removed, the target stays as it was.
     void Cancel();
     const QString& ErrorString() const { return FError; }
+    // Why the save failed, without the file's name (for messages that name it themselves).
+    const QString& FailureReason() const { return FReason; }
 
 private:
     bool Fail(const QString& reason);
@@ -69,6 +75,7 @@ private:
     QString FFileName;
     QSaveFile FFile;
     QString FError;
+    QString FReason;
     bool FDone = false;
 };
 

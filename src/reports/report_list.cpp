@@ -16,7 +16,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -220,14 +219,12 @@ QString TQV_Report::GetReportXML() const {
 }
 
 void TQV_Report::SaveReport(const QString& fname) const {
-    QSaveFile file(fname);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(fname, file.errorString()));
-    WriteReportBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<quorvel-report>\n");
-    WriteReportXML(file);
-    WriteReportBytes(file, "</quorvel-report>\n");
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(fname, file.errorString()));
+    TCheckedSaveFile file(fname);
+    if (!file.Open()) throw EInOutError(file.ErrorString());
+    WriteReportBytes(file.Device(), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<quorvel-report>\n");
+    WriteReportXML(file.Device());
+    WriteReportBytes(file.Device(), "</quorvel-report>\n");
+    if (!file.Commit()) throw EInOutError(file.ErrorString());
 }
 
 void TQV_Report::ParseData(const QString& reportdata) {

@@ -25,7 +25,9 @@ public:
     virtual QString Kind() const = 0;
 };
 
-// Secrets in a JSON file of mode 0600; written whole through a temporary file.
+// Secrets in a JSON file of mode 0600; written whole through the checked save, so that a full
+// disk fails the store and leaves the file as it was. A file it cannot read as secrets (larger
+// than its bound, damaged) is kept: a store into it fails and says so, as a clear does.
 class TQVFileSecretStore : public IQVSecretStore {
 public:
     explicit TQVFileSecretStore(QString filename);

@@ -3,6 +3,7 @@
 #include "exchange/data_sources.h"
 #include "exchange/ui/db_explorer.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "server/rest_module.h"
 #include "shell/action_table.h"
 #include "shell/window_shell.h"
@@ -17,9 +18,10 @@ TQVDatabaseCommands::TQVDatabaseCommands(IQVWindowShell& window, IQVRESTHost& se
     QAction* explorer = actions.AddAction(QStringLiteral("WINDOW_DATABASE"));
     explorer->setCheckable(true);
     connect(explorer, &QAction::triggered, this, [this](bool checked) {
-        if (checked)
+        if (checked) {
             FHooks.ShowToolWindow(EnsureDBExplorer(), true);
-        else
+            SayPasswordsLeftInFile();
+        } else
             FHooks.ShowToolWindow(FDBExplorer, false);
     });
     actions.SetActionUpdate(explorer, [this](QAction* a) {
@@ -45,6 +47,14 @@ TFormDBExplorer* TQVDatabaseCommands::EnsureDBExplorer() {
         FWindow.PageControl1DockDrop(FDBExplorer);
     }
     return FDBExplorer;
+}
+
+void TQVDatabaseCommands::SayPasswordsLeftInFile() {
+    if (!FDBManager) return;
+    QString reason;
+    const QStringList sources = FDBManager->TakePasswordsLeftInFile(reason);
+    if (!sources.isEmpty())
+        ShowWarningFmt(QStringLiteral("DATASOURCE_PASSWORDS_LEFT_IN_FILE"), {ShortNameList(sources), reason});
 }
 
 } // namespace qv

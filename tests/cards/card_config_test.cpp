@@ -187,6 +187,76 @@ TEST(CardConfig, ABrokenDocumentChangesNothingAndNamesWhere) {
     }
 }
 
+// Repeated names and GUIDs, within one document and between the program's file and the user's:
+// which entry wins, which is freed, which only loses its name or GUID entry, and the order of
+// what is left (the order the settings and the card file show).
+TEST(CardConfig, RepeatedNamesAndGUIDsKeepTheLaterEntryInTheOrderOfTheTables) {
+    const auto g = [](char c) { return QByteArray(8, c) + "-0000-4000-8000-000000000000"; };
+    const auto width = [](const char* mm) { return QByteArray("<CARD_WIDTH>") + mm + "mm</CARD_WIDTH>"; };
+    const auto sheet = [&](const char* name, char guid, const char* mm, const char* extra = "") {
+        return Format(name, g(guid).constData(), width(mm).constData(), extra);
+    };
+    // The formats listed: "name:width" in table order.
+    const auto listed = [](const TQV_CardFormats& formats) {
+        QStringList names;
+        for (const TQV_CardFormat* f : formats.FormatList())
+            names.append(f->Name() + u':' + f->GetField(QStringLiteral("CARD_WIDTH")));
+        return names.join(u' ');
+    };
+    const auto formatOf = [](const TCards& c, const char* layout) {
+        const TQV_CardLayout* l = c.Layouts.FindItemByName(QLatin1String(layout));
+        if (l == nullptr) return QStringLiteral("no layout");
+        return l->CardFormat() ? l->CardFormat()->Name() + u':' + l->CardFormat()->GetField(QStringLiteral("CARD_WIDTH"))
+                               : QStringLiteral("none");
+    };
+    TCards c;
+    // The program's file: A again under another GUID frees the first A; C under B's GUID frees
+    // B; a format element inside another renames it (X becomes D); layout P again replaces the
+    // first P; S under R's GUID leaves R without its GUID entry.
+    c.Read(Doc(sheet("A", '1', "10", " default=\"false\"") + sheet("B", '2', "20") + sheet("A", '3', "30") +
+                   sheet("C", '2', "40") +
+                   Format("X", g('6').constData(), "<card-format name=\"D\" guid=\"55555555-0000-4000-8000-000000000000\">"
+                                                   "<CARD_WIDTH>50mm</CARD_WIDTH></card-format>") +
+                   sheet("E", '4', "60", " default=\"true\""),
+               Layout("P", "A") + Layout("Q", "B") + Layout("P", "C") +
+                   Layout("R", "C", "", " guid=\"77777777-0000-4000-8000-000000000000\"") +
+                   Layout("S", "D", "", " guid=\"77777777-0000-4000-8000-000000000000\"")),
+           false);
+    EXPECT_EQ(listed(c.Formats), QStringLiteral("A:30mm C:40mm D:50mm E:60mm"));
+    EXPECT_EQ(c.Formats.Count(), 4);
+    EXPECT_EQ(c.Formats.FindItemByName(QStringLiteral("X")), nullptr);
+    EXPECT_EQ(c.Formats.FindItemByGUID(QUuid(QString::fromLatin1(g('6')))), nullptr);
+    EXPECT_EQ(c.Formats.FindItemByGUID(QUuid(QString::fromLatin1(g('2'))))->Name(), QStringLiteral("C"));
+    EXPECT_EQ(c.Formats.FindItemByGUID(QUuid(QString::fromLatin1(g('1')))), nullptr);
+    EXPECT_EQ(c.Formats.GetDefault()->Name(), QStringLiteral("E"));
+    EXPECT_EQ(formatOf(c, "P"), QStringLiteral("C:40mm"));
+    EXPECT_EQ(formatOf(c, "Q"), QStringLiteral("E:60mm")); // B is gone: the default
+    EXPECT_EQ(formatOf(c, "S"), QStringLiteral("D:50mm"));
+    QStringList layouts;
+    for (const TQV_CardLayout* l : c.Layouts.LayoutList()) layouts.append(l->Name());
+    EXPECT_EQ(layouts, (QStringList{"Q", "P", "R", "S"}));
+
+    // The user's file: C by name only takes the name (the program's C stays under its GUID),
+    // Z under A's GUID frees A; a layout whose format is still held keeps it.
+    c.Read(Doc(sheet("C", '8', "70") + sheet("Z", '3', "80"), Layout("Q", "Z")));
+    EXPECT_EQ(listed(c.Formats), QStringLiteral("D:50mm E:60mm C:70mm Z:80mm"));
+    EXPECT_EQ(c.Formats.Count(), 4);
+    TQV_CardFormat* unnamed = c.Formats.FindItemByGUID(QUuid(QString::fromLatin1(g('2'))));
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->GetField(QStringLiteral("CARD_WIDTH")), QStringLiteral("40mm"));
+    EXPECT_TRUE(c.Formats.Contains(unnamed));
+    EXPECT_EQ(formatOf(c, "P"), QStringLiteral("C:40mm"));
+    EXPECT_EQ(formatOf(c, "Q"), QStringLiteral("Z:80mm"));
+    EXPECT_EQ(CardConfigText(c.Formats, c.Layouts, true).count(QStringLiteral("<card-format ")), 2);
+
+    // Taken out: the listed formats in table order, then those that lost their name.
+    QStringList taken;
+    for (const auto& f : c.Formats.TakeAll()) taken.append(f->Name() + u':' + f->GetField(QStringLiteral("CARD_WIDTH")));
+    EXPECT_EQ(taken, (QStringList{"D:50mm", "E:60mm", "C:70mm", "Z:80mm", "C:40mm"}));
+    EXPECT_EQ(c.Formats.Count(), 0);
+    EXPECT_EQ(c.Formats.FindItemByName(QStringLiteral("D")), nullptr);
+}
+
 TEST(CardTemplate, CellsRowByRowWithPointsInAnyLocale) {
     TCards c;
     c.Read(Doc(Format("Sheet", nullptr, Sheet),
@@ -353,6 +423,18 @@ TEST_F(CardStore, SavingKeepsOneBackupAndTheEventDatabaseKeepsItsCards) {
     EXPECT_EQ(test::ReadAll(file + QStringLiteral(".bak")), second);
     // A folder where the file should be: the reason comes back.
     EXPECT_NE(store.SaveCardConfig(user.path() + QStringLiteral("/x/"), true), QString());
+    // On a full disk the file was moved to the backup first and then written short and removed:
+    // the user's cards were gone at the next start. The file and its backup stay as they were.
+    const QByteArray third = test::ReadAll(file);
+    const QByteArray backup = test::ReadAll(file + QStringLiteral(".bak"));
+    QString reason;
+    EXPECT_EQ(test::RunWithFileSizeLimit(third.size() / 2, [&] {
+                  reason = store.SaveCardConfig(file, true);
+                  return reason.isEmpty();
+              }),
+              std::optional<bool>(false));
+    EXPECT_EQ(test::ReadAll(file), third);
+    EXPECT_EQ(test::ReadAll(file + QStringLiteral(".bak")), backup);
 
     const QString db = QDir(user.path()).filePath(QStringLiteral("event.qvex"));
     {

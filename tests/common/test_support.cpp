@@ -96,6 +96,25 @@ std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<
     return WEXITSTATUS(status) == 0;
 }
 
+bool WithFileSizeLimitOnThisProcess(qint64 limitBytes, const std::function<void()>& run) {
+    rlimit before{};
+    if (::getrlimit(RLIMIT_FSIZE, &before) != 0) return false;
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(limitBytes)) return false;
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    if (::sigaction(SIGXFSZ, &ignore, &previous) != 0) return false;
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(limitBytes);
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    if (limited) {
+        run();
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    }
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    return limited;
+}
+
 qint64 OwnStatusBytes(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;

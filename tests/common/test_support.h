@@ -46,6 +46,10 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // limit fail with EFBIG, as on a full disk (SIGXFSZ is ignored). Gives what save returned
 // (an exception counts as false), or nothing when the child did not end normally.
 std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<bool()>& save);
+// Runs run in this process (windows and all) while no file may grow beyond limitBytes, as on a
+// full disk (SIGXFSZ ignored meanwhile), and lifts the limit again. False, without running,
+// where the limit cannot be set.
+bool WithFileSizeLimitOnThisProcess(qint64 limitBytes, const std::function<void()>& run);
 // A size of this process from /proc/self/status ("VmSize", "VmData") in bytes; -1 when unread.
 qint64 OwnStatusBytes(const char* field);
 

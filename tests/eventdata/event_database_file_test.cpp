@@ -593,6 +593,57 @@ TEST_F(EventDatabase, RowsBeyondTheirBoundAreRefusedUnread) {
                   .arg(Path("plain.qvex")));
 }
 
+// Whether a row is there is seen from the table's key alone: a save beside a large row reads it
+// only as far as SQLite must to free its pages (and, for an event text, to step over it to the
+// user name of its first write, which the row keeps), and never holds it in memory; the check
+// for a picture reads none of it.
+TEST_F(EventDatabase, ChecksForARowReadNoneOfItAndSavesOverItReadItOnlyToReplaceIt) {
+    constexpr qint64 MB = 1024 * 1024;
+    constexpr qint64 Large = 8 * MB;
+    if (BytesReadSoFar() < 0) GTEST_SKIP() << "the system does not count the bytes read";
+    const struct {
+        const char* name;
+        std::function<void(TDBEventFile&, const QByteArray&)> write; // the large row, then a small one
+        std::function<void(TDBEventFile&)> then;
+        qint64 reads; // at most, beside a megabyte for the rest
+    } cases[] = {
+        {"card text", [](TDBEventFile& db, const QByteArray& b) { db.UpdateCardData(b); }, {}, 2 * Large},
+        {"picture", [](TDBEventFile& db, const QByteArray& b) { db.SaveBinaryData(QStringLiteral("stage.png"), b); },
+         {}, Large},
+        {"picture found",
+         [](TDBEventFile& db, const QByteArray& b) {
+             if (b.size() == Large) db.SaveBinaryData(QStringLiteral("stage.png"), b);
+         },
+         [](TDBEventFile& db) {
+             EXPECT_TRUE(db.FileExists(QStringLiteral("binfiles"), QStringLiteral("stage.png")));
+             EXPECT_FALSE(db.FileExists(QStringLiteral("binfiles"), QStringLiteral("none.png")));
+         },
+         0},
+    };
+    const QByteArray large(Large, 'c');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Path("large.qvex"));
+        {
+            TDBEventFile db;
+            db.SetQVEventFileName(Path("large.qvex"));
+            c.write(db, large);
+        }
+        TDBEventFile db;
+        db.SetQVEventFileName(Path("large.qvex"));
+        const qint64 before = BytesReadSoFar();
+        c.write(db, "small");
+        if (c.then) c.then(db);
+        EXPECT_LT(BytesReadSoFar() - before, c.reads + MB);
+    }
+    // What was written is kept.
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("large.qvex"));
+    QByteArray picture;
+    EXPECT_EQ(db.ReadBinaryData(picture, QStringLiteral("stage.png"), kAnyRow), TDBRead::Read);
+    EXPECT_EQ(picture.size(), Large);
+}
+
 // The tests with other processes, a suite of their own so that they run beside the others.
 class EventDatabaseProcesses : public EventDatabase {};
 

@@ -127,6 +127,14 @@ TEST(LayoutOutput, AFailedWriteSaysWhyAndLeavesNoFile) {
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(QDir(ro).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+    // A full disk in the last part of the file, which was still in a buffer at the end: the
+    // save was said to succeed and left a PDF cut off. It fails now, and the older file stays.
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    ASSERT_EQ(OutputToPDF(ThreePageReport(), pdf), QString());
+    const QByteArray older = ReadAll(pdf);
+    EXPECT_EQ(RunWithFileSizeLimit(older.size() - 100, [&] { return OutputToPDF(ThreePageReport(), pdf).isEmpty(); }),
+              std::optional<bool>(false));
+    EXPECT_EQ(ReadAll(pdf), older);
 }
 
 TEST(LayoutOutput, QrCodeDrawnAt300DpiDecodesToItsText) {

@@ -68,6 +68,25 @@ TEST_F(ReportRecords, NamesAndValuesSurviveAReportFile) {
     EXPECT_EQ(List().GetReportByGuid(copy->EGUID()), copy);
 }
 
+// On a full disk the report file was said to be saved and left cut off. The save fails now and
+// the older file stays.
+TEST_F(ReportRecords, ASaveOnAFullDiskFailsAndKeepsTheOlderFile) {
+    TQV_Report* report = List().AddReportInternal(QUuid::createUuid(), QString(), QStringLiteral("Tische"));
+    report->SaveReport(Path("r.qvx"));
+    const QByteArray older = ReadAll(Path("r.qvx"));
+    report->FReportData->SetField(QStringLiteral("RPT_GUESTLIST_COLS"), QStringLiteral("SURNAME,CITY"));
+    EXPECT_EQ(RunWithFileSizeLimit(older.size() / 2, [&] {
+                  try {
+                      report->SaveReport(Path("r.qvx"));
+                      return true;
+                  } catch (const EInOutError& e) {
+                      return !e.Message().contains(Path("r.qvx")); // false: failed, naming the file
+                  }
+              }),
+              std::optional<bool>(false));
+    EXPECT_EQ(ReadAll(Path("r.qvx")), older);
+}
+
 TEST_F(ReportRecords, ImportingAReportTwiceReplacesItOrAddsACopy) {
     TQV_Report* first = List().AddReportInternal(QUuid::createUuid(), QString(), QStringLiteral("Seating"));
     List().AddReportInternal(QUuid::createUuid(), QString(), QStringLiteral("Second"));

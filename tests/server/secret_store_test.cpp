@@ -5,6 +5,7 @@
 #include "server/secret_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -40,11 +41,70 @@ TEST(SecretStore, FileIsOwnerOnly) {
     EXPECT_EQ(QFileInfo(name).permissions(),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_FALSE(test::ReadAll(name).contains("\"v\"")); // not readable at a glance
-    // A damaged file reads as empty and is replaced by the next store.
-    test::WriteFile(name, "{not json");
-    EXPECT_FALSE(store.LookupSecret(QStringLiteral("k")).has_value());
+}
+
+// A file of secrets the store cannot read as such (damaged, larger than its bound) may still
+// hold the user's secrets: it was replaced by the next store, losing them. It is kept now; a
+// store and a clear fail naming the file and why, and a lookup finds nothing. A file left empty
+// (a full disk under an earlier version) holds nothing to lose: a store fills it.
+TEST(SecretStore, AFileThatCannotBeReadIsKeptAndAStoreIntoItSaysWhy) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("qvsecrets.json"));
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"damaged", "{\"k\": \"dg==\", \"other\": \"b3Ro", "it is damaged"},
+        {"no object", "[\"dg==\"]", "it is damaged"},
+        {"larger than 1 MB", "{\"k\": \"dg==\"" + QByteArray(1024 * 1024, ' ') + "}", "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(name, c.content);
+        TQVFileSecretStore store(name);
+        EXPECT_FALSE(store.LookupSecret(QStringLiteral("k")).has_value());
+        QString error;
+        EXPECT_FALSE(store.StoreSecret(QStringLiteral("new"), QStringLiteral("w"), &error));
+        EXPECT_TRUE(error.contains(name) && error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_FALSE(store.ClearSecret(QStringLiteral("k")));
+        EXPECT_EQ(test::ReadAll(name), c.content);
+    }
+    test::WriteFile(name, "");
+    TQVFileSecretStore store(name);
     EXPECT_TRUE(store.StoreSecret(QStringLiteral("k"), QStringLiteral("w")));
     EXPECT_EQ(store.LookupSecret(QStringLiteral("k")), std::optional<QString>(QStringLiteral("w")));
+}
+
+// On a full disk the store wrote the file empty (or cut it off) and said it had stored the
+// secret. It fails now, and the file keeps every secret it held.
+TEST(SecretStore, AStoreOnAFullDiskFailsAndKeepsTheFile) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("qvsecrets.json"));
+    TQVFileSecretStore store(name);
+    for (const char* key : {"server anna", "mail password", "mail web api key"})
+        ASSERT_TRUE(store.StoreSecret(QLatin1String(key), QStringLiteral("Sommerfest 2026, Saal 3")));
+    const QByteArray three = test::ReadAll(name);
+    const std::optional<bool> stored = test::RunWithFileSizeLimit(three.size() + 8, [&] {
+        return store.StoreSecret(QStringLiteral("dbsource:Club"), QStringLiteral("geheim"));
+    });
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(*stored);
+    EXPECT_EQ(test::ReadAll(name), three);
+    EXPECT_EQ(store.LookupSecret(QStringLiteral("mail password")),
+              std::optional<QString>(QStringLiteral("Sommerfest 2026, Saal 3")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("qvsecrets.json")});
+
+    // A link in the file's place stays when the store fails (it is replaced when it succeeds).
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.json"));
+    ASSERT_TRUE(QFile::rename(name, elsewhere));
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere.json"), name));
+    EXPECT_EQ(test::RunWithFileSizeLimit(three.size() + 8, [&] {
+                  return store.StoreSecret(QStringLiteral("dbsource:Club"), QStringLiteral("geheim"));
+              }),
+              std::optional<bool>(false));
+    EXPECT_EQ(QFileInfo(name).symLinkTarget(), elsewhere);
+    EXPECT_EQ(test::ReadAll(elsewhere), three);
 }
 
 // The file of secrets was read whole, whatever it was: a named pipe in its place blocked the
@@ -65,7 +125,7 @@ TEST(SecretStore, OnlyARegularFileWithinItsBoundIsReadAndALinkIsNotWrittenThroug
     } cases[] = {
         {"pipe", [&] { test::MakeFifo(name); }, true},
         {"link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), name)); }, false},
-        {"larger than 1 MB", [&] { test::WriteFile(name, large); }, true},
+        {"larger than 1 MB", [&] { test::WriteFile(name, large); }, false}, // kept: see below
         {"link to a file elsewhere",
          [&] {
              test::WriteFile(elsewhere, "{}");

@@ -21,6 +21,7 @@
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "plan/guest.h"
+#include "message_picture.h"
 #include "program_folders.h"
 #include "shell/main_window.h"
 #include "shell/menu_path.h"
@@ -104,12 +105,12 @@ protected:
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, from);
         return picture;
     }
-    // The explorer of a shown main window.
-    static TDBExplorerFrame* OpenExplorer(TQVMainForm& form) {
+    // The explorer of a shown main window (the menu entries as the window's language names them).
+    static TDBExplorerFrame* OpenExplorer(TQVMainForm& form,
+                                          const QStringList& entry = {QStringLiteral("Window"), QStringLiteral("External Data")}) {
         form.resize(1200, 800);
         form.show();
-        if (!QTest::qWaitForWindowExposed(&form) ||
-            !test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Window"), QStringLiteral("External Data")}))
+        if (!QTest::qWaitForWindowExposed(&form) || !test::ChooseMenuPath(form.menuBar(), entry))
             return nullptr;
         auto* explorer = form.findChild<TFormDBExplorer*>();
         if (!explorer || !QTest::qWaitForWindowExposed(explorer->window())) return nullptr;
@@ -465,6 +466,130 @@ TEST_F(DatabaseExplorer, ASourceIsRenamedAndReconnectedWithItsPasswordInTheSecre
     DoubleClick(tree, Node(tree, QStringLiteral("People")));
     EXPECT_EQ(frame->GuestListTreeView->header()->count(), 2);
     EXPECT_EQ(frame->GuestListTreeView->topLevelItemCount(), 0);
+}
+
+// A password written into dbconfig.ini by hand moves into the secret store when the explorer
+// first reads the file. With the user folder's disk full, the store emptied the file of secrets
+// (or cut it off), dbconfig.ini lost the password too, and nothing was said; a damaged file of
+// secrets was replaced by the store, losing the others. Now both files keep what they held, the
+// source keeps its password in dbconfig.ini, and the window says which and why. Opened again
+// with room on the disk, the password moves and the other secrets stay.
+TEST_F(DatabaseExplorer, APasswordTheSecretStoreCannotTakeStaysInTheFileAndIsSaid) {
+    SetLanguage(QStringLiteral("EN"));
+    // The secrets go to the user's file, not to a keyring of the session.
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    struct TBusBack {
+        QByteArray bus;
+        ~TBusBack() {
+            if (!bus.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        }
+    } busBack{bus};
+    WriteSource();
+    const QString config = GetUserConfigPath(QStringLiteral("dbconfig.ini"));
+    const QString secrets = GetUserConfigPath(QStringLiteral("qvsecrets.json"));
+    const QByteArray configText = QStringLiteral("[Data Sources]\nClub=DRIVER={SQLite3};Database=%1;PWD=geheim;\n")
+                                      .arg(FUser.filePath(QStringLiteral("club.sqlite")))
+                                      .toUtf8();
+    const QStringList others = {QStringLiteral("server https://seating.example/ user anna"),
+                                QStringLiteral("mail password"), QStringLiteral("mail web api key")};
+    {
+        TQVFileSecretStore store(secrets);
+        for (const QString& key : others)
+            ASSERT_TRUE(store.StoreSecret(key, key + QStringLiteral(" - Sommerfest 2026, Saal 3")));
+    }
+    const QByteArray threeSecrets = ReadAll(secrets);
+    const struct {
+        const char* name;
+        const char* language;
+        QByteArray secretsFile;
+        qint64 fileSizeLimit; // 0: none
+        const char* reason;
+        const char* caption;
+        QStringList entry;
+    } cases[] = {
+        {"damaged file of secrets", "DE", threeSecrets.left(threeSecrets.size() / 2), 0, "sie ist beschädigt",
+         "Adressquellen", {QStringLiteral("Fenster"), QStringLiteral("Externe Daten")}},
+        // Room for the ini file, not for the secrets with one more.
+        {"full disk", "EN", threeSecrets, threeSecrets.size() + 8, "at most", "Address sources",
+         {QStringLiteral("Window"), QStringLiteral("External Data")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLanguage(QLatin1String(c.language));
+        WriteFile(secrets, c.secretsFile);
+        WriteFile(config, configText);
+        TScriptedPrompts prompts;
+        TQVMainForm form;
+        TDBExplorerFrame* frame = nullptr;
+        const auto open = [&] { frame = OpenExplorer(form, c.entry); };
+        if (c.fileSizeLimit == 0) open();
+        else if (!WithFileSizeLimitOnThisProcess(c.fileSizeLimit, open)) GTEST_SKIP() << "no file size limit";
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        const TQVPromptRequest& said = prompts.Asked.at(0);
+        EXPECT_EQ(said.key, QStringLiteral("DATASOURCE_PASSWORDS_LEFT_IN_FILE"));
+        EXPECT_EQ(said.type, mtWarning);
+        EXPECT_EQ(said.caption, QString::fromUtf8(c.caption));
+        EXPECT_TRUE(said.text.contains(QStringLiteral("Club")) && said.text.contains(QStringLiteral("qvsecrets.json")) &&
+                    said.text.contains(QString::fromUtf8(c.reason)))
+            << said.text.toStdString();
+        EXPECT_EQ(ReadAll(secrets), c.secretsFile);
+        EXPECT_EQ(ReadAll(config), configText);
+        // The source is listed and used with the password of the file.
+        EXPECT_NE(Node(frame->DatabaseTreeFrame->DBTreeView, QStringLiteral("People")), nullptr);
+        EXPECT_EQ(DataSourceManager()->FindByName(QStringLiteral("Club"))->Password(), QStringLiteral("geheim"));
+        SaveMessagePictureIn(said, QLatin1String(c.language),
+                             QStringLiteral("db_explorer_password_left_in_file_%1.png").arg(QLatin1String(c.language)));
+        if (c.fileSizeLimit == 0) {
+            // Saved through the dialog while the store still refuses: the password stays in the
+            // file and that is said again; a new source's password is kept for this run only.
+            QTreeWidget* tree = frame->DatabaseTreeFrame->DBTreeView;
+            Click(tree, Node(tree, QStringLiteral("Club")));
+            frame->UpdateActions();
+            SetLanguage(QLatin1String(c.language));
+            WhenModal([](TDynamicPromptForm& dialog) { Press(Control(dialog, "OK_BUTTON")); });
+            frame->FindFrameAction(QStringLiteral("DB_MODIFY_DATABASE"))->trigger();
+            ASSERT_EQ(prompts.Asked.size(), 2);
+            EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("DATASOURCE_PASSWORDS_LEFT_IN_FILE"));
+            EXPECT_TRUE(ReadAll(config).contains("geheim"));
+            WhenModal([&](TDynamicPromptForm& dialog) {
+                Retype(Control(dialog, "DB_NAME"), QStringLiteral("Verein"));
+                WhenModal([&](TDynamicPromptForm& editor) {
+                    Retype(Control(editor, "DB_CONNECTSTRING"),
+                           QStringLiteral("DRIVER={SQLite3};Database=%1;").arg(FUser.filePath(QStringLiteral("club.sqlite"))));
+                    Retype(Control(editor, "DB_PASSWORD"), QStringLiteral("vereinspw"));
+                    Press(Control(editor, "OK_BUTTON"));
+                });
+                Press(Control(dialog, "CONFIG_DATASOURCE"));
+                Press(Control(dialog, "OK_BUTTON"));
+            });
+            frame->FindFrameAction(QStringLiteral("DB_ADD_DATABASE"))->trigger();
+            ASSERT_EQ(prompts.Asked.size(), 3);
+            EXPECT_EQ(prompts.Asked.at(2).key, QStringLiteral("DATASOURCE_PASSWORD_NOT_STORED"));
+            EXPECT_TRUE(prompts.Asked.at(2).text.contains(QStringLiteral("Verein"))) << prompts.Asked.at(2).text.toStdString();
+            EXPECT_FALSE(ReadAll(config).contains("vereinspw"));
+            EXPECT_EQ(DataSourceManager()->FindByName(QStringLiteral("Verein"))->Password(), QStringLiteral("vereinspw"));
+            for (const QString& language : {QStringLiteral("EN"), QStringLiteral("DE")})
+                SaveMessagePictureIn(prompts.Asked.at(2), language,
+                                     QStringLiteral("db_explorer_password_not_stored_%1.png").arg(language));
+        }
+        EXPECT_EQ(ReadAll(secrets), c.secretsFile);
+        SetLanguage(QStringLiteral("EN"));
+    }
+    EXPECT_TRUE(TUTF8IniFile(config).ReadString(QStringLiteral("Data Sources"), QStringLiteral("Club"), QString())
+                    .contains(QLatin1String("PWD=geheim")));
+
+    // Room on the disk again: the password moves, nothing is said, the other secrets stay.
+    TScriptedPrompts prompts;
+    TQVMainForm form;
+    ASSERT_NE(OpenExplorer(form), nullptr);
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+    EXPECT_FALSE(ReadAll(config).contains("geheim"));
+    TQVFileSecretStore store(secrets);
+    EXPECT_EQ(store.LookupSecret(QStringLiteral("dbsource:Club")), std::optional<QString>(QStringLiteral("geheim")));
+    for (const QString& key : others)
+        EXPECT_EQ(store.LookupSecret(key), std::optional<QString>(key + QStringLiteral(" - Sommerfest 2026, Saal 3")));
 }
 
 TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {

@@ -44,6 +44,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -850,6 +851,71 @@ TEST_F(EventFiles, GroupRolesStayBoundThroughAFailedLoadOfACopyAndAReopen) {
     ASSERT_NE(reopened->GroupRole(), nullptr);
     EXPECT_EQ(reopened->GroupRole()->RoleId(), roleid);
     EXPECT_EQ(reopened->GroupRole()->GuestGroup(), reopened);
+}
+
+// An event database with a picture row beyond the bound of picture files whose file is on disk,
+// and a large card text. The room's first paint shows the file and keeps it in the database in
+// place of the refused row, and the first save writes the cards over the large text: whether
+// the rows were there was seen by reading them whole (a paint of a 720 MB row read 1.5 GB and
+// froze the window). Now the paint reads the refused row only as SQLite frees its pages, the
+// save the card text only to step over it and to free it.
+TEST_F(EventFiles, APaintAndASaveBesideLargeRowsReadThemOnlyToReplaceThem) {
+    constexpr qint64 MB = 1024 * 1024;
+    if (test::BytesReadSoFar() < 0) GTEST_SKIP() << "the system does not count the bytes read";
+    test::TScriptedPrompts prompts;
+    const QString stage = EventPath(QStringLiteral("pictures/stage.png"));
+    QDir().mkpath(QFileInfo(stage).path());
+    ASSERT_TRUE(test::SolidImage(40, 30, 0xFF3366AA).save(stage, "PNG"));
+    const QString database = EventPath(QStringLiteral("stage.qvex"));
+    constexpr qint64 Cards = 8 * MB;
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(database);
+        db.UpdateEventData(EventOfMenuAndRoom(
+            "Stage", "Fisch",
+            "<group width=\"600\" height=\"600\"><picture left=\"10\" top=\"10\" width=\"40\" height=\"30\" "
+            "filename=\"" + stage.toUtf8() + "\"/></group>"));
+        db.UpdateCardData("<?xml version=\"1.0\"?><card-config><!--" + QByteArray(Cards, 'c') + "--></card-config>");
+    }
+    ExecOnDatabase(database, "INSERT INTO binfiles (id, bindata) VALUES ('" + stage.toUtf8() +
+                                 "', zeroblob(" + QByteArray::number(MaxImageFileSize + 1) + "));");
+    EventFilesForm form;
+    ShowForMenus(form);
+    // The open reads the card text (the room may be painted while it opens).
+    qint64 before = test::BytesReadSoFar();
+    form.OpenAnswers = {database};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")}));
+    ASSERT_EQ(EventName(form), QStringLiteral("Stage")) << Asked(prompts);
+    PaintEveryRoom(form);
+    QCoreApplication::processEvents();
+    EXPECT_LT(test::BytesReadSoFar() - before, Cards + MaxImageFileSize + 16 * MB);
+    // The file shows, nothing is named, and the database keeps the file's picture.
+    TQV_Group* room = form.Hub()->EventData()->RoomList()->GetRoomGroup(0);
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->GetChildCount(), 1);
+    const auto* picture = dynamic_cast<const TQV_ImageObject*>(room->GetChild(0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->CachedImage().isNull());
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << Asked(prompts);
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(database);
+        QByteArray kept;
+        ASSERT_EQ(db.ReadBinaryData(kept, stage, MB), TDBRead::Read);
+        EXPECT_EQ(QImage::fromData(kept).size(), QSize(40, 30));
+    }
+
+    form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Stage 2"));
+    form.Hub()->SetEModified(true);
+    before = test::BytesReadSoFar();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
+    EXPECT_LT(test::BytesReadSoFar() - before, 2 * Cards + 4 * MB);
+    EXPECT_FALSE(form.Hub()->EModified()) << Asked(prompts);
+    TDBEventFile db;
+    db.SetQVEventFileName(database);
+    QByteArray cards;
+    ASSERT_EQ(db.ReadCardData(cards, MB), TDBRead::Read);
+    EXPECT_TRUE(cards.contains("<card-config>"));
 }
 
 // After Yes to "save changes?" a save that did not happen stops every way of replacing the event.

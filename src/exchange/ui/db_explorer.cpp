@@ -464,13 +464,23 @@ void TDBExplorerFrame::AddDatabase() {
         ShowErrorFmt(QStringLiteral("DATASOURCE_UDL_REFUSED"), {connect});
         return;
     }
-    auto* source = new TQVDatabase(manager, connect, data.GetField(QStringLiteral("DB_NAME")).trimmed());
+    // The manager keeps the new source, as it keeps those it read from the file.
+    TQVDatabase* source =
+        manager->Keep(std::make_unique<TQVDatabase>(manager, connect, data.GetField(QStringLiteral("DB_NAME")).trimmed()));
     if (const QString password = data.GetField(QStringLiteral("DB_PASSWORD")); !password.isEmpty())
         source->SetPassword(password);
-    source->SaveDatasource();
+    SaveSource(source);
     DatabaseTreeFrame->UpdateDatabaseTree(nullptr);
     DatabaseTreeFrame->SelectNode(source);
     UpdateActions();
+}
+
+void TDBExplorerFrame::SaveSource(TQVDatabase* source) {
+    const QString notStored = source->SaveDatasource();
+    if (notStored.isEmpty()) return;
+    ShowWarningFmt(source->PasswordInFile() ? QStringLiteral("DATASOURCE_PASSWORDS_LEFT_IN_FILE")
+                                            : QStringLiteral("DATASOURCE_PASSWORD_NOT_STORED"),
+                   {source->Name(), notStored});
 }
 
 void TDBExplorerFrame::ModifyDatabase() {
@@ -519,7 +529,7 @@ void TDBExplorerFrame::ModifyDatabase() {
         source->SetConnectString(connect);
         if (!password.isEmpty()) source->SetPassword(password);
     }
-    source->SaveDatasource();
+    SaveSource(source);
     DatabaseTreeFrame->UpdateDatabaseTree(source);
     DatabaseTreeFrame->SelectNode(source);
     UpdateActions();

@@ -116,6 +116,8 @@ private:
     void SelectDataSource(TGenericDataSet& data);
     void TestQuery(TGenericDataSet& data);
     void ClearShown(TQVDatabase* source);
+    // Writes the source; says so when the secret store does not take its password.
+    void SaveSource(TQVDatabase* source);
 
     QList<QAction*> FActions;
     TQVDatabaseDataset* FTable = nullptr;

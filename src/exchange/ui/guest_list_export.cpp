@@ -3,6 +3,7 @@
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/checked_file.h"
 #include "exchange/export_run.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
@@ -17,7 +18,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -153,18 +153,10 @@ bool TQVGuestListExporter::ExportToFile(TGenericDataSet& exportdata) {
 }
 
 bool WriteExportFile(const QString& filename, const QString& text, QString& error) {
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    TCheckedSaveFile file(filename);
+    if (file.Open() && file.Write(text.toUtf8()) && file.Commit()) return true;
+    error = file.FailureReason();
+    return false;
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "reports/layout/layout_output.h"
 
+#include "foundation/checked_file.h"
 #include "reports/tmf/tmf_view.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -31,17 +31,18 @@ namespace {
 QString WritePDF(TTmfView& view, const QString& filename, TTmfPainterDriver::TRenderObject renderObject) {
     if (renderObject)
         view.SetRenderObject(std::move(renderObject));
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly))
-        return QCoreApplication::translate("qv", "Cannot write %1: %2").arg(filename, file.errorString());
+    // The checked save: a full disk fails the save, however much of the file was still in a
+    // buffer, and leaves an older file as it was.
+    TCheckedSaveFile file(filename);
+    if (!file.Open()) return file.ErrorString();
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.Device());
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Quorvel"));
         writer.setPageLayout(LayoutPageLayout(view));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
+            file.Cancel();
             return QCoreApplication::translate("qv", "Cannot write %1").arg(filename);
         }
         const int pages = std::max(1, view.GetPageCount());
@@ -52,8 +53,7 @@ QString WritePDF(TTmfView& view, const QString& filename, TTmfPainterDriver::TRe
         }
         painter.end();
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
-        return QCoreApplication::translate("qv", "Cannot write %1: %2").arg(filename, file.errorString());
+    if (!file.Commit()) return file.ErrorString();
     qCInfo(lcLayoutOutput) << "PDF written:" << view.GetPageCount() << "pages of" << view.PageSize();
     return {};
 }

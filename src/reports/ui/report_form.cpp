@@ -3,6 +3,7 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
+#include "foundation/checked_file.h"
 #include "dynforms/form_page.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -308,15 +308,9 @@ QString TReportForm1::ExportText(bool clipboard) const {
 }
 
 QString TReportForm1::WriteExportFile(const QString& filename, const QString& text) {
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    return {};
+    TCheckedSaveFile file(filename);
+    if (file.Open() && file.Write(QByteArray("\xEF\xBB\xBF") + text.toUtf8()) && file.Commit()) return {};
+    return file.FailureReason();
 }
 
 void TReportForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas, const QRect& rect) {
