@@ -250,7 +250,9 @@ void TQV_Report::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 void TQV_Report::SetDBDataJson(const QJsonObject& json) {
     FReportData->SetEGUID(GetJSONGUID(json, QStringLiteral("Report_ID")));
     ParseData(JSONMemberIgnoringCase(json, QLatin1String("Report_data")).toString());
-    if (const QJsonValue name = JSONMemberIgnoringCase(json, QLatin1String("Report_name")); !name.isUndefined())
+    // The name the server keeps beside the settings where it keeps one; else the name held in
+    // the settings stands (a server without the member, or one that left it empty).
+    if (const QJsonValue name = JSONMemberIgnoringCase(json, QLatin1String("Report_name")); name.isString())
         FReportData->SetField(kNameField, name.toString());
 }
 

@@ -170,6 +170,32 @@ TEST_F(ReportRecords, TheServerObjectNamesItsEntityAndKeys) {
     EXPECT_EQ(report->GetRESTURI(), QStringLiteral("Reports(stored)"));
 }
 
+// A server that keeps no name of its own beside the settings (no member, or an empty one) and
+// members the report does not write leave the name the settings hold.
+TEST_F(ReportRecords, TheNameInTheSettingsStandsWhereTheServerKeepsNone) {
+    const QString data = QStringLiteral("<report><report-data><RPT_NAME>Liste</RPT_NAME></report-data></report>");
+    const struct {
+        const char* Case;
+        QJsonObject Members;
+        const char* Name;
+    } cases[] = {
+        {"a name of its own", {{QStringLiteral("Report_name"), QStringLiteral("Kept")}}, "Kept"},
+        {"no name member", {}, "Liste"},
+        {"an empty name member", {{QStringLiteral("Report_name"), QJsonValue::Null}}, "Liste"},
+        {"members of the settings' names", {{QStringLiteral("RPT_NAME"), QJsonValue::Null}, {QStringLiteral("RPT_TYPE"), QJsonValue::Null}}, "Liste"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        QJsonObject json = c.Members;
+        json.insert(QStringLiteral("Report_ID"), GUIDToText36(QUuid::createUuid()));
+        json.insert(QStringLiteral("Report_data"), data);
+        EXPECT_EQ(TQV_Report::CreateFromJson(&F.Event, json)->EName(), QLatin1String(c.Name));
+        TQV_Report known(QUuid::createUuid(), QString(), QStringLiteral("Before"), &F.Event);
+        known.SetDBDataJson(json);
+        EXPECT_EQ(known.EName(), QLatin1String(c.Name));
+    }
+}
+
 // Viewers and the program's side, as the shell would be.
 class TFakeView : public IQVReportView {
 public:
