@@ -828,6 +828,9 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 // The upload sends what this user changed; what another user wrote since this
                 // client's copy is merged as in the two-way synchronisation, never overwritten.
                 const QJsonObject& srv = it.value();
+                // This client holds it: it counts as seen, so that the object goes from the
+                // server once it goes here (a list written before and never read).
+                newest = std::max(newest, GetJSONDateMillis(srv, QStringLiteral("Ts_create")));
                 bool put = false;
                 if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
                     // The server's copy is the one this client holds: what differs from it is
@@ -868,6 +871,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             batch.AddChangeSetPart(QStringLiteral("DELETE"), uri, std::nullopt);
             created.append(QString());
         }
+        FListSeen.insert(listkey, newest);
     }
 
     batch.EndChangeSet();
