@@ -36,9 +36,6 @@ TQVRESTModule* gRESTModuleInstance = nullptr;
 
 const QStringList kRESTModuleAuditMembers{QStringLiteral("Ts_create"), QStringLiteral("Ts_modif"),
                                 QStringLiteral("Created_by"), QStringLiteral("Modified_by")};
-const QStringList kRESTSyncIgnore{QStringLiteral("Ts_modif"), QStringLiteral("Ts_create"),
-                              QStringLiteral("__resturi"), QStringLiteral("Created_by"),
-                              QStringLiteral("Modified_by")};
 
 // Whether a server object carries readable audit stamps (the program cannot take it otherwise).
 bool HasRESTAuditMembers(const QJsonObject& json) {
@@ -782,7 +779,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                         RememberBase(obj, srv);
                 } else if (srvmodif == audit.Ts_modif) {
                     // Changed only here since the copy this client holds.
-                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(obj, srv), kRESTSyncIgnore);
+                    put = !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, srv));
                     if (!put) obj->SetModified(false);
                 } else {
                     // Changed here and on the server: the fields are brought together.
@@ -837,7 +834,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                     // this user's. The open server event marks each change; a copy kept as a
                     // local file marks none, so there every difference is sent.
                     put = (obj->IsModified() || localcopy) &&
-                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(obj, srv), kRESTSyncIgnore);
+                          !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, srv));
                     if (obj->IsModified() && !put) obj->SetModified(false);
                 } else if (!obj->IsModified() && obj->FRESTHasBase) {
                     // An unchanged copy that the server has since moved on from.

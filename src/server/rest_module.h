@@ -358,6 +358,14 @@ private:
     // lists (IsDerivedRESTMember), which are no change of either side.
     QJsonObject LocalEntityJSON(IQV_RESTObject* obj) const;
     QJsonObject ServerEntityJSON(IQV_RESTObject* obj, const QJsonObject& server) const;
+    // Whether two values of a member of the object's entity stand for the same thing: equal
+    // JSON, no value in two spellings (null, an empty text, and for a key the zero key), or
+    // what the object itself takes as alike (SameRESTValue).
+    bool SameRESTValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& a,
+                       const QJsonValue& b) const;
+    // Whether every member of `local` but the audit members and the address is the same in
+    // `server` (members only the server has are not looked at).
+    bool SameEntityJSON(const IQV_RESTObject* obj, const QJsonObject& local, const QJsonObject& server) const;
     // The object and the server agree on the server's copy `server` (just taken or loaded).
     void RememberBase(IQV_RESTObject* obj, const QJsonObject& server);
     // Takes the server's copy: data, audit data, not modified, and that copy as the base. A

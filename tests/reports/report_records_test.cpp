@@ -196,6 +196,24 @@ TEST_F(ReportRecords, TheNameInTheSettingsStandsWhereTheServerKeepsNone) {
     }
 }
 
+// Two texts of the same settings, written in another order and with another description, are
+// alike for the server comparison; other settings are not, and are named by name and kind.
+TEST_F(ReportRecords, ReportTextsOfTheSameSettingsAreAlike) {
+    TUTF8IniFile defaults(GetConfigFilePath(QStringLiteral("qvdefaults.ini")));
+    F.Services.Defaults = &defaults;
+    TQV_Report report(QUuid::createUuid(), QString(), QStringLiteral("Liste"), &F.Event);
+    const QJsonValue mine(QStringLiteral("<report guid=\"x\" description=\"Liste\"><report-data><RPT_NAME>Liste</RPT_NAME>"
+                                         "<RPT_TYPE>RPT_TYPE_TABLES</RPT_TYPE></report-data></report>"));
+    const QJsonValue reordered(QStringLiteral("<report description=\"\"><report-data>\n<RPT_TYPE>RPT_TYPE_TABLES</RPT_TYPE>\n"
+                                              "<RPT_NAME>Liste</RPT_NAME>\n</report-data></report>"));
+    const QJsonValue other(QStringLiteral("<report><report-data><RPT_NAME>Liste</RPT_NAME></report-data></report>"));
+    EXPECT_TRUE(report.SameRESTValue(QStringLiteral("Report_data"), mine, reordered));
+    EXPECT_FALSE(report.SameRESTValue(QStringLiteral("Report_data"), mine, other));
+    EXPECT_FALSE(report.SameRESTValue(QStringLiteral("Report_name"), mine, reordered));
+    EXPECT_TRUE(report.RESTValueText(QStringLiteral("Report_data"), mine).startsWith(QStringLiteral("Liste (")));
+    EXPECT_TRUE(report.RESTValueText(QStringLiteral("Report_name"), mine).isEmpty());
+}
+
 // Viewers and the program's side, as the shell would be.
 class TFakeView : public IQVReportView {
 public:

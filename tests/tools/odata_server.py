@@ -14,7 +14,8 @@ listens on 127.0.0.1 with a free port and prints "PORT <n>" on its first line. W
 --upper-case the named entity types declare their properties other than the keys and the
 audit members in upper case ("IMG_TYPE" for "Img_type"), as a server may spell them; seeded
 and dumped rows then use those names. With --declare the named entity types declare further
-text properties (a server that keeps more of a record, such as a guest's link fields); with
+properties, text unless "=Edm.Guid" or another type follows a name (a server that keeps more of
+a record, such as a guest's link fields); with
 --leave-out they declare none of the named properties (a server that keeps less of a record).
 Tests drive it over HTTP:
   POST /__control  {"faults": {...}}   fault switches (see FAULTS), {} clears them
@@ -649,10 +650,14 @@ def entity_properties(declarations):
 
 
 def declare_more(declarations):
-    """Further text properties of entity types, "Entity:PROP,PROP;Entity:PROP"."""
+    """Further properties of entity types, "Entity:PROP,PROP=Edm.Guid;Entity:PROP": text unless
+    a type follows the name."""
     for name, props in entity_properties(declarations):
         eset, keys, have = ENTITIES[name]
-        ENTITIES[name] = (eset, keys, have + [(p, "Edm.String", 4000, True) for p in props])
+        for p in props:
+            prop, _, ptype = p.partition("=")
+            have = have + [(prop, ptype or "Edm.String", 4000 if not ptype else None, True)]
+        ENTITIES[name] = (eset, keys, have)
 
 
 def leave_out(declarations):
