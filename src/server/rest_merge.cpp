@@ -128,7 +128,8 @@ void TQVRESTModule::ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, co
     obj->FRESTSendUncertain = false;
 }
 
-bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server) {
+bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server, bool* taken) {
+    if (taken) *taken = false;
     // The other ways of writing leave the object alone while the user may be asked about it;
     // what they held back goes once the answer is in.
     FMergeAsking.insert(obj);
@@ -203,6 +204,7 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         if (merged.value(name) != server.value(name)) obj->FRESTBaseLocal.insert(name, newbase.value(name));
     obj->FRESTHasBase = true;
     obj->SetModified(send);
+    if (taken) *taken = true;
     return send;
 }
 

@@ -484,7 +484,9 @@ TQVRESTModule::TUpdateCheck TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj
         if (GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif)
             return TUpdateCheck::Send;
         Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
-        if (!MergeWithServer(obj, server)) return TUpdateCheck::Settled;
+        bool taken = false;
+        // Not merged (the answer came too late, the copy did not read): the batch tries again.
+        if (!MergeWithServer(obj, server, &taken)) return taken ? TUpdateCheck::Settled : TUpdateCheck::Later;
     }
     // Others keep writing: the change waits for the batch, which checks again.
     return TUpdateCheck::Later;

@@ -6,6 +6,7 @@
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
 #include "controls/small_controls.h"
+#include "dialogs/log_console.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
@@ -547,6 +548,16 @@ TEST_F(ServerRemovals, ARoomDeletedWhileADialogIsOpenWaitsForTheDialog) {
     ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "Hall"}));
     ASSERT_TRUE(asked);
     EXPECT_NE(RoomNamed(QStringLiteral("Great Hall")), nullptr);
+    // The server refuses the new name (the room is gone there); the change is given up, said
+    // so, and not counted as saved.
+    TLogConsoleForm* console = S->Form().LogConsole();
+    ASSERT_NE(console, nullptr);
+    const auto logged = [console](const char* text) { return console->Lines().join(u'\n').contains(QLatin1String(text)); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("the change is not sent again"); }, 20000))
+        << console->Lines().join(u'\n').toStdString();
+    TPlannerSession::Settle();
+    EXPECT_FALSE(logged("now saved on the server")) << console->Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(logged("Not saved on the server, given up (1 objects)")) << console->Lines().join(u'\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Great Hall")) == nullptr; }, "the room stays"));
     EXPECT_TRUE(PagesShowLiveRooms());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);
