@@ -89,7 +89,7 @@ QHash<const TQV_Guest*, QString> RelationGuestCaptions(const QList<TQV_Guest*>& 
 QIcon RelationGuestIcon(const TQV_Guest* guest) {
     TRoleConfig* config = CurrentRoleConfig();
     if (!guest || !config || !config->RoleImageList()) return {};
-    return QIcon(config->RoleImageList()->TinyRoleImages().Pixmap(guest->ImageIndex()));
+    return config->RoleImageList()->TinyRoleImages().Icon(guest->ImageIndex());
 }
 
 } // namespace
