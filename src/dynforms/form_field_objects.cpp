@@ -57,7 +57,7 @@ QString FieldAttr(const QStringList& attribs, const char* name) {
 QIcon TinyIcon(int index) {
     TRoleConfig* config = CurrentRoleConfig();
     if (!config || !config->RoleImageList() || index < 0) return {};
-    return QIcon(config->RoleImageList()->TinyRoleImages().Pixmap(index));
+    return config->RoleImageList()->TinyRoleImages().Icon(index);
 }
 
 void SortByText(QList<std::pair<QString, void*>>& entries) {
@@ -561,7 +561,7 @@ void TFormField_ImageCombo::RefreshList() {
             TQV_RoleImage* image = images->GetImage(i);
             if (!image || image->GetNoSelection()) continue;
             if (fMode == icmGroups ? !image->IsGroupImage() : !image->IsGuestImage()) continue;
-            fControl->addItem(QIcon(list.Pixmap(image->ImageIndex())), QString(), image->ImageIndex());
+            fControl->addItem(list.Icon(image->ImageIndex()), QString(), image->ImageIndex());
             fControl->setItemData(fControl->count() - 1, GUIDToText36(image->UniqueID()), Qt::UserRole + 1);
             fControl->setItemData(fControl->count() - 1, image->GetDisplayName(), Qt::ToolTipRole);
         }
@@ -647,13 +647,13 @@ void TFormField_ObjectList::Refresh() {
             const int id = entry.toInt();
             TQV_Role* role = config && id >= -1 && id <= 1023 ? config->RoleList()->FindRoleByID(id) : nullptr;
             if (!role) continue;
-            auto* item = new QListWidgetItem(images ? QIcon(images->SmallRoleImages().Pixmap(role->GetImageIndex())) : QIcon(),
+            auto* item = new QListWidgetItem(images ? images->SmallRoleImages().Icon(role->GetImageIndex()) : QIcon(),
                                              role->GetDisplayName(), fControl);
             item->setData(Qt::UserRole, ObjectData(role));
         } else {
             TQV_Guest* guest = event ? event->GetGuest(FieldTextToGUID(entry)) : nullptr;
             if (!guest) continue;
-            auto* item = new QListWidgetItem(images ? QIcon(images->SmallRoleImages().Pixmap(guest->ImageIndex())) : QIcon(),
+            auto* item = new QListWidgetItem(images ? images->SmallRoleImages().Icon(guest->ImageIndex()) : QIcon(),
                                              guest->GetFieldValue(QStringLiteral("NAME")), fControl);
             item->setData(Qt::UserRole, ObjectData(guest));
         }

@@ -73,6 +73,13 @@ TQV_Guest* TGuestRelation::GetELinkedGuest() const {
     return FOwner->Event()->GetGuest(guestID2);
 }
 
+QString TGuestRelation::GetRESTDisplayName() const {
+    const TQV_Guest* guest = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->GetGuest(guestID1) : nullptr;
+    const TQV_Guest* linked = GetELinkedGuest();
+    if (guest == nullptr || linked == nullptr) return GetRESTURI();
+    return QStringLiteral("%1 \u2013 %2").arg(guest->GuestName(), linked->GuestName());
+}
+
 QString TGuestRelation::GetAsString1() const {
     return GUIDToText36(guestID1) + LinkCode(relpref);
 }

@@ -55,6 +55,8 @@ public:
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
+    // The two guests' names, when the server is asked about the relation.
+    QString GetRESTDisplayName() const override;
 
     TPreference GetEPreference() const { return relpref; }
     // The linked guest, looked up in the owner's event; nullptr when it is not there.

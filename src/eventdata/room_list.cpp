@@ -6,8 +6,10 @@
 #include "eventdata/guid_field_text.h"
 #include "eventdata/room_seating.h"
 #include "foundation/errors.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "plan/help_lines.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
@@ -19,6 +21,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 
 namespace qv {
 
@@ -29,6 +32,71 @@ IQVRoomWindows* gRoomWindows = nullptr;
 IQVRESTClient* RoomRESTClient() {
     IQVDataServices* services = GetDataServices();
     return services != nullptr ? services->RESTClient() : nullptr;
+}
+
+bool IsMember(const QString& member, const char* name) {
+    return member.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// A floor plan's text read into a plan of the room's key; nullptr when it reads as none.
+std::unique_ptr<TQV_Group> ReadPlanText(const QJsonValue& value, const QUuid& key) {
+    const QString xml = value.toString();
+    if (xml.trimmed().isEmpty()) return nullptr;
+    try {
+        QString error;
+        return ParseRoomGroupXML(xml.toUtf8(), error, key);
+    } catch (const EQVError&) {
+        return nullptr;
+    }
+}
+
+// A floor plan's text as this program writes it, without the plan's name; nothing when the
+// text is no plan.
+std::optional<QByteArray> PlanTextAsWritten(const QJsonValue& value, const QUuid& key) {
+    std::unique_ptr<TQV_Group> plan = ReadPlanText(value, key);
+    if (!plan) return std::nullopt;
+    plan->SetObjectName(QString());
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    plan->WriteXML(buf);
+    return buf.data();
+}
+
+// Print areas' text read into a list; nothing when the text does not read.
+std::optional<TPrintAreas> ReadPrintAreasText(const QJsonValue& value) {
+    TPrintAreas areas(nullptr);
+    QXmlStreamReader reader(value.toString());
+    try {
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("printarea"))
+                areas.AddPrintAreaFromXML(reader.attributes());
+    } catch (const EQVError&) {
+        return std::nullopt;
+    }
+    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) return std::nullopt;
+    return areas;
+}
+
+std::optional<QByteArray> PrintAreasTextAsWritten(const QJsonValue& value) {
+    const std::optional<TPrintAreas> areas = ReadPrintAreasText(value);
+    if (!areas) return std::nullopt;
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    areas->WriteXML(buf);
+    return buf.data();
+}
+
+// The tables of a plan (each with its seats) and its other objects, inside object groups too.
+void CountPlanObjects(const TQV_Object* obj, qint32& tables, qint32& others) {
+    for (qint32 i = 0; i < obj->GetChildCount(); ++i) {
+        const TQV_Object* child = obj->GetChild(i);
+        if (child->IsTable())
+            ++tables;
+        else if (child->GetChildCount() > 0)
+            CountPlanObjects(child, tables, others);
+        else
+            ++others;
+    }
 }
 
 // The size of a new room from the settings, in plan units: 600 when a value is missing or
@@ -155,6 +223,49 @@ void TRoom::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(RoomEventGUID(event)));
     dbdata->SetField(QStringLiteral("FK_location_ID"),
                      GUIDToFieldText(event != nullptr ? event->ELocationID() : QUuid()));
+}
+
+bool TRoom::IsDerivedRESTMember(const QString& member) const {
+    return IsMember(member, "Roomlayout_ID") || IsMember(member, "FK_room_ID") || IsMember(member, "room_ID");
+}
+
+bool TRoom::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {
+    if (IsMember(member, "Layout_data")) {
+        const std::optional<QByteArray> mine = PlanTextAsWritten(a, GetEGUID());
+        return mine && mine == PlanTextAsWritten(b, GetEGUID());
+    }
+    if (IsMember(member, "Layout_printareas")) {
+        const std::optional<QByteArray> mine = PrintAreasTextAsWritten(a);
+        return mine && mine == PrintAreasTextAsWritten(b);
+    }
+    return false;
+}
+
+QString TRoom::RESTValueText(const QString& member, const QJsonValue& value) const {
+    if (IsMember(member, "Layout_data")) {
+        std::unique_ptr<TQV_Group> plan = ReadPlanText(value, GetEGUID());
+        qint32 tables = 0;
+        qint32 others = 0;
+        TQV_SeatList seats;
+        if (plan) {
+            CountPlanObjects(plan.get(), tables, others);
+            plan->GetSeats(seats);
+        }
+        return FormatText(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("ROOM_PLAN_SUMMARY"),
+                                         QStringLiteral("tables: %d, seats: %d, other objects: %d")),
+                          {tables, qint32(seats.size()), others});
+    }
+    if (IsMember(member, "Layout_printareas")) {
+        const std::optional<TPrintAreas> areas = ReadPrintAreasText(value);
+        if (!areas) return QString();
+        QStringList names;
+        for (qint32 i = 0; i < areas->Count(); ++i) names << areas->GetItems(i).FAreaName;
+        const QString count = FormatText(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"),
+                                                        QStringLiteral("ROOM_PRINTAREAS_SUMMARY"), QStringLiteral("print areas: %d")),
+                                         {areas->Count()});
+        return names.isEmpty() ? count : QStringLiteral("%1 (%2)").arg(count, names.join(QStringLiteral(", ")));
+    }
+    return QString();
 }
 
 void TRoom::SetServerFields(const QJsonObject& json) {

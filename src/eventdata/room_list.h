@@ -110,6 +110,14 @@ public:
     void BeforeDestroy() override {}
     // The room is named by its name when the server is asked about it.
     QString GetRESTDisplayName() const override { return GetName(); }
+    // The copies of the room's key ("Roomlayout_ID", "FK_room_ID", "room_ID").
+    bool IsDerivedRESTMember(const QString& member) const override;
+    // A floor plan or print areas that read the same as this program writes them are alike,
+    // however their text is spelled (the plan's name goes as a member of its own; no print
+    // areas is an empty text as well as an empty list).
+    bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
+    // A floor plan by its tables, seats and other objects, print areas by their names.
+    QString RESTValueText(const QString& member, const QJsonValue& value) const override;
 
     // Whether the server confirmed the room's creation.
     bool StoredOnServer() const { return FAuditData.Ts_create != 0; }

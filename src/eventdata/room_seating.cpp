@@ -87,6 +87,10 @@ QString TSeatGuestLink::GetRESTURI() const {
         .arg(GUIDToODataLiteral(SeatingEventID(FOwner)), GUIDToODataLiteral(FSeatKey));
 }
 
+QString TSeatGuestLink::GetRESTDisplayName() const {
+    return FGuest != nullptr && !FGuest->GuestName().isEmpty() ? FGuest->GuestName() : GetRESTURI();
+}
+
 TRoomSeating::TRoomSeating(TQV_Event* event) : FEvent(event) {
     Changed();
 }

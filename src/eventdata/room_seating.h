@@ -40,6 +40,8 @@ public:
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
+    // The guest's name, when the server is asked about the seating.
+    QString GetRESTDisplayName() const override;
 
     // The seat's and the guest's GUID; the empty GUID when either is missing.
     QUuid GetESeatGuid() const;

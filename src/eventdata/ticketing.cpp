@@ -191,6 +191,11 @@ QString TGuestTicketLink::GetRESTURI() const {
         .arg(GUIDToODataLiteral(TicketEventID(FOwner)), GUIDToODataLiteral(EGuestGuid));
 }
 
+QString TGuestTicketLink::GetRESTDisplayName() const {
+    const TQV_Guest* guest = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->GetGuest(EGuestGuid) : nullptr;
+    return guest != nullptr && !guest->GuestName().isEmpty() ? guest->GuestName() : GetRESTURI();
+}
+
 // ---- TTicketing ----------------------------------------------------------------------------
 
 TTicketing::TTicketing(TQV_Event* event) : FEvent(event) {}

@@ -65,6 +65,8 @@ public:
     void SetModified(bool) override {}
     bool IsModified() const override { return false; }
     void BeforeDestroy() override {}
+    // The guest's name, when the server is asked about the ticket.
+    QString GetRESTDisplayName() const override;
 };
 
 class TTicketing : public IQV_RESTObjectList {

@@ -65,7 +65,11 @@ QPixmap TNamedImageList::Pixmap(int index) const {
 QIcon TNamedImageList::Icon(int index) const {
     const QImage img = Image(index);
     if (img.isNull()) return QIcon();
-    QIcon icon(QPixmap::fromImage(img));
+    const QPixmap picture = QPixmap::fromImage(img);
+    QIcon icon(picture);
+    // A selected entry shows its picture as it is drawn (the selection marks its text): the
+    // tint the style would lay over it turns a light picture, such as a face, grey.
+    icon.addPixmap(picture, QIcon::Selected);
     icon.addPixmap(QPixmap::fromImage(DisabledLook(img)), QIcon::Disabled);
     return icon;
 }

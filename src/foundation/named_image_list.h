@@ -42,8 +42,8 @@ public:
     int GetIndexByName(const QString& name) const;
     // The picture at index; a null image outside the list.
     QImage Image(int index) const;
-    // The picture as a pixmap, and as an icon whose disabled look is the greyed picture; null
-    // outside the list.
+    // The picture as a pixmap, and as an icon whose disabled look is the greyed picture and
+    // whose selected look is the picture itself; null outside the list.
     QPixmap Pixmap(int index) const;
     QIcon Icon(int index) const;
     // Draws the picture at (x, y) in the list's size: as it is, or greyed for a disabled

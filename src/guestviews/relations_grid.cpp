@@ -56,7 +56,7 @@ QIcon RelationPreferenceIcon(const QImage& strip, int pref) {
 QIcon RelationGuestIcon(const TQV_Guest* guest) {
     TRoleConfig* config = CurrentRoleConfig();
     if (!guest || !config || !config->RoleImageList()) return {};
-    return QIcon(config->RoleImageList()->TinyRoleImages().Pixmap(guest->ImageIndex()));
+    return config->RoleImageList()->TinyRoleImages().Icon(guest->ImageIndex());
 }
 
 } // namespace

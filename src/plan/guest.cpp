@@ -1215,7 +1215,7 @@ QString TQV_Guest::GetRESTDisplayName() const {
 }
 
 bool TQV_Guest::IsDerivedRESTMember(const QString& member) const {
-    return TGuestDataset::IsLinkField(member);
+    return TGuestDataset::IsLinkField(member) || member.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0;
 }
 
 void TQV_Guest::SetAuditDataJson(const QJsonObject& json) {

@@ -242,7 +242,8 @@ public:
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;
     QString GetRESTDisplayName() const override;
-    // The link fields: the relations list is the server's record of them.
+    // The link fields (the relations list is the server's record of them) and the group id
+    // (the guest's group tells it).
     bool IsDerivedRESTMember(const QString& member) const override;
     // The guest's seat category: what a signed-in user's rights to change the guest rest on.
     bool GetAuthCategory(TAuthCategory& category) const override {

@@ -480,6 +480,18 @@ void TQV_GuestGroup::SetDBDataJson(const QJsonObject& json) {
                    JSONMemberIgnoringCase(json, QLatin1String("Groupentrycolor")).toString());
 }
 
+QString TQV_GuestGroup::GetRESTDisplayName() const {
+    if (!FName.trimmed().isEmpty()) return FName;
+    const QString groupid = EGroupID();
+    return groupid.trimmed().isEmpty() ? GetRESTURI() : groupid;
+}
+
+bool TQV_GuestGroup::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {
+    const bool colour = member.compare(QLatin1String("Groupcolor"), Qt::CaseInsensitive) == 0 ||
+                        member.compare(QLatin1String("Groupentrycolor"), Qt::CaseInsensitive) == 0;
+    return colour && (a.toString().trimmed().isEmpty() || b.toString().trimmed().isEmpty());
+}
+
 void TQV_GuestGroup::SetAuditDataJson(const QJsonObject& json) {
     ReadAuditDataFromJSON(FAuditData, json);
 }

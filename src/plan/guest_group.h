@@ -153,6 +153,11 @@ public:
     void SetModified(bool bValue) override { TQV_GuestBase::SetModified(bValue); }
     bool IsModified() const override { return TQV_GuestBase::IsModified(); }
     void BeforeDestroy() override {}
+    // The group is named by its name (else its group id) when the server is asked about it.
+    QString GetRESTDisplayName() const override;
+    // A server that keeps no colour of the group leaves it the colour the group has here: an
+    // empty colour is alike any.
+    bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
 
     std::unique_ptr<TGenericDataSet> FGroupData;
 

@@ -61,6 +61,20 @@ bool ReadReportData(const QString& text, TGenericDataSet& record) {
     return !reader.hasError();
 }
 
+bool IsReportDataMember(const QString& member) {
+    return member.compare(QLatin1String("Report_data"), Qt::CaseInsensitive) == 0;
+}
+
+// The settings of a report element text on top of the defaults; nullptr when the text is no
+// report.
+std::unique_ptr<TGenericDataSet> ReportSettingsOf(const QJsonValue& value) {
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty()) return nullptr;
+    auto read = std::make_unique<TGenericDataSet>();
+    read->LoadDefaults(QStringLiteral("REPORTDATA"));
+    return ReadReportData(text, *read) ? std::move(read) : nullptr;
+}
+
 } // namespace
 
 void SetReportHost(IQVReportHost* host) {
@@ -247,8 +261,29 @@ void TQV_Report::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 void TQV_Report::SetDBDataJson(const QJsonObject& json) {
     FReportData->SetEGUID(GetJSONGUID(json, QStringLiteral("Report_ID")));
     ParseData(JSONMemberIgnoringCase(json, QLatin1String("Report_data")).toString());
-    if (const QJsonValue name = JSONMemberIgnoringCase(json, QLatin1String("Report_name")); !name.isUndefined())
+    // The name the server keeps beside the settings where it keeps one; else the name held in
+    // the settings stands (a server without the member, or one that left it empty).
+    if (const QJsonValue name = JSONMemberIgnoringCase(json, QLatin1String("Report_name")); name.isString())
         FReportData->SetField(kNameField, name.toString());
+}
+
+bool TQV_Report::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {
+    if (!IsReportDataMember(member)) return false;
+    const std::unique_ptr<TGenericDataSet> mine = ReportSettingsOf(a);
+    const std::unique_ptr<TGenericDataSet> theirs = ReportSettingsOf(b);
+    if (!mine || !theirs || mine->FieldCount() != theirs->FieldCount()) return false;
+    for (const QString& name : mine->GetFieldList())
+        if (!theirs->ContainsField(name) || mine->GetField(name) != theirs->GetField(name)) return false;
+    return true;
+}
+
+QString TQV_Report::RESTValueText(const QString& member, const QJsonValue& value) const {
+    if (!IsReportDataMember(member)) return QString();
+    const std::unique_ptr<TGenericDataSet> settings = ReportSettingsOf(value);
+    if (!settings) return QString();
+    const QString kind = settings->GetField(QStringLiteral("RPT_TYPE"));
+    return QStringLiteral("%1 (%2)").arg(settings->GetField(kNameField),
+                                         LocalizeString(QStringLiteral("DATA_TEXT"), kind, kind));
 }
 
 void TQV_Report::SetAuditDataJson(const QJsonObject& json) {

@@ -176,6 +176,12 @@ public:
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
+    // The report is named as the planner sees it when the server is asked about it.
+    QString GetRESTDisplayName() const override { return ShownName(); }
+    // Report texts that hold the same settings are alike, however they are written.
+    bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
+    // A report text by the name and kind it holds.
+    QString RESTValueText(const QString& member, const QJsonValue& value) const override;
 
 private:
     void CreateActions();

@@ -69,7 +69,7 @@ QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, QLatin1String name) {
     if (!exact.isUndefined()) return exact;
     for (auto it = json.begin(); it != json.end(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
-    return {};
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, const QString& name) {
@@ -77,7 +77,7 @@ QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, const QString& name) 
     if (!exact.isUndefined()) return exact;
     for (auto it = json.begin(); it != json.end(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
-    return {};
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 } // namespace qv

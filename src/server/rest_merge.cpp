@@ -23,15 +23,36 @@ const QStringList kMergeSkipped{QStringLiteral("Ts_create"), QStringLiteral("Ts_
                                 QStringLiteral("Created_by"), QStringLiteral("Modified_by"),
                                 QStringLiteral("__resturi"), QStringLiteral("__metadata")};
 
-// A member as the user reads it in the conflict question.
-QString MergeValueText(const QJsonValue& v) {
+// The longest value a conflict question shows; a longer one (a memo) is cut off there.
+constexpr qsizetype kMergeValueShown = 160;
+
+// A member as the user reads it in the conflict question: in the object's words where it has
+// them (a floor plan by its tables), else as its text, on one line and cut off when long.
+QString MergeValueText(const IQV_RESTObject* obj, const QString& name, const QJsonValue& v) {
+    QString text = obj->RESTValueText(name, v);
+    if (!text.isEmpty()) return text;
     if (v.isUndefined() || v.isNull()) return QString();
-    if (v.isString()) {
-        const QString text = v.toString();
-        return IsODataDate(v) ? ODataDateToText(text) : text;
-    }
-    if (v.isBool()) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    return QString::fromUtf8(WriteJsonValue(v));
+    if (v.isString())
+        text = IsODataDate(v) ? ODataDateToText(v.toString()) : v.toString();
+    else if (v.isBool())
+        text = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    else
+        text = QString::fromUtf8(WriteJsonValue(v));
+    text = text.simplified();
+    if (text.size() > kMergeValueShown) text = text.left(kMergeValueShown - 1) + QChar(0x2026);
+    return text;
+}
+
+// No value, in any of its spellings: a missing member, null, an empty text and, for a key
+// property, the zero key.
+bool NoRESTValue(const QJsonValue& v, bool key) {
+    if (v.isUndefined() || v.isNull()) return true;
+    if (!v.isString()) return false;
+    QString text = v.toString().trimmed();
+    if (text.isEmpty()) return true;
+    if (!key) return false;
+    text.remove(u'{').remove(u'}').remove(u'-');
+    return text.size() == 32 && text.count(u'0') == 32;
 }
 
 // Whether an answer object carries entity members besides its audit members and its id.
@@ -49,6 +70,24 @@ QJsonObject WithoutDerivedMembers(const IQV_RESTObject* obj, QJsonObject body) {
 }
 
 } // namespace
+
+bool TQVRESTModule::SameRESTValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& a,
+                                  const QJsonValue& b) const {
+    if (JSONEquals(a, b)) return true;
+    const TRESTFieldType type = restmetadata->GetFieldType(obj->GetRESTEntity(), member);
+    if ((type == TRESTFieldType::String || type == TRESTFieldType::Memo || type == TRESTFieldType::GUID) &&
+        NoRESTValue(a, type == TRESTFieldType::GUID) && NoRESTValue(b, type == TRESTFieldType::GUID))
+        return true;
+    return obj->SameRESTValue(member, a, b);
+}
+
+bool TQVRESTModule::SameEntityJSON(const IQV_RESTObject* obj, const QJsonObject& local,
+                                   const QJsonObject& server) const {
+    for (auto it = local.begin(); it != local.end(); ++it)
+        if (!kMergeSkipped.contains(it.key()) && !SameRESTValue(obj, it.key(), it.value(), server.value(it.key())))
+            return false;
+    return true;
+}
 
 QJsonObject TQVRESTModule::LocalEntityJSON(IQV_RESTObject* obj) const {
     std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
@@ -89,7 +128,8 @@ void TQVRESTModule::ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, co
     obj->FRESTSendUncertain = false;
 }
 
-bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server) {
+bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server, bool* taken) {
+    if (taken) *taken = false;
     // The other ways of writing leave the object alone while the user may be asked about it;
     // what they held back goes once the answer is in.
     FMergeAsking.insert(obj);
@@ -117,19 +157,26 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         if (kMergeSkipped.contains(name)) continue;
         const QJsonValue mine = local.value(name);
         const QJsonValue other = theirs.value(name);
-        const bool minechanged = !obj->FRESTHasBase || !JSONEquals(mine, baselocal.value(name));
-        if (!minechanged || JSONEquals(mine, other)) continue;
-        const bool otherchanged = !JSONEquals(other, baseserver.value(name));
+        const bool minechanged = !obj->FRESTHasBase || !SameRESTValue(obj, name, mine, baselocal.value(name));
+        if (!minechanged || SameRESTValue(obj, name, mine, other)) continue;
+        const bool otherchanged = !SameRESTValue(obj, name, other, baseserver.value(name));
         bool keepmine = !otherchanged;
         if (otherchanged) {
+            const QString minetext = MergeValueText(obj, name, mine);
+            QString othertext = MergeValueText(obj, name, other);
+            // Told apart where their words alone are the same (a plan laid out otherwise).
+            if (othertext == minetext)
+                othertext = FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("SYNC_VALUE_OTHERWISE"),
+                                                      QStringLiteral("%s, otherwise in detail")),
+                                       {othertext});
             const int answer = AskYesNo(QStringLiteral("SYNC_CONFLICT"),
                                         {obj->GetRESTDisplayName(),
-                                         LocalizeString(QStringLiteral("DATA_TEXT"), name.toUpper(), name),
-                                         MergeValueText(mine), MergeValueText(other)},
+                                         LocalizeString(QStringLiteral("DATA_TEXT"), name.toUpper(), name), minetext,
+                                         othertext},
                                         0);
             keepmine = answer == mrYes || answer == mrYesToAll;
             Log(QStringLiteral("Entity: %1: %2 field %3 changed here (%4) and by another user (%5): %6")
-                    .arg(entity, obj->GetRESTURI(), name, MergeValueText(mine), MergeValueText(other),
+                    .arg(entity, obj->GetRESTURI(), name, minetext, othertext,
                          keepmine ? QStringLiteral("this copy is sent") : QStringLiteral("the server's copy is taken")));
         }
         if (!keepmine) continue;
@@ -157,6 +204,7 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         if (merged.value(name) != server.value(name)) obj->FRESTBaseLocal.insert(name, newbase.value(name));
     obj->FRESTHasBase = true;
     obj->SetModified(send);
+    if (taken) *taken = true;
     return send;
 }
 

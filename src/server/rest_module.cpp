@@ -36,9 +36,6 @@ TQVRESTModule* gRESTModuleInstance = nullptr;
 
 const QStringList kRESTModuleAuditMembers{QStringLiteral("Ts_create"), QStringLiteral("Ts_modif"),
                                 QStringLiteral("Created_by"), QStringLiteral("Modified_by")};
-const QStringList kRESTSyncIgnore{QStringLiteral("Ts_modif"), QStringLiteral("Ts_create"),
-                              QStringLiteral("__resturi"), QStringLiteral("Created_by"),
-                              QStringLiteral("Modified_by")};
 
 // Whether a server object carries readable audit stamps (the program cannot take it otherwise).
 bool HasRESTAuditMembers(const QJsonObject& json) {
@@ -487,7 +484,9 @@ TQVRESTModule::TUpdateCheck TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj
         if (GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif)
             return TUpdateCheck::Send;
         Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
-        if (!MergeWithServer(obj, server)) return TUpdateCheck::Settled;
+        bool taken = false;
+        // Not merged (the answer came too late, the copy did not read): the batch tries again.
+        if (!MergeWithServer(obj, server, &taken)) return taken ? TUpdateCheck::Settled : TUpdateCheck::Later;
     }
     // Others keep writing: the change waits for the batch, which checks again.
     return TUpdateCheck::Later;
@@ -782,7 +781,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                         RememberBase(obj, srv);
                 } else if (srvmodif == audit.Ts_modif) {
                     // Changed only here since the copy this client holds.
-                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(obj, srv), kRESTSyncIgnore);
+                    put = !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, srv));
                     if (!put) obj->SetModified(false);
                 } else {
                     // Changed here and on the server: the fields are brought together.
@@ -828,13 +827,16 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 // The upload sends what this user changed; what another user wrote since this
                 // client's copy is merged as in the two-way synchronisation, never overwritten.
                 const QJsonObject& srv = it.value();
+                // This client holds it: it counts as seen, so that the object goes from the
+                // server once it goes here (a list written before and never read).
+                newest = std::max(newest, GetJSONDateMillis(srv, QStringLiteral("Ts_create")));
                 bool put = false;
                 if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
                     // The server's copy is the one this client holds: what differs from it is
                     // this user's. The open server event marks each change; a copy kept as a
                     // local file marks none, so there every difference is sent.
                     put = (obj->IsModified() || localcopy) &&
-                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(obj, srv), kRESTSyncIgnore);
+                          !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, srv));
                     if (obj->IsModified() && !put) obj->SetModified(false);
                 } else if (!obj->IsModified() && obj->FRESTHasBase) {
                     // An unchanged copy that the server has since moved on from.
@@ -868,6 +870,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             batch.AddChangeSetPart(QStringLiteral("DELETE"), uri, std::nullopt);
             created.append(QString());
         }
+        FListSeen.insert(listkey, newest);
     }
 
     batch.EndChangeSet();

@@ -215,7 +215,9 @@ public:
     // audit data; true, and still modified, when values of this user are left to send. An
     // answer that comes after the object was written meanwhile (its server copy moved on)
     // changes nothing: false, the object as it is.
-    bool MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server);
+    // `taken` (when given) tells whether the server's copy was taken in at all: false when the
+    // object was left as it is.
+    bool MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server, bool* taken = nullptr);
 
     // List synchronisations; false when the server's answer was missing or refused (the list
     // is then unchanged).
@@ -328,6 +330,9 @@ private:
     void StartRetryCheck(const QList<IQV_RESTObject*>& objects);
     void PersistRunSucceeded(qsizetype count);
     void PersistRunFailed(qsizetype count, const QString& reason);
+    // Changes of objects the server no longer has are given up: said so, and the failed tries
+    // they caused are over.
+    void PersistChangesDropped(qsizetype count);
     void ForgetObject(IQV_RESTObject* obj);
     bool Skipped() const;
     // Whether objects of the entity may be written; logs once per entity (and metadata read)
@@ -358,6 +363,14 @@ private:
     // lists (IsDerivedRESTMember), which are no change of either side.
     QJsonObject LocalEntityJSON(IQV_RESTObject* obj) const;
     QJsonObject ServerEntityJSON(IQV_RESTObject* obj, const QJsonObject& server) const;
+    // Whether two values of a member of the object's entity stand for the same thing: equal
+    // JSON, no value in two spellings (null, an empty text, and for a key the zero key), or
+    // what the object itself takes as alike (SameRESTValue).
+    bool SameRESTValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& a,
+                       const QJsonValue& b) const;
+    // Whether every member of `local` but the audit members and the address is the same in
+    // `server` (members only the server has are not looked at).
+    bool SameEntityJSON(const IQV_RESTObject* obj, const QJsonObject& local, const QJsonObject& server) const;
     // The object and the server agree on the server's copy `server` (just taken or loaded).
     void RememberBase(IQV_RESTObject* obj, const QJsonObject& server);
     // Takes the server's copy: data, audit data, not modified, and that copy as the base. A
@@ -372,12 +385,18 @@ private:
     // The server confirmed the body `sent`; `answer` is the entity it answered with (may hold
     // only audit members).
     void ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, const QJsonObject& answer);
+    // What becomes of an object the batch persist sends again after a failed batch.
+    enum class TRetryDecision {
+        Send,        // it goes with this run
+        Settled,     // the server's copy holds all of it: nothing is left to send
+        Dropped,     // the server no longer has it: the change is given up, not saved
+        Later,       // not merged (an answer too late, a copy that did not read): next run
+        Unreachable  // the server could not be asked
+    };
     // Before the batch persist sends an object again after a failed batch: takes what the
     // server answered about the object's audit members (asked on a worker, StartRetryCheck)
-    // and, when the server's copy moved since the base, merges with it. True when the object
-    // is still to be sent; false when nothing is left to send (or the server could not be
-    // asked: then `unreachable` is set).
-    bool CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable);
+    // and, when the server's copy moved since the base, merges with it.
+    TRetryDecision CheckBeforeRetry(IQV_RESTObject* obj);
     // The objects of a run held back because another user wrote them meanwhile: each merged
     // with its server copy (by key) and queued again when changes of this user are left.
     void MergeMovedObjects(const QHash<QString, QJsonObject>& copies);

@@ -227,11 +227,11 @@ bool TQVRESTModule::ExecPersistModified() {
     }
     FPersistModifiedLock = true;
     qsizetype settled = 0;
+    qsizetype dropped = 0;
     for (IQV_RESTObject* obj : queued) {
         if (!obj->FRESTSendUncertain) continue;
-        bool unreachable = false;
-        const bool send = CheckBeforeRetry(obj, unreachable);
-        if (unreachable) {
+        const TRetryDecision decision = CheckBeforeRetry(obj);
+        if (decision == TRetryDecision::Unreachable) {
             // Still no server: this counts as one more failed try.
             FPersistModifiedLock = false;
             FRetryChecks.clear();
@@ -242,10 +242,24 @@ bool TQVRESTModule::ExecPersistModified() {
             emit PersistRunFinished(false);
             return false;
         }
-        if (send) continue;
+        if (decision == TRetryDecision::Send) continue;
+        // An object left unmerged waits for the next run, which compares again.
+        if (decision == TRetryDecision::Later) {
+            for (auto it = FModifiedQueue.begin(); it != FModifiedQueue.end();) {
+                if (it.value() != obj) {
+                    ++it;
+                    continue;
+                }
+                held.insert(it.key(), obj);
+                it = FModifiedQueue.erase(it);
+            }
+            continue;
+        }
         FModifiedQueue.removeIf([obj](const auto& it) { return it.value() == obj; });
-        ++settled;
+        ++(decision == TRetryDecision::Dropped ? dropped : settled);
     }
+    // What the server no longer has is given up, and not counted as saved.
+    if (dropped > 0) PersistChangesDropped(dropped);
     // Answers are used once: a later retry asks again.
     FRetryChecks.clear();
     QList<TPersistPart> parts;
@@ -284,6 +298,8 @@ bool TQVRESTModule::ExecPersistModified() {
             // The server already held every change: nothing was left to send.
             PersistRunSucceeded(settled);
             emit PersistRunFinished(true);
+        } else if (dropped > 0) {
+            emit PersistRunFinished(false);
         }
         return false;
     }
@@ -446,6 +462,16 @@ void TQVRESTModule::PersistRunSucceeded(qsizetype count) {
         FHost->MarkEventSaved();
 }
 
+void TQVRESTModule::PersistChangesDropped(qsizetype count) {
+    TQVLogger::Log(QStringLiteral("BATCH_PERSIST_DROPPED"), {count});
+    if (FHost) FHost->ShowLogConsole();
+    // Nothing of these is tried again: the next failure is a first one.
+    FPersistFailures = 0;
+    FPersistRetryDelay = 0;
+    if (FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() && FPersistMoved.isEmpty())
+        FHost->MarkEventSaved();
+}
+
 void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
     ++FPersistFailures;
     if (FPersistFailures == 1) {
@@ -493,8 +519,7 @@ void TQVRESTModule::MergeMovedObjects(const QHash<QString, QJsonObject>& copies)
         FHost->MarkEventSaved();
 }
 
-bool TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable) {
-    unreachable = false;
+TQVRESTModule::TRetryDecision TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj) {
     const QString uri = obj->GetRESTURI();
     const TPersistRetryCheck check = FRetryChecks.value(RESTURIKey(uri));
     if (check.status == 404) {
@@ -502,25 +527,23 @@ bool TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable) {
         // synchronisation of its list.
         Log(uri + QStringLiteral(": no longer on the server; the change is not sent again"));
         obj->FRESTSendUncertain = false;
-        return false;
+        return TRetryDecision::Dropped;
     }
-    if (check.status != 200 || !IsODataDate(check.audit.value(QStringLiteral("Ts_modif")))) {
-        unreachable = true;
-        return true;
-    }
+    if (check.status != 200 || !IsODataDate(check.audit.value(QStringLiteral("Ts_modif"))))
+        return TRetryDecision::Unreachable;
     if (GetJSONDateMillis(check.audit, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
         // The earlier try was not stored and nobody else wrote: the change goes out as it is.
         obj->FRESTSendUncertain = false;
-        return true;
+        return TRetryDecision::Send;
     }
     QJsonObject server = check.full;
-    if (check.fullstatus != 200 || !IsODataDate(server.value(QStringLiteral("Ts_modif")))) {
-        unreachable = true;
-        return true;
-    }
+    if (check.fullstatus != 200 || !IsODataDate(server.value(QStringLiteral("Ts_modif"))))
+        return TRetryDecision::Unreachable;
     SetEntityURI(server);
     obj->FRESTSendUncertain = false;
-    return MergeWithServer(obj, server);
+    bool taken = false;
+    if (MergeWithServer(obj, server, &taken)) return TRetryDecision::Send;
+    return taken ? TRetryDecision::Settled : TRetryDecision::Later;
 }
 
 } // namespace qv

@@ -63,6 +63,24 @@ public:
         return false;
     }
 
+    // Whether two values of a member that differ as JSON stand for the same thing all the same
+    // (a floor plan another program wrote in its own way). Only the comparisons of this
+    // client's copy with the server's ask it; the server client takes no value in any of its
+    // spellings (null, an empty text, the zero key) as alike by itself.
+    virtual bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {
+        Q_UNUSED(member);
+        Q_UNUSED(a);
+        Q_UNUSED(b);
+        return false;
+    }
+    // A member's value in words the user reads when asked about it (a floor plan by its
+    // tables); empty where the value's own text serves.
+    virtual QString RESTValueText(const QString& member, const QJsonValue& value) const {
+        Q_UNUSED(member);
+        Q_UNUSED(value);
+        return QString();
+    }
+
 private:
     friend class TQVRESTModule;
     bool FRESTQueued = false;

@@ -18,6 +18,11 @@
 #include "guestviews/image_selection.h"
 
 #include <QAction>
+#include <QListWidget>
+#include <QContextMenuEvent>
+#include <QApplication>
+#include <QTimer>
+#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -306,6 +311,57 @@ TEST_F(FaceBuilder, NamesAreNeededAndUniqueAndChangesKeepTheGuid) {
     EXPECT_EQ(changed->FileName(), "FACE_M_1100000000");
     EXPECT_NE(changed->ImageIndex(), oldIndex);
     EXPECT_EQ(Images()->GetCount(), before + 1);
+}
+
+// A face just built from the list's context menu is selected there and shows as it is drawn,
+// not tinted by the selection into a grey silhouette: as a list built afresh shows it.
+TEST_F(FaceBuilder, AFaceJustBuiltShowsAsDrawnWhileSelected) {
+    ShowImageSelection();
+    TFormImageSelection* window = TFormImageSelection::Instance(false);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TImageSelListView* list = window->Frame()->ImageSelListView();
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), list->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(window->Frame(), &open);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 2000));
+    QAction* build = nullptr;
+    for (QAction* a : menu->actions())
+        if (QString(a->text()).remove(u'&') == QLatin1String("Build face...")) build = a;
+    ASSERT_NE(build, nullptr) << "the list's menu offers no face to build";
+    bool built = false;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([this] { return Builder()->isVisible(); }, 5000)) return;
+        QLineEdit* name = nullptr;
+        for (QLineEdit* e : Builder()->findChildren<QLineEdit*>())
+            if (e->isVisible() && !name) name = e;
+        if (!name) {
+            Builder()->reject();
+            return;
+        }
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Tom"));
+        Slider(1)->setFocus();
+        QTest::keyClick(Slider(1), Qt::Key_Right);
+        Builder()->FindFormAction("OK_BUTTON")->trigger();
+        built = true;
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(build).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return built && !Builder()->isVisible(); }, 5000)) << "the face builder was not answered";
+    QCoreApplication::processEvents();
+
+    const TQV_RoleImage* tom = Config()->GetRoleImageByName("Tom");
+    ASSERT_NE(tom, nullptr);
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).value<void*>() == tom) item = list->item(i);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isSelected());
+    const QImage drawn = item->icon().pixmap(list->iconSize(), QIcon::Normal).toImage();
+    EXPECT_EQ(item->icon().pixmap(list->iconSize(), QIcon::Selected).toImage(), drawn) << "the selected face is tinted";
+    EXPECT_EQ(drawn, Images()->RoleImages().Pixmap(tom->ImageIndex()).toImage().scaled(drawn.size()));
+    window->grab().save(test::ArtifactDir() + QStringLiteral("/image_selection_face_built.png"));
+    window->hide();
 }
 
 TEST_F(ImageSelection, TheSeatingMenuOpensTheWindow) {

@@ -189,6 +189,50 @@ TEST_F(ReportRecords, TheServerObjectNamesItsEntityAndKeys) {
     EXPECT_EQ(report->GetRESTURI(), QStringLiteral("Reports(stored)"));
 }
 
+// A server that keeps no name of its own beside the settings (no member, or an empty one) and
+// members the report does not write leave the name the settings hold.
+TEST_F(ReportRecords, TheNameInTheSettingsStandsWhereTheServerKeepsNone) {
+    const QString data = QStringLiteral("<report><report-data><RPT_NAME>Liste</RPT_NAME></report-data></report>");
+    const struct {
+        const char* Case;
+        QJsonObject Members;
+        const char* Name;
+    } cases[] = {
+        {"a name of its own", {{QStringLiteral("Report_name"), QStringLiteral("Kept")}}, "Kept"},
+        {"no name member", {}, "Liste"},
+        {"an empty name member", {{QStringLiteral("Report_name"), QJsonValue::Null}}, "Liste"},
+        {"members of the settings' names", {{QStringLiteral("RPT_NAME"), QJsonValue::Null}, {QStringLiteral("RPT_TYPE"), QJsonValue::Null}}, "Liste"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        QJsonObject json = c.Members;
+        json.insert(QStringLiteral("Report_ID"), GUIDToText36(QUuid::createUuid()));
+        json.insert(QStringLiteral("Report_data"), data);
+        EXPECT_EQ(TQV_Report::CreateFromJson(&F.Event, json)->EName(), QLatin1String(c.Name));
+        TQV_Report known(QUuid::createUuid(), QString(), QStringLiteral("Before"), &F.Event);
+        known.SetDBDataJson(json);
+        EXPECT_EQ(known.EName(), QLatin1String(c.Name));
+    }
+}
+
+// Two texts of the same settings, written in another order and with another description, are
+// alike for the server comparison; other settings are not, and are named by name and kind.
+TEST_F(ReportRecords, ReportTextsOfTheSameSettingsAreAlike) {
+    TUTF8IniFile defaults(GetConfigFilePath(QStringLiteral("qvdefaults.ini")));
+    F.Services.Defaults = &defaults;
+    TQV_Report report(QUuid::createUuid(), QString(), QStringLiteral("Liste"), &F.Event);
+    const QJsonValue mine(QStringLiteral("<report guid=\"x\" description=\"Liste\"><report-data><RPT_NAME>Liste</RPT_NAME>"
+                                         "<RPT_TYPE>RPT_TYPE_TABLES</RPT_TYPE></report-data></report>"));
+    const QJsonValue reordered(QStringLiteral("<report description=\"\"><report-data>\n<RPT_TYPE>RPT_TYPE_TABLES</RPT_TYPE>\n"
+                                              "<RPT_NAME>Liste</RPT_NAME>\n</report-data></report>"));
+    const QJsonValue other(QStringLiteral("<report><report-data><RPT_NAME>Liste</RPT_NAME></report-data></report>"));
+    EXPECT_TRUE(report.SameRESTValue(QStringLiteral("Report_data"), mine, reordered));
+    EXPECT_FALSE(report.SameRESTValue(QStringLiteral("Report_data"), mine, other));
+    EXPECT_FALSE(report.SameRESTValue(QStringLiteral("Report_name"), mine, reordered));
+    EXPECT_TRUE(report.RESTValueText(QStringLiteral("Report_data"), mine).startsWith(QStringLiteral("Liste (")));
+    EXPECT_TRUE(report.RESTValueText(QStringLiteral("Report_name"), mine).isEmpty());
+}
+
 // Viewers and the program's side, as the shell would be.
 class TFakeView : public IQVReportView {
 public:

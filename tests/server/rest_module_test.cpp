@@ -318,6 +318,32 @@ TEST_F(RESTSync, LocalWinsDeletesServerOnlyObjects) {
     EXPECT_GT(mine->GetAuditData().Ts_modif, 0);
 }
 
+// A key property holds no key in any of its spellings alike (null, an empty text, the zero key
+// with or without braces): a copy that differs from the server's copy only so sends nothing.
+TEST_F(RESTSync, NoKeyInAnySpellingIsNoChange) {
+    QJsonObject row = Row(p1, QStringLiteral("Ann"), 2000);
+    row.insert(QStringLiteral("FK_guestgroup_ID"), QStringLiteral("00000000-0000-0000-0000-000000000000"));
+    server.Seed(QStringLiteral("Guests"), {row});
+    Load();
+    ASSERT_EQ(list.Count(), 1);
+    TTestGuest* ann = list.At(0);
+    const struct {
+        QString Group;
+        bool Sent;
+    } cases[] = {{QString(), false},
+                 {QStringLiteral("{00000000-0000-0000-0000-000000000000}"), false},
+                 {GUIDToText36(QUuid::createUuid()), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Group.toStdString());
+        ann->Data().SetField(QStringLiteral("FK_guestgroup_ID"), c.Group);
+        ann->SetModified(true);
+        const int before = Batches();
+        EXPECT_TRUE(module.SyncObjectListToREST(&list));
+        EXPECT_EQ(Batches() - before, c.Sent ? 1 : 0);
+    }
+    EXPECT_TRUE(Asked().isEmpty());
+}
+
 // A new object whose address the client builds otherwise than the server, which keys it by
 // the body (an empty key part written as null): both synchronisations keep the address the
 // server answers its POST with, so that the next one finds it there and sends nothing.

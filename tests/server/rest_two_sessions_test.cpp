@@ -359,6 +359,39 @@ TEST_F(TwoSessions, EveryWayOfWritingMergesWithWhatAnotherUserWroteMeanwhile) {
     }
 }
 
+// A single write whose question is answered only after the guest's copy was written
+// meanwhile: the answer does not count, and the change is not counted as saved either; it
+// waits for the next batch, which compares again.
+TEST_F(TwoSessions, AChangeWhoseQuestionCameTooLateIsNotCountedAsSaved) {
+    server.Seed(QStringLiteral("Guests"), {Row(p, QStringLiteral("Ann"), QStringLiteral("Bonn"))});
+    LoadBoth();
+    Change(listb.At(0), QStringLiteral("SURNAME"), QStringLiteral("Berg"));
+    ASSERT_TRUE(b.SyncRESTObjectList(&listb));
+    TTestGuest* mine = lista.At(0);
+    Change(mine, QStringLiteral("SURNAME"), QStringLiteral("Stein"));
+    // While the planner reads the question, the guest's copy is written (a confirmation of
+    // another write of it comes in).
+    struct TLatePrompts : test::TScriptedPrompts {
+        std::function<void()> During;
+        int MessageDialog(const TQVPromptRequest& request) override {
+            if (During) During();
+            return TScriptedPrompts::MessageDialog(request);
+        }
+    } late;
+    late.Answers = {mrYes};
+    late.During = [mine] {
+        TAuditData audit = mine->GetAuditData();
+        audit.Ts_modif += 1;
+        mine->Audit() = audit;
+    };
+    const int saved = hosta.saved;
+    EXPECT_EQ(a.UpdateRESTObjectStatus(mine), 0);
+    EXPECT_EQ(late.Asked.size(), 1);
+    EXPECT_EQ(hosta.saved, saved) << "the event counts as saved";
+    EXPECT_EQ(a.ModifiedQueueCount() + (a.PersistModifiedBusy() ? 1 : 0), 1) << "the change was dropped";
+    EXPECT_EQ(StoredField(p, QStringLiteral("SURNAME")), QStringLiteral("Berg"));
+}
+
 TEST_F(TwoSessions, TheUploadDeletesWhatThisUserRemovedButNotWhatAnotherUserAdded) {
     const QString gone = GUIDToText36(QUuid::createUuid());
     server.Seed(QStringLiteral("Guests"), {Row(p, QStringLiteral("Ann"), QStringLiteral("Bonn")),

@@ -4,10 +4,12 @@
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
 #include "eventdata/event.h"
+#include "eventdata/event_xml_rooms.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
+#include "eventdata/room_list.h"
 #include "eventdata/ticketing.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
@@ -427,6 +429,102 @@ TEST_F(ServerLocalCopy, TheGuestFormNamesTheEscort) {
         EXPECT_EQ(ShownText(field), escort->GuestName2());
         EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
     }
+}
+
+// A server that keeps more of a guest and a group than this program needs, each in its own
+// spelling: a guest's picture as the zero key where it has none, the group id of a guest
+// (which this program works out from the guest's group) empty, no picture and no colours of a
+// group, a room's plan without its name and without the copies of its key.
+class ServerLocalCopySpellings : public ServerLocalCopy {
+protected:
+    ServerLocalCopySpellings()
+        : ServerLocalCopy({QStringLiteral("--declare"),
+                           QStringLiteral("Guest:IMAGE=Edm.Guid,GROUPID;"
+                                          "Guestgroup:GROUPID,IMAGE=Edm.Guid,FK_image_ID=Edm.Guid,Groupcolor,Groupentrycolor")}) {}
+    void SetUp() override {
+        ServerLocalCopy::SetUp();
+        QJsonArray guests;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests")))
+            guests.append(Merged(v.toObject(), {{QStringLiteral("IMAGE"), QStringLiteral("00000000-0000-0000-0000-000000000000")},
+                                                {QStringLiteral("GROUPID"), QString()}}));
+        FServer.Seed(QStringLiteral("Guests"), guests);
+        FServer.Seed(QStringLiteral("Guestgroups"), {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                                  {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+                                                                  {QStringLiteral("GROUPID"), QStringLiteral("family")},
+                                                                  {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
+        // The role of all guests as the program that stored it describes it.
+        FServer.Seed(QStringLiteral("Roles"), {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                            {QStringLiteral("Role_ID"), 0},
+                                                            {QStringLiteral("Rolename"), QStringLiteral("All guests")},
+                                                            {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                                                            {QStringLiteral("Roleinfo"), QStringLiteral("Everybody invited to the event.")},
+                                                            {QStringLiteral("Member_roles"), QStringLiteral("300")}})});
+    }
+};
+
+// The server event with its guests, their group and roles and the room is saved as a local
+// file; the next session opens the file and uploads it unchanged: nothing is asked, nothing
+// changes on the server. Another user then lays the room out anew; the file opened and uploaded
+// again asks about the room's plan alone, in words.
+TEST_F(ServerLocalCopySpellings, AnUnchangedCopyAsksNothingAndARoomIsAskedAboutInWords) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("gala copy.qve"));
+    {
+        TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+        SeedRoom();
+        s.LetPass(QStringLiteral("ServerWaitForm"));
+        ASSERT_TRUE(s.Menu({"File", "Load from Server"}));
+        s.OnFileDialog(copy);
+        ASSERT_TRUE(s.Menu({"File", "Save Event As..."}));
+        ASSERT_TRUE(s.Menu({"File", "Exit"}));
+    }
+    TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    s.LetPass(QStringLiteral("ServerWaitForm"));
+    s.OnFileDialog(copy);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    const qsizetype before = FServer.RequestLog().size();
+    ASSERT_TRUE(s.Menu({"File", "Upload to Server"}));
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectAllKept(s, before));
+
+    // Another user adds a table of six to Hall.
+    const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+    ASSERT_EQ(rooms.size(), 1);
+    QString error;
+    std::unique_ptr<TQV_Group> plan =
+        ParseRoomGroupXML(rooms.begin()->toObject().value(QStringLiteral("Layout_data")).toString().toUtf8(), error, FHall);
+    ASSERT_TRUE(plan) << error.toStdString();
+    std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(6, 0, QStringLiteral("rctable2"), false);
+    table->MoveAbsolute(500, 100);
+    plan->AddChild(table.release());
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    plan->WriteXML(buf);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("EventRoomlayouts(%1)").arg(rooms.begin().key()),
+                                      {{QStringLiteral("Layout_data"), QString::fromUtf8(buf.data())}}),
+              204);
+
+    // The copy opened again knows no longer which plan it was made from: the upload asks about
+    // the plan, by its tables, in a dialog of the usual size; the planner takes the new one.
+    s.OnFileDialog(copy);
+    s.OnMessage(QStringLiteral("No"));
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    QString asked;
+    s.OnDialog(QStringLiteral("MessageForm"), [&asked](QWidget* d) {
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) asked = label->text();
+        TPlannerSession::Picture(d, QStringLiteral("server_upload_room_plan_asked.png"));
+        EXPECT_LE(d->width(), 640) << "the question is wider than a dialog";
+        TPlannerSession::Click(d, QStringLiteral("No"));
+    });
+    ASSERT_TRUE(s.Menu({"File", "Upload to Server"}));
+    EXPECT_EQ(asked, QStringLiteral("Hall: the field Floor plan was changed here and by another user.\n"
+                                    "Your value: tables: 1, seats: 4, other objects: 0\n"
+                                    "The other user's value: tables: 2, seats: 10, other objects: 0\n\n"
+                                    "Yes keeps your value and saves it on the server; No takes the other user's value."));
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+    TQV_Group* hall = s.Form().Hub()->EventData()->RoomList()->GetRoomGroup(0);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->GetChildCount(), 2) << "the other user's plan was not taken";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
 #include "controls/small_controls.h"
+#include "dialogs/log_console.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
@@ -94,13 +95,14 @@ protected:
     }
     void TearDown() override { delete TFormRoleManager::Instance(false); }
 
-    // The rooms "Hall" (a table of four) and "Terrace" (a table of two) on the server, the
-    // three guests seated in Hall with the seat numbers of its seats published, as the program
-    // that made them leaves them. Made once the program runs: its table library sizes the seats.
-    void SeedRooms() {
+    // The rooms "Hall" (a table of four) and "Terrace" (a table of two, or without tables) on
+    // the server, the three guests seated in Hall with the seat numbers of its seats published,
+    // as the program that made them leaves them. Made once the program runs: its table library
+    // sizes the seats.
+    void SeedRooms(int terraceseats = 2) {
         QJsonArray rooms, infos, seatings;
         const QString event = GUIDToText36(FEvent);
-        for (const auto& [guid, name, count] : {std::tuple{FHall, "Hall", 4}, std::tuple{FTerrace, "Terrace", 2}}) {
+        for (const auto& [guid, name, count] : {std::tuple{FHall, "Hall", 4}, std::tuple{FTerrace, "Terrace", terraceseats}}) {
             QList<std::pair<QString, QString>> seats;
             rooms.append(RoomRow(guid, QLatin1String(name), count, &seats));
             for (const auto& [seat, number] : std::as_const(seats)) {
@@ -116,18 +118,20 @@ protected:
         FServer.Seed(QStringLiteral("Seatinfos"), infos);
         FServer.Seed(QStringLiteral("Seatings"), seatings);
     }
-    // A room's server row: a plan with one round table of the seats ("Table 1"); the seats'
-    // keys and numbers go to *seats.
+    // A room's server row: a plan with one round table of the seats ("Table 1"), none without
+    // seats; the seats' keys and numbers go to *seats.
     QJsonObject RoomRow(const QUuid& guid, const QString& name, int count,
                         QList<std::pair<QString, QString>>* seats = nullptr) const {
         TQV_Group plan(guid, nullptr, TGPRect{0, 0, 900, 700});
         plan.SetObjectName(name);
-        std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(count, 0, QStringLiteral("rctable2"), false);
-        table->MoveAbsolute(300, 300);
-        TQV_Table* t = table.get();
-        plan.AddChild(table.release());
-        for (qint32 k = 0; seats && k < t->GetSeatCount(); ++k)
-            seats->append({GUIDToText36(t->GetSeat(k)->EGUID()), t->GetSeat(k)->SeatID()});
+        if (count > 0) {
+            std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(count, 0, QStringLiteral("rctable2"), false);
+            table->MoveAbsolute(300, 300);
+            TQV_Table* t = table.get();
+            plan.AddChild(table.release());
+            for (qint32 k = 0; seats && k < t->GetSeatCount(); ++k)
+                seats->append({GUIDToText36(t->GetSeat(k)->EGUID()), t->GetSeat(k)->SeatID()});
+        }
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
         plan.WriteXML(buf);
@@ -289,21 +293,47 @@ TEST_F(ServerRemovals, ARoomAnotherUserDeletesLeavesNoPageMenuOrSeatBehind) {
 }
 
 // This planner deletes Hall with its three guests seated: the server loses the room and what
-// belonged to it alone, its seatings and the seat numbers of its seats; Terrace's stay.
+// belonged to it alone, its seatings and the seat numbers of its seats; Terrace's stay. So too
+// where Terrace has no seats and the planner was in the room designer before (leaving it
+// publishes the seat numbers, none of them new): Hall's were the last seat numbers of the event.
 TEST_F(ServerRemovals, ADeletedRoomTakesItsSeatingsAndSeatNumbersOffTheServer) {
-    SeedRooms();
-    ASSERT_NO_FATAL_FAILURE(OpenEvent());
-    S->OnMessage(QStringLiteral("Yes"));
-    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
-    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
-    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->UnconfirmedObjects().isEmpty(); }, 20000));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);
-    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 1);
-    EXPECT_TRUE(FServer.Dump(QStringLiteral("Seatings")).isEmpty()) << QJsonDocument(FServer.Dump(QStringLiteral("Seatings"))).toJson().toStdString();
-    QStringList infos;
-    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos"))) infos << v[QStringLiteral("FK_seat_ID")].toString();
-    for (const QString& seat : std::as_const(FHallSeats)) EXPECT_FALSE(infos.contains(seat)) << "Hall's seat " << seat.toStdString() << " keeps its number";
-    EXPECT_EQ(infos.size(), 2) << "Terrace's seats lost their numbers";
+    const struct {
+        const char* Case;
+        int TerraceSeats;
+        bool DesignedBefore;
+    } cases[] = {{"another seated room stays", 2, false}, {"the room left has no seats", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        if (&c != &cases[0]) {
+            // The next planner's program, with the rooms as seeded again.
+            S.reset();
+            S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
+            S->LetPass(QStringLiteral("ServerWaitForm"));
+            FHallSeats.clear();
+            for (const char* set : {"EventRoomlayouts", "Seatinfos"}) {
+                const QJsonObject stored = FServer.Dump(QLatin1String(set));
+                for (auto it = stored.begin(); it != stored.end(); ++it)
+                    ASSERT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("%1(%2)").arg(QLatin1String(set), it.key()), {}), 204);
+            }
+        }
+        SeedRooms(c.TerraceSeats);
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        if (c.DesignedBefore) {
+            ASSERT_TRUE(S->Menu({"View", "Room Design Mode"}));
+            ASSERT_TRUE(S->Menu({"View", "Guest Mode"}));
+        }
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->UnconfirmedObjects().isEmpty(); }, 20000));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 1);
+        EXPECT_TRUE(FServer.Dump(QStringLiteral("Seatings")).isEmpty()) << QJsonDocument(FServer.Dump(QStringLiteral("Seatings"))).toJson().toStdString();
+        QStringList infos;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos"))) infos << v[QStringLiteral("FK_seat_ID")].toString();
+        for (const QString& seat : std::as_const(FHallSeats)) EXPECT_FALSE(infos.contains(seat)) << "Hall's seat " << seat.toStdString() << " keeps its number";
+        EXPECT_EQ(infos.size(), c.TerraceSeats) << "Terrace's seats lost their numbers";
+    }
 }
 
 // Another user makes a room while this planner works on Hall: the next poll gives it a page as
@@ -518,6 +548,16 @@ TEST_F(ServerRemovals, ARoomDeletedWhileADialogIsOpenWaitsForTheDialog) {
     ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "Hall"}));
     ASSERT_TRUE(asked);
     EXPECT_NE(RoomNamed(QStringLiteral("Great Hall")), nullptr);
+    // The server refuses the new name (the room is gone there); the change is given up, said
+    // so, and not counted as saved.
+    TLogConsoleForm* console = S->Form().LogConsole();
+    ASSERT_NE(console, nullptr);
+    const auto logged = [console](const char* text) { return console->Lines().join(u'\n').contains(QLatin1String(text)); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("the change is not sent again"); }, 20000))
+        << console->Lines().join(u'\n').toStdString();
+    TPlannerSession::Settle();
+    EXPECT_FALSE(logged("now saved on the server")) << console->Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(logged("Not saved on the server, given up (1 objects)")) << console->Lines().join(u'\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Great Hall")) == nullptr; }, "the room stays"));
     EXPECT_TRUE(PagesShowLiveRooms());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);

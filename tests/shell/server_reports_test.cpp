@@ -17,8 +17,10 @@
 #include "shell/server_host.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QJsonArray>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -37,6 +39,7 @@ QJsonObject ReportStamped(QJsonObject row) {
 
 class ServerReportSharing : public ::testing::Test {
 protected:
+    explicit ServerReportSharing(const QStringList& serverargs = {}) : FServer(test::SourceDir(), serverargs) {}
     void SetUp() override {
         ASSERT_TRUE(FServer.Running());
         FServer.Seed(QStringLiteral("Events"), {ReportStamped({{QStringLiteral("Event_ID"), GUIDToText36(FEvent)},
@@ -124,7 +127,7 @@ protected:
                      .arg(id, name)}};
     }
 
-    test::TODataTestServer FServer{test::SourceDir()};
+    test::TODataTestServer FServer;
     std::unique_ptr<test::TServerProgramDir> FProgram;
     QUuid FEvent = QUuid::createUuid();
 };
@@ -294,6 +297,107 @@ TEST_F(ServerReportSharing, ReportsPastTheOwnPagesArriveAndGoOnTheSharedPage) {
     EXPECT_EQ(shared->EReport()->EName(), QStringLiteral("Zz extra"));
     EXPECT_EQ(shared->ReportCombo()->findText(shown), -1) << "the shared page still offers the deleted report";
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A server that keeps a report's name and kind as members of their own ("RPT_NAME", "RPT_TYPE")
+// and has no "Report_name" nor "Reporttemplate": the program writes neither of its own members,
+// so the name travels in the report's settings alone.
+class ServerReportNames : public ServerReportSharing {
+protected:
+    ServerReportNames()
+        : ServerReportSharing({QStringLiteral("--declare"), QStringLiteral("Report:RPT_NAME,RPT_TYPE"),
+                               QStringLiteral("--leave-out"), QStringLiteral("Report:Report_name,Reporttemplate")}) {}
+    // The members of a stored report that another planner's program wrote.
+    static QJsonObject Written(QJsonObject row) {
+        for (const char* member : {"Ts_create", "Ts_modif", "Created_by", "Modified_by"}) row.remove(QLatin1String(member));
+        return row;
+    }
+    QJsonObject OnlyStoredReport() const {
+        const QJsonObject rows = FServer.Dump(QStringLiteral("Reports"));
+        EXPECT_EQ(rows.size(), 1);
+        return rows.isEmpty() ? QJsonObject() : rows.begin()->toObject();
+    }
+    // What the planner sees of each report: the captions of the report pages and the entries of
+    // Reports > Edit Report, sorted.
+    static QStringList Captions(TPlannerSession& s) {
+        QStringList captions;
+        QTabWidget* control = s.Form().PageControl();
+        for (TTmfViewer* page : Pages(s)) captions << control->tabText(control->indexOf(page)).remove(u'&');
+        captions.sort();
+        return captions;
+    }
+    static void Rename(TPlannerSession& s, const QString& from, const QString& to) {
+        s.OnDialog(QStringLiteral("DynamicPromptForm"), [to](QWidget* d) {
+            QLineEdit* field = nullptr;
+            for (QLineEdit* e : d->findChildren<QLineEdit*>())
+                if (e->isVisible() && !field) field = e;
+            ASSERT_NE(field, nullptr) << "the dialog has no name field";
+            TPlannerSession::Type(field, to);
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        EXPECT_TRUE(s.Menu({QStringLiteral("Reports"), QStringLiteral("Rename Report"), from}));
+    }
+};
+
+// B's program makes "ListeB" and renames it "ListeY" (the writes are kept). A makes "ListeX";
+// B's creation of "ListeB" and B's renaming of A's "ListeX" to "ListeY" reach A at the poll, the
+// names shown on the pages and in the menu; A renames "ListeB", and B's next session finds both
+// names.
+TEST_F(ServerReportNames, ANamedReportMadeAndRenamedKeepsItsNameBothWays) {
+    QJsonObject made;
+    QJsonObject renamed;
+    {
+        std::unique_ptr<TPlannerSession> b = Open();
+        ASSERT_TRUE(test::NewReport(*b, QStringLiteral("ListeB"), QStringLiteral("Guest list")));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent(*b));
+        made = OnlyStoredReport();
+        ASSERT_FALSE(made.contains(QStringLiteral("Report_name"))) << "the server keeps names of its own";
+        ASSERT_TRUE(made[QStringLiteral("Report_data")].toString().contains(QStringLiteral("ListeB")));
+        Rename(*b, QStringLiteral("ListeB"), QStringLiteral("ListeY"));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent(*b));
+        renamed = OnlyStoredReport();
+        ASSERT_TRUE(renamed[QStringLiteral("Report_data")].toString().contains(QStringLiteral("ListeY")));
+        EXPECT_TRUE(b->UnexpectedDialogs().isEmpty()) << b->UnexpectedDialogs().join(u'\n').toStdString();
+        ASSERT_TRUE(b->Menu({"File", "Exit"}));
+    }
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", ReportURI(made), {}), 204);
+
+    std::unique_ptr<TPlannerSession> a = Open();
+    ASSERT_TRUE(test::NewReport(*a, QStringLiteral("ListeX"), QStringLiteral("Guest list")));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(*a));
+    const QJsonObject own = OnlyStoredReport();
+    // B makes "ListeB".
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Reports"), Written(made)), 201);
+    ASSERT_TRUE(PollUntil(*a, [&] { return Reports(*a)->Count() == 2; })) << "B's report does not come";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Pages(*a).size() == 2; }, 5000));
+    EXPECT_EQ(Names(*a), (QStringList{QStringLiteral("ListeB"), QStringLiteral("ListeX")}));
+    EXPECT_EQ(Captions(*a), (QStringList{QStringLiteral("ListeB"), QStringLiteral("ListeX")}));
+    EXPECT_TRUE(InMenu(*a, QStringLiteral("ListeB")));
+    // B renames A's "ListeX" with the members B's program sent for its renaming.
+    QJsonObject rename = Written(renamed);
+    for (const char* key : {"FK_event_ID", "Report_ID"}) rename.remove(QLatin1String(key));
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", ReportURI(own), rename), 204);
+    ASSERT_TRUE(PollUntil(*a, [&] { return Names(*a).contains(QStringLiteral("ListeY")); }))
+        << Names(*a).join(u',').toStdString();
+    EXPECT_EQ(Names(*a), (QStringList{QStringLiteral("ListeB"), QStringLiteral("ListeY")}));
+    EXPECT_EQ(Captions(*a), (QStringList{QStringLiteral("ListeB"), QStringLiteral("ListeY")}));
+    EXPECT_TRUE(InMenu(*a, QStringLiteral("ListeY")));
+    // B's report, run as it came, carries its name in its title.
+    QTabBar* tabs = a->Form().PageControl()->tabBar();
+    for (int t = 0; t < tabs->count(); ++t)
+        if (tabs->tabText(t).remove(u'&') == QLatin1String("ListeB")) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t).center());
+    TPlannerSession::Picture(&a->Form(), QStringLiteral("server_report_names_arrived_and_renamed.png"));
+    // A renames B's report; B's next session has both names.
+    Rename(*a, QStringLiteral("ListeB"), QStringLiteral("ListeB2"));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(*a));
+    EXPECT_TRUE(a->UnexpectedDialogs().isEmpty()) << a->UnexpectedDialogs().join(u'\n').toStdString();
+    ASSERT_TRUE(a->Menu({"File", "Exit"}));
+    a.reset();
+
+    std::unique_ptr<TPlannerSession> next = Open();
+    EXPECT_EQ(Names(*next), (QStringList{QStringLiteral("ListeB2"), QStringLiteral("ListeY")}));
+    EXPECT_EQ(Captions(*next), (QStringList{QStringLiteral("ListeB2"), QStringLiteral("ListeY")}));
+    EXPECT_TRUE(InMenu(*next, QStringLiteral("ListeB2")) && InMenu(*next, QStringLiteral("ListeY")));
 }
 
 } // namespace

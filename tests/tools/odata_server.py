@@ -9,12 +9,14 @@ or Set('x'), POST/PUT/DELETE with audit stamps taken from the REMOTE_USER header
 change set (all or nothing). Basic authentication answers 401 when --user is given.
 
 Started by each test fixture:
-`odata_server.py [--user U --password P] [--upper-case E,...] [--declare E:P,P;E:P]`
+`odata_server.py [--user U --password P] [--upper-case E,...] [--declare E:P,P;E:P] [--leave-out E:P,P;E:P]`
 listens on 127.0.0.1 with a free port and prints "PORT <n>" on its first line. With
 --upper-case the named entity types declare their properties other than the keys and the
 audit members in upper case ("IMG_TYPE" for "Img_type"), as a server may spell them; seeded
 and dumped rows then use those names. With --declare the named entity types declare further
-text properties (a server that keeps more of a record, such as a guest's link fields).
+properties, text unless "=Edm.Guid" or another type follows a name (a server that keeps more of
+a record, such as a guest's link fields); with
+--leave-out they declare none of the named properties (a server that keeps less of a record).
 Tests drive it over HTTP:
   POST /__control  {"faults": {...}}   fault switches (see FAULTS), {} clears them
   POST /__control  {"auth": {"user": U, "password": P}}  changes the credentials (the faults
@@ -639,14 +641,32 @@ def declare_upper_case(names):
         ENTITIES[name] = (eset, keys, [(p if p in keys else p.upper(), t, m, n) for p, t, m, n in props])
 
 
-def declare_more(declarations):
-    """Further text properties of entity types, "Entity:PROP,PROP;Entity:PROP"."""
+def entity_properties(declarations):
+    """The pairs (entity type, [property, ...]) of "Entity:PROP,PROP;Entity:PROP"."""
     for entry in declarations.split(";"):
-        if not entry:
-            continue
-        name, _, props = entry.partition(":")
+        if entry:
+            name, _, props = entry.partition(":")
+            yield name, [p for p in props.split(",") if p]
+
+
+def declare_more(declarations):
+    """Further properties of entity types, "Entity:PROP,PROP=Edm.Guid;Entity:PROP": text unless
+    a type follows the name."""
+    for name, props in entity_properties(declarations):
         eset, keys, have = ENTITIES[name]
-        ENTITIES[name] = (eset, keys, have + [(p, "Edm.String", 4000, True) for p in props.split(",") if p])
+        for p in props:
+            prop, _, ptype = p.partition("=")
+            have = have + [(prop, ptype or "Edm.String", 4000 if not ptype else None, True)]
+        ENTITIES[name] = (eset, keys, have)
+
+
+def leave_out(declarations):
+    """Properties the entity types do not declare, "Entity:PROP,PROP;Entity:PROP"."""
+    for name, props in entity_properties(declarations):
+        eset, keys, have = ENTITIES[name]
+        if any(p in keys for p in props):
+            sys.exit("--leave-out: %s cannot lose a key property" % name)
+        ENTITIES[name] = (eset, keys, [d for d in have if d[0] not in props])
 
 
 def main():
@@ -655,9 +675,11 @@ def main():
     ap.add_argument("--password", default="")
     ap.add_argument("--upper-case", default="")
     ap.add_argument("--declare", default="")
+    ap.add_argument("--leave-out", default="")
     args = ap.parse_args()
     declare_upper_case([n for n in args.upper_case.split(",") if n])
     declare_more(args.declare)
+    leave_out(args.leave_out)
     AUTH["user"], AUTH["password"] = args.user, args.password
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
