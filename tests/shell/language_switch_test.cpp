@@ -16,6 +16,7 @@
 #include "guestviews/guest_tree_windows.h"
 #include "shell/guest_windows.h"
 #include "shell/main_window_layout.h"
+#include "shell/event_locks.h"
 #include "views/seated_room.h"
 
 #include <QAbstractItemView>
@@ -29,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,8 @@ struct TLanguageWords {
     const char* Code;
     QStringList EventPage, RoleManager, CardDesigner, TableDesigner, Tickets, CloseTickets, Settings, OtherLanguage;
     QString General, Language, Ok, Costs, Contact, Guests;
+    QStringList Exit, LogConsole;
+    QString Venue, Apply, Yes;
 };
 
 const TLanguageWords& Words(const QString& code) {
@@ -62,7 +66,12 @@ const TLanguageWords& Words(const QString& code) {
                                    QStringLiteral("OK"),
                                    QStringLiteral("Costs"),
                                    QStringLiteral("Contact"),
-                                   QStringLiteral("Guests")};
+                                   QStringLiteral("Guests"),
+                                   {"File", "Exit"},
+                                   {"Options", "Log Console"},
+                                   QStringLiteral("Venue"),
+                                   QStringLiteral("Apply"),
+                                   QStringLiteral("Yes")};
     static const TLanguageWords de{"DE",
                                    {"Ansicht", "Veranstaltung"},
                                    {"Sitzordnung", "Rollenverwaltung"},
@@ -77,7 +86,12 @@ const TLanguageWords& Words(const QString& code) {
                                    QStringLiteral("OK"),
                                    QStringLiteral("Kosten"),
                                    QStringLiteral("Kontakt"),
-                                   QStringLiteral("Gäste")};
+                                   QStringLiteral("Gäste"),
+                                   {"Datei", "Beenden"},
+                                   {"Optionen", "Protokollkonsole"},
+                                   QStringLiteral("Veranstaltungsort"),
+                                   QStringLiteral("Übernehmen"),
+                                   QStringLiteral("Ja")};
     return code == QLatin1String("DE") ? de : en;
 }
 
@@ -170,6 +184,25 @@ protected:
         return QString();
     }
 
+    // Switches the language from the one shown to `to` by the settings dialog (Options >
+    // Settings > General > Language) or the language menu.
+    static void Switch(TPlannerSession& s, const QString& to, bool bySettings) {
+        const TLanguageWords& w = Words(GetLanguage());
+        if (bySettings) {
+            s.OnDialog(QStringLiteral("ConfigForm"), [&w, to](QWidget* d) {
+                ClickTab(d, w.General);
+                auto* language = TPlannerSession::FieldByLabel<QComboBox>(d, w.Language);
+                ASSERT_NE(language, nullptr);
+                ASSERT_TRUE(TPlannerSession::Choose(language, to == QLatin1String("DE") ? QStringLiteral("Deutsch") : QStringLiteral("English")));
+                TPlannerSession::Click(d, w.Ok);
+            });
+            ASSERT_TRUE(s.Menu(w.Settings));
+        } else {
+            ASSERT_TRUE(s.Menu(w.OtherLanguage));
+        }
+        ASSERT_EQ(GetLanguage(), to);
+    }
+
     // Opens the event and the windows the comparison reads, as a planner does, in the words of
     // the language the program shows: the event's page on its costs, the first guest on the
     // guest form's contact page, the role manager, both designers, and the ticket window, which
@@ -234,20 +267,7 @@ TEST_F(LanguageSwitch, EveryOpenWindowReadsAsAfterARestart) {
         OpenWindows(s, file, Words(from));
         if (HasFatalFailure()) return;
 
-        if (c.BySettings) {
-            const TLanguageWords& w = Words(from);
-            s.OnDialog(QStringLiteral("ConfigForm"), [&w, to](QWidget* d) {
-                ClickTab(d, w.General);
-                auto* language = TPlannerSession::FieldByLabel<QComboBox>(d, w.Language);
-                ASSERT_NE(language, nullptr);
-                ASSERT_TRUE(TPlannerSession::Choose(language, to == QLatin1String("DE") ? QStringLiteral("Deutsch") : QStringLiteral("English")));
-                TPlannerSession::Click(d, w.Ok);
-            });
-            ASSERT_TRUE(s.Menu(Words(from).Settings));
-        } else {
-            ASSERT_TRUE(s.Menu(Words(from).OtherLanguage));
-        }
-        ASSERT_EQ(GetLanguage(), to);
+        ASSERT_NO_FATAL_FAILURE(Switch(s, to, c.BySettings));
         // The forms stay on the page the planner had in front.
         QWidget* eventPage = Page(s, "qv::TEventForm1");
         ASSERT_NE(eventPage, nullptr);
@@ -293,6 +313,80 @@ TEST_F(LanguageSwitch, UnappliedTextStaysOnTheRebuiltForm) {
     TPlannerSession::Click(page, QStringLiteral("Übernehmen"));
     EXPECT_EQ(s.Form().Hub()->EventData()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Schloss Lindenhof"));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// File > Exit after switches of the language, with the windows a switch builds anew open (the
+// role manager, both designers, the log console): every window goes and the program ends, its
+// event saved where the planner answers Yes and its lock released. The program runs its own
+// event loop here, which ends when the program quits.
+TEST_F(LanguageSwitch, ExitEndsTheProgramWithEveryWindowASwitchRebuilt) {
+    const struct {
+        const char* From;
+        std::vector<std::pair<const char*, bool>> Switches; // the language, by the settings
+        bool Changed;
+    } cases[] = {{"DE", {{"EN", false}}, false},
+                 {"DE", {{"EN", true}}, false},
+                 {"EN", {{"DE", false}}, false},
+                 {"EN", {{"DE", true}, {"EN", true}, {"DE", false}}, true}};
+    for (const auto& c : cases) {
+        QString trace = QLatin1String(c.From);
+        for (const auto& [to, bySettings] : c.Switches)
+            trace += QStringLiteral(" to %1 by %2").arg(QLatin1String(to), bySettings ? QStringLiteral("the settings") : QStringLiteral("the menu"));
+        SCOPED_TRACE(trace.toStdString());
+        QTemporaryDir user;
+        const QString file = user.filePath(QStringLiteral("gala.qve"));
+        WriteEvent(file);
+        test::WriteFile(user.filePath(QStringLiteral("config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + QByteArray(c.From) + "\r\n");
+        TPlannerSession s(user.path());
+        const TLanguageWords& w = Words(QLatin1String(c.From));
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({w.Code == QLatin1String("DE") ? "Datei" : "File", w.Code == QLatin1String("DE") ? "Veranstaltung öffnen..." : "Open Event..."}));
+        ASSERT_TRUE(s.Menu(w.RoleManager));
+        ASSERT_TRUE(s.Menu(w.CardDesigner));
+        ASSERT_TRUE(s.Menu(w.TableDesigner));
+        ASSERT_TRUE(s.Menu(w.LogConsole));
+        const QList<QWidget*> windows = [] {
+            QList<QWidget*> out;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !qobject_cast<QMenu*>(top)) out.append(top);
+            return out;
+        }();
+        ASSERT_EQ(windows.size(), 5) << "the main window, the role manager, both designers and the log console";
+        for (const auto& [to, bySettings] : c.Switches) ASSERT_NO_FATAL_FAILURE(Switch(s, QLatin1String(to), bySettings));
+        const TLanguageWords& now = Words(GetLanguage());
+        if (c.Changed) {
+            ASSERT_TRUE(s.Menu(now.EventPage));
+            QWidget* page = Page(s, "qv::TEventForm1");
+            ASSERT_NE(page, nullptr);
+            auto* venue = TPlannerSession::FieldByLabel<QLineEdit>(page, now.Venue);
+            ASSERT_NE(venue, nullptr);
+            TPlannerSession::Type(venue, QStringLiteral("Schloss Lindenhof"));
+            TPlannerSession::Click(page, now.Apply);
+            s.OnMessage(now.Yes);
+        }
+        ASSERT_TRUE(QFileInfo::exists(LockFileName(file)));
+
+        // The event loop of the program, which File > Exit ends; it is ended by force when the
+        // program does not quit.
+        QObject loop;
+        bool chosen = false;
+        QTimer::singleShot(0, &loop, [&] { chosen = s.Menu(now.Exit); });
+        QTimer::singleShot(20000, &loop, [] { QCoreApplication::exit(-1); });
+        const int ended = QApplication::exec();
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(ended, 0) << "the program did not quit";
+        QStringList left;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) left << QString::fromLatin1(top->metaObject()->className()) + u' ' + top->windowTitle();
+        EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(LockFileName(file)));
+        if (c.Changed) {
+            QFile saved(file);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains(QStringLiteral("Schloss Lindenhof")));
+        }
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
 }
 
 } // namespace

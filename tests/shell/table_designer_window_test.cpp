@@ -3,6 +3,7 @@
 // question before new, load and close, and review pictures of the designer, the question and a
 // saved table in a room.
 
+#include "cards/ui/card_designer.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "dialogs/message_dialog.h"
@@ -14,6 +15,7 @@
 #include "program_folders.h"
 #include "shell/main_window.h"
 #include "shell/main_window_layout.h"
+#include "shell/menu_path.h"
 #include "views/room_pane.h"
 #include "views/segment_library_form.h"
 #include "views/table_editor_form.h"
@@ -144,6 +146,35 @@ TEST_F(TableDesignerProgram, OpensFromRoomsWithMenusToolbarsAndSegmentLibrary) {
     EXPECT_TRUE(toggle->isChecked());
     toggle->trigger();
     EXPECT_FALSE(Designer->isVisible());
+}
+
+// File > Exit asks about the designs of both designers before the program closes: Cancel keeps
+// the program with its windows; No to both closes every window.
+TEST_F(TableDesignerProgram, ExitAsksAboutTheDesignersEditsFirst) {
+    BuildTable();
+    ASSERT_TRUE(Designer->EModified());
+    ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Window"), QStringLiteral("Card Designer")}));
+    TFormCardDesigner* cards = CardDesignerWindow(false);
+    ASSERT_TRUE(cards && cards->isVisible() && cards->SelCardLayout());
+    cards->SetEModified(true);
+    const struct {
+        std::deque<int> Answers;
+        QStringList Asked;
+        bool Closes;
+    } cases[] = {{{mrCancel}, {QStringLiteral("CARDLAYOUT_APPLY_CHANGES")}, false},
+                 {{mrNo, mrCancel}, {QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), QStringLiteral("TE_SAVE_CHANGES")}, false},
+                 {{mrNo, mrNo}, {QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), QStringLiteral("TE_SAVE_CHANGES")}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answers.size());
+        Prompts.Asked.clear();
+        Prompts.Answers = c.Answers;
+        ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")}));
+        QStringList asked;
+        for (const TQVPromptRequest& r : Prompts.Asked) asked << r.key;
+        EXPECT_EQ(asked, c.Asked);
+        for (QWidget* window : {static_cast<QWidget*>(Form.get()), static_cast<QWidget*>(cards), static_cast<QWidget*>(Designer)})
+            EXPECT_EQ(window->isVisible(), !c.Closes) << window->metaObject()->className();
+    }
 }
 
 TEST_F(TableDesignerProgram, SavingToTheLibraryAndTheSaveQuestion) {
