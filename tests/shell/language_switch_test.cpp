@@ -6,6 +6,9 @@
 
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "new_report.h"
+#include "report_pages.h"
+#include "reports/pdf_tools.h"
 #include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -151,9 +154,10 @@ protected:
     void SetUp() override { SetLanguage(QStringLiteral("EN")); }
     void TearDown() override { SetLanguage(QStringLiteral("EN")); }
 
-    // The event of the test: a room "Saal & Bar" of two seated tables.
-    static void WriteEvent(const QString& file) {
+    // The event of the test: a room "Saal & Bar" of two seated tables; the event's fields given.
+    static void WriteEvent(const QString& file, const QList<std::pair<const char*, const char*>>& fields = {}) {
         test::TSeatedRoom seated(2, 2);
+        for (const auto& [name, value] : fields) seated.Event.SetField(QLatin1String(name), QString::fromUtf8(value));
         seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Saal & Bar"));
         QString error;
         ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
@@ -313,6 +317,64 @@ TEST_F(LanguageSwitch, UnappliedTextStaysOnTheRebuiltForm) {
     TPlannerSession::Click(page, QStringLiteral("Übernehmen"));
     EXPECT_EQ(s.Form().Hub()->EventData()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Schloss Lindenhof"));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// Report pages open at a switch of the language show their reports again in the new language
+// and number format, and a page's own PDF button writes what Reports > Save as PDF writes: one
+// report, one language.
+TEST_F(LanguageSwitch, OpenReportPagesAndTheirPdfFollowTheSwitch) {
+    if (!test::HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed";
+    const struct {
+        const char* Name;
+        const char* Kind;
+        const char* Layout;
+        QStringList German;
+    } reports[] = {{"Costs", "Guest costs", "", {"Preise je Gast", "DJ 1.200,00 €", "Gesamt 1.200,00 €"}},
+                   {"Seating", "Guests by table", "", {"Tisch 1", "Seite 1 von 2"}},
+                   {"Cards", "Place cards", "Place card", {"Anna Berger", "Tisch 1"}}};
+    for (const bool bySettings : {true, false}) {
+        SCOPED_TRACE(bySettings ? "by the settings" : "by the menu");
+        QTemporaryDir user;
+        const QString file = user.filePath(QStringLiteral("gala.qve"));
+        WriteEvent(file, {{"EVT_DJ_PRICE", "1200"}});
+        TPlannerSession s(user.path());
+        SetDataServices(&s.Form());
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        for (const auto& r : reports)
+            ASSERT_TRUE(test::NewReport(s, QLatin1String(r.Name), QLatin1String(r.Kind), QLatin1String(r.Layout)));
+        // The seating list on its second page, typed into the page field; the place cards in front.
+        TTmfViewer* seating = test::ShowReportPage(s, QStringLiteral("Seating"));
+        ASSERT_NE(seating, nullptr);
+        auto* pageField = seating->findChild<QLineEdit*>(QStringLiteral("NumericEdit1"));
+        ASSERT_NE(pageField, nullptr);
+        QTest::keyClick(pageField, Qt::Key_End);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(pageField, Qt::Key_Backspace);
+        QTest::keyClick(pageField, Qt::Key_2);
+        QTest::keyClick(pageField, Qt::Key_Return);
+        ASSERT_EQ(seating->ECurrentPage(), 1);
+        ASSERT_NE(test::ShowReportPage(s, QStringLiteral("Cards")), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Switch(s, QStringLiteral("DE"), bySettings));
+        TPlannerSession::Picture(&s.Form(), QStringLiteral("language_switch_report_page_%1.png").arg(bySettings ? QStringLiteral("settings") : QStringLiteral("menu")));
+        for (const auto& r : reports) {
+            SCOPED_TRACE(r.Name);
+            const QString name = QLatin1String(r.Name);
+            TTmfViewer* page = test::ShowReportPage(s, name);
+            ASSERT_NE(page, nullptr);
+            // Each page stays where the planner left it.
+            EXPECT_EQ(page->ECurrentPage(), page == seating ? 1 : 0);
+            const QString shown = user.filePath(name + QStringLiteral("_shown.pdf"));
+            s.OnFileDialog(shown);
+            ASSERT_TRUE(test::ClickViewerButton(s, *page, QStringLiteral("SAVE_PDF")));
+            QString text = TPlannerSession::PdfText(shown).replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+            QString saved = s.MenuToPdf({"Berichte", "Als PDF speichern", name}, user.filePath(name + QStringLiteral(".pdf")),
+                                        QStringLiteral("language_switch_report_%1").arg(name))
+                                .replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+            EXPECT_EQ(text, saved);
+            for (const QString& german : r.German) EXPECT_TRUE(text.contains(german)) << german.toStdString() << "\n" << text.toStdString();
+        }
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
 }
 
 // File > Exit after switches of the language, with the windows a switch builds anew open (the
