@@ -1,5 +1,6 @@
 #include "controls/menus.h"
 
+#include "controls/action_command.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
@@ -38,10 +39,9 @@ QAction* AddMenuSeparator(QMenu* menu, bool tagged) {
     return sep;
 }
 
-// A submenu that stands for an action shows the action's caption, picture and state, and
+// An entry that stands for an action shows the action's caption, picture and state, and
 // follows them when they change (the update pass, a language switch).
-void BindSubmenuToAction(QMenu* menu, QAction* action) {
-    QAction* item = menu->menuAction();
+void FollowAction(QAction* item, QAction* action) {
     auto follow = [item, action] {
         item->setText(action->text());
         item->setIcon(action->icon());
@@ -53,7 +53,20 @@ void BindSubmenuToAction(QMenu* menu, QAction* action) {
     QObject::connect(action, &QAction::changed, item, follow);
 }
 
+void BindSubmenuToAction(QMenu* menu, QAction* action) {
+    FollowAction(menu->menuAction(), action);
+}
+
 } // namespace
+
+QAction* NewFollowingEntry(QAction* action, QObject* parent) {
+    auto* entry = new QAction(parent);
+    entry->setObjectName(action->objectName());
+    FollowAction(entry, action);
+    MarkActionCommand(entry);
+    QObject::connect(entry, &QAction::triggered, action, [action] { action->trigger(); });
+    return entry;
+}
 
 QString MenuEntryText(const QString& name) {
     QString text = name;

@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QObject;
 class QToolBar;
 class QWidget;
 
@@ -34,6 +35,12 @@ QAction* FindActionByName(const QList<QAction*>* actions, const QString& name);
 // of a menu entry or page tab: "Wine & Dine" becomes "Wine && Dine", so that its "&" shows as
 // itself instead of marking a key.
 QString MenuEntryText(const QString& name);
+
+// An entry of its own for an action that a second menu shows too (assistive technology knows
+// one place of an action only): it shows the action's caption, picture and state, follows
+// them, and choosing it runs the action. The shortcut stays the action's alone (two would clash).
+// It belongs to parent.
+QAction* NewFollowingEntry(QAction* action, QObject* parent);
 
 // Builds the role submenu of a popup menu entry named "SEATROLESUBMENU"; the window that owns
 // the role configuration supplies it. deep is false for the flat submenu of a nested entry.

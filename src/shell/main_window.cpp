@@ -5,6 +5,7 @@
 #include "cards/card_config.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
+#include "controls/accessible_names.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
@@ -119,6 +120,8 @@ TQVMainForm::TQVMainForm(QWidget* parent)
       P(std::make_unique<TParts>()) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
+    // A context menu shares its actions with the menu bar: as it shows, its entries name it.
+    new TAccessibleMenuWatch(this);
     CreateWindowServices();
     FormCreate();
 }

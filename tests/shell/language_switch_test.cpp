@@ -14,15 +14,21 @@
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/room_list.h"
+#include "cards/ui/card_designer.h"
 #include "guestviews/guest_form.h"
+#include "guestviews/role_manager_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "shell/guest_windows.h"
 #include "shell/main_window_layout.h"
+#include "reports/report_list.h"
 #include "shell/event_locks.h"
+#include "shell/report_views.h"
 #include "views/seated_room.h"
+#include "views/table_editor_form.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -135,6 +141,26 @@ QStringList WidgetTexts(QWidget* w) {
             for (int c = 0; c < m->columnCount(); ++c) add("row", m->index(r, c).data().toString());
     }
     return out;
+}
+
+// The names the accessibility tree of w gives (role and name of each node, by its path of
+// names), and in *faults each node that does not name the node it was reached from as its
+// parent, at the place it was reached. Lists, tables and trees are read to their first level.
+void AccessibleNames(QAccessibleInterface* node, const QString& path, QStringList& out, QStringList& faults) {
+    if (!node || !node->isValid()) return;
+    const QString here = path + u'/' + QString::number(int(node->role()), 16) + u':' + node->text(QAccessible::Name);
+    if (!node->text(QAccessible::Name).trimmed().isEmpty()) out << here;
+    const QAccessible::Role role = node->role();
+    const bool items = role == QAccessible::List || role == QAccessible::Table || role == QAccessible::Tree ||
+                       role == QAccessible::ListItem || role == QAccessible::TreeItem || role == QAccessible::Cell;
+    if (items && !path.isEmpty()) return;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child) continue;
+        if (child->parent() != node || node->indexOfChild(child) != i)
+            faults << here + QStringLiteral(" > child %1 \"%2\" names another parent or place").arg(i).arg(child->text(QAccessible::Name));
+        AccessibleNames(child, here, out, faults);
+    }
 }
 
 // What differs between two lists of texts, each text counted.
@@ -319,6 +345,52 @@ TEST_F(LanguageSwitch, UnappliedTextStaysOnTheRebuiltForm) {
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
+// The accessibility tree after a switch reads as after a restart, Qt's own names of buttons
+// (a tab bar's scroll buttons, a tool window's Close and Float) included, and every node in it
+// names its parent and place truly: the entries of the menus rebuilt in the new language, an
+// action that two menus show, and the entry "N More Reports..." that each report submenu ends
+// with once an event has more reports than pages. The tree is read once before the switch (by
+// the settings), as an assistive technology that is running reads it.
+TEST_F(LanguageSwitch, TheAccessibilityTreeReadsAsAfterARestart) {
+    QTemporaryDir user;
+    const QString file = user.filePath(QStringLiteral("gala.qve"));
+    {
+        test::TSeatedRoom seated(2, 2);
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Saal & Bar"));
+        for (int i = 0; i <= MaxOwnReportPages; ++i)
+            seated.Event.ReportList()->AddReportInternal(QUuid::createUuid(), QString(), QStringLiteral("List %1").arg(i));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+    const auto tree = [](TPlannerSession& s) {
+        s.MenuTexts();
+        QStringList names, faults;
+        AccessibleNames(QAccessible::queryAccessibleInterface(&s.Form()), QString(), names, faults);
+        return std::make_pair(names, faults);
+    };
+    TPlannerSession s(user.path());
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    const auto before = tree(s);
+    EXPECT_TRUE(before.second.isEmpty()) << before.second.join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(Switch(s, QStringLiteral("DE"), true));
+    const auto switched = tree(s);
+    s.Restart();
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"Datei", "Veranstaltung öffnen..."}));
+    const auto restarted = tree(s);
+    // Review picture: Seating > Seat in Room, whose automatic entry is one of its own.
+    if (auto* rooms = s.Form().findChild<QMenu*>(QStringLiteral("SeatGuestRoomsMenu"))) {
+        rooms->popup(s.Form().mapToGlobal(QPoint(10, 10)));
+        if (QTest::qWaitForWindowExposed(rooms)) TPlannerSession::Picture(rooms, QStringLiteral("language_switch_seat_in_room_menu.png"));
+        rooms->hide();
+    }
+    const QString diff = Difference(switched.first, restarted.first);
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
+    EXPECT_TRUE(switched.second.isEmpty()) << switched.second.join(u'\n').toStdString();
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
 // Report pages open at a switch of the language show their reports again in the new language
 // and number format, and a page's own PDF button writes what Reports > Save as PDF writes: one
 // report, one language.
@@ -416,6 +488,15 @@ TEST_F(LanguageSwitch, ExitEndsTheProgramWithEveryWindowASwitchRebuilt) {
         ASSERT_EQ(windows.size(), 5) << "the main window, the role manager, both designers and the log console";
         for (const auto& [to, bySettings] : c.Switches) ASSERT_NO_FATAL_FAILURE(Switch(s, QLatin1String(to), bySettings));
         const TLanguageWords& now = Words(GetLanguage());
+        // Each window is called as its menu entry calls it.
+        const std::pair<QWidget*, QStringList> named[] = {{TFormRoleManager::Instance(false), now.RoleManager},
+                                                          {CardDesignerWindow(false), now.CardDesigner},
+                                                          {TableDesignerWindow(false), now.TableDesigner}};
+        for (const auto& [window, menu] : named) {
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->windowTitle().startsWith(menu.last(), Qt::CaseInsensitive))
+                << window->windowTitle().toStdString() << " / " << menu.last().toStdString();
+        }
         if (c.Changed) {
             ASSERT_TRUE(s.Menu(now.EventPage));
             QWidget* page = Page(s, "qv::TEventForm1");
