@@ -137,6 +137,12 @@ TEST_F(TableDesignerProgram, OpensFromRoomsWithMenusToolbarsAndSegmentLibrary) {
     // A long hint makes the preview taller inside its scroll box.
     library->SelectObject(nullptr);
     const int plain = library->PreviewBox()->height();
+    // With nothing chosen the preview tells how segments are used, not how tables are.
+    auto* tables = Form->findChild<TFormTableLibrary*>(QStringLiteral("FormTableLibrary"));
+    ASSERT_NE(tables, nullptr);
+    tables->SelectObject(nullptr);
+    EXPECT_FALSE(library->PreviewBox()->PreviewText().isEmpty());
+    EXPECT_NE(library->PreviewBox()->PreviewText(), tables->Preview()->PreviewText());
     library->SelectObject(library->ListedObjects().first());
     EXPECT_GT(library->PreviewBox()->height(), plain);
 
