@@ -13,6 +13,7 @@
 #include "plan/table.h"
 #include "plan/table_library.h"
 #include "program_folders.h"
+#include "shell/event_hub.h"
 #include "shell/main_window.h"
 #include "shell/main_window_layout.h"
 #include "shell/menu_path.h"
@@ -183,6 +184,23 @@ TEST_F(TableDesignerProgram, ExitAsksAboutTheDesignersEditsFirst) {
     }
 }
 
+// A design saved to the library, new or over the loaded table, is no change of the event.
+TEST_F(TableDesignerProgram, SavingADesignLeavesTheEventUnchanged) {
+    ASSERT_FALSE(Form->Hub()->EModified());
+    BuildTable();
+    Prompts.ValueAnswers.push_back(QStringList{QStringLiteral("Our table"), QString(), QString()});
+    ASSERT_TRUE(test::ChooseMenuPath(Designer->menuBar(), {QStringLiteral("Table"), QStringLiteral("Save table as")}));
+    ASSERT_NE(Designer->ELoadedTableObject(), nullptr);
+    EXPECT_FALSE(Form->Hub()->EModified());
+    Pane->View()->SelectObject(Pane->Root()->GetChild(1), true);
+    QTest::keyClick(Pane->View(), Qt::Key_Right);
+    ASSERT_TRUE(Designer->EModified());
+    ASSERT_TRUE(test::ChooseMenuPath(Designer->menuBar(), {QStringLiteral("Table"), QStringLiteral("Save table")}));
+    EXPECT_FALSE(Designer->EModified());
+    EXPECT_FALSE(Form->Hub()->EModified());
+    EXPECT_FALSE(Form->windowTitle().contains(u'*')) << Form->windowTitle().toStdString();
+}
+
 TEST_F(TableDesignerProgram, SavingToTheLibraryAndTheSaveQuestion) {
     BuildTable();
     ASSERT_TRUE(Designer->EModified());
@@ -256,27 +274,45 @@ TEST_F(TableDesignerProgram, ASeatLabelsPlaceAndASteppedAngleChangeTheDesign) {
     // The first seat above clicked, then Name label > Below from its context menu.
     QTest::mouseClick(view, Qt::LeftButton, {}, pixel(90, 30));
     ASSERT_EQ(view->SelectionCount(), 1);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pixel(90, 30), view->mapToGlobal(pixel(90, 30)));
-    QApplication::sendEvent(view, &event);
     QMenu* menu = Pane->ContextMenu();
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
     const auto entry = [](QMenu* m, const QString& text) -> QAction* {
         for (QAction* a : m->actions())
             if (a->isVisible() && QString(a->text()).remove(u'&') == text) return a;
         return nullptr;
     };
-    QAction* holder = entry(menu, QStringLiteral("Name label"));
-    ASSERT_TRUE(holder && holder->isEnabled() && holder->menu());
-    QTest::mouseMove(menu, menu->actionGeometry(holder).center());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(holder).center());
-    QMenu* sub = holder->menu();
-    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }));
+    // The seat's context menu opened and its Name label submenu; null when either fails.
+    const auto labelMenu = [&]() -> QMenu* {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pixel(90, 30), view->mapToGlobal(pixel(90, 30)));
+        QApplication::sendEvent(view, &event);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) return nullptr;
+        QAction* holder = entry(menu, QStringLiteral("Name label"));
+        if (!holder || !holder->isEnabled() || !holder->menu()) return nullptr;
+        QTest::mouseMove(menu, menu->actionGeometry(holder).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(holder).center());
+        QMenu* sub = holder->menu();
+        return QTest::qWaitFor([sub] { return sub->isVisible(); }) ? sub : nullptr;
+    };
+    const auto ticked = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions())
+            if (a->isChecked()) out << QString(a->text()).remove(u'&');
+        return out;
+    };
+    QMenu* sub = labelMenu();
+    ASSERT_NE(sub, nullptr);
+    // Placed by its side of the table, the label of a seat above shows below it: so it is ticked.
+    EXPECT_EQ(ticked(sub), QStringList{QStringLiteral("Below")});
     QAction* below = entry(sub, QStringLiteral("Below"));
     ASSERT_TRUE(below && below->isEnabled());
     QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(below).center());
     ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
     EXPECT_EQ(dynamic_cast<TQV_SegmentObject*>(view->Selection().value(0))->ELabelPos(), slpBottom);
     EXPECT_TRUE(Caption().endsWith(u'*')) << Caption().toStdString();
+    // Opened again, the submenu ticks the position the label has.
+    sub = labelMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(ticked(sub), QStringList{QStringLiteral("Below")});
+    menu->hide();
 
     // Saved, then the table top turned a step with the Rotation box's arrow key.
     Action("SAVE_TABLE")->trigger();
