@@ -1,5 +1,6 @@
 #include "controls/menus.h"
 
+#include "controls/accessible_names.h"
 #include "controls/action_command.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
@@ -112,6 +113,8 @@ void TQV_MenuItem::CreateActionClients(QMenuBar* bar, const TQVActionFinder& fin
         }
         if (QAction* client = sub->MakeClient(bar, find)) bar->addAction(client);
     }
+    // The actions' entries in the menus of an earlier build (another language) go.
+    BindAccessibleMenuItems(bar);
 }
 
 QAction* TQV_MenuItem::MakeClient(QWidget* parent, const TQVActionFinder& find) const {

@@ -69,7 +69,8 @@ public:
 
     // Fills a menu bar (or a menu, for a nested entry) with the entries; a captioned entry
     // shows its "MENU_CAPTIONS" text and runs nothing, an entry without caption is bound to
-    // the action found by name. The bar is not emptied here.
+    // the action found by name. The bar is not emptied here. The entries name their new menus
+    // to assistive technology (BindAccessibleMenuItems).
     void CreateActionClients(QMenuBar* bar, const TQVActionFinder& find) const;
     // Empties the popup and fills it from the entries: actions are looked up in the given list
     // first, then with find. An entry whose action is unknown stays as an item with the file's

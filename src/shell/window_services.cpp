@@ -1,6 +1,5 @@
 #include "shell/window_services.h"
 
-#include "controls/accessible_names.h"
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
@@ -132,8 +131,6 @@ void TQVWindowServices::BuildMenuBar(QMenuBar* bar, const QString& id) {
     ClearMenuBar(bar);
     if (TQV_MenuItem* root = FMenus->GetItemById(id))
         root->CreateActionClients(bar, [this](const QString& name) { return FindAction(name); });
-    // The actions' entries in the menus of an earlier build (another language) go.
-    BindAccessibleMenuItems(bar);
 }
 
 void TQVWindowServices::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
