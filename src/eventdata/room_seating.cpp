@@ -194,19 +194,18 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
     const QUuid seatkey = seat->EGUID();
     TSeatGuestLink* link = FSeatGuestMap.Get(seatkey, nullptr);
     if (link == nullptr) {
-        // A free seat that stays free changes nothing: a seat made as a copy (a design saved
-        // to the table library, a favourite) is no change of the event.
-        if (guest == nullptr || !guest->CheckTicket()) return;
-        // The guest leaves any other seat.
-        if (TSeatGuestLink* previous = FGuestSeatMap.Get(guest->EGUID(), nullptr)) {
-            RemoveLinkFromMaps(previous);
-            DeleteOnServer(previous);
-            delete previous;
+        if (guest != nullptr && guest->CheckTicket()) {
+            // The guest leaves any other seat.
+            if (TSeatGuestLink* previous = FGuestSeatMap.Get(guest->EGUID(), nullptr)) {
+                RemoveLinkFromMaps(previous);
+                DeleteOnServer(previous);
+                delete previous;
+            }
+            link = new TSeatGuestLink(this, seat, seatkey, guest);
+            FSeatGuestMap.Add(seatkey, link);
+            FGuestSeatMap.Add(guest->EGUID(), link);
+            CreateOnServer(link);
         }
-        link = new TSeatGuestLink(this, seat, seatkey, guest);
-        FSeatGuestMap.Add(seatkey, link);
-        FGuestSeatMap.Add(guest->EGUID(), link);
-        CreateOnServer(link);
         MarkEventModified();
         return;
     }
