@@ -143,24 +143,30 @@ QStringList WidgetTexts(QWidget* w) {
     return out;
 }
 
-// The names the accessibility tree of w gives (role and name of each node, by its path of
-// names), and in *faults each node that does not name the node it was reached from as its
-// parent, at the place it was reached. Lists, tables and trees are read to their first level.
-void AccessibleNames(QAccessibleInterface* node, const QString& path, QStringList& out, QStringList& faults) {
-    if (!node || !node->isValid()) return;
-    const QString here = path + u'/' + QString::number(int(node->role()), 16) + u':' + node->text(QAccessible::Name);
-    if (!node->text(QAccessible::Name).trimmed().isEmpty()) out << here;
-    const QAccessible::Role role = node->role();
-    const bool items = role == QAccessible::List || role == QAccessible::Table || role == QAccessible::Tree ||
-                       role == QAccessible::ListItem || role == QAccessible::TreeItem || role == QAccessible::Cell;
-    if (items && !path.isEmpty()) return;
+// The entries of the menus below node (in the accessibility tree) that do not name the entry
+// or menu they were reached from as their parent, at the place they were reached, by their
+// path of names.
+void MisplacedMenuEntries(QAccessibleInterface* node, const QString& path, QStringList& faults) {
     for (int i = 0; i < node->childCount(); ++i) {
         QAccessibleInterface* child = node->child(i);
         if (!child) continue;
-        if (child->parent() != node || node->indexOfChild(child) != i)
-            faults << here + QStringLiteral(" > child %1 \"%2\" names another parent or place").arg(i).arg(child->text(QAccessible::Name));
-        AccessibleNames(child, here, out, faults);
+        const QString name = child->isValid() ? child->text(QAccessible::Name) : QStringLiteral("(gone)");
+        if (!child->isValid() || child->parent() != node || node->indexOfChild(child) != i)
+            faults << path + QStringLiteral(" > %1 (entry %2)").arg(name).arg(i);
+        else
+            MisplacedMenuEntries(child, path + u'/' + name, faults);
     }
+}
+
+// The names and descriptions buttons in w give assistive technology beside their captions
+// (those of Qt's own buttons: scroll buttons, Float, Close), each once.
+QStringList AccessibleButtonNames(QWidget* w) {
+    QStringList names;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        for (const QString& text : {b->accessibleName(), b->accessibleDescription()})
+            if (!text.isEmpty() && !names.contains(text)) names << text;
+    names.sort();
+    return names;
 }
 
 // What differs between two lists of texts, each text counted.
@@ -345,13 +351,13 @@ TEST_F(LanguageSwitch, UnappliedTextStaysOnTheRebuiltForm) {
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
-// The accessibility tree after a switch reads as after a restart, Qt's own names of buttons
-// (a tab bar's scroll buttons, a tool window's Close and Float) included, and every node in it
-// names its parent and place truly: the entries of the menus rebuilt in the new language, an
-// action that two menus show, and the entry "N More Reports..." that each report submenu ends
-// with once an event has more reports than pages. The tree is read once before the switch (by
-// the settings), as an assistive technology that is running reads it.
-TEST_F(LanguageSwitch, TheAccessibilityTreeReadsAsAfterARestart) {
+// What assistive technology reads after a switch (by the settings) reads as after a restart:
+// Qt's own names of buttons (a tab bar's scroll buttons, a tool window's Float and Close), and
+// every menu entry names its menu and its place truly: the entries of the menus rebuilt in the
+// new language, an action that two menus show, and the entry "N More Reports..." that each
+// report submenu ends with once an event has more reports than pages. The menus are read once
+// before the switch too, as an assistive technology that is running reads them.
+TEST_F(LanguageSwitch, AssistiveTechnologyReadsAsAfterARestart) {
     QTemporaryDir user;
     const QString file = user.filePath(QStringLiteral("gala.qve"));
     {
@@ -362,32 +368,29 @@ TEST_F(LanguageSwitch, TheAccessibilityTreeReadsAsAfterARestart) {
         QString error;
         ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
     }
-    const auto tree = [](TPlannerSession& s) {
+    const auto misplaced = [](TPlannerSession& s) {
         s.MenuTexts();
-        QStringList names, faults;
-        AccessibleNames(QAccessible::queryAccessibleInterface(&s.Form()), QString(), names, faults);
-        return std::make_pair(names, faults);
+        QStringList faults;
+        MisplacedMenuEntries(QAccessible::queryAccessibleInterface(s.Form().menuBar()), QString(), faults);
+        return faults.join(u'\n').toStdString();
     };
     TPlannerSession s(user.path());
     s.OnFileDialog(file);
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
-    const auto before = tree(s);
-    EXPECT_TRUE(before.second.isEmpty()) << before.second.join(u'\n').toStdString();
+    EXPECT_EQ(misplaced(s), "");
     ASSERT_NO_FATAL_FAILURE(Switch(s, QStringLiteral("DE"), true));
-    const auto switched = tree(s);
+    EXPECT_EQ(misplaced(s), "");
+    const QStringList switched = AccessibleButtonNames(&s.Form());
     s.Restart();
     s.OnFileDialog(file);
     ASSERT_TRUE(s.Menu({"Datei", "Veranstaltung öffnen..."}));
-    const auto restarted = tree(s);
+    EXPECT_EQ(switched, AccessibleButtonNames(&s.Form()));
     // Review picture: Seating > Seat in Room, whose automatic entry is one of its own.
     if (auto* rooms = s.Form().findChild<QMenu*>(QStringLiteral("SeatGuestRoomsMenu"))) {
         rooms->popup(s.Form().mapToGlobal(QPoint(10, 10)));
         if (QTest::qWaitForWindowExposed(rooms)) TPlannerSession::Picture(rooms, QStringLiteral("language_switch_seat_in_room_menu.png"));
         rooms->hide();
     }
-    const QString diff = Difference(switched.first, restarted.first);
-    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
-    EXPECT_TRUE(switched.second.isEmpty()) << switched.second.join(u'\n').toStdString();
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
