@@ -1,5 +1,7 @@
 #include "controls/menus.h"
 
+#include "controls/accessible_names.h"
+#include "controls/action_command.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
@@ -38,10 +40,9 @@ QAction* AddMenuSeparator(QMenu* menu, bool tagged) {
     return sep;
 }
 
-// A submenu that stands for an action shows the action's caption, picture and state, and
+// An entry that stands for an action shows the action's caption, picture and state, and
 // follows them when they change (the update pass, a language switch).
-void BindSubmenuToAction(QMenu* menu, QAction* action) {
-    QAction* item = menu->menuAction();
+void FollowAction(QAction* item, QAction* action) {
     auto follow = [item, action] {
         item->setText(action->text());
         item->setIcon(action->icon());
@@ -53,7 +54,20 @@ void BindSubmenuToAction(QMenu* menu, QAction* action) {
     QObject::connect(action, &QAction::changed, item, follow);
 }
 
+void BindSubmenuToAction(QMenu* menu, QAction* action) {
+    FollowAction(menu->menuAction(), action);
+}
+
 } // namespace
+
+QAction* NewFollowingEntry(QAction* action, QObject* parent) {
+    auto* entry = new QAction(parent);
+    entry->setObjectName(action->objectName());
+    FollowAction(entry, action);
+    MarkActionCommand(entry);
+    QObject::connect(entry, &QAction::triggered, action, [action] { action->trigger(); });
+    return entry;
+}
 
 QString MenuEntryText(const QString& name) {
     QString text = name;
@@ -99,6 +113,8 @@ void TQV_MenuItem::CreateActionClients(QMenuBar* bar, const TQVActionFinder& fin
         }
         if (QAction* client = sub->MakeClient(bar, find)) bar->addAction(client);
     }
+    // The actions' entries in the menus of an earlier build (another language) go.
+    BindAccessibleMenuItems(bar);
 }
 
 QAction* TQV_MenuItem::MakeClient(QWidget* parent, const TQVActionFinder& find) const {

@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QObject;
 class QToolBar;
 class QWidget;
 
@@ -34,6 +35,12 @@ QAction* FindActionByName(const QList<QAction*>* actions, const QString& name);
 // of a menu entry or page tab: "Wine & Dine" becomes "Wine && Dine", so that its "&" shows as
 // itself instead of marking a key.
 QString MenuEntryText(const QString& name);
+
+// An entry of its own for an action that a second menu shows too (assistive technology knows
+// one place of an action only): it shows the action's caption, picture and state, follows
+// them, and choosing it runs the action. The shortcut stays the action's alone (two would clash).
+// It belongs to parent.
+QAction* NewFollowingEntry(QAction* action, QObject* parent);
 
 // Builds the role submenu of a popup menu entry named "SEATROLESUBMENU"; the window that owns
 // the role configuration supplies it. deep is false for the flat submenu of a nested entry.
@@ -62,7 +69,8 @@ public:
 
     // Fills a menu bar (or a menu, for a nested entry) with the entries; a captioned entry
     // shows its "MENU_CAPTIONS" text and runs nothing, an entry without caption is bound to
-    // the action found by name. The bar is not emptied here.
+    // the action found by name. The bar is not emptied here. The entries name their new menus
+    // to assistive technology (BindAccessibleMenuItems).
     void CreateActionClients(QMenuBar* bar, const TQVActionFinder& find) const;
     // Empties the popup and fills it from the entries: actions are looked up in the given list
     // first, then with find. An entry whose action is unknown stays as an item with the file's

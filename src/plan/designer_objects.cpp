@@ -269,6 +269,21 @@ TSeatOrientation TQV_SegmentObject::GetSeatOrient() const {
     return SeatOrientOfCellType(FSegmenttype);
 }
 
+TSeatLabelPosition TQV_SegmentObject::ShownLabelPos() const {
+    if (FLabelPos >= slpTop && FLabelPos <= slpTopLeft) return FLabelPos;
+    // As DrawGuestLabel places it: towards the table, or away from it for slpEven; below the
+    // centre of a seat without a side.
+    const bool even = FLabelPos == slpEven;
+    switch (GetSeatOrient()) {
+    case soLeftOfTable: return slpRight;
+    case soRightOfTable: return slpLeft;
+    case soTopOfTable: return even ? slpTop : slpBottom;
+    case soBottomOfTable: return even ? slpBottom : slpTop;
+    case soCenter: break;
+    }
+    return slpBottom;
+}
+
 bool TQV_SegmentObject::IsShapeObject() const {
     return FDrawType == sdtFillRect || FDrawType == sdtFillPoly || FDrawType == sdtFillEllipse ||
            FDrawType == sdtFillRoundRect;

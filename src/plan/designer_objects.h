@@ -126,6 +126,10 @@ public:
     void SetESegmentType(TTableSegmentType v) { FSegmenttype = v; }
     TSeatLabelPosition ELabelPos() const { return FLabelPos; }
     void SetELabelPos(TSeatLabelPosition v) { FLabelPos = v; }
+    // Of the eight positions slpTop .. slpTopLeft, the one the guest's label shows at: its own,
+    // or for a label placed by the seat's side of the table (slpOnTop .. slpOdd), the side of
+    // the seat DrawGuestLabel puts it on.
+    TSeatLabelPosition ShownLabelPos() const;
     bool ECreateSeat() const { return FCreateSeat; }
     void SetECreateSeat(bool v) { FCreateSeat = v; }
     qint32 ECustomImageIndex() const { return FCustomImageIndex; }

@@ -269,8 +269,11 @@ TQV_Object* TQV_Seat::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCo
     copy->FName = FName;
     copy->FDescription = FDescription;
     copy->FRotationAngle = FRotationAngle;
-    // Through the interactive check; by the swap rule the guest moves onto the copy.
-    copy->SetGuest(bCopyGuests ? GetGuest() : nullptr);
+    // Through the interactive check; by the swap rule the guest moves onto the copy. A copy
+    // without guests stays free: a new seat holds no guest to clear, and clearing one would mark
+    // the event changed for a copy that is no part of it (a design saved to the table library,
+    // a favourite, a table copied to the clipboard).
+    if (bCopyGuests) copy->SetGuest(GetGuest());
     // A copy is a new seat: its flags, role and shape, but neither the seat category nor the
     // explicit number (only a resize carries those over, through Settings).
     TSeatSettings settings = Settings();

@@ -17,6 +17,7 @@
 #include "eventdata/seating_progress.h"
 #include "eventdata/user_data.h"
 #include "controls/dock_controls.h"
+#include "controls/menus.h"
 #include "controls/string_grid.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -405,7 +406,9 @@ void TQVGuestCommands::CreateGuestCommandActions() {
     QAction* seatIn = AddAction(QStringLiteral("SEATGUEST_SEL"));
     auto* rooms = new QMenu(FShell.DialogParent());
     rooms->setObjectName(QStringLiteral("SeatGuestRoomsMenu"));
-    if (QAction* autoroom = FActions.FindAction(QStringLiteral("SEATGUEST_AUTOROOM"))) rooms->addAction(autoroom);
+    // The Seating menu holds the automatic seating too: here it is an entry of its own.
+    if (QAction* autoroom = FActions.FindAction(QStringLiteral("SEATGUEST_AUTOROOM")))
+        rooms->addAction(NewFollowingEntry(autoroom, rooms));
     rooms->addSeparator();
     seatIn->setMenu(rooms);
     connect(rooms, &QMenu::aboutToShow, this, [this, rooms] {

@@ -5,6 +5,7 @@
 #include "cards/card_config.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
+#include "controls/accessible_names.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
@@ -62,6 +63,7 @@
 #include "shell/main_actions.h"
 #include "shell/settings_commands.h"
 #include "views/room_pane.h"
+#include "views/table_editor_form.h"
 #include "shell/database_commands.h"
 #include "shell/export_commands.h"
 #include "shell/main_window_layout.h"
@@ -118,6 +120,8 @@ TQVMainForm::TQVMainForm(QWidget* parent)
       P(std::make_unique<TParts>()) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
+    // A context menu shares its actions with the menu bar: as it shows, its entries name it.
+    new TAccessibleMenuWatch(this);
     CreateWindowServices();
     FormCreate();
 }
@@ -593,8 +597,11 @@ bool TQVMainForm::ConfirmFormEdits() {
 }
 
 bool TQVMainForm::CloseQuery() {
-    // The server's accounts are no part of the event: only closing asks about them.
+    // The server's accounts are no part of the event, nor are the designs of the designers:
+    // only closing asks about them.
     if (TFormUserManager* users = TFormUserManager::Instance(false); users && !users->LeaveFormCheck()) return false;
+    if (TFormCardDesigner* designer = CardDesignerWindow(false); designer && !designer->AskToApplyChanges()) return false;
+    if (TFormTableEditor* designer = TableDesignerWindow(false); designer && !designer->AskToSave()) return false;
     if (!P->FEventFiles->QueryClose()) return false;
     WriteWindowPosition(*this);
     return true;
@@ -630,7 +637,11 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     P->FClosed = true;
-    if (P->FLogConsole) P->FLogConsole->hide();
+    // The program's other windows go with this one, asking nothing more: the tool windows,
+    // the designers, the log console, floating pages. The program's quit closes every window
+    // that is still shown, and one that refused to close would keep the program running.
+    for (QWidget* window : findChildren<QWidget*>())
+        if (window->isWindow() && window->isVisible()) window->hide();
     event->accept();
 }
 

@@ -8,6 +8,7 @@
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "controls/action_command.h"
+#include "controls/accessible_names.h"
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
@@ -167,12 +168,14 @@ void TQVMainForm::ApplyLanguage() {
     if (P->FLayout) P->FLayout->ApplyLanguage();
     P->FPictureCommands->ApplyLanguage();
     if (P->FTicketing) P->FTicketing->ApplyLanguage();
+    RetranslateQtButtonNames(this);
 }
 
 void BuildLanguageMenu(TQVMainForm& window, TQVMainForm::TParts& parts) {
     parts.FLanguageMenu->clear();
     for (const QString& code : GetLanguageCodes(window.Hub()->ProgramIni()))
         parts.FLanguageMenu->addAction(parts.FWindowServices->LanguageAction(code));
+    BindAccessibleMenuItems(parts.FLanguageMenu);
     parts.FWindowServices->UpdateActions();
 }
 

@@ -338,14 +338,16 @@ void TQVReportCommands::CreateActions() {
         {"EDITREPORT_SEL", &TQV_Report::FEditAction},       {"EXPORTREPORT_SEL", &TQV_Report::FExportAction},
         {"SAVEREPORTPDF_SEL", &TQV_Report::FSavePDFAction}, {"SENDREPORTPDF_SEL", &TQV_Report::FSendPDFAction}};
     // A menu lists the reports that have pages of their own (as many as the first ones of an
-    // opened event get); the others follow one entry that shows the shared page.
-    FMoreReports = new QAction(this);
-    FMoreReports->setObjectName(QStringLiteral("MOREREPORTS"));
-    MarkActionCommand(FMoreReports);
-    connect(FMoreReports, &QAction::triggered, this, [this] { FViews.ShowSharedReportPage(); });
+    // opened event get); the others follow one entry that brings the shared report page, whose
+    // list offers them all, to the front: an action of each menu's own, which names its own
+    // menu and place to assistive technology.
     for (const auto& [name, member] : lists) {
         const auto reportAction = member;
-        FHooks.AddEntrySubmenu(QString::fromLatin1(name), [this, reportAction](QAction*) {
+        auto* more = new QAction(this);
+        more->setObjectName(QStringLiteral("MOREREPORTS"));
+        MarkActionCommand(more);
+        connect(more, &QAction::triggered, this, [this] { FViews.ShowSharedReportPage(); });
+        FHooks.AddEntrySubmenu(QString::fromLatin1(name), [this, reportAction, more](QAction*) {
             QList<QAction*> entries;
             TQV_Event* event = FShell.EventData();
             TReportList* reports = event ? event->ReportList() : nullptr;
@@ -358,10 +360,10 @@ void TQVReportCommands::CreateActions() {
                 entries.append(entry);
             }
             if (count > MaxOwnReportPages) {
-                FMoreReports->setText(FormatText(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("MORE_REPORTS"),
-                                                                QStringLiteral("%d More Reports...")),
-                                                 {count - MaxOwnReportPages}));
-                entries.append(FMoreReports);
+                more->setText(FormatText(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("MORE_REPORTS"),
+                                                        QStringLiteral("%d More Reports...")),
+                                         {count - MaxOwnReportPages}));
+                entries.append(more);
             }
             return entries;
         });

@@ -75,9 +75,6 @@ private:
     TQVActionTable& FActions;
     TQVReportViews& FViews;
     TQVReportCommandHooks FHooks;
-    // The last entry of the per-report submenus when they cannot list every report: it brings
-    // the shared report page, whose list offers them all, to the front.
-    QAction* FMoreReports = nullptr;
 };
 
 } // namespace qv

@@ -28,6 +28,8 @@ TLibraryWindowStyle SegmentLibraryStyle() {
     style.DragSource = dsSegmentLibrary;
     style.PreviewBelow = true;
     style.SmallIcons = true;
+    style.HintID = QStringLiteral("SEGMENTS_GLOBAL");
+    style.HintDefault = QStringLiteral("Drag a segment onto the design to build a table.");
     return style;
 }
 

@@ -240,9 +240,8 @@ void TFormTableEditor::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // The window stays and hides; the next opening shows an empty design.
-    event->ignore();
-    hide();
+    // The window closes and is kept; the next opening shows an empty design.
+    event->accept();
     FPane->NewTable();
     UpdateCaption();
     if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();

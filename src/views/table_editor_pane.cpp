@@ -458,7 +458,7 @@ void TTableEditorView::CreateActions() {
             [this, pos](QAction* a) {
                 TQV_SegmentObject* seat = AsSeatSegment(SingleSelected());
                 a->setEnabled(seat != nullptr);
-                a->setChecked(seat && seat->ELabelPos() == pos);
+                a->setChecked(seat && seat->ShownLabelPos() == pos);
             });
         a->setCheckable(true);
         labelMenu->addAction(a);

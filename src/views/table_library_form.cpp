@@ -86,8 +86,7 @@ QString TLibraryPreview::PreviewText() const {
         return FormatText(text, {LocalizeString(QStringLiteral("CATEGORY_TEXT"), FOwner->CurrentCategory(), FOwner->CurrentCategory())});
     }
     if (FOwner->SelectedObject()) return QString();
-    return LocalizeString(QStringLiteral("OBJECT_HINTS"), QStringLiteral("GLOBAL"),
-                          QStringLiteral("Drag a template into a room in room design."));
+    return LocalizeString(QStringLiteral("OBJECT_HINTS"), FOwner->Style().HintID, FOwner->Style().HintDefault);
 }
 
 void TLibraryPreview::paintEvent(QPaintEvent*) {

@@ -41,6 +41,9 @@ struct TLibraryWindowStyle {
     TDragSourceType DragSource = dsTableLibrary;
     bool PreviewBelow = false;
     bool SmallIcons = false;
+    // The preview's text while no template is chosen ("OBJECT_HINTS"), with its default.
+    QString HintID = QStringLiteral("GLOBAL");
+    QString HintDefault = QStringLiteral("Drag a template into a room in room design.");
 };
 
 // The list's three looks.
@@ -95,6 +98,7 @@ public:
     const QImage& SizingImage() const { return FSizingImg; }
     // Starts dragging the selected template (list and preview).
     void StartTemplateDrag();
+    const TLibraryWindowStyle& Style() const { return FStyle; }
 
 protected:
     TFormTableLibrary(const TLibraryWindowStyle& style, QWidget* parent);
@@ -103,7 +107,6 @@ protected:
     virtual QStringList CategoryList() const;
     // The selection or the preview's text changed.
     virtual void PreviewChanged() {}
-    const TLibraryWindowStyle& Style() const { return FStyle; }
     // Fills the tabs again from CategoryList (a derived window, once it is complete).
     void RefillTabs();
     QWidget* PreviewPanel() const;

@@ -7,6 +7,7 @@
 #include "cards/ui/card_designer.h"
 #include "common/planner_session.h"
 #include "new_report.h"
+#include "report_pages.h"
 #include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -111,33 +112,8 @@ QStringList SeatedGuestNames(test::TPlannerSession& s) {
 
 using test::NewReport;
 
-// The report's page clicked in the window's page tabs; its viewer.
-TTmfViewer* ShowReportPage(test::TPlannerSession& s, const QString& name) {
-    QTabWidget* pages = s.Form().PageControl();
-    QTabBar* bar = pages->tabBar();
-    for (int t = 0; t < bar->count(); ++t)
-        if (bar->tabText(t).remove(u'&') == name) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
-            test::TPlannerSession::Settle();
-            return qobject_cast<TTmfViewer*>(pages->currentWidget());
-        }
-    ADD_FAILURE() << "no page " << name.toStdString();
-    return nullptr;
-}
-
-// Clicks the viewer's toolbar button of the action; whether every dialog it opened was answered.
-bool ClickViewerButton(test::TPlannerSession& s, TTmfViewer& viewer, const QString& action) {
-    QAction* a = viewer.FindViewerAction(action);
-    for (QToolBar* bar : viewer.findChildren<QToolBar*>())
-        if (QWidget* button = a ? bar->widgetForAction(a) : nullptr; button && button->isVisible()) {
-            EXPECT_TRUE(a->isEnabled()) << action.toStdString() << " is greyed";
-            QTest::mouseClick(button, Qt::LeftButton);
-            test::TPlannerSession::Settle();
-            return s.AllDialogsAnswered();
-        }
-    ADD_FAILURE() << "the viewer shows no button " << action.toStdString();
-    return false;
-}
+using test::ClickViewerButton;
+using test::ShowReportPage;
 
 // Reports > Save as PDF > name; the text of the PDF.
 QString ReportPdfText(test::TPlannerSession& s, const QString& pdf, const QString& name) {

@@ -6,19 +6,29 @@
 
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "new_report.h"
+#include "report_pages.h"
+#include "reports/pdf_tools.h"
 #include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/room_list.h"
+#include "cards/ui/card_designer.h"
 #include "guestviews/guest_form.h"
+#include "guestviews/role_manager_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "shell/guest_windows.h"
 #include "shell/main_window_layout.h"
+#include "reports/report_list.h"
+#include "shell/event_locks.h"
+#include "shell/report_views.h"
 #include "views/seated_room.h"
+#include "views/table_editor_form.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -29,6 +39,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -45,6 +56,8 @@ struct TLanguageWords {
     const char* Code;
     QStringList EventPage, RoleManager, CardDesigner, TableDesigner, Tickets, CloseTickets, Settings, OtherLanguage;
     QString General, Language, Ok, Costs, Contact, Guests;
+    QStringList Exit, LogConsole;
+    QString Venue, Apply, Yes;
 };
 
 const TLanguageWords& Words(const QString& code) {
@@ -62,7 +75,12 @@ const TLanguageWords& Words(const QString& code) {
                                    QStringLiteral("OK"),
                                    QStringLiteral("Costs"),
                                    QStringLiteral("Contact"),
-                                   QStringLiteral("Guests")};
+                                   QStringLiteral("Guests"),
+                                   {"File", "Exit"},
+                                   {"Options", "Log Console"},
+                                   QStringLiteral("Venue"),
+                                   QStringLiteral("Apply"),
+                                   QStringLiteral("Yes")};
     static const TLanguageWords de{"DE",
                                    {"Ansicht", "Veranstaltung"},
                                    {"Sitzordnung", "Rollenverwaltung"},
@@ -77,7 +95,12 @@ const TLanguageWords& Words(const QString& code) {
                                    QStringLiteral("OK"),
                                    QStringLiteral("Kosten"),
                                    QStringLiteral("Kontakt"),
-                                   QStringLiteral("Gäste")};
+                                   QStringLiteral("Gäste"),
+                                   {"Datei", "Beenden"},
+                                   {"Optionen", "Protokollkonsole"},
+                                   QStringLiteral("Veranstaltungsort"),
+                                   QStringLiteral("Übernehmen"),
+                                   QStringLiteral("Ja")};
     return code == QLatin1String("DE") ? de : en;
 }
 
@@ -120,6 +143,32 @@ QStringList WidgetTexts(QWidget* w) {
     return out;
 }
 
+// The entries of the menus below node (in the accessibility tree) that do not name the entry
+// or menu they were reached from as their parent, at the place they were reached, by their
+// path of names.
+void MisplacedMenuEntries(QAccessibleInterface* node, const QString& path, QStringList& faults) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child) continue;
+        const QString name = child->isValid() ? child->text(QAccessible::Name) : QStringLiteral("(gone)");
+        if (!child->isValid() || child->parent() != node || node->indexOfChild(child) != i)
+            faults << path + QStringLiteral(" > %1 (entry %2)").arg(name).arg(i);
+        else
+            MisplacedMenuEntries(child, path + u'/' + name, faults);
+    }
+}
+
+// The names and descriptions buttons in w give assistive technology beside their captions
+// (those of Qt's own buttons: scroll buttons, Float, Close), each once.
+QStringList AccessibleButtonNames(QWidget* w) {
+    QStringList names;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        for (const QString& text : {b->accessibleName(), b->accessibleDescription()})
+            if (!text.isEmpty() && !names.contains(text)) names << text;
+    names.sort();
+    return names;
+}
+
 // What differs between two lists of texts, each text counted.
 QString Difference(QStringList a, QStringList b) {
     a.sort();
@@ -137,9 +186,10 @@ protected:
     void SetUp() override { SetLanguage(QStringLiteral("EN")); }
     void TearDown() override { SetLanguage(QStringLiteral("EN")); }
 
-    // The event of the test: a room "Saal & Bar" of two seated tables.
-    static void WriteEvent(const QString& file) {
+    // The event of the test: a room "Saal & Bar" of two seated tables; the event's fields given.
+    static void WriteEvent(const QString& file, const QList<std::pair<const char*, const char*>>& fields = {}) {
         test::TSeatedRoom seated(2, 2);
+        for (const auto& [name, value] : fields) seated.Event.SetField(QLatin1String(name), QString::fromUtf8(value));
         seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Saal & Bar"));
         QString error;
         ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
@@ -168,6 +218,25 @@ protected:
         for (QTabBar* bar : form->findChildren<QTabBar*>())
             if (bar->isVisibleTo(form) && bar->count() > 1) return QString(bar->tabText(bar->currentIndex())).remove(u'&');
         return QString();
+    }
+
+    // Switches the language from the one shown to `to` by the settings dialog (Options >
+    // Settings > General > Language) or the language menu.
+    static void Switch(TPlannerSession& s, const QString& to, bool bySettings) {
+        const TLanguageWords& w = Words(GetLanguage());
+        if (bySettings) {
+            s.OnDialog(QStringLiteral("ConfigForm"), [&w, to](QWidget* d) {
+                ClickTab(d, w.General);
+                auto* language = TPlannerSession::FieldByLabel<QComboBox>(d, w.Language);
+                ASSERT_NE(language, nullptr);
+                ASSERT_TRUE(TPlannerSession::Choose(language, to == QLatin1String("DE") ? QStringLiteral("Deutsch") : QStringLiteral("English")));
+                TPlannerSession::Click(d, w.Ok);
+            });
+            ASSERT_TRUE(s.Menu(w.Settings));
+        } else {
+            ASSERT_TRUE(s.Menu(w.OtherLanguage));
+        }
+        ASSERT_EQ(GetLanguage(), to);
     }
 
     // Opens the event and the windows the comparison reads, as a planner does, in the words of
@@ -234,20 +303,7 @@ TEST_F(LanguageSwitch, EveryOpenWindowReadsAsAfterARestart) {
         OpenWindows(s, file, Words(from));
         if (HasFatalFailure()) return;
 
-        if (c.BySettings) {
-            const TLanguageWords& w = Words(from);
-            s.OnDialog(QStringLiteral("ConfigForm"), [&w, to](QWidget* d) {
-                ClickTab(d, w.General);
-                auto* language = TPlannerSession::FieldByLabel<QComboBox>(d, w.Language);
-                ASSERT_NE(language, nullptr);
-                ASSERT_TRUE(TPlannerSession::Choose(language, to == QLatin1String("DE") ? QStringLiteral("Deutsch") : QStringLiteral("English")));
-                TPlannerSession::Click(d, w.Ok);
-            });
-            ASSERT_TRUE(s.Menu(Words(from).Settings));
-        } else {
-            ASSERT_TRUE(s.Menu(Words(from).OtherLanguage));
-        }
-        ASSERT_EQ(GetLanguage(), to);
+        ASSERT_NO_FATAL_FAILURE(Switch(s, to, c.BySettings));
         // The forms stay on the page the planner had in front.
         QWidget* eventPage = Page(s, "qv::TEventForm1");
         ASSERT_NE(eventPage, nullptr);
@@ -293,6 +349,190 @@ TEST_F(LanguageSwitch, UnappliedTextStaysOnTheRebuiltForm) {
     TPlannerSession::Click(page, QStringLiteral("Übernehmen"));
     EXPECT_EQ(s.Form().Hub()->EventData()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Schloss Lindenhof"));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// What assistive technology reads after a switch (by the settings) reads as after a restart:
+// Qt's own names of buttons (a tab bar's scroll buttons, a tool window's Float and Close), and
+// every menu entry names its menu and its place truly: the entries of the menus rebuilt in the
+// new language, an action that two menus show, and the entry "N More Reports..." that each
+// report submenu ends with once an event has more reports than pages. The menus are read once
+// before the switch too, as an assistive technology that is running reads them.
+TEST_F(LanguageSwitch, AssistiveTechnologyReadsAsAfterARestart) {
+    QTemporaryDir user;
+    const QString file = user.filePath(QStringLiteral("gala.qve"));
+    {
+        test::TSeatedRoom seated(2, 2);
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Saal & Bar"));
+        for (int i = 0; i <= MaxOwnReportPages; ++i)
+            seated.Event.ReportList()->AddReportInternal(QUuid::createUuid(), QString(), QStringLiteral("List %1").arg(i));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+    const auto misplaced = [](TPlannerSession& s) {
+        s.MenuTexts();
+        QStringList faults;
+        MisplacedMenuEntries(QAccessible::queryAccessibleInterface(s.Form().menuBar()), QString(), faults);
+        return faults.join(u'\n').toStdString();
+    };
+    TPlannerSession s(user.path());
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    EXPECT_EQ(misplaced(s), "");
+    ASSERT_NO_FATAL_FAILURE(Switch(s, QStringLiteral("DE"), true));
+    EXPECT_EQ(misplaced(s), "");
+    const QStringList switched = AccessibleButtonNames(&s.Form());
+    s.Restart();
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"Datei", "Veranstaltung öffnen..."}));
+    EXPECT_EQ(switched, AccessibleButtonNames(&s.Form()));
+    // Review picture: Seating > Seat in Room, whose automatic entry is one of its own.
+    if (auto* rooms = s.Form().findChild<QMenu*>(QStringLiteral("SeatGuestRoomsMenu"))) {
+        rooms->popup(s.Form().mapToGlobal(QPoint(10, 10)));
+        if (QTest::qWaitForWindowExposed(rooms)) TPlannerSession::Picture(rooms, QStringLiteral("language_switch_seat_in_room_menu.png"));
+        rooms->hide();
+    }
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// Report pages open at a switch of the language show their reports again in the new language
+// and number format, and a page's own PDF button writes what Reports > Save as PDF writes: one
+// report, one language.
+TEST_F(LanguageSwitch, OpenReportPagesAndTheirPdfFollowTheSwitch) {
+    if (!test::HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed";
+    const struct {
+        const char* Name;
+        const char* Kind;
+        const char* Layout;
+        QStringList German;
+    } reports[] = {{"Costs", "Guest costs", "", {"Preise je Gast", "DJ 1.200,00 €", "Gesamt 1.200,00 €"}},
+                   {"Seating", "Guests by table", "", {"Tisch 1", "Seite 1 von 2"}},
+                   {"Cards", "Place cards", "Place card", {"Anna Berger", "Tisch 1"}}};
+    for (const bool bySettings : {true, false}) {
+        SCOPED_TRACE(bySettings ? "by the settings" : "by the menu");
+        QTemporaryDir user;
+        const QString file = user.filePath(QStringLiteral("gala.qve"));
+        WriteEvent(file, {{"EVT_DJ_PRICE", "1200"}});
+        TPlannerSession s(user.path());
+        SetDataServices(&s.Form());
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        for (const auto& r : reports)
+            ASSERT_TRUE(test::NewReport(s, QLatin1String(r.Name), QLatin1String(r.Kind), QLatin1String(r.Layout)));
+        // The seating list on its second page, typed into the page field; the place cards in front.
+        TTmfViewer* seating = test::ShowReportPage(s, QStringLiteral("Seating"));
+        ASSERT_NE(seating, nullptr);
+        auto* pageField = seating->findChild<QLineEdit*>(QStringLiteral("NumericEdit1"));
+        ASSERT_NE(pageField, nullptr);
+        QTest::keyClick(pageField, Qt::Key_End);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(pageField, Qt::Key_Backspace);
+        QTest::keyClick(pageField, Qt::Key_2);
+        QTest::keyClick(pageField, Qt::Key_Return);
+        ASSERT_EQ(seating->ECurrentPage(), 1);
+        ASSERT_NE(test::ShowReportPage(s, QStringLiteral("Cards")), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Switch(s, QStringLiteral("DE"), bySettings));
+        TPlannerSession::Picture(&s.Form(), QStringLiteral("language_switch_report_page_%1.png").arg(bySettings ? QStringLiteral("settings") : QStringLiteral("menu")));
+        for (const auto& r : reports) {
+            SCOPED_TRACE(r.Name);
+            const QString name = QLatin1String(r.Name);
+            TTmfViewer* page = test::ShowReportPage(s, name);
+            ASSERT_NE(page, nullptr);
+            // Each page stays where the planner left it.
+            EXPECT_EQ(page->ECurrentPage(), page == seating ? 1 : 0);
+            const QString shown = user.filePath(name + QStringLiteral("_shown.pdf"));
+            s.OnFileDialog(shown);
+            ASSERT_TRUE(test::ClickViewerButton(s, *page, QStringLiteral("SAVE_PDF")));
+            QString text = TPlannerSession::PdfText(shown).replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+            QString saved = s.MenuToPdf({"Berichte", "Als PDF speichern", name}, user.filePath(name + QStringLiteral(".pdf")),
+                                        QStringLiteral("language_switch_report_%1").arg(name))
+                                .replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+            EXPECT_EQ(text, saved);
+            for (const QString& german : r.German) EXPECT_TRUE(text.contains(german)) << german.toStdString() << "\n" << text.toStdString();
+        }
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
+}
+
+// File > Exit after switches of the language, with the windows a switch builds anew open (the
+// role manager, both designers, the log console): every window goes and the program ends, its
+// event saved where the planner answers Yes and its lock released. The program runs its own
+// event loop here, which ends when the program quits.
+TEST_F(LanguageSwitch, ExitEndsTheProgramWithEveryWindowASwitchRebuilt) {
+    const struct {
+        const char* From;
+        std::vector<std::pair<const char*, bool>> Switches; // the language, by the settings
+        bool Changed;
+    } cases[] = {{"DE", {{"EN", false}}, false},
+                 {"DE", {{"EN", true}}, false},
+                 {"EN", {{"DE", false}}, false},
+                 {"EN", {{"DE", true}, {"EN", true}, {"DE", false}}, true}};
+    for (const auto& c : cases) {
+        QString trace = QLatin1String(c.From);
+        for (const auto& [to, bySettings] : c.Switches)
+            trace += QStringLiteral(" to %1 by %2").arg(QLatin1String(to), bySettings ? QStringLiteral("the settings") : QStringLiteral("the menu"));
+        SCOPED_TRACE(trace.toStdString());
+        QTemporaryDir user;
+        const QString file = user.filePath(QStringLiteral("gala.qve"));
+        WriteEvent(file);
+        test::WriteFile(user.filePath(QStringLiteral("config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + QByteArray(c.From) + "\r\n");
+        TPlannerSession s(user.path());
+        const TLanguageWords& w = Words(QLatin1String(c.From));
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({w.Code == QLatin1String("DE") ? "Datei" : "File", w.Code == QLatin1String("DE") ? "Veranstaltung öffnen..." : "Open Event..."}));
+        ASSERT_TRUE(s.Menu(w.RoleManager));
+        ASSERT_TRUE(s.Menu(w.CardDesigner));
+        ASSERT_TRUE(s.Menu(w.TableDesigner));
+        ASSERT_TRUE(s.Menu(w.LogConsole));
+        const QList<QWidget*> windows = [] {
+            QList<QWidget*> out;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !qobject_cast<QMenu*>(top)) out.append(top);
+            return out;
+        }();
+        ASSERT_EQ(windows.size(), 5) << "the main window, the role manager, both designers and the log console";
+        for (const auto& [to, bySettings] : c.Switches) ASSERT_NO_FATAL_FAILURE(Switch(s, QLatin1String(to), bySettings));
+        const TLanguageWords& now = Words(GetLanguage());
+        // Each window is called as its menu entry calls it.
+        const std::pair<QWidget*, QStringList> named[] = {{TFormRoleManager::Instance(false), now.RoleManager},
+                                                          {CardDesignerWindow(false), now.CardDesigner},
+                                                          {TableDesignerWindow(false), now.TableDesigner}};
+        for (const auto& [window, menu] : named) {
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->windowTitle().startsWith(menu.last(), Qt::CaseInsensitive))
+                << window->windowTitle().toStdString() << " / " << menu.last().toStdString();
+        }
+        if (c.Changed) {
+            ASSERT_TRUE(s.Menu(now.EventPage));
+            QWidget* page = Page(s, "qv::TEventForm1");
+            ASSERT_NE(page, nullptr);
+            auto* venue = TPlannerSession::FieldByLabel<QLineEdit>(page, now.Venue);
+            ASSERT_NE(venue, nullptr);
+            TPlannerSession::Type(venue, QStringLiteral("Schloss Lindenhof"));
+            TPlannerSession::Click(page, now.Apply);
+            s.OnMessage(now.Yes);
+        }
+        ASSERT_TRUE(QFileInfo::exists(LockFileName(file)));
+
+        // The event loop of the program, which File > Exit ends; it is ended by force when the
+        // program does not quit.
+        QObject loop;
+        bool chosen = false;
+        QTimer::singleShot(0, &loop, [&] { chosen = s.Menu(now.Exit); });
+        QTimer::singleShot(20000, &loop, [] { QCoreApplication::exit(-1); });
+        const int ended = QApplication::exec();
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(ended, 0) << "the program did not quit";
+        QStringList left;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) left << QString::fromLatin1(top->metaObject()->className()) + u' ' + top->windowTitle();
+        EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(LockFileName(file)));
+        if (c.Changed) {
+            QFile saved(file);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains(QStringLiteral("Schloss Lindenhof")));
+        }
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "plan/table.h"
 #include "plan/designer_objects.h"
 #include "plan/table_library.h"
+#include "shell/event_hub.h"
 #include "shell/guest_windows.h"
 #include "shell/main_window_layout.h"
 #include "views/room_pane.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTreeView>
 
@@ -168,6 +170,7 @@ TEST_F(PlacedTables, TheSeatListListsEverySeatOfATableHoweverItCameIn) {
              const QPoint last = OnScreen(view, Tables(room).last());
              QTest::mouseClick(view, Qt::LeftButton, {}, last);
              EXPECT_TRUE(S->ContextMenu(view, last, {"Copy"}));
+             EXPECT_FALSE(Form().Hub()->EModified()) << "a copy on the clipboard is no change of the event";
              EXPECT_TRUE(S->ContextMenu(view, At(view, 20, 20), {"Paste"}));
          },
          4},
@@ -179,11 +182,20 @@ TEST_F(PlacedTables, TheSeatListListsEverySeatOfATableHoweverItCameIn) {
          },
          8},
     };
+    // Saved before each way: each is a change of the event.
+    QTemporaryDir files;
+    S->OnFileDialog(files.filePath(QStringLiteral("tables.qve")));
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
     for (const TWay& way : ways) {
         SCOPED_TRACE(way.name);
         const QList<TQV_Table*> before = Tables(room);
+        if (Form().Hub()->EModified()) {
+            ASSERT_TRUE(S->Menu({"File", "Save Event"}));
+        }
+        ASSERT_FALSE(Form().Hub()->EModified());
         way.bring();
         TPlannerSession::Settle();
+        EXPECT_TRUE(Form().Hub()->EModified());
         const QList<TQV_Table*> after = Tables(room);
         ASSERT_EQ(after.size(), before.size() + 1);
         const TQV_Table* added = after.last();

@@ -400,8 +400,7 @@ TEST_F(ShippedForms, FavouriteRenamedFromTheTableLibrary) {
                                 QString(FavoritesCategory), true);
     }
     rename("Rename...", "Rename favourite", "Our long table", "Head table", "shipped_form_favourite_rename_EN.png");
-    // The new event the program started with stays unsaved.
-    s->OnMessage(QStringLiteral("No"));
+    // A favourite is no change of the event: the restart asks nothing.
     s->Restart();
     ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
     rename("Umbenennen...", "Favorit umbenennen", "Head table", "Brauttisch", "shipped_form_favourite_rename_DE.png");

@@ -3,6 +3,7 @@
 // question before new, load and close, and review pictures of the designer, the question and a
 // saved table in a room.
 
+#include "cards/ui/card_designer.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "dialogs/message_dialog.h"
@@ -12,8 +13,10 @@
 #include "plan/table.h"
 #include "plan/table_library.h"
 #include "program_folders.h"
+#include "shell/event_hub.h"
 #include "shell/main_window.h"
 #include "shell/main_window_layout.h"
+#include "shell/menu_path.h"
 #include "views/room_pane.h"
 #include "views/segment_library_form.h"
 #include "views/table_editor_form.h"
@@ -135,6 +138,12 @@ TEST_F(TableDesignerProgram, OpensFromRoomsWithMenusToolbarsAndSegmentLibrary) {
     // A long hint makes the preview taller inside its scroll box.
     library->SelectObject(nullptr);
     const int plain = library->PreviewBox()->height();
+    // With nothing chosen the preview tells how segments are used, not how tables are.
+    auto* tables = Form->findChild<TFormTableLibrary*>(QStringLiteral("FormTableLibrary"));
+    ASSERT_NE(tables, nullptr);
+    tables->SelectObject(nullptr);
+    EXPECT_FALSE(library->PreviewBox()->PreviewText().isEmpty());
+    EXPECT_NE(library->PreviewBox()->PreviewText(), tables->Preview()->PreviewText());
     library->SelectObject(library->ListedObjects().first());
     EXPECT_GT(library->PreviewBox()->height(), plain);
 
@@ -144,6 +153,52 @@ TEST_F(TableDesignerProgram, OpensFromRoomsWithMenusToolbarsAndSegmentLibrary) {
     EXPECT_TRUE(toggle->isChecked());
     toggle->trigger();
     EXPECT_FALSE(Designer->isVisible());
+}
+
+// File > Exit asks about the designs of both designers before the program closes: Cancel keeps
+// the program with its windows; No to both closes every window.
+TEST_F(TableDesignerProgram, ExitAsksAboutTheDesignersEditsFirst) {
+    BuildTable();
+    ASSERT_TRUE(Designer->EModified());
+    ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Window"), QStringLiteral("Card Designer")}));
+    TFormCardDesigner* cards = CardDesignerWindow(false);
+    ASSERT_TRUE(cards && cards->isVisible() && cards->SelCardLayout());
+    cards->SetEModified(true);
+    const struct {
+        std::deque<int> Answers;
+        QStringList Asked;
+        bool Closes;
+    } cases[] = {{{mrCancel}, {QStringLiteral("CARDLAYOUT_APPLY_CHANGES")}, false},
+                 {{mrNo, mrCancel}, {QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), QStringLiteral("TE_SAVE_CHANGES")}, false},
+                 {{mrNo, mrNo}, {QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), QStringLiteral("TE_SAVE_CHANGES")}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answers.size());
+        Prompts.Asked.clear();
+        Prompts.Answers = c.Answers;
+        ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")}));
+        QStringList asked;
+        for (const TQVPromptRequest& r : Prompts.Asked) asked << r.key;
+        EXPECT_EQ(asked, c.Asked);
+        for (QWidget* window : {static_cast<QWidget*>(Form.get()), static_cast<QWidget*>(cards), static_cast<QWidget*>(Designer)})
+            EXPECT_EQ(window->isVisible(), !c.Closes) << window->metaObject()->className();
+    }
+}
+
+// A design saved to the library, new or over the loaded table, is no change of the event.
+TEST_F(TableDesignerProgram, SavingADesignLeavesTheEventUnchanged) {
+    ASSERT_FALSE(Form->Hub()->EModified());
+    BuildTable();
+    Prompts.ValueAnswers.push_back(QStringList{QStringLiteral("Our table"), QString(), QString()});
+    ASSERT_TRUE(test::ChooseMenuPath(Designer->menuBar(), {QStringLiteral("Table"), QStringLiteral("Save table as")}));
+    ASSERT_NE(Designer->ELoadedTableObject(), nullptr);
+    EXPECT_FALSE(Form->Hub()->EModified());
+    Pane->View()->SelectObject(Pane->Root()->GetChild(1), true);
+    QTest::keyClick(Pane->View(), Qt::Key_Right);
+    ASSERT_TRUE(Designer->EModified());
+    ASSERT_TRUE(test::ChooseMenuPath(Designer->menuBar(), {QStringLiteral("Table"), QStringLiteral("Save table")}));
+    EXPECT_FALSE(Designer->EModified());
+    EXPECT_FALSE(Form->Hub()->EModified());
+    EXPECT_FALSE(Form->windowTitle().contains(u'*')) << Form->windowTitle().toStdString();
 }
 
 TEST_F(TableDesignerProgram, SavingToTheLibraryAndTheSaveQuestion) {
@@ -219,27 +274,45 @@ TEST_F(TableDesignerProgram, ASeatLabelsPlaceAndASteppedAngleChangeTheDesign) {
     // The first seat above clicked, then Name label > Below from its context menu.
     QTest::mouseClick(view, Qt::LeftButton, {}, pixel(90, 30));
     ASSERT_EQ(view->SelectionCount(), 1);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pixel(90, 30), view->mapToGlobal(pixel(90, 30)));
-    QApplication::sendEvent(view, &event);
     QMenu* menu = Pane->ContextMenu();
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
     const auto entry = [](QMenu* m, const QString& text) -> QAction* {
         for (QAction* a : m->actions())
             if (a->isVisible() && QString(a->text()).remove(u'&') == text) return a;
         return nullptr;
     };
-    QAction* holder = entry(menu, QStringLiteral("Name label"));
-    ASSERT_TRUE(holder && holder->isEnabled() && holder->menu());
-    QTest::mouseMove(menu, menu->actionGeometry(holder).center());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(holder).center());
-    QMenu* sub = holder->menu();
-    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }));
+    // The seat's context menu opened and its Name label submenu; null when either fails.
+    const auto labelMenu = [&]() -> QMenu* {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pixel(90, 30), view->mapToGlobal(pixel(90, 30)));
+        QApplication::sendEvent(view, &event);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) return nullptr;
+        QAction* holder = entry(menu, QStringLiteral("Name label"));
+        if (!holder || !holder->isEnabled() || !holder->menu()) return nullptr;
+        QTest::mouseMove(menu, menu->actionGeometry(holder).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(holder).center());
+        QMenu* sub = holder->menu();
+        return QTest::qWaitFor([sub] { return sub->isVisible(); }) ? sub : nullptr;
+    };
+    const auto ticked = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions())
+            if (a->isChecked()) out << QString(a->text()).remove(u'&');
+        return out;
+    };
+    QMenu* sub = labelMenu();
+    ASSERT_NE(sub, nullptr);
+    // Placed by its side of the table, the label of a seat above shows below it: so it is ticked.
+    EXPECT_EQ(ticked(sub), QStringList{QStringLiteral("Below")});
     QAction* below = entry(sub, QStringLiteral("Below"));
     ASSERT_TRUE(below && below->isEnabled());
     QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(below).center());
     ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
     EXPECT_EQ(dynamic_cast<TQV_SegmentObject*>(view->Selection().value(0))->ELabelPos(), slpBottom);
     EXPECT_TRUE(Caption().endsWith(u'*')) << Caption().toStdString();
+    // Opened again, the submenu ticks the position the label has.
+    sub = labelMenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(ticked(sub), QStringList{QStringLiteral("Below")});
+    menu->hide();
 
     // Saved, then the table top turned a step with the Rotation box's arrow key.
     Action("SAVE_TABLE")->trigger();

@@ -1170,17 +1170,24 @@ void TFormCardDesigner::showEvent(QShowEvent* event) {
     UpdateActions();
 }
 
-void TFormCardDesigner::closeEvent(QCloseEvent* event) {
-    event->ignore();
+bool TFormCardDesigner::AskToApplyChanges() {
     ForgetGoneLayout();
-    if (FModified && FSelCardLayout) {
-        switch (AskYesNoCancel(QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), {FSelCardLayout->DisplayName()})) {
-        case mrYes: SaveExecute(); break;
-        case mrNo: break;
-        default: return;
-        }
+    if (!FModified || !FSelCardLayout) return true;
+    switch (AskYesNoCancel(QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), {FSelCardLayout->DisplayName()})) {
+    case mrYes: SaveExecute(); return true;
+    case mrNo: return true;
+    default: return false;
     }
-    hide();
+}
+
+void TFormCardDesigner::closeEvent(QCloseEvent* event) {
+    if (!AskToApplyChanges()) {
+        event->ignore();
+        return;
+    }
+    // The window closes (it is kept for the next opening): the program's quit, which closes
+    // every window, goes on past it.
+    event->accept();
     // The design stays in the view with no layout chosen: a later save asks for a name.
     FSelCardLayout = nullptr;
     ShowEditLayout();

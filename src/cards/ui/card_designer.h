@@ -55,6 +55,9 @@ public:
     TQV_CardLayout* EditCardLayout() const { return FEditCardLayout.get(); }
 
     bool EModified() const { return FModified; }
+    // While the layout shown has edits not saved: "CARDLAYOUT_APPLY_CHANGES" with Yes, No and
+    // Cancel. True when the step may go on: No, or Yes and the layout was saved.
+    bool AskToApplyChanges();
     // Any edit: always marks the design modified, whatever b says.
     void SetEModified(bool b);
 

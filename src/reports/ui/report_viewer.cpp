@@ -490,6 +490,10 @@ void TTmfViewer::UpdateFormUIL() {
     LocalizeViewerActions();
     BuildPopupMenu();
     UpdateCaption();
+    if (!FReport) return;
+    if (!FStale) FPageAfterRun = ECurrentPage();
+    FStale = true;
+    RunIfStale();
 }
 
 // ---- The report ----------------------------------------------------------------------------
@@ -611,7 +615,9 @@ void TTmfViewer::ExecuteReport() {
         UpdateActionStates();
     } else {
         ShowPages(lines);
+        if (FPageAfterRun > 0 && FPageAfterRun < PageCount()) SetECurrentPage(FPageAfterRun);
     }
+    FPageAfterRun = -1;
     progress.Close();
     QApplication::restoreOverrideCursor();
     FRunning = false;

@@ -90,6 +90,9 @@ public:
     void ExecuteReport() override;
     bool IsShown() const override { return isVisible(); }
     void UpdateReportList();
+    // The texts of the viewer in the current language; its report runs again, since its pages
+    // hold the texts and numbers of the language they were made in (a viewer behind another
+    // page runs it once shown), and shows the page it showed.
     void UpdateFormUIL();
     // Runs the report when the viewer is shown and has not run it since it was given the
     // report (a report read with its event waits for the event to be open).
@@ -177,6 +180,8 @@ private:
     bool FStale = false;
     bool FRunning = false;
     bool FRunAgain = false;
+    // The page to show again after the next run (-1: the first).
+    int FPageAfterRun = -1;
     TQV_Report* FReport = nullptr;
 
     QWidget* FTopPanel = nullptr;
