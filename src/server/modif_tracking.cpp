@@ -80,6 +80,19 @@ void TModifTracking::KeepFlagsForNextPoll() {
         if (it.value()) FModifTimes.remove(it.key());
 }
 
+QSet<QString> TModifTracking::KindsChangedSince(const QJsonValue& answer) const {
+    QSet<QString> kinds;
+    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    for (const QJsonValue& v : results.toArray()) {
+        const QJsonObject row = v.toObject();
+        const QString e = JSONMemberIgnoringCase(row, QLatin1String("Entity")).toString();
+        const std::optional<qint64> t = TrackerMillis(row.value(QStringLiteral("Ts_modif")));
+        if (!t) continue;
+        if (IsModified(e) || *t > ModifTime(e)) kinds.insert(e);
+    }
+    return kinds;
+}
+
 bool TModifTracking::ApplyTrackers(const QJsonValue& answer, const QString& own) {
     if (!answer.isObject()) return false;
     const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -47,6 +48,11 @@ public:
     bool ApplyTrackers(const QJsonValue& answer, const QString& ownsession);
     // The flagged entity types could not be synchronised now: the next poll flags them again.
     void KeepFlagsForNextPoll();
+    // The entity types that may hold changes this program has not taken, by a trackers answer
+    // read apart from the poll: those flagged and waiting for their synchronisation, and those
+    // whose tracker is newer than the last change known (whoever made it). Changes nothing;
+    // none without an answer.
+    QSet<QString> KindsChangedSince(const QJsonValue& answer) const;
     // The flag of the entity type; false for a type never seen.
     bool IsModified(const QString& entity) const { return FModifStates.value(entity, false); }
     void SetModified(const QString& entity, bool bValue) { FModifStates.insert(entity, bValue); }

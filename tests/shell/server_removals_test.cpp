@@ -26,6 +26,7 @@
 #include "guestviews/tree_model.h"
 #include "shell/ticketing_mode.h"
 #include "plan/guest.h"
+#include "plan/guest_drag_object.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -37,13 +38,17 @@
 #include "shell/server_host.h"
 #include "views/room_pane.h"
 #include "views/view_control.h"
+#include "library_drag.h"
+#include "room_page.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabBar>
@@ -225,6 +230,71 @@ protected:
     }
     QString GroupResource(const QUuid& group) const {
         return QStringLiteral("Guestgroups(FK_event_ID=guid'%1',Guestgroup_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(group));
+    }
+    QString GuestResource(const QUuid& guest) const {
+        return QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(guest));
+    }
+    // The page of the room, in front.
+    TTableView* ShowRoom(const QString& name) const {
+        TRoom* room = RoomNamed(name);
+        for (TTableView* page : RoomPages())
+            if (room && page->Room() == room->group()) {
+                Pages()->setCurrentWidget(page);
+                TPlannerSession::Settle();
+                return page;
+            }
+        ADD_FAILURE() << name.toStdString() << " has no page";
+        return nullptr;
+    }
+    // The guest list's row that shows the text, clicked; the drag that the list's drag start
+    // makes of the selection, begun and held (the program's polls wait while it runs). The
+    // caller drops its data and ends it by deleting it.
+    QDrag* HoldGuestDrag(const QString& text) const {
+        TGuestTreeviewFrame* frame = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
+        QTreeView* tree = frame->Tree();
+        const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                          Qt::MatchContains | Qt::MatchRecursive);
+        if (rows.size() != 1) {
+            ADD_FAILURE() << "the guest list does not show " << text.toStdString();
+            return nullptr;
+        }
+        tree->scrollTo(rows.first());
+        const QRect row = tree->visualRect(rows.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y()));
+        TPlannerSession::Settle();
+        std::unique_ptr<TGuestDragObject> drag = frame->MakeDragObject();
+        if (!drag) {
+            ADD_FAILURE() << "the guest list drags nothing";
+            return nullptr;
+        }
+        return MakePlanDrag(tree->viewport(), std::move(drag));
+    }
+    // A point on the seat in the room view.
+    static QPoint OnSeat(TQV_ViewControl* view, const TQV_Seat* seat) {
+        view->ScrollIntoView(const_cast<TQV_Seat*>(seat));
+        TPlannerSession::Settle();
+        const TGPRect r = seat->GetObjectWorldRect();
+        const TPoint p = view->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+        return {p.X, p.Y};
+    }
+    // The line the status bar shows once no passing hint covers it.
+    QString StatusText() const {
+        S->Form().statusBar()->clearMessage();
+        TPlannerSession::Settle();
+        auto* status = S->Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+        return status && status->isVisible() ? status->text() : QString();
+    }
+    // Who sits where on the server: seat to guest.
+    QMap<QString, QString> SeatingsOnServer() const {
+        QMap<QString, QString> out;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatings")))
+            out.insert(v[QStringLiteral("FK_seat_ID")].toString(), v[QStringLiteral("FK_person_ID")].toString());
+        return out;
+    }
+    // Waits until the server has confirmed or refused every change of this program.
+    void WaitUntilSent() const {
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
     }
 
     static constexpr const char* kFirst[3] = {"Anna", "Bert", "Cora"};
@@ -555,6 +625,58 @@ TEST_F(ServerRemovals, ARoomDeletedWhileAMenuOfItIsOpenWaitsForTheMenu) {
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
     ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }, "the room stays"));
     EXPECT_TRUE(PagesShowLiveRooms());
+}
+
+// Another user deletes Dora while this planner drags her from the guest list onto Hall's free
+// seat (the polls wait while the drag runs): the drop seats nobody and says so, and no seating
+// of hers reaches the server. Bert, dragged next onto that seat, sits there on the server too,
+// and File > Synchronize keeps every seating.
+TEST_F(ServerRemovals, AGuestDeletedDuringTheDragIsSeatedNowhere) {
+    SeedRooms();
+    const QUuid dora = QUuid::createUuid();
+    FServer.Seed(QStringLiteral("Guests"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                  {QStringLiteral("Person_ID"), GUIDToText36(dora)},
+                                                  {QStringLiteral("FIRSTNAME"), QStringLiteral("Dora")},
+                                                  {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
+                                                  {QStringLiteral("INVITED"), true}})});
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    TTableView* hall = ShowRoom(QStringLiteral("Hall"));
+    ASSERT_NE(hall, nullptr);
+    TQV_Seat* free = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[3]));
+    ASSERT_TRUE(free && !free->GetGuest());
+    const QPoint at = OnSeat(hall->View(), free);
+
+    QDrag* drag = HoldGuestDrag(QStringLiteral("Dora"));
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", GuestResource(dora), {}), 204);
+    ASSERT_NO_FATAL_FAILURE(Polls(2));
+    ASSERT_NE(Event()->GetGuest(dora), nullptr) << "the guest went while the drag runs";
+    test::DropOn(hall->View(), *drag->mimeData(), at, kGuestDragActions);
+    delete drag;
+    EXPECT_EQ(free->GetGuest(), nullptr) << "the deleted guest is seated";
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Dora Meier was deleted by another user"))) << StatusText().toStdString();
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_drop_of_deleted_guest.png"));
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(dora))) << "a seating of the deleted guest reached the server";
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GetGuest(dora) == nullptr; }, "the deleted guest stays"));
+
+    // Bert from his seat onto the free one.
+    drag = HoldGuestDrag(QStringLiteral("Bert"));
+    ASSERT_NE(drag, nullptr);
+    test::DropOn(hall->View(), *drag->mimeData(), at, kGuestDragActions);
+    delete drag;
+    EXPECT_EQ(free->GetGuest(), Guest(1));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QMap<QString, QString> expected{{FHallSeats[0], GUIDToText36(FGuests[0])},
+                                          {FHallSeats[2], GUIDToText36(FGuests[2])},
+                                          {FHallSeats[3], GUIDToText36(FGuests[1])}};
+    EXPECT_EQ(SeatingsOnServer(), expected);
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_EQ(SeatingsOnServer(), expected);
+    EXPECT_EQ(free->GetGuest(), Guest(1)) << "Synchronize took Bert off the seat";
+    for (int i : {0, 2}) EXPECT_EQ(Guest(i)->GetSeat(), Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[i])));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 // The walk over the kinds of objects another user removes that the poll brings: a guest with
