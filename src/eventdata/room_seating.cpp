@@ -10,7 +10,9 @@
 #include "foundation/logger.h"
 #include "plan/plan_services.h"
 #include "plan/seat.h"
+#include "foundation/localization.h"
 #include "server/guid_text.h"
+#include "server/modif_tracking.h"
 #include "server/odata_date.h"
 
 #include <QIODevice>
@@ -102,8 +104,22 @@ void TRoomSeating::DeleteOnServer(TSeatGuestLink* link) {
     if (IQVRESTClient* client = SeatingRESTClient()) client->DeleteRESTObject(link);
 }
 
-void TRoomSeating::CreateOnServer(TSeatGuestLink* link) {
-    if (IQVRESTClient* client = SeatingRESTClient()) client->CreateRESTObject(link);
+bool TRoomSeating::CreateOnServer(TSeatGuestLink* link) {
+    IQVRESTClient* client = SeatingRESTClient();
+    if (client == nullptr || client->CreateRESTObjectStatus(link) != 409) return true;
+    // Another user seated someone there since this program last read the seatings: the server
+    // keeps that seating, and so does this program once the next poll has read it.
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER"),
+                                                   QStringLiteral("%s was taken by another user; %s was not seated")),
+                                    {link->FSeat != nullptr ? link->FSeat->GetDisplayName() : GUIDToText36(link->FSeatKey),
+                                     link->FGuest != nullptr ? link->FGuest->GuestName() : QString()});
+    TQVLogger::Log(text);
+    PlanShell().ShowStatusText(text);
+    FRefusedSeat = link->FSeat;
+    RemoveLinkFromMaps(link);
+    delete link;
+    if (FEvent != nullptr) FEvent->ModifTracking()->SyncAtNextPoll(QStringLiteral("Seating"));
+    return false;
 }
 
 TRoomSeating::~TRoomSeating() {
@@ -184,7 +200,11 @@ TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
         SetSeatLink(former, occupant); // the occupant takes the guest's former seat
     else
         SetSeatLink(former, nullptr);
+    FRefusedSeat = nullptr;
     SetSeatLink(seat, guest);
+    // The server gave the seat to another user's guest meanwhile: the guest keeps his own.
+    if (guest != nullptr && seat != former && FRefusedSeat == seat && former != nullptr && GetGuest(former) == nullptr)
+        SetSeatLink(former, guest);
     return occupant;
 }
 

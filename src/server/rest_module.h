@@ -200,7 +200,7 @@ public:
     // Object operations; 0 when skipped (offline, loading or synchronising). While the module
     // keeps changes offline (below), creations, updates and deletions are kept for the next
     // sign-in instead, and 0 is returned.
-    int CreateRESTObjectStatus(IQV_RESTObject* obj);
+    int CreateRESTObjectStatus(IQV_RESTObject* obj) override;
     int UpdateRESTObjectStatus(IQV_RESTObject* obj);
     int DeleteRESTObjectStatus(IQV_RESTObject* obj) override;
     int DeleteRESTObjectForce(IQV_RESTObject* obj);

@@ -126,6 +126,12 @@ public:
     virtual void SetOnline(bool online) { Q_UNUSED(online); }
     // POST and PUT of one object; reading it back from the server.
     virtual void CreateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    // POST with the server's answer: the HTTP status (201: created; 409: the server holds an
+    // object of that key already), 0 when nothing was sent or answered.
+    virtual int CreateRESTObjectStatus(IQV_RESTObject* obj) {
+        CreateRESTObject(obj);
+        return 0;
+    }
     virtual void UpdateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     virtual void ReadRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     // ReadRESTObject with the server's answer: 200 when the object was read, else the HTTP

@@ -121,6 +121,16 @@ protected:
         FServer.Seed(QStringLiteral("Seatinfos"), infos);
         FServer.Seed(QStringLiteral("Seatings"), seatings);
     }
+    // Dora Meier, invited and without a seat; her key.
+    QUuid SeedDora() const {
+        const QUuid dora = QUuid::createUuid();
+        FServer.Seed(QStringLiteral("Guests"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                      {QStringLiteral("Person_ID"), GUIDToText36(dora)},
+                                                      {QStringLiteral("FIRSTNAME"), QStringLiteral("Dora")},
+                                                      {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
+                                                      {QStringLiteral("INVITED"), true}})});
+        return dora;
+    }
     // A room's server row: a plan with one round table of the seats ("Table 1"); the seats'
     // keys and numbers go to *seats.
     QJsonObject RoomRow(const QUuid& guid, const QString& name, int count,
@@ -268,6 +278,25 @@ protected:
             return nullptr;
         }
         return MakePlanDrag(tree->viewport(), std::move(drag));
+    }
+    // The rooms and Dora on the server, the event open in the seating mode with Hall's page in
+    // front; Hall's free seat and a point on it.
+    struct THallSeating {
+        QUuid dora;
+        TTableView* page = nullptr;
+        TQV_Seat* free = nullptr;
+        QPoint at;
+    };
+    void OpenHallForSeating(THallSeating& h) {
+        SeedRooms();
+        h.dora = SeedDora();
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+        h.page = ShowRoom(QStringLiteral("Hall"));
+        ASSERT_NE(h.page, nullptr);
+        h.free = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[3]));
+        ASSERT_TRUE(h.free && !h.free->GetGuest());
+        h.at = OnSeat(h.page->View(), h.free);
     }
     // A point on the seat in the room view.
     static QPoint OnSeat(TQV_ViewControl* view, const TQV_Seat* seat) {
@@ -632,40 +661,28 @@ TEST_F(ServerRemovals, ARoomDeletedWhileAMenuOfItIsOpenWaitsForTheMenu) {
 // of hers reaches the server. Bert, dragged next onto that seat, sits there on the server too,
 // and File > Synchronize keeps every seating.
 TEST_F(ServerRemovals, AGuestDeletedDuringTheDragIsSeatedNowhere) {
-    SeedRooms();
-    const QUuid dora = QUuid::createUuid();
-    FServer.Seed(QStringLiteral("Guests"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
-                                                  {QStringLiteral("Person_ID"), GUIDToText36(dora)},
-                                                  {QStringLiteral("FIRSTNAME"), QStringLiteral("Dora")},
-                                                  {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
-                                                  {QStringLiteral("INVITED"), true}})});
-    ASSERT_NO_FATAL_FAILURE(OpenEvent());
-    ASSERT_TRUE(S->Menu({"View", "Seating"}));
-    TTableView* hall = ShowRoom(QStringLiteral("Hall"));
-    ASSERT_NE(hall, nullptr);
-    TQV_Seat* free = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[3]));
-    ASSERT_TRUE(free && !free->GetGuest());
-    const QPoint at = OnSeat(hall->View(), free);
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
 
     QDrag* drag = HoldGuestDrag(QStringLiteral("Dora"));
     ASSERT_NE(drag, nullptr);
-    ASSERT_EQ(FServer.OtherUserWrites("DELETE", GuestResource(dora), {}), 204);
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", GuestResource(h.dora), {}), 204);
     ASSERT_NO_FATAL_FAILURE(Polls(2));
-    ASSERT_NE(Event()->GetGuest(dora), nullptr) << "the guest went while the drag runs";
-    test::DropOn(hall->View(), *drag->mimeData(), at, kGuestDragActions);
+    ASSERT_NE(Event()->GetGuest(h.dora), nullptr) << "the guest went while the drag runs";
+    test::DropOn(h.page->View(), *drag->mimeData(), h.at, kGuestDragActions);
     delete drag;
-    EXPECT_EQ(free->GetGuest(), nullptr) << "the deleted guest is seated";
+    EXPECT_EQ(h.free->GetGuest(), nullptr) << "the deleted guest is seated";
     EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Dora Meier was deleted by another user"))) << StatusText().toStdString();
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_drop_of_deleted_guest.png"));
-    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(dora))) << "a seating of the deleted guest reached the server";
-    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GetGuest(dora) == nullptr; }, "the deleted guest stays"));
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(h.dora))) << "a seating of the deleted guest reached the server";
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GetGuest(h.dora) == nullptr; }, "the deleted guest stays"));
 
     // Bert from his seat onto the free one.
     drag = HoldGuestDrag(QStringLiteral("Bert"));
     ASSERT_NE(drag, nullptr);
-    test::DropOn(hall->View(), *drag->mimeData(), at, kGuestDragActions);
+    test::DropOn(h.page->View(), *drag->mimeData(), h.at, kGuestDragActions);
     delete drag;
-    EXPECT_EQ(free->GetGuest(), Guest(1));
+    EXPECT_EQ(h.free->GetGuest(), Guest(1));
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     const QMap<QString, QString> expected{{FHallSeats[0], GUIDToText36(FGuests[0])},
                                           {FHallSeats[2], GUIDToText36(FGuests[2])},
@@ -674,8 +691,46 @@ TEST_F(ServerRemovals, AGuestDeletedDuringTheDragIsSeatedNowhere) {
     ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
     TPlannerSession::Settle();
     EXPECT_EQ(SeatingsOnServer(), expected);
-    EXPECT_EQ(free->GetGuest(), Guest(1)) << "Synchronize took Bert off the seat";
+    EXPECT_EQ(h.free->GetGuest(), Guest(1)) << "Synchronize took Bert off the seat";
     for (int i : {0, 2}) EXPECT_EQ(Guest(i)->GetSeat(), Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[i])));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Another user seats Dora on Hall's free seat while this planner drags Bert there (the polls
+// wait while the drag runs): the server refuses Bert's seating of the seat, the status bar and
+// the log say so, Bert keeps his own seat here and on the server, and the next poll shows
+// Dora on the seat. File > Synchronize then loses nobody's seating.
+TEST_F(ServerRemovals, ASeatAnotherUserTookDuringTheDragIsSaidAsAConflict) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    TQV_Seat* berts = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[1]));
+    ASSERT_TRUE(berts && berts->GetGuest() == Guest(1));
+
+    QDrag* drag = HoldGuestDrag(QStringLiteral("Bert"));
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Seatings"),
+                                      {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_seat_ID"), FHallSeats[3]},
+                                       {QStringLiteral("FK_person_ID"), GUIDToText36(h.dora)}}),
+              201);
+    ASSERT_NO_FATAL_FAILURE(Polls(1));
+    test::DropOn(h.page->View(), *drag->mimeData(), h.at, kGuestDragActions);
+    delete drag;
+    EXPECT_NE(h.free->GetGuest(), Guest(1)) << "the view shows a seating the server refused";
+    EXPECT_EQ(Guest(1)->GetSeat(), berts) << "Bert lost his seat";
+    const QString said = StatusText();
+    EXPECT_TRUE(said.contains(QStringLiteral("was taken by another user")) && said.contains(QStringLiteral("Bert Meier")))
+        << said.toStdString();
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_seat_taken_during_drag.png"));
+    const QMap<QString, QString> expected{{FHallSeats[0], GUIDToText36(FGuests[0])}, {FHallSeats[1], GUIDToText36(FGuests[1])},
+                                          {FHallSeats[2], GUIDToText36(FGuests[2])}, {FHallSeats[3], GUIDToText36(h.dora)}};
+    EXPECT_EQ(SeatingsOnServer(), expected);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return h.free->GetGuest() == Event()->GetGuest(h.dora); }, "the other user's seating does not come"));
+
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_EQ(SeatingsOnServer(), expected);
+    EXPECT_EQ(Guest(1)->GetSeat(), berts);
+    EXPECT_EQ(h.free->GetGuest(), Event()->GetGuest(h.dora));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
