@@ -27,6 +27,7 @@
 #include "shell/ticketing_mode.h"
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
+#include "plan/role_drag_objects.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -34,9 +35,11 @@
 #include "server/guid_text.h"
 #include "server/rest_module.h"
 #include "shell/guest_windows.h"
+#include "shell/main_window_layout.h"
 #include "shell/room_panes.h"
 #include "shell/server_host.h"
 #include "views/room_pane.h"
+#include "views/table_library_form.h"
 #include "views/view_control.h"
 #include "library_drag.h"
 #include "room_page.h"
@@ -120,6 +123,19 @@ protected:
         FServer.Seed(QStringLiteral("EventRoomlayouts"), rooms);
         FServer.Seed(QStringLiteral("Seatinfos"), infos);
         FServer.Seed(QStringLiteral("Seatings"), seatings);
+    }
+    // The root role "All guests" with its one member role, Sommeliers (300), with the picture
+    // when given.
+    void SeedSommeliers(const QString& picture = QString()) const {
+        const QString event = GUIDToText36(FEvent);
+        QJsonObject sommeliers{{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
+                               {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}};
+        if (!picture.isEmpty()) sommeliers.insert(QStringLiteral("FK_image_ID"), picture);
+        FServer.Seed(QStringLiteral("Roles"),
+                     {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                            {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                            {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
+                      Kept(sommeliers)});
     }
     // Dora Meier, invited and without a seat; her key.
     QUuid SeedDora() const {
@@ -486,12 +502,7 @@ TEST_F(ServerRemovals, AGroupDeletedUnderItsOpenFormSavesNothingAndSaysSoAtOK) {
 // edits were dropped. Nothing of the edit reaches the server.
 TEST_F(ServerRemovals, AFormMidEditWhoseRecordAnotherUserDeletesSaysSo) {
     const QString event = GUIDToText36(FEvent);
-    FServer.Seed(QStringLiteral("Roles"),
-                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
-                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
-                        {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
-                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
-                        {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}})});
+    SeedSommeliers();
     const QString anna = QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[0]));
     const auto roleManager = [] { return TFormRoleManager::Instance(false); };
     const struct {
@@ -734,6 +745,132 @@ TEST_F(ServerRemovals, ASeatAnotherUserTookDuringTheDragIsSaidAsAConflict) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// The other drops that wait for the poll, each of something another user deletes while the drag
+// runs: a role dragged from the Role Manager onto Hall's free seat, Dora dragged onto the group
+// Family in the guest list, a table dragged from the table library onto Terrace, Dora dragged
+// onto Hall's free seat. Each drop changes nothing, here or on the server, and says what went;
+// the poll after the drag takes the deleted thing away.
+TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
+    const QString event = GUIDToText36(FEvent);
+    SeedSommeliers();
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    TRoleConfig* roles = S->Form().Hub()->RoleConfig();
+    const auto onHallSeat = [&](const QMimeData& data) {
+        ShowRoom(QStringLiteral("Hall"));
+        test::DropOn(h.page->View(), data, h.at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    };
+    const auto guestRow = [this](const QString& text) {
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                          Qt::MatchContains | Qt::MatchRecursive);
+        EXPECT_EQ(rows.size(), 1) << text.toStdString();
+        return rows.isEmpty() ? QPoint() : tree->visualRect(rows.first()).center();
+    };
+    const auto serverDora = [&] {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests")))
+            if (v[QStringLiteral("Person_ID")].toString() == GUIDToText36(h.dora)) return v.toObject();
+        return QJsonObject();
+    };
+    int terraceObjects = 0;
+    const struct {
+        const char* name;
+        std::function<QDrag*()> hold;
+        QStringList deletions;
+        std::function<void(const QMimeData&)> drop;
+        QString said;
+        std::function<bool()> unchanged;
+        std::function<bool()> gone;
+    } cases[] = {
+        {"a role onto Hall's free seat",
+         [&]() -> QDrag* {
+             EXPECT_TRUE(S->Menu({"Seating", "Role Manager"}));
+             TFormRoleManager* manager = TFormRoleManager::Instance(false);
+             QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+             const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(QStringLiteral("Sommeliers"), Qt::MatchRecursive);
+             if (found.size() != 1) return nullptr;
+             tree->scrollTo(found.first()->index());
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
+             std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
+             return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
+         },
+         {QStringLiteral("PUT Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event), QStringLiteral("DELETE Roles(FK_event_ID=guid'%1',Role_ID=300)").arg(event)},
+         onHallSeat, QStringLiteral("Sommeliers was deleted by another user and was not dropped"),
+         [&] { return h.free->ESeatRole() != 300; },
+         [&] { return roles->RoleList()->FindRoleByID(300) == nullptr; }},
+        {"Dora onto the group Family",
+         [&] { return HoldGuestDrag(QStringLiteral("Dora")); },
+         {QStringLiteral("DELETE ") + GroupResource(FFamily)},
+         [&](const QMimeData& data) {
+             QWidget* list = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree()->viewport();
+             test::DropOn(list, data, guestRow(QStringLiteral("Family")), kGuestDragActions);
+         },
+         QStringLiteral("Family was deleted by another user; nothing was dropped"),
+         [&] { return Event()->GetGuest(h.dora)->Group() == nullptr && serverDora().value(QStringLiteral("FK_guestgroup_ID")).toString().isEmpty(); },
+         [&] { return Event()->GroupList()->Count() == 0; }},
+        {"a table from the library onto Terrace",
+         [&]() -> QDrag* {
+             EXPECT_TRUE(S->Menu({"View", "Room Design"}));
+             TTableView* terrace = ShowRoom(QStringLiteral("Terrace"));
+             TQV_OBjectList all;
+             terrace->Room()->SelectObjects(TObjectTypes::All(), all);
+             terraceObjects = int(all.size());
+             TFormTableLibrary* lib = S->Form().Layout()->TableLibraryForm();
+             if (!lib || !lib->isVisible()) {
+                 EXPECT_TRUE(S->Menu({"Window", "Table Library"}));
+                 lib = S->Form().Layout()->TableLibraryForm();
+             }
+             test::PickTemplate(lib, QStringLiteral("Round table for 10"));
+             TQV_Object* templ = lib->SelectedObject();
+             if (!templ) return nullptr;
+             return MakePlanDrag(lib, TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary));
+         },
+         {QStringLiteral("DELETE ") + RoomResource(FTerrace)},
+         [&](const QMimeData& data) {
+             TTableView* terrace = ShowRoom(QStringLiteral("Terrace"));
+             test::DropOn(terrace->View(), data, QPoint(100, 100), Qt::CopyAction);
+         },
+         QStringLiteral("Terrace was deleted by another user; nothing was dropped"),
+         [&] {
+             TQV_OBjectList all;
+             RoomNamed(QStringLiteral("Terrace"))->group()->SelectObjects(TObjectTypes::All(), all);
+             return int(all.size()) == terraceObjects && FServer.Dump(QStringLiteral("EventRoomlayouts")).size() == 1;
+         },
+         [&] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; }},
+        {"Dora onto Hall's free seat",
+         [&]() -> QDrag* {
+             EXPECT_TRUE(S->Menu({"View", "Seating"}));
+             return HoldGuestDrag(QStringLiteral("Dora"));
+         },
+         {QStringLiteral("DELETE ") + RoomResource(FHall)},
+         onHallSeat, QStringLiteral("Hall was deleted by another user; nothing was dropped"),
+         [&] { return Event()->GetGuest(h.dora)->GetSeat() == nullptr && !SeatingsOnServer().values().contains(GUIDToText36(h.dora)); },
+         [&] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDrag* drag = c.hold();
+        ASSERT_NE(drag, nullptr);
+        for (const QString& deletion : c.deletions) {
+            const QString method = deletion.section(u' ', 0, 0);
+            ASSERT_EQ(FServer.OtherUserWrites(method.toLatin1(), deletion.section(u' ', 1),
+                                              method == QLatin1String("PUT") ? QJsonObject{{QStringLiteral("Member_roles"), QString()}} : QJsonObject()) / 100,
+                      2) << deletion.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(Polls(1));
+        c.drop(*drag->mimeData());
+        delete drag;
+        EXPECT_TRUE(c.unchanged()) << "the drop changed something";
+        EXPECT_EQ(StatusText(), c.said);
+        ASSERT_NO_FATAL_FAILURE(PollUntil(c.gone, "the deleted thing stays"));
+    }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_drop_on_deleted_room.png"));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("EventRoomlayouts")).isEmpty()) << "a deleted room came back to the server";
+    EXPECT_TRUE(serverDora().value(QStringLiteral("FK_guestgroup_ID")).toString().isEmpty());
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(h.dora)));
+}
+
 // The walk over the kinds of objects another user removes that the poll brings: a guest with
 // her seating and relation, a ticket, a group, a role with its picture, a room. This
 // planner has them open in the windows that show them: Anna in the guest form, the quick
@@ -752,12 +889,7 @@ TEST_F(ServerRemovals, EveryKindThePollRemovesLeavesItsWindowsWorking) {
     // Two faces: the server keeps one picture once the other is deleted.
     FServer.Seed(QStringLiteral("Images"), {image(face, "Sommelier", "FACE_F_2231"),
                                             image(GUIDToText36(QUuid::createUuid()), "Chef", "FACE_M_1111")});
-    FServer.Seed(QStringLiteral("Roles"),
-                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
-                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
-                        {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
-                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
-                        {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}, {QStringLiteral("FK_image_ID"), face}})});
+    SeedSommeliers(face);
     FServer.Seed(QStringLiteral("Guestrelations"), {Kept({{QStringLiteral("FK_event_ID"), event},
                                                           {QStringLiteral("FK_guest_ID"), GUIDToText36(FGuests[0])},
                                                           {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[1])},
