@@ -6,6 +6,8 @@
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
 #include "controls/small_controls.h"
+#include "controls/string_grid.h"
+#include "dialogs/log_console.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
@@ -19,6 +21,7 @@
 #include "eventdata/role_image.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/role_manager_form.h"
+#include "guestviews/quick_entry.h"
 #include "guestviews/role_tree_frame.h"
 #include "guestviews/seat_tree_frame.h"
 #include "guestviews/ticket_form.h"
@@ -869,6 +872,80 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
     EXPECT_TRUE(FServer.Dump(QStringLiteral("EventRoomlayouts")).isEmpty()) << "a deleted room came back to the server";
     EXPECT_TRUE(serverDora().value(QStringLiteral("FK_guestgroup_ID")).toString().isEmpty());
     EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(h.dora)));
+}
+
+// Another user deletes Hall while this planner moves its table in the Room Design, and Anna
+// just before this planner types a new first name for her into the Quick Entry: the poll takes
+// the room and the guest away with this planner's changes, which the server never had, and the
+// status bar and the log say so, as a form says what it dropped. Terrace, deleted without a
+// change of this planner's, goes without a word.
+TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    const QString event = GUIDToText36(FEvent);
+    const QString said = QStringLiteral("%1 was deleted by another user; your unsaved changes are lost");
+    const struct {
+        const char* name;
+        QString resource;
+        std::function<void()> edit;
+        std::function<bool()> gone;
+        QString said;
+    } cases[] = {
+        {"Hall's table moved", RoomResource(FHall),
+         [this] {
+             ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+             TTableView* hall = ShowRoom(QStringLiteral("Hall"));
+             ASSERT_NE(hall, nullptr);
+             TQV_Object* table = Guest(0)->GetSeat()->ETable();
+             ASSERT_NE(table, nullptr);
+             const TPoint before = table->GetTopLeft();
+             const QPoint from = OnSeat(hall->View(), Guest(0)->GetSeat()) + QPoint(0, 40);
+             QTest::mousePress(hall->View(), Qt::LeftButton, {}, from);
+             QTest::mouseMove(hall->View(), from + QPoint(30, 0));
+             QTest::mouseMove(hall->View(), from + QPoint(60, 0));
+             QTest::mouseRelease(hall->View(), Qt::LeftButton, {}, from + QPoint(60, 0));
+             TPlannerSession::Settle();
+             ASSERT_NE(table->GetTopLeft(), before) << "the table did not move";
+         },
+         [this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }, said.arg(QStringLiteral("Hall"))},
+        {"Anna's first name typed", QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[0])),
+         [this] {
+             ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
+             TQuickEntryForm* entry = S->Form().GuestWindows()->QuickEntryForm();
+             ASSERT_NE(entry, nullptr);
+             TQVStringGrid* grid = entry->Grid();
+             int column = -1, row = -1;
+             for (int c = 1; c < grid->ColCount(); ++c)
+                 if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) column = c;
+             for (int r = 1; r < grid->RowCount(); ++r)
+                 if (entry->RowGuest(r) == Guest(0)) row = r;
+             ASSERT_TRUE(column > 0 && row > 0) << "the Quick Entry shows no first name of Anna";
+             S->Form().activateWindow();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, row).center());
+             TPlannerSession::Settle();
+             for (const QChar c : QStringLiteral("Annabel")) TPlannerSession::KeyClicks(QApplication::focusWidget(), QString(c));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             TPlannerSession::Settle();
+             ASSERT_NE(Guest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Anna")) << "the name was not typed";
+         },
+         [this] { return Guest(0) == nullptr; }, said.arg(QStringLiteral("Annabel Meier"))},
+        {"Terrace unchanged", RoomResource(FTerrace), [] {}, [this] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.resource, {}), 204);
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        const QStringList logged = S->Form().LogConsole()->Lines();
+        ASSERT_NO_FATAL_FAILURE(PollUntil(c.gone, "the deleted thing stays"));
+        const QStringList added = S->Form().LogConsole()->Lines().mid(logged.size());
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(added.filter(QStringLiteral("your unsaved changes")).isEmpty()) << added.join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(StatusText().startsWith(c.said)) << StatusText().toStdString();
+        EXPECT_EQ(added.filter(c.said).size(), 1) << added.join(u'\n').toStdString();
+    }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_changes_lost_with_deletion.png"));
 }
 
 // The walk over the kinds of objects another user removes that the poll brings: a guest with
