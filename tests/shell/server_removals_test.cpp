@@ -874,24 +874,52 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
     EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(h.dora)));
 }
 
-// Another user deletes Hall while this planner moves its table in the Room Design, and Anna
-// just before this planner types a new first name for her into the Quick Entry: the poll takes
-// the room and the guest away with this planner's changes, which the server never had, and the
-// status bar and the log say so, as a form says what it dropped. Terrace, deleted without a
-// change of this planner's, goes without a word.
+// Changes of this planner's to what another user deletes before the poll brings the deletion:
+// Hall's table moved in the Room Design, a new first name typed into the Quick Entry for Anna
+// (whom the other user deleted just before), Bert's first name being typed there. The poll takes
+// the room and the guests away with the changes, which the server never had, and the status bar
+// and the log say so, as a form says what it dropped. Terrace, deleted without a change of this
+// planner's, goes without a word, and so does Cora while Dora's first name is being typed in the
+// row below hers: that edit reaches Dora.
 TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
     SeedRooms();
+    const QUuid dora = SeedDora();
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
     const QString event = GUIDToText36(FEvent);
-    const QString said = QStringLiteral("%1 was deleted by another user; your unsaved changes are lost");
+    const QString lost = QStringLiteral("%1 was deleted by another user; your unsaved changes are lost");
+    // The first name of the guest typed into the Quick Entry; Tab ends the edit.
+    const auto typeFirstName = [this](TQV_Guest* guest, const QString& name, bool end) {
+        ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
+        TQuickEntryForm* entry = S->Form().GuestWindows()->QuickEntryForm();
+        ASSERT_NE(entry, nullptr);
+        TQVStringGrid* grid = entry->Grid();
+        int column = -1, row = -1;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) column = c;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (entry->RowGuest(r) == guest) row = r;
+        ASSERT_TRUE(column > 0 && row > 0) << "the Quick Entry shows no first name of the guest";
+        S->Form().activateWindow();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, row).center());
+        TPlannerSession::Settle();
+        for (const QChar c : name) TPlannerSession::KeyClicks(QApplication::focusWidget(), QString(c));
+        if (!end) return;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        TPlannerSession::Settle();
+        ASSERT_EQ(guest->GetFieldValue(QStringLiteral("FIRSTNAME")), name) << "the name was not typed";
+    };
+    const auto guestResource = [&event](const QUuid& guest) {
+        return QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(guest));
+    };
     const struct {
         const char* name;
         QString resource;
+        bool deletedFirst;
         std::function<void()> edit;
         std::function<bool()> gone;
         QString said;
     } cases[] = {
-        {"Hall's table moved", RoomResource(FHall),
+        {"Hall's table moved", RoomResource(FHall), false,
          [this] {
              ASSERT_TRUE(S->Menu({"View", "Room Design"}));
              TTableView* hall = ShowRoom(QStringLiteral("Hall"));
@@ -907,45 +935,42 @@ TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
              TPlannerSession::Settle();
              ASSERT_NE(table->GetTopLeft(), before) << "the table did not move";
          },
-         [this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }, said.arg(QStringLiteral("Hall"))},
-        {"Anna's first name typed", QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[0])),
-         [this] {
-             ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
-             TQuickEntryForm* entry = S->Form().GuestWindows()->QuickEntryForm();
-             ASSERT_NE(entry, nullptr);
-             TQVStringGrid* grid = entry->Grid();
-             int column = -1, row = -1;
-             for (int c = 1; c < grid->ColCount(); ++c)
-                 if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) column = c;
-             for (int r = 1; r < grid->RowCount(); ++r)
-                 if (entry->RowGuest(r) == Guest(0)) row = r;
-             ASSERT_TRUE(column > 0 && row > 0) << "the Quick Entry shows no first name of Anna";
-             S->Form().activateWindow();
-             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, row).center());
-             TPlannerSession::Settle();
-             for (const QChar c : QStringLiteral("Annabel")) TPlannerSession::KeyClicks(QApplication::focusWidget(), QString(c));
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-             TPlannerSession::Settle();
-             ASSERT_NE(Guest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Anna")) << "the name was not typed";
-         },
-         [this] { return Guest(0) == nullptr; }, said.arg(QStringLiteral("Annabel Meier"))},
-        {"Terrace unchanged", RoomResource(FTerrace), [] {}, [this] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; }, QString()},
+         [this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }, lost.arg(QStringLiteral("Hall"))},
+        {"Anna's first name typed", guestResource(FGuests[0]), true,
+         [&] { typeFirstName(Guest(0), QStringLiteral("Annabel"), true); },
+         [this] { return Guest(0) == nullptr; }, lost.arg(QStringLiteral("Annabel Meier"))},
+        {"Bert's first name being typed", guestResource(FGuests[1]), false,
+         [&] { typeFirstName(Guest(1), QStringLiteral("Berthold"), false); },
+         [this] { return Guest(1) == nullptr; }, QStringLiteral("Bert Meier was deleted by another user; unapplied edits are lost")},
+        {"Terrace unchanged", RoomResource(FTerrace), false, [] {}, [this] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; }, QString()},
+        {"Cora unchanged, Dora's first name being typed", guestResource(FGuests[2]), false,
+         [&] { typeFirstName(Event()->GetGuest(dora), QStringLiteral("Dorothea"), false); }, [this] { return Guest(2) == nullptr; }, QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.resource, {}), 204);
+        if (c.deletedFirst) {
+            ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.resource, {}), 204);
+        }
         ASSERT_NO_FATAL_FAILURE(c.edit());
+        if (!c.deletedFirst) {
+            ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.resource, {}), 204);
+        }
         const QStringList logged = S->Form().LogConsole()->Lines();
         ASSERT_NO_FATAL_FAILURE(PollUntil(c.gone, "the deleted thing stays"));
         const QStringList added = S->Form().LogConsole()->Lines().mid(logged.size());
         if (c.said.isEmpty()) {
-            EXPECT_TRUE(added.filter(QStringLiteral("your unsaved changes")).isEmpty()) << added.join(u'\n').toStdString();
+            EXPECT_TRUE(added.filter(QStringLiteral("was deleted by another user")).isEmpty()) << added.join(u'\n').toStdString();
             continue;
         }
-        EXPECT_TRUE(StatusText().startsWith(c.said)) << StatusText().toStdString();
+        EXPECT_EQ(StatusText(), c.said);
         EXPECT_EQ(added.filter(c.said).size(), 1) << added.join(u'\n').toStdString();
     }
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_changes_lost_with_deletion.png"));
+    // The grid goes on with Dora, her new name typed.
+    TQVStringGrid* grid = S->Form().GuestWindows()->QuickEntryForm()->Grid();
+    EXPECT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(Event()->GetGuest(dora)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Dorothea"));
+    EXPECT_EQ(S->Form().GuestWindows()->QuickEntryForm()->RowGuest(1), Event()->GetGuest(dora));
 }
 
 // The walk over the kinds of objects another user removes that the poll brings: a guest with
