@@ -62,14 +62,18 @@ void TSeatGuestLink::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 }
 
 void TSeatGuestLink::SetDBDataJson(const QJsonObject& json) {
-    if (FOwner != nullptr) FOwner->Changed();
     FRESTURI = json.value(QLatin1String("__resturi")).toString();
     const QUuid seatguid = GetJSONGUID(json, QStringLiteral("FK_seat_ID"));
     const QUuid guestguid = GetJSONGUID(json, QStringLiteral("FK_person_ID"));
-    FSeatKey = seatguid;
-    FSeat = FOwner != nullptr ? FOwner->SeatByGuid(seatguid) : nullptr;
-    FGuest = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->GetGuest(guestguid)
-                                                              : nullptr;
+    TQV_Seat* seat = FOwner != nullptr ? FOwner->SeatByGuid(seatguid) : nullptr;
+    TQV_Guest* guest = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->GetGuest(guestguid) : nullptr;
+    if (FOwner != nullptr)
+        FOwner->Refile(this, seatguid, seat, guest);
+    else {
+        FSeatKey = seatguid;
+        FSeat = seat;
+        FGuest = guest;
+    }
     if (FSeat == nullptr)
         TQVLogger::Log(QStringLiteral("Seat with id '") + seatguid.toString(QUuid::WithBraces) +
                        QStringLiteral(" not found!"));
@@ -164,6 +168,30 @@ void TRoomSeating::RemoveLinkFromMaps(TSeatGuestLink* link) {
     }
     TSeatGuestLink* removed = FSeatGuestMap.Remove(link->FSeatKey, nullptr);
     QV_ASSERT(removed == link);
+}
+
+void TRoomSeating::Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* seat, TQV_Guest* guest) {
+    Changed();
+    if (FSeatGuestMap.Get(link->FSeatKey, nullptr) != link) {
+        link->FSeatKey = seatkey;
+        link->FSeat = seat;
+        link->FGuest = guest;
+        return;
+    }
+    // A link held by the maps is filed under the seat its server address names, which a copy
+    // of it never changes: only its guest follows the server.
+    if (seatkey != link->FSeatKey)
+        TQVLogger::Log(QStringLiteral("%1: the server's copy names the seat %2; the seat is kept")
+                           .arg(link->GetRESTURI(), GUIDToText36(seatkey)));
+    if (link->FGuest != nullptr && FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr) == link)
+        FGuestSeatMap.Remove(link->FGuest->EGUID(), nullptr);
+    link->FGuest = guest;
+    if (guest == nullptr) return;
+    // The guest's link to another seat gives way. It stays in the list, which the caller may be
+    // walking, without its guest: an empty seat until the server's copy of it says otherwise.
+    if (TSeatGuestLink* other = FGuestSeatMap.Get(guest->EGUID(), nullptr)) other->FGuest = nullptr;
+    FGuestSeatMap.Remove(guest->EGUID(), nullptr);
+    FGuestSeatMap.Add(guest->EGUID(), link);
 }
 
 void TRoomSeating::UnseatGuest(TQV_Guest* guest) {

@@ -137,6 +137,11 @@ public:
     // Called by everything that changes a link.
     void Changed();
 
+    // The link takes the seat and guest of the server's copy. A link the maps hold keeps its
+    // seat (its server address names it) and is filed under its new guest; the guest's link to
+    // another seat loses its guest (it stays in the list).
+    void Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* seat, TQV_Guest* guest);
+
     // The server list. A server link for a seat that has a link already is ignored; one for a
     // guest seated elsewhere replaces the older link (after asking "DATAERROR_DUPLICATE_SEAT"
     // outside a synchronisation whether to delete it on the server too).

@@ -41,6 +41,7 @@
 #include "shell/main_window_layout.h"
 #include "shell/room_panes.h"
 #include "shell/server_host.h"
+#include "shell/status_counters.h"
 #include "views/room_pane.h"
 #include "views/table_library_form.h"
 #include "views/view_control.h"
@@ -580,6 +581,9 @@ TEST_F(ServerRemovals, AFormMidEditWhoseRecordAnotherUserDeletesSaysSo) {
         ASSERT_NE(status, nullptr) << "the status bar says nothing";
         EXPECT_TRUE(status->text().startsWith(c.said)) << status->text().toStdString();
     }
+    // The emptied guest form's page names no guest.
+    TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+    EXPECT_EQ(QString(Pages()->tabText(Pages()->indexOf(form))).remove(u'&'), QStringLiteral("Guest data"));
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_form_record_deleted_status.png"));
     TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
     ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
@@ -971,6 +975,44 @@ TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
     EXPECT_EQ(grid->RowCount(), 3);
     EXPECT_EQ(Event()->GetGuest(dora)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Dorothea"));
     EXPECT_EQ(S->Form().GuestWindows()->QuickEntryForm()->RowGuest(1), Event()->GetGuest(dora));
+}
+
+// Another user seats Dora where Anna sat and Anna on Hall's free seat: the poll shows both on
+// their new seats, in the room and in the status bar's count of seated guests, and so does
+// File > Synchronize after that user unseats Bert.
+TEST_F(ServerRemovals, SeatingsAnotherUserChangesShowInTheSeatedCount) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    auto* counters = S->Form().findChild<TQVStatusCounters*>(QStringLiteral("StatusCounters"));
+    ASSERT_NE(counters, nullptr);
+    const auto seated = [counters] { return counters->Counts()[TQVStatusCounters::kCounterCount - 1]; };
+    EXPECT_EQ(seated(), 3);
+    const auto seating = [this](const QString& seat) {
+        return QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(GUIDToText36(FEvent), seat);
+    };
+    const auto seats = [this](const QString& seat, const QUuid& guest) {
+        return FServer.OtherUserWrites("POST", QStringLiteral("Seatings"),
+                                       {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_seat_ID"), seat},
+                                        {QStringLiteral("FK_person_ID"), GUIDToText36(guest)}});
+    };
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", seating(FHallSeats[0]), {}), 204);
+    ASSERT_EQ(seats(FHallSeats[0], h.dora), 201);
+    ASSERT_EQ(seats(FHallSeats[3], FGuests[0]), 201);
+    TQV_Seat* annas = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[0]));
+    TQV_Guest* dora = Event()->GetGuest(h.dora);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return h.free->GetGuest() == Guest(0); }, "Anna's new seat does not come"));
+    EXPECT_EQ(annas->GetGuest(), dora);
+    EXPECT_EQ(dora->GetSeat(), annas);
+    EXPECT_EQ(Guest(0)->GetSeat(), h.free);
+    EXPECT_EQ(seated(), 4);
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_seatings_changed_by_another_user.png"));
+
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", seating(FHallSeats[1]), {}), 204);
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_EQ(Guest(1)->GetSeat(), nullptr);
+    EXPECT_EQ(seated(), 3);
+    EXPECT_EQ(SeatingsOnServer().size(), 3);
 }
 
 // The walk over the kinds of objects another user removes that the poll brings: a guest with
