@@ -49,6 +49,7 @@
 #include "room_page.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QJsonArray>
@@ -753,16 +754,43 @@ TEST_F(ServerRemovals, ASeatAnotherUserTookDuringTheDragIsSaidAsAConflict) {
 }
 
 // The other drops that wait for the poll, each of something another user deletes while the drag
-// runs: a role dragged from the Role Manager onto Hall's free seat, Dora dragged onto the group
-// Family in the guest list, a table dragged from the table library onto Terrace, Dora dragged
-// onto Hall's free seat. Each drop changes nothing, here or on the server, and says what went;
-// the poll after the drag takes the deleted thing away.
+// runs: a role dragged from the Role Manager onto the role field of Anna's guest form and onto
+// Hall's free seat, Dora dragged onto the group Family in the guest list, a table dragged from
+// the table library onto Terrace, Dora dragged onto Hall's free seat. Each drop changes nothing,
+// here or on the server, and says what went; the poll after the drag takes the deleted thing
+// away.
 TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
     const QString event = GUIDToText36(FEvent);
     SeedSommeliers();
+    // A second role, Waiters.
+    FServer.Seed(QStringLiteral("Roles"),
+                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                        {QStringLiteral("Member_roles"), QStringLiteral("300|302")}}),
+                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 302}, {QStringLiteral("Rolename"), QStringLiteral("Waiters")}})});
     THallSeating h;
     ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
     TRoleConfig* roles = S->Form().Hub()->RoleConfig();
+    // The role's row in the Role Manager clicked, and the drag the tree makes of it begun.
+    const auto holdRole = [this](const QString& name) -> QDrag* {
+        EXPECT_TRUE(S->Menu({"Seating", "Role Manager"}));
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+        const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
+        if (found.size() != 1) return nullptr;
+        tree->scrollTo(found.first()->index());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
+        std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
+        return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
+    };
+    // Another user's program deletes a role: the root role lets go of it first.
+    const auto deleteRole = [this, &event](int id, const QString& rootMembers) {
+        EXPECT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
+                                          {{QStringLiteral("Member_roles"), rootMembers}}), 204);
+        EXPECT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=%2)").arg(event).arg(id), {}), 204);
+    };
+    const auto deleted = [this](const QString& resource) { EXPECT_EQ(FServer.OtherUserWrites("DELETE", resource, {}), 204); };
+    QComboBox* roleField = nullptr;
     const auto onHallSeat = [&](const QMimeData& data) {
         ShowRoom(QStringLiteral("Hall"));
         test::DropOn(h.page->View(), data, h.at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
@@ -772,7 +800,9 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
         const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                                           Qt::MatchContains | Qt::MatchRecursive);
         EXPECT_EQ(rows.size(), 1) << text.toStdString();
-        return rows.isEmpty() ? QPoint() : tree->visualRect(rows.first()).center();
+        if (rows.isEmpty()) return QPoint();
+        tree->scrollTo(rows.first());
+        return tree->visualRect(rows.first()).center();
     };
     const auto serverDora = [&] {
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests")))
@@ -783,31 +813,48 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
     const struct {
         const char* name;
         std::function<QDrag*()> hold;
-        QStringList deletions;
+        std::function<void()> deleteIt;
         std::function<void(const QMimeData&)> drop;
         QString said;
         std::function<bool()> unchanged;
         std::function<bool()> gone;
     } cases[] = {
-        {"a role onto Hall's free seat",
+        {"a role onto the role field of Anna's guest form",
          [&]() -> QDrag* {
-             EXPECT_TRUE(S->Menu({"Seating", "Role Manager"}));
-             TFormRoleManager* manager = TFormRoleManager::Instance(false);
-             QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
-             const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(QStringLiteral("Sommeliers"), Qt::MatchRecursive);
-             if (found.size() != 1) return nullptr;
-             tree->scrollTo(found.first()->index());
-             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
-             std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
-             return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
+             // Anna's form, opened with a double click in the guest list, on its page of the event.
+             if (!S->Menu({"View", "Guests"})) return nullptr;
+             QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+             const QPoint at = guestRow(QStringLiteral("Anna"));
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+             TPlannerSession::Settle();
+             TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+             if (!form || form->Guest() != Guest(0)) return nullptr;
+             for (QTabBar* bar : form->findChildren<QTabBar*>())
+                 for (int t = 0; t < bar->count(); ++t)
+                     if (bar->isVisible() && bar->tabText(t).remove(u'&') == QStringLiteral("At the event"))
+                         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+             roleField = TPlannerSession::FieldByLabel<QComboBox>(form, QStringLiteral("Role"));
+             return roleField ? holdRole(QStringLiteral("Waiters")) : nullptr;
          },
-         {QStringLiteral("PUT Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event), QStringLiteral("DELETE Roles(FK_event_ID=guid'%1',Role_ID=300)").arg(event)},
-         onHallSeat, QStringLiteral("Sommeliers was deleted by another user and was not dropped"),
+         [&] { deleteRole(302, QStringLiteral("300")); },
+         [&](const QMimeData& data) { test::DropOn(roleField, data, roleField->rect().center(), Qt::CopyAction | Qt::MoveAction); },
+         QStringLiteral("Waiters was deleted by another user and was not dropped"),
+         [&] {
+             TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+             const bool kept = roleField->currentText() != QStringLiteral("Waiters") && !form->Frame()->IsModified();
+             // A role picked would be asked about at every later change of page: undone here.
+             if (form->Frame()->IsModified()) TPlannerSession::Click(form, QStringLiteral("Undo changes"));
+             return kept;
+         },
+         [&] { return roles->RoleList()->FindRoleByID(302) == nullptr; }},
+        {"a role onto Hall's free seat", [&] { return holdRole(QStringLiteral("Sommeliers")); },
+         [&] { deleteRole(300, QString()); }, onHallSeat, QStringLiteral("Sommeliers was deleted by another user and was not dropped"),
          [&] { return h.free->ESeatRole() != 300; },
          [&] { return roles->RoleList()->FindRoleByID(300) == nullptr; }},
         {"Dora onto the group Family",
          [&] { return HoldGuestDrag(QStringLiteral("Dora")); },
-         {QStringLiteral("DELETE ") + GroupResource(FFamily)},
+         [&] { deleted(GroupResource(FFamily)); },
          [&](const QMimeData& data) {
              QWidget* list = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree()->viewport();
              test::DropOn(list, data, guestRow(QStringLiteral("Family")), kGuestDragActions);
@@ -832,7 +879,7 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
              if (!templ) return nullptr;
              return MakePlanDrag(lib, TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary));
          },
-         {QStringLiteral("DELETE ") + RoomResource(FTerrace)},
+         [&] { deleted(RoomResource(FTerrace)); },
          [&](const QMimeData& data) {
              TTableView* terrace = ShowRoom(QStringLiteral("Terrace"));
              test::DropOn(terrace->View(), data, QPoint(100, 100), Qt::CopyAction);
@@ -849,8 +896,7 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
              EXPECT_TRUE(S->Menu({"View", "Seating"}));
              return HoldGuestDrag(QStringLiteral("Dora"));
          },
-         {QStringLiteral("DELETE ") + RoomResource(FHall)},
-         onHallSeat, QStringLiteral("Hall was deleted by another user; nothing was dropped"),
+         [&] { deleted(RoomResource(FHall)); }, onHallSeat, QStringLiteral("Hall was deleted by another user; nothing was dropped"),
          [&] { return Event()->GetGuest(h.dora)->GetSeat() == nullptr && !SeatingsOnServer().values().contains(GUIDToText36(h.dora)); },
          [&] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }},
     };
@@ -858,12 +904,7 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
         SCOPED_TRACE(c.name);
         QDrag* drag = c.hold();
         ASSERT_NE(drag, nullptr);
-        for (const QString& deletion : c.deletions) {
-            const QString method = deletion.section(u' ', 0, 0);
-            ASSERT_EQ(FServer.OtherUserWrites(method.toLatin1(), deletion.section(u' ', 1),
-                                              method == QLatin1String("PUT") ? QJsonObject{{QStringLiteral("Member_roles"), QString()}} : QJsonObject()) / 100,
-                      2) << deletion.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(c.deleteIt());
         ASSERT_NO_FATAL_FAILURE(Polls(1));
         c.drop(*drag->mimeData());
         delete drag;
