@@ -110,6 +110,8 @@ public:
     void BeforeDestroy() override {}
     // The room is named by its name when the server is asked about it.
     QString GetRESTDisplayName() const override { return GetName(); }
+    // The Room Design edited the plan (it goes to the server when the design is left).
+    bool HoldsEditsForLater() const override;
 
     // Whether the server confirmed the room's creation.
     bool StoredOnServer() const { return FAuditData.Ts_create != 0; }

@@ -685,7 +685,8 @@ bool TQVRESTModule::HoldsUnsavedChanges(IQV_RESTObject* obj) const {
     if (FUnconfirmedWrites.contains(obj) || IsQueued(obj) || FPersistRunTable.values().contains(obj) ||
         FPersistMoved.values().contains(obj))
         return true;
-    return obj->FRESTHasBase && !JSONEqualsIgnoring(LocalEntityJSON(obj), obj->FRESTBaseLocal, kRESTSyncIgnore);
+    return obj->HoldsEditsForLater() && obj->FRESTHasBase &&
+           !JSONEqualsIgnoring(LocalEntityJSON(obj), obj->FRESTBaseLocal, kRESTSyncIgnore);
 }
 
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {

@@ -273,8 +273,8 @@ public:
     // once, in no particular order.
     QList<IQV_RESTObject*> UnconfirmedObjects() const;
     // Whether the object holds changes of this user that the server does not have: unconfirmed
-    // as above, or made since the copy this client and the server last agreed on and not sent
-    // yet (a room's plan while its Room Design is open).
+    // as above, or edits it keeps for later (HoldsEditsForLater) that differ from the copy this
+    // client and the server last agreed on.
     bool HoldsUnsavedChanges(IQV_RESTObject* obj) const;
     // The objects deleted while offline whose deletion the server has not had yet, as the user
     // knows them (a guest's name).

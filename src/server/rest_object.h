@@ -54,6 +54,10 @@ public:
     // URI unless the object knows better.
     virtual QString GetRESTDisplayName() const { return GetRESTURI(); }
 
+    // Whether the user edited the object in a way that goes to the server later, not as each
+    // edit is made (a room's plan while its Room Design is open).
+    virtual bool HoldsEditsForLater() const { return false; }
+
     // Whether a member of the object's entity is worked out from another server list (a
     // guest's link texts from the relations). Such a member goes to the server as this client
     // has it, but the server's copy of it is never taken, compared or asked about: the other

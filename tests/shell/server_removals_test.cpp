@@ -1149,6 +1149,10 @@ TEST_F(ServerRemovals, EveryKindThePollRemovesLeavesItsWindowsWorking) {
     EXPECT_EQ(Guest(1)->GetSeat()->GetTopGroup(), RoomNamed(QStringLiteral("Hall"))->group());
     EXPECT_TRUE(TreeRows(guests).filter(QStringLiteral("Anna")).isEmpty());
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_removals_windows_after_poll.png"));
+    // This planner changed none of it: no change is said lost (a guest that loses the deleted
+    // group is no change of this planner's).
+    EXPECT_TRUE(S->Form().LogConsole()->Lines().filter(QStringLiteral("your unsaved changes")).isEmpty())
+        << S->Form().LogConsole()->Lines().filter(QStringLiteral("your unsaved changes")).join(u'\n').toStdString();
     ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) w->grab();
