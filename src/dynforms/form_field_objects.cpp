@@ -21,6 +21,7 @@
 #include "plan/role_drag_objects.h"
 #include "server/guid_text.h"
 #include "shell/window_shell.h"
+#include "views/drop_server_check.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -363,7 +364,8 @@ void TFormField_GuestCombo::Drop(const QMimeData* data) {
     const auto* drag = DragOf<TGuestDragObject>(data);
     TQV_Event* event = PickerEvent();
     const QList<TQV_Guest*> guests = drag && event ? drag->GuestsStillThere(event) : QList<TQV_Guest*>();
-    if (guests.size() != 1 || !fControl) return;
+    // Nobody another user deleted while the drag ran is picked.
+    if (guests.size() != 1 || !fControl || TDropServerCheck({}, {guests.first()}).Refused()) return;
     RefreshList();
     fControl->setCurrentIndex(IndexOfObject(guests.first()));
     Changed();
@@ -486,7 +488,7 @@ void TFormField_RoleCombo::Drop(const QMimeData* data) {
     const auto* drag = DragOf<TRoleDragObject>(data);
     TRoleConfig* config = CurrentRoleConfig();
     TQV_Role* role = drag && config && drag->DraggedRoleIds().size() == 1 ? config->RoleList()->FindRoleByID(drag->DraggedRoleIds().first()) : nullptr;
-    if (!role || !fControl) return;
+    if (!role || !fControl || TDropServerCheck({}, {role}).Refused()) return;
     RefreshList();
     fControl->setCurrentIndex(IndexOfObject(role));
     Changed();
@@ -669,7 +671,10 @@ void TFormField_ObjectList::Drop(const QMimeData* data) {
     if (FRoles) {
         const auto* drag = DragOf<TRoleDragObject>(data);
         if (!drag || !EffectivelyEnabled()) return;
-        if (drag->DraggedRoleIds().size() == 1) {
+        TRoleConfig* config = CurrentRoleConfig();
+        TQV_Role* role = config && drag->DraggedRoleIds().size() == 1 ? config->RoleList()->FindRoleByID(drag->DraggedRoleIds().first()) : nullptr;
+        // No role another user deleted while the drag ran is taken in.
+        if (role && !TDropServerCheck({}, {role}).Refused()) {
             const QString id = QString::number(drag->DraggedRoleIds().first());
             if (!fContents.contains(id)) fContents.append(id);
         }
@@ -677,7 +682,7 @@ void TFormField_ObjectList::Drop(const QMimeData* data) {
         const auto* drag = DragOf<TGuestDragObject>(data);
         TQV_Event* event = PickerEvent();
         const QList<TQV_Guest*> guests = drag && event ? drag->GuestsStillThere(event) : QList<TQV_Guest*>();
-        if (guests.size() != 1) return;
+        if (guests.size() != 1 || TDropServerCheck({}, {guests.first()}).Refused()) return;
         fContents.append(guests.first()->EKey());
     }
     FieldChange();

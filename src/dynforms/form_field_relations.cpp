@@ -8,6 +8,7 @@
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
 #include "shell/window_shell.h"
+#include "views/drop_server_check.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -118,10 +119,13 @@ void TFormField_RelationGrid::DragDrop(QDropEvent* event) {
     TQV_Event* open = RelationFieldEvent();
     if (!drag || !grid || !open || !EffectivelyEnabled()) return;
     TQV_GuestBase* self = FFrame ? FFrame->UserData() : nullptr;
+    // Nobody another user deleted while the drag ran becomes a partner.
+    const QList<TQV_Guest*> live = drag->GuestsStillThere(open);
+    const TDropServerCheck server({}, QList<IQV_RESTObject*>(live.cbegin(), live.cend()));
     bool added = false;
-    for (TQV_Guest* guest : drag->GuestsStillThere(open)) {
+    for (TQV_Guest* guest : live) {
         // The edited guest is never his own partner.
-        if (guest == self) continue;
+        if (guest == self || server.Gone(guest)) continue;
         guest->SetInvited(true);
         grid->AddGuestLink(guest, 5);
         added = true;

@@ -118,6 +118,12 @@ public:
     QStringList ModifiedListResources();
     // The server resources SyncFromREST reads: the event record and every list.
     QStringList RESTResources();
+    // Of the given objects, those another user deleted on the server since this program last
+    // took that user's changes (the poll waits while a drag runs or a dialog is open): one read
+    // of the trackers, and one of each object whose kind changed since. Objects the server never
+    // confirmed are not asked about. None for an event that is not open on the server, offline,
+    // or when the server does not answer.
+    QList<IQV_RESTObject*> DeletedOnServerMeanwhile(const QList<IQV_RESTObject*>& objects);
 
     TQV_Guest* GetGuest(const QUuid& guestkey) const;
     TQV_GuestGroup* GetGroup(const QUuid& groupkey) const;

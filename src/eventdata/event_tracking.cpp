@@ -79,6 +79,22 @@ QStringList TQV_Event::RESTResources() {
     return resources;
 }
 
+QList<IQV_RESTObject*> TQV_Event::DeletedOnServerMeanwhile(const QList<IQV_RESTObject*>& objects) {
+    QList<IQV_RESTObject*> gone;
+    IQVDataServices* services = GetDataServices();
+    IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
+    if (objects.isEmpty() || client == nullptr || !client->IsOnline() || !services->ServerEventOpen() ||
+        services->CurrentEvent() != this)
+        return gone;
+    TModifTracking* tracking = ModifTracking();
+    const QSet<QString> changed = tracking->KindsChangedSince(client->PerformRESTRequestJSon(tracking->TrackersResource()));
+    for (IQV_RESTObject* obj : objects)
+        if (obj != nullptr && obj->GetAuditData().Ts_create != 0 && changed.contains(obj->GetRESTEntity()) &&
+            !gone.contains(obj) && client->ObjectStatus(obj) == 404)
+            gone.append(obj);
+    return gone;
+}
+
 QStringList TQV_Event::SyncModifiedLists() {
     QStringList synced;
     IQVDataServices* services = GetDataServices();

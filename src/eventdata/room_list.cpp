@@ -314,6 +314,10 @@ void TRoom::SetAuditDataJson(const QJsonObject& json) {
     ReadAuditDataFromJSON(FAuditData, json);
 }
 
+bool TRoom::HoldsEditsForLater() const {
+    return FGroup && FGroup->ERoomModified();
+}
+
 void TRoom::CreateOnServer() {
     if (StoredOnServer()) return;
     if (IQVRESTClient* client = ServerEventClient()) client->CreateRESTObject(this);

@@ -118,6 +118,8 @@ public:
     bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
     // A floor plan by its tables, seats and other objects, print areas by their names.
     QString RESTValueText(const QString& member, const QJsonValue& value) const override;
+    // The Room Design edited the plan (it goes to the server when the design is left).
+    bool HoldsEditsForLater() const override;
 
     // Whether the server confirmed the room's creation.
     bool StoredOnServer() const { return FAuditData.Ts_create != 0; }

@@ -10,7 +10,9 @@
 #include "foundation/logger.h"
 #include "plan/plan_services.h"
 #include "plan/seat.h"
+#include "foundation/localization.h"
 #include "server/guid_text.h"
+#include "server/modif_tracking.h"
 #include "server/odata_date.h"
 
 #include <QIODevice>
@@ -60,14 +62,18 @@ void TSeatGuestLink::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 }
 
 void TSeatGuestLink::SetDBDataJson(const QJsonObject& json) {
-    if (FOwner != nullptr) FOwner->Changed();
     FRESTURI = json.value(QLatin1String("__resturi")).toString();
     const QUuid seatguid = GetJSONGUID(json, QStringLiteral("FK_seat_ID"));
     const QUuid guestguid = GetJSONGUID(json, QStringLiteral("FK_person_ID"));
-    FSeatKey = seatguid;
-    FSeat = FOwner != nullptr ? FOwner->SeatByGuid(seatguid) : nullptr;
-    FGuest = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->GetGuest(guestguid)
-                                                              : nullptr;
+    TQV_Seat* seat = FOwner != nullptr ? FOwner->SeatByGuid(seatguid) : nullptr;
+    TQV_Guest* guest = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->GetGuest(guestguid) : nullptr;
+    if (FOwner != nullptr)
+        FOwner->Refile(this, seatguid, seat, guest);
+    else {
+        FSeatKey = seatguid;
+        FSeat = seat;
+        FGuest = guest;
+    }
     if (FSeat == nullptr)
         TQVLogger::Log(QStringLiteral("Seat with id '") + seatguid.toString(QUuid::WithBraces) +
                        QStringLiteral(" not found!"));
@@ -106,8 +112,22 @@ void TRoomSeating::DeleteOnServer(TSeatGuestLink* link) {
     if (IQVRESTClient* client = SeatingRESTClient()) client->DeleteRESTObject(link);
 }
 
-void TRoomSeating::CreateOnServer(TSeatGuestLink* link) {
-    if (IQVRESTClient* client = SeatingRESTClient()) client->CreateRESTObject(link);
+bool TRoomSeating::CreateOnServer(TSeatGuestLink* link) {
+    IQVRESTClient* client = SeatingRESTClient();
+    if (client == nullptr || client->CreateRESTObjectStatus(link) != 409) return true;
+    // Another user seated someone there since this program last read the seatings: the server
+    // keeps that seating, and so does this program once the next poll has read it.
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER"),
+                                                   QStringLiteral("%s was taken by another user; %s was not seated")),
+                                    {link->FSeat != nullptr ? link->FSeat->GetDisplayName() : GUIDToText36(link->FSeatKey),
+                                     link->FGuest != nullptr ? link->FGuest->GuestName() : QString()});
+    TQVLogger::Log(text);
+    PlanShell().ShowStatusText(text);
+    FRefusedSeat = link->FSeat;
+    RemoveLinkFromMaps(link);
+    delete link;
+    if (FEvent != nullptr) FEvent->ModifTracking()->SyncAtNextPoll(QStringLiteral("Seating"));
+    return false;
 }
 
 TRoomSeating::~TRoomSeating() {
@@ -154,6 +174,30 @@ void TRoomSeating::RemoveLinkFromMaps(TSeatGuestLink* link) {
     QV_ASSERT(removed == link);
 }
 
+void TRoomSeating::Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* seat, TQV_Guest* guest) {
+    Changed();
+    if (FSeatGuestMap.Get(link->FSeatKey, nullptr) != link) {
+        link->FSeatKey = seatkey;
+        link->FSeat = seat;
+        link->FGuest = guest;
+        return;
+    }
+    // A link held by the maps is filed under the seat its server address names, which a copy
+    // of it never changes: only its guest follows the server.
+    if (seatkey != link->FSeatKey)
+        TQVLogger::Log(QStringLiteral("%1: the server's copy names the seat %2; the seat is kept")
+                           .arg(link->GetRESTURI(), GUIDToText36(seatkey)));
+    if (link->FGuest != nullptr && FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr) == link)
+        FGuestSeatMap.Remove(link->FGuest->EGUID(), nullptr);
+    link->FGuest = guest;
+    if (guest == nullptr) return;
+    // The guest's link to another seat gives way. It stays in the list, which the caller may be
+    // walking, without its guest: an empty seat until the server's copy of it says otherwise.
+    if (TSeatGuestLink* other = FGuestSeatMap.Get(guest->EGUID(), nullptr)) other->FGuest = nullptr;
+    FGuestSeatMap.Remove(guest->EGUID(), nullptr);
+    FGuestSeatMap.Add(guest->EGUID(), link);
+}
+
 void TRoomSeating::UnseatGuest(TQV_Guest* guest) {
     Changed();
     if (guest == nullptr || !guest->CheckTicket()) return;
@@ -188,7 +232,11 @@ TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
         SetSeatLink(former, occupant); // the occupant takes the guest's former seat
     else
         SetSeatLink(former, nullptr);
+    FRefusedSeat = nullptr;
     SetSeatLink(seat, guest);
+    // The server gave the seat to another user's guest meanwhile: the guest keeps his own.
+    if (guest != nullptr && seat != former && FRefusedSeat == seat && former != nullptr && GetGuest(former) == nullptr)
+        SetSeatLink(former, guest);
     return occupant;
 }
 

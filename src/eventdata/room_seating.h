@@ -81,10 +81,15 @@ public:
     // Puts the guest on the seat. An occupant moves to the guest's former seat, or loses his
     // seat when the guest had none; a nullptr guest empties the seat. A printed ticket of
     // either guest blocks the change of the seat it concerns. Returns the former occupant.
+    // When the server refuses the seat (another user's seating holds it there) the guest keeps
+    // the seat he had, as SetSeatLink says.
     TQV_Guest* SeatGuest(TQV_Seat* seat, TQV_Guest* guest);
     // Sets (guest given) or clears (nullptr) the link of one seat; the guest leaves any other
     // seat. Nothing changes when the seat's occupant or the guest has a printed ticket. Marks
-    // the event modified unless a printed ticket stopped it.
+    // the event modified unless a printed ticket stopped it. On a server event the server may
+    // hold another user's seating of the seat that this program has not read yet: it refuses
+    // the new link, which is then not kept; the status bar and the log say so, and the next
+    // poll reads the seatings again.
     void SetSeatLink(TQV_Seat* seat, TQV_Guest* guest);
     // Gives a guest without a seat the free seat, whatever his ticket says: not a move by hand
     // but a guest keeping his place while his table is rebuilt. False, and nothing changed,
@@ -134,6 +139,11 @@ public:
     // Called by everything that changes a link.
     void Changed();
 
+    // The link takes the seat and guest of the server's copy. A link the maps hold keeps its
+    // seat (its server address names it) and is filed under its new guest; the guest's link to
+    // another seat loses its guest (it stays in the list).
+    void Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* seat, TQV_Guest* guest);
+
     // The server list. A server link for a seat that has a link already is ignored; one for a
     // guest seated elsewhere replaces the older link (after asking "DATAERROR_DUPLICATE_SEAT"
     // outside a synchronisation whether to delete it on the server too).
@@ -156,12 +166,15 @@ public:
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);
     void DeleteOnServer(TSeatGuestLink* link);
-    void CreateOnServer(TSeatGuestLink* link);
+    // False when the server refused the new link (and it is gone).
+    bool CreateOnServer(TSeatGuestLink* link);
     void MarkEventModified();
 
     TQV_Event* FEvent;
     bool FModified = false;
     quint64 FRevision = 0;
+    // The seat of the last link the server refused.
+    const TQV_Seat* FRefusedSeat = nullptr;
     THashTable<QUuid, TQV_Seat*> FSeatIndex{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FSeatGuestMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FGuestSeatMap{DefaultHashCapacity, DefaultHashLoadFactor};

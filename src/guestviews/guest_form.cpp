@@ -173,8 +173,9 @@ void TGuestForm1::BuildForm() {
 }
 
 void TGuestForm1::UpdateCaption() {
-    // The caption names the guest the form shows: under a selection of many guests only the one
-    // named takes an Apply.
+    // The one place that decides the caption of the window and its page: it names the guest the
+    // form shows (under a selection of many guests only the one named takes an Apply), and is
+    // the plain caption while the form is empty.
     QString caption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, kFormId);
     if (FGuest)
         caption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("GUESTDATA_OF"), QStringLiteral("Guest data: %s"))
@@ -222,6 +223,7 @@ void TGuestForm1::ForgetGuest() {
     fdynform->SetUserData(nullptr);
     fdynform->SetDataSet(nullptr);
     SetGuest(nullptr, false);
+    UpdateCaption();
 }
 
 bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {

@@ -70,7 +70,9 @@ protected:
 
 private:
     void BuildForm();
-    // "Guest data" and the name of the guest shown, as window title and page tab.
+    // "Guest data" and the name of the guest shown, or "Guest data" alone while no guest is
+    // shown, as window title and page tab: every change of the guest shown, of its name and of
+    // the language comes here (the shell's pages take the window title).
     void UpdateCaption();
     // The shown guest when it still belongs to the current event.
     bool GuestIsLive() const;

@@ -10,6 +10,8 @@
 #include "eventdata/filters.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/role.h"
+#include "eventdata/role_image.h"
 #include "eventdata/user_data.h"
 #include "foundation/gp_image_list.h"
 #include "foundation/localization.h"
@@ -22,6 +24,7 @@
 #include "plan/role_images.h"
 #include "plan/tree_view_state.h"
 #include "shell/window_shell.h"
+#include "views/drop_server_check.h"
 
 #include <QAction>
 #include <QCollator>
@@ -37,6 +40,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
+#include <QSet>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -742,11 +746,18 @@ void TGuestTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int
         TQV_GuestGroup* target = nullptr;
         if (TQV_GuestGroup* group = LiveGroup(node)) target = group;
         else if (TQV_Guest* guest = LiveGuest(node)) target = guest->Group();
+        // Nobody joins a group another user deleted while the drag ran.
+        const QList<TQV_Guest*> live = guests->GuestsStillThere(event);
+        const TDropServerCheck server({target}, QList<IQV_RESTObject*>(live.cbegin(), live.cend()));
+        if (server.Refused()) return;
+        QSet<const TQV_Guest*> gone;
+        for (const TQV_Guest* guest : live)
+            if (server.Gone(guest)) gone.insert(guest);
         // All the guests move in one step: the lists are told once, at the end.
         IQVWindowShell* main = WindowShell();
         FInGuestListModify = true;
         if (main) main->BeginListUpdate();
-        guests->DropOnTreeNode(event, target, node != nullptr);
+        guests->DropOnTreeNode(event, target, node != nullptr, gone);
         if (main) main->EndListUpdate();
         FInGuestListModify = false;
         // Both guest trees show the new groups.
@@ -756,13 +767,18 @@ void TGuestTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int
         return;
     }
     if (const auto* image = dynamic_cast<const TRoleImageDragObject*>(data)) {
-        if (TQV_GuestGroup* group = LiveGroup(node)) image->DropOnGroup(group);
-        else if (TQV_Guest* guest = LiveGuest(node)) image->DropOnGuests(guest, SelectedGuests());
+        TQV_GuestGroup* group = LiveGroup(node);
+        TQV_Guest* guest = group ? nullptr : LiveGuest(node);
+        IQV_RESTObject* target = group ? static_cast<IQV_RESTObject*>(group) : guest;
+        if (!target || TDropServerCheck({target}, {image->draggedImage()}).Refused()) return;
+        if (group) image->DropOnGroup(group);
+        else image->DropOnGuests(guest, SelectedGuests());
         FModel->AllChanged();
         return;
     }
     if (const auto* roles = dynamic_cast<const TRoleDragObject*>(data)) {
-        if (TQV_Guest* guest = LiveGuest(node)) roles->DropOnGuests(guest, SelectedGuests());
+        TQV_Guest* guest = LiveGuest(node);
+        if (guest && !TDropServerCheck({guest}, {roles->GetRole()}).Refused()) roles->DropOnGuests(guest, SelectedGuests());
         FModel->AllChanged();
     }
 }

@@ -3,6 +3,7 @@
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/string_grid.h"
+#include "dynforms/dynamic_frame.h"
 #include "eventdata/data_services.h"
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
@@ -540,6 +542,12 @@ void TQuickEntryForm::FillSuggestions(int col, int row) {
 void TQuickEntryForm::StringGrid1GetEditText(int col, int row, QString& value) {
     TQVGridColumn* def = ColumnDef(col);
     if (!def) return;
+    // What the edit starts from, and whose it is.
+    const auto keep = qScopeGuard([this, row, &value] {
+        FEditStartText = value;
+        const TQV_Guest* guest = RowGuest(row);
+        FEditGuestName = guest ? guest->GuestName() : QString();
+    });
     switch (def->ftype) {
     case fftNumeric:
         FNumericEditor->SetMinValue(def->fMinValue);
@@ -611,6 +619,11 @@ void TQuickEntryForm::UpdateServer(TQV_Guest* guest) {
 void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& value) {
     TQVGridColumn* def = ColumnDef(col);
     if (!def) return;
+    if (!RowGuest(row) && !StringGrid1->Cells(0, row).isEmpty()) {
+        // The row's guest went while the cell was edited: the edit has nowhere to go.
+        if (value != FEditStartText && !FEditGuestName.isEmpty()) ReportEditsOfDeletedRecord(FEditGuestName);
+        return;
+    }
     QString stored = value;
     if (def->ftype == fftCombo) {
         if (value.isEmpty()) return; // nothing picked: the cell stays

@@ -152,6 +152,9 @@ private:
     QPointer<TFormGuestTree> FGuestTree;
     bool FSelectingRow = false;
     bool FRefillPending = false;
+    // The text the cell being edited started from, and the name of its row's guest.
+    QString FEditStartText;
+    QString FEditGuestName;
 };
 
 } // namespace qv

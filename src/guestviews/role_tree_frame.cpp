@@ -23,6 +23,7 @@
 #include "plan/drag_objects.h"
 #include "plan/role_drag_objects.h"
 #include "shell/window_shell.h"
+#include "views/drop_server_check.h"
 
 #include <QAction>
 #include <QApplication>
@@ -623,6 +624,8 @@ void TFrameRoleTree::DropImageOn(const QMimeData* data, QStandardItem* node) {
     if (!drag || !role || role->RoleKind() == rtGuestGroupRole) return;
     // The form lets go of the role first (it may ask to apply its edits) and shows it again.
     TQV_Role* shown = FManager ? FManager->Role() : nullptr;
+    // Neither the picture nor the role may be one another user deleted while the drag ran.
+    if (TDropServerCheck({role}, {drag->draggedImage()}).Refused()) return;
     if (FManager && !FManager->SetRole(nullptr, false)) return;
     if (!drag->DropOnRole(role)) return;
     MarkEventModified();
@@ -658,6 +661,17 @@ void TFrameRoleTree::DropOn(const QMimeData* data, QStandardItem* node, bool mov
         transfer.RoleId = drag->DraggedRoleIds().at(i);
         roles.append(transfer);
     }
+    // No role another user deleted while the drag ran is taken in or takes one in.
+    TRoleConfig* config = Roles();
+    TQV_Role* target = node ? NodeRole(node) : RootRole();
+    QList<IQV_RESTObject*> dragged;
+    for (const TRoleTransfer& transfer : std::as_const(roles))
+        if (TQV_Role* role = config ? config->RoleList()->FindRoleByID(transfer.RoleId) : nullptr) dragged.append(role);
+    const TDropServerCheck server({target}, dragged);
+    if (server.Refused()) return;
+    roles.removeIf([&server, config](const TRoleTransfer& transfer) {
+        return server.Gone(config ? config->RoleList()->FindRoleByID(transfer.RoleId) : nullptr);
+    });
     TransferRoles(node, roles, move);
 }
 

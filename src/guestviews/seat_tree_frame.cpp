@@ -25,6 +25,7 @@
 #include "plan/table.h"
 #include "plan/tree_view_state.h"
 #include "shell/window_shell.h"
+#include "views/drop_server_check.h"
 
 #include <QAction>
 #include <QCollator>
@@ -442,8 +443,14 @@ bool TSeatTreeviewFrame::DragOverNode(const QMimeData* data, TTreeNode* node, Qt
 void TSeatTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int) {
     const auto* guests = dynamic_cast<const TGuestDragObject*>(data);
     if (!guests || !node) return;
-    const QList<TQV_Guest*> live = guests->GuestsStillThere(CurrentEvent());
+    QList<TQV_Guest*> live = guests->GuestsStillThere(CurrentEvent());
     if (live.isEmpty()) return;
+    // Nobody another user deleted while the drag ran is seated, and nobody in a room gone.
+    const TQV_Object* place = node->Kind == TTreeNodeKind::Seat ? static_cast<const TQV_Seat*>(node->Object)
+                                                                  : static_cast<const TQV_Object*>(node->Object);
+    const TDropServerCheck server(TDropServerCheck::RoomsOf({place}), QList<IQV_RESTObject*>(live.cbegin(), live.cend()));
+    if (server.Refused()) return;
+    live.removeIf([&server](const TQV_Guest* g) { return server.Gone(g); });
     if (live.size() == 1) {
         if (node->Kind == TTreeNodeKind::Table) {
             auto* object = static_cast<TQV_Object*>(node->Object);

@@ -173,10 +173,11 @@ QImage TGuestDragObject::DragImage() const {
 }
 
 void TGuestDragObject::DropOnTreeNode(const TQV_Event* event, TQV_GuestGroup* targetgroup,
-                                      bool ontarget) const {
+                                      bool ontarget, const QSet<const TQV_Guest*>& leftout) const {
     if (FGuids.isEmpty()) return;
     if (FGuids.size() > 1 && !ontarget) return;
-    const QList<TQV_Guest*> guests = GuestsStillThere(event);
+    QList<TQV_Guest*> guests = GuestsStillThere(event);
+    guests.removeIf([&leftout](const TQV_Guest* g) { return leftout.contains(g); });
     // The guest form lets go of a moved guest first: edits it keeps stop the drop.
     for (TQV_Guest* guest : guests)
         if (!PlanShell().ReleaseGuestFromForm(guest)) return;

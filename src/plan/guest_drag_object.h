@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QUuid>
 
 namespace qv {
@@ -77,9 +78,10 @@ public:
     // "UNSEAT_CURSOR"); null pictures leave the platform's cursors.
     static void SetDragCursors(const QPixmap& seat, const QPixmap& unseat);
 
-    // A drop on a guest tree: the guests join targetgroup (nullptr: they leave their groups).
-    // With several guests and no target nothing happens (ontarget false).
-    void DropOnTreeNode(const TQV_Event* event, TQV_GuestGroup* targetgroup, bool ontarget) const;
+    // A drop on a guest tree: the guests join targetgroup (nullptr: they leave their groups),
+    // except those left out. With several guests and no target nothing happens (ontarget false).
+    void DropOnTreeNode(const TQV_Event* event, TQV_GuestGroup* targetgroup, bool ontarget,
+                        const QSet<const TQV_Guest*>& leftout = {}) const;
 
 private:
     TGuestDragObject() = default;

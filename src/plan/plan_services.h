@@ -103,6 +103,8 @@ public:
     }
     // Rebuilds the relation matrix window when it is open.
     virtual void UpdateRelationMatrix() {}
+    // Shows the line in the main window's status bar until the next one (nothing here).
+    virtual void ShowStatusText(const QString& text) { Q_UNUSED(text); }
     // Recomputes the seating score of every guest of the open event (nothing without one);
     // between guests it takes the breath a TScoreBreath in force offers.
     virtual void UpdateGuestScores();

@@ -77,7 +77,27 @@ bool TModifTracking::StartPoll(TQVRESTModule* module, std::function<void(bool ch
 
 void TModifTracking::KeepFlagsForNextPoll() {
     for (auto it = FModifStates.cbegin(); it != FModifStates.cend(); ++it)
-        if (it.value()) FModifTimes.remove(it.key());
+        if (it.value()) {
+            FModifTimes.remove(it.key());
+            // A later write of this session's own would otherwise hide them from the next poll.
+            FForced.insert(it.key());
+        }
+}
+
+QSet<QString> TModifTracking::KindsChangedSince(const QJsonValue& answer) const {
+    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    if (!results.isArray()) return {};
+    QSet<QString> kinds = FForced;
+    for (auto it = FModifStates.cbegin(); it != FModifStates.cend(); ++it)
+        if (it.value()) kinds.insert(it.key());
+    for (const QJsonValue& v : results.toArray()) {
+        const QJsonObject row = v.toObject();
+        const QString e = JSONMemberIgnoringCase(row, QLatin1String("Entity")).toString();
+        const std::optional<qint64> t = TrackerMillis(row.value(QStringLiteral("Ts_modif")));
+        if (!t) continue;
+        if (*t > ModifTime(e)) kinds.insert(e);
+    }
+    return kinds;
 }
 
 bool TModifTracking::ApplyTrackers(const QJsonValue& answer, const QString& own) {
@@ -89,6 +109,9 @@ bool TModifTracking::ApplyTrackers(const QJsonValue& answer, const QString& own)
     }
     const QStringList& known = TrackedEntities();
     bool result = false;
+    // The flags the last poll set by force hold until this one, as the trackers' flags do.
+    for (const QString& e : std::as_const(FForcedFlags)) FModifStates.insert(e, false);
+    FForcedFlags = FForced;
     for (const QJsonValue& v : results.toArray()) {
         const QJsonObject row = v.toObject();
         const QString e = JSONMemberIgnoringCase(row, QLatin1String("Entity")).toString();
@@ -112,6 +135,11 @@ bool TModifTracking::ApplyTrackers(const QJsonValue& answer, const QString& own)
             result = true;
         }
     }
+    for (const QString& e : std::as_const(FForced)) {
+        FModifStates.insert(e, true);
+        result = true;
+    }
+    FForced.clear();
     return result;
 }
 

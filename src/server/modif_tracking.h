@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -47,6 +48,14 @@ public:
     bool ApplyTrackers(const QJsonValue& answer, const QString& ownsession);
     // The flagged entity types could not be synchronised now: the next poll flags them again.
     void KeepFlagsForNextPoll();
+    // The server holds changes of the entity type that this program lacks (it refused a change
+    // for them): the next poll flags it, whoever its tracker names.
+    void SyncAtNextPoll(const QString& entity) { FForced.insert(entity); }
+    // The entity types that may hold changes this program has not taken, by a trackers answer
+    // read apart from the poll: those flagged and waiting for their synchronisation, and those
+    // whose tracker is newer than the last change known (whoever made it). Changes nothing;
+    // none without an answer.
+    QSet<QString> KindsChangedSince(const QJsonValue& answer) const;
     // The flag of the entity type; false for a type never seen.
     bool IsModified(const QString& entity) const { return FModifStates.value(entity, false); }
     void SetModified(const QString& entity, bool bValue) { FModifStates.insert(entity, bValue); }
@@ -57,6 +66,10 @@ private:
     QUuid FEventID;
     QHash<QString, qint64> FModifTimes;
     QHash<QString, bool> FModifStates;
+    // Flagged by the next poll whatever the trackers say (a tracker names only the last writer).
+    QSet<QString> FForced;
+    // The entity types the last poll flagged by force.
+    QSet<QString> FForcedFlags;
     // Lets a poll's answer know whether the tracker is still there.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

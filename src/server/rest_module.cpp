@@ -680,6 +680,14 @@ void TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
     }
 }
 
+bool TQVRESTModule::HoldsUnsavedChanges(IQV_RESTObject* obj) const {
+    if (FUnconfirmedWrites.contains(obj) || IsQueued(obj) || FPersistRunTable.values().contains(obj) ||
+        FPersistMoved.values().contains(obj))
+        return true;
+    return obj->HoldsEditsForLater() && obj->FRESTHasBase &&
+           !JSONEqualsIgnoring(LocalEntityJSON(obj), obj->FRESTBaseLocal, kRESTSyncIgnore);
+}
+
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {
     if (!list || !FRESTOnline) return false;
     const QString entityname = list->GetRESTEntity();
@@ -801,10 +809,21 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             }
             server.remove(key);
         }
+        // What another user deleted goes with the changes of this user the server never had:
+        // the user is told, as a form tells of the edits it dropped.
+        QStringList lost;
         for (IQV_RESTObject* obj : std::as_const(removed)) {
+            if (HoldsUnsavedChanges(obj)) lost << obj->GetRESTDisplayName();
             list->Delete(obj);
             obj->BeforeDestroy();
             delete obj;
+        }
+        for (const QString& name : std::as_const(lost)) {
+            const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_CHANGES_LOST"),
+                                                           QStringLiteral("%s was deleted by another user; your unsaved changes are lost")),
+                                            {name});
+            Log(text);
+            if (FHost) FHost->ShowStatusLine(text);
         }
         for (const QString& key : std::as_const(serverorder)) {
             auto it = server.constFind(key);

@@ -61,6 +61,9 @@ public:
     virtual void ShowLogConsole() = 0;
     // A short notice in the status bar (a fault the log console already shows in full).
     virtual void ShowStatusMessage(const QString& text) { Q_UNUSED(text); }
+    // The status bar's own line, as the windows say what another user's change did to this
+    // user's work (until the next such line).
+    virtual void ShowStatusLine(const QString& text) { ShowStatusMessage(text); }
     // Changes of the open event could not be put on the server: the event shows as unsaved.
     virtual void MarkEventUnsaved() {}
     // The signed-in user became known (after going online).
@@ -200,7 +203,7 @@ public:
     // Object operations; 0 when skipped (offline, loading or synchronising). While the module
     // keeps changes offline (below), creations, updates and deletions are kept for the next
     // sign-in instead, and 0 is returned.
-    int CreateRESTObjectStatus(IQV_RESTObject* obj);
+    int CreateRESTObjectStatus(IQV_RESTObject* obj) override;
     int UpdateRESTObjectStatus(IQV_RESTObject* obj);
     int DeleteRESTObjectStatus(IQV_RESTObject* obj) override;
     int DeleteRESTObjectForce(IQV_RESTObject* obj);
@@ -271,6 +274,10 @@ public:
     // batch under way, or refused (or not answered) when they were written on their own. Each
     // once, in no particular order.
     QList<IQV_RESTObject*> UnconfirmedObjects() const;
+    // Whether the object holds changes of this user that the server does not have: unconfirmed
+    // as above, or edits it keeps for later (HoldsEditsForLater) that differ from the copy this
+    // client and the server last agreed on.
+    bool HoldsUnsavedChanges(IQV_RESTObject* obj) const;
     // The objects deleted while offline whose deletion the server has not had yet, as the user
     // knows them (a guest's name).
     QStringList UnconfirmedDeletions() const;

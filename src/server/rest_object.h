@@ -54,6 +54,10 @@ public:
     // URI unless the object knows better.
     virtual QString GetRESTDisplayName() const { return GetRESTURI(); }
 
+    // Whether the user edited the object in a way that goes to the server later, not as each
+    // edit is made (a room's plan while its Room Design is open).
+    virtual bool HoldsEditsForLater() const { return false; }
+
     // Whether a member of the object's entity is worked out from another server list (a
     // guest's link texts from the relations). Such a member goes to the server as this client
     // has it, but the server's copy of it is never taken, compared or asked about: the other
@@ -144,6 +148,12 @@ public:
     virtual void SetOnline(bool online) { Q_UNUSED(online); }
     // POST and PUT of one object; reading it back from the server.
     virtual void CreateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    // POST with the server's answer: the HTTP status (201: created; 409: the server holds an
+    // object of that key already), 0 when nothing was sent or answered.
+    virtual int CreateRESTObjectStatus(IQV_RESTObject* obj) {
+        CreateRESTObject(obj);
+        return 0;
+    }
     virtual void UpdateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     virtual void ReadRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     // ReadRESTObject with the server's answer: 200 when the object was read, else the HTTP

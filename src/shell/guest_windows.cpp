@@ -178,6 +178,10 @@ void TQVGuestWindows::UpdateGuestTree() {
     if (FGuestTreeForm2) FGuestTreeForm2->Update();
 }
 
+void TQVGuestWindows::ShowStatusText(const QString& text) {
+    FShell.ShowStatusText(text);
+}
+
 void TQVGuestWindows::UpdateSeatTree() {
     if (FSeatTreeForm) FSeatTreeForm->Update();
 }

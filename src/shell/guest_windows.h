@@ -78,6 +78,7 @@ public:
     float GetSeatDistance() override;
     const void* GuestListTree(int) override { return nullptr; }
     void UpdateGuestTree() override;
+    void ShowStatusText(const QString& text) override;
     void UpdateSeatTree() override;
     // The relation matrix rebuilds once the event loop is idle.
     void UpdateRelationMatrix() override;

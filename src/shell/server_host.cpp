@@ -137,6 +137,10 @@ void TQVServerHost::ShowStatusMessage(const QString& text) {
     FHooks.ShowStatusMessage(text);
 }
 
+void TQVServerHost::ShowStatusLine(const QString& text) {
+    FWindow.ShowStatusText(text);
+}
+
 void TQVServerHost::SetCurrentUser(TQV_User* user) {
     FHooks.SetCurrentUser(user);
 }

@@ -237,6 +237,9 @@ void TQVWindowServices::ShowStatusText(const QString& text) {
         line->setObjectName(QStringLiteral("StatusText"));
         line->setTextFormat(Qt::PlainText);
         bar->addWidget(line, 1);
+        // Made while a passing message shows, the bar hides the line under it for good: it is to
+        // come up when the message goes, as the bar's own lines do.
+        if (line->isHidden()) line->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     }
     line->setText(text);
     line->setToolTip(text);

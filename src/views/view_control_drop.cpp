@@ -24,6 +24,7 @@
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
+#include "views/drop_server_check.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -361,7 +362,10 @@ bool TQV_ViewControl::DragDrop(const QMimeData* source, const QPoint& pt,
     } else if (const auto* roles = dynamic_cast<const TRoleDragObject*>(source)) {
         const QList<int>& ids = roles->DraggedRoleIds();
         TQV_Object* obj = getObjectAt(pt);
-        if (ids.size() == 1 && DropRoleExists(ids.first())) {
+        TRoleConfig* config = CurrentRoleConfig();
+        TQV_Role* role = ids.size() == 1 && DropRoleExists(ids.first()) ? config->RoleList()->FindRoleByID(ids.first()) : nullptr;
+        if (role && (dynamic_cast<TQV_Seat*>(obj) || dynamic_cast<TQV_Table*>(obj)) &&
+            !TDropServerCheck(TDropServerCheck::RoomsOf({FObjTree}), {role}).Refused()) {
             if (auto* table = dynamic_cast<TQV_Table*>(obj)) {
                 for (TQV_Seat* s : table->Seats()) {
                     s->SetHighlighted(false);
@@ -390,6 +394,13 @@ bool TQV_ViewControl::GuestDrop(const TGuestDragObject& drag, const QPoint& pt,
     if (guests.isEmpty()) return false;
     // Ctrl as it is at the drop decides whether the escort goes along.
     const bool escort = mods.testFlag(Qt::ControlModifier);
+    // Nobody another user deleted while the drag ran is seated, and nobody in a room gone.
+    QList<IQV_RESTObject*> dropped(guests.cbegin(), guests.cend());
+    if (TQV_Guest* e = escort && guests.size() == 1 ? guests.first()->Escort() : nullptr) dropped.append(e);
+    const TDropServerCheck server(TDropServerCheck::RoomsOf({FObjTree}), dropped);
+    if (server.Refused()) return false;
+    guests.removeIf([&server](const TQV_Guest* g) { return server.Gone(g); });
+    if (guests.isEmpty()) return false;
     const_cast<TGuestDragObject&>(drag).SetDragEscort(escort);
     TQV_Object* obj = getObjectAt(pt);
     auto* seat = dynamic_cast<TQV_Seat*>(obj);
@@ -401,14 +412,14 @@ bool TQV_ViewControl::GuestDrop(const TGuestDragObject& drag, const QPoint& pt,
             seat->SetGuest(guest);
             // The escort follows only a guest the seat has taken.
             done = guest->GetSeat() == seat;
-            if (done && escort) DropPlaceEscort(guest->Escort(), seat);
+            if (done && escort && !server.Gone(guest->Escort())) DropPlaceEscort(guest->Escort(), seat);
         } else if (auto* table = dynamic_cast<TQV_Table*>(obj)) {
             table->SetGuest(guest);
             done = true;
         } else if (TQV_Seat* old = guest->GetSeat();
                    old && guest->CheckTicket() && old->UserAuthorized()) {
             guest->Unseat();
-            if (TQV_Guest* e = guest->Escort(); escort && e && e->GetSeat() && e->CheckTicket())
+            if (TQV_Guest* e = guest->Escort(); escort && e && !server.Gone(e) && e->GetSeat() && e->CheckTicket())
                 e->Unseat();
             done = true;
         }
@@ -444,6 +455,8 @@ bool TQV_ViewControl::PlanObjectDrop(const TGroupDragObject& drag, const QPoint&
                           ? FindDraggedPlanObject(drag.GroupGUID(), &room)
                           : drag.Group();
     if (!obj || DropIsAncestor(obj, FObjTree)) return false;
+    // Nothing lands in a room, or leaves one, that another user deleted while the drag ran.
+    if (TDropServerCheck(TDropServerCheck::RoomsOf({FObjTree, room}), {}).Refused()) return false;
     const TPoint at = GetPoint({pt.x(), pt.y()});
     const TPoint tl{std::max(0, at.X - drag.X()), std::max(0, at.Y - drag.Y())};
 

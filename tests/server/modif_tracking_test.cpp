@@ -97,6 +97,32 @@ TEST_F(ModifTracking, TwoChangesBetweenPollsFlagOnce) {
     EXPECT_FALSE(tracking.IsModified(QStringLiteral("Guest")));
 }
 
+// What a poll could not act on (a drag ran) and a list whose change the server refused come back
+// at the next poll, even when this session wrote that entity type last; a read of the trackers
+// apart from the poll names what may have changed since without touching the flags.
+TEST_F(ModifTracking, KeptAndForcedFlagsComeBackAndAReadApartChangesNothing) {
+    const QString own = module.SessionID();
+    server.Seed(QStringLiteral("Modiftrackers"), {Row(1, QStringLiteral("Guest"), At(5000), QStringLiteral("other")),
+                                                 Row(2, QStringLiteral("Seating"), At(6000), own)});
+    ASSERT_TRUE(tracking.PollUpdates(&module));
+    const auto readApart = [this] { return tracking.KindsChangedSince(module.PerformRESTRequestJSon(tracking.TrackersResource())); };
+    EXPECT_EQ(readApart(), QSet<QString>{QStringLiteral("Guest")});
+    tracking.KeepFlagsForNextPoll();
+    // Meanwhile this session writes guests, another one seatings.
+    server.Seed(QStringLiteral("Modiftrackers"), {Row(1, QStringLiteral("Guest"), At(7000), own),
+                                                 Row(2, QStringLiteral("Seating"), At(8000), QStringLiteral("other"))});
+    EXPECT_EQ(readApart(), (QSet<QString>{QStringLiteral("Guest"), QStringLiteral("Seating")}));
+    EXPECT_TRUE(tracking.IsModified(QStringLiteral("Guest")));
+    EXPECT_FALSE(tracking.IsModified(QStringLiteral("Seating")));
+    tracking.SyncAtNextPoll(QStringLiteral("Role"));
+    EXPECT_TRUE(readApart().contains(QStringLiteral("Role")));
+    EXPECT_TRUE(tracking.PollUpdates(&module));
+    for (const char* entity : {"Guest", "Seating", "Role"}) EXPECT_TRUE(tracking.IsModified(QLatin1String(entity))) << entity;
+    EXPECT_FALSE(tracking.PollUpdates(&module));
+    for (const char* entity : {"Guest", "Seating", "Role"}) EXPECT_FALSE(tracking.IsModified(QLatin1String(entity))) << entity;
+    EXPECT_TRUE(readApart().isEmpty());
+}
+
 TEST_F(ModifTracking, NoPollWhileABatchIsUnderWayOrWithoutAnAnswer) {
     test::TTestGuestList list(&module, event);
     test::TTestGuest* g = list.Add();

@@ -19,6 +19,7 @@
 #include "guestviews/role_manager_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
 #include "shell/guest_windows.h"
 #include "shell/main_window_layout.h"
 #include "reports/report_list.h"
@@ -309,6 +310,12 @@ TEST_F(LanguageSwitch, EveryOpenWindowReadsAsAfterARestart) {
         ASSERT_NE(eventPage, nullptr);
         EXPECT_EQ(FrontTab(eventPage), Words(to).Costs);
         EXPECT_EQ(FrontTab(s.Form().GuestWindows()->GuestForm()), Words(to).Contact);
+        // The guest form's page still names the guest it edits.
+        TGuestForm1* guestForm = s.Form().GuestWindows()->GuestForm();
+        ASSERT_TRUE(guestForm->Guest());
+        QTabWidget* pages = s.Form().PageControl();
+        EXPECT_EQ(QString(pages->tabText(pages->indexOf(guestForm))).remove(u'&'),
+                  (to == QLatin1String("DE") ? QStringLiteral("Gastdaten: ") : QStringLiteral("Guest data: ")) + guestForm->Guest()->GuestName());
         TPlannerSession::Picture(&s.Form(), QStringLiteral("language_switch_%1_%2_%3.png")
                                                 .arg(from, to, c.BySettings ? QStringLiteral("settings") : QStringLiteral("menu")));
         const QMap<QString, QStringList> switched = ProgramTexts(s, Words(to));

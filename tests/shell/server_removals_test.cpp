@@ -6,6 +6,7 @@
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
 #include "controls/small_controls.h"
+#include "controls/string_grid.h"
 #include "dialogs/log_console.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
@@ -20,6 +21,7 @@
 #include "eventdata/role_image.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/role_manager_form.h"
+#include "guestviews/quick_entry.h"
 #include "guestviews/role_tree_frame.h"
 #include "guestviews/seat_tree_frame.h"
 #include "guestviews/ticket_form.h"
@@ -27,6 +29,8 @@
 #include "guestviews/tree_model.h"
 #include "shell/ticketing_mode.h"
 #include "plan/guest.h"
+#include "plan/guest_drag_object.h"
+#include "plan/role_drag_objects.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -34,17 +38,25 @@
 #include "server/guid_text.h"
 #include "server/rest_module.h"
 #include "shell/guest_windows.h"
+#include "shell/main_window_layout.h"
 #include "shell/room_panes.h"
 #include "shell/server_host.h"
+#include "shell/status_counters.h"
 #include "views/room_pane.h"
+#include "views/table_library_form.h"
 #include "views/view_control.h"
+#include "library_drag.h"
+#include "room_page.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabBar>
@@ -117,6 +129,29 @@ protected:
         FServer.Seed(QStringLiteral("EventRoomlayouts"), rooms);
         FServer.Seed(QStringLiteral("Seatinfos"), infos);
         FServer.Seed(QStringLiteral("Seatings"), seatings);
+    }
+    // The root role "All guests" with its one member role, Sommeliers (300), with the picture
+    // when given.
+    void SeedSommeliers(const QString& picture = QString()) const {
+        const QString event = GUIDToText36(FEvent);
+        QJsonObject sommeliers{{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
+                               {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}};
+        if (!picture.isEmpty()) sommeliers.insert(QStringLiteral("FK_image_ID"), picture);
+        FServer.Seed(QStringLiteral("Roles"),
+                     {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                            {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                            {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
+                      Kept(sommeliers)});
+    }
+    // Dora Meier, invited and without a seat; her key.
+    QUuid SeedDora() const {
+        const QUuid dora = QUuid::createUuid();
+        FServer.Seed(QStringLiteral("Guests"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                      {QStringLiteral("Person_ID"), GUIDToText36(dora)},
+                                                      {QStringLiteral("FIRSTNAME"), QStringLiteral("Dora")},
+                                                      {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
+                                                      {QStringLiteral("INVITED"), true}})});
+        return dora;
     }
     // A room's server row: a plan with one round table of the seats ("Table 1"), none without
     // seats; the seats' keys and numbers go to *seats.
@@ -229,6 +264,90 @@ protected:
     }
     QString GroupResource(const QUuid& group) const {
         return QStringLiteral("Guestgroups(FK_event_ID=guid'%1',Guestgroup_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(group));
+    }
+    QString GuestResource(const QUuid& guest) const {
+        return QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(guest));
+    }
+    // The page of the room, in front.
+    TTableView* ShowRoom(const QString& name) const {
+        TRoom* room = RoomNamed(name);
+        for (TTableView* page : RoomPages())
+            if (room && page->Room() == room->group()) {
+                Pages()->setCurrentWidget(page);
+                TPlannerSession::Settle();
+                return page;
+            }
+        ADD_FAILURE() << name.toStdString() << " has no page";
+        return nullptr;
+    }
+    // The guest list's row that shows the text, clicked; the drag that the list's drag start
+    // makes of the selection, begun and held (the program's polls wait while it runs). The
+    // caller drops its data and ends it by deleting it.
+    QDrag* HoldGuestDrag(const QString& text) const {
+        TGuestTreeviewFrame* frame = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
+        QTreeView* tree = frame->Tree();
+        const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                          Qt::MatchContains | Qt::MatchRecursive);
+        if (rows.size() != 1) {
+            ADD_FAILURE() << "the guest list does not show " << text.toStdString();
+            return nullptr;
+        }
+        tree->scrollTo(rows.first());
+        const QRect row = tree->visualRect(rows.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y()));
+        TPlannerSession::Settle();
+        std::unique_ptr<TGuestDragObject> drag = frame->MakeDragObject();
+        if (!drag) {
+            ADD_FAILURE() << "the guest list drags nothing";
+            return nullptr;
+        }
+        return MakePlanDrag(tree->viewport(), std::move(drag));
+    }
+    // The rooms and Dora on the server, the event open in the seating mode with Hall's page in
+    // front; Hall's free seat and a point on it.
+    struct THallSeating {
+        QUuid dora;
+        TTableView* page = nullptr;
+        TQV_Seat* free = nullptr;
+        QPoint at;
+    };
+    void OpenHallForSeating(THallSeating& h) {
+        SeedRooms();
+        h.dora = SeedDora();
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+        h.page = ShowRoom(QStringLiteral("Hall"));
+        ASSERT_NE(h.page, nullptr);
+        h.free = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[3]));
+        ASSERT_TRUE(h.free && !h.free->GetGuest());
+        h.at = OnSeat(h.page->View(), h.free);
+    }
+    // A point on the seat in the room view.
+    static QPoint OnSeat(TQV_ViewControl* view, const TQV_Seat* seat) {
+        view->ScrollIntoView(const_cast<TQV_Seat*>(seat));
+        TPlannerSession::Settle();
+        const TGPRect r = seat->GetObjectWorldRect();
+        const TPoint p = view->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+        return {p.X, p.Y};
+    }
+    // The line the status bar shows once no passing hint covers it.
+    QString StatusText() const {
+        S->Form().statusBar()->clearMessage();
+        TPlannerSession::Settle();
+        auto* status = S->Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+        return status && status->isVisible() ? status->text() : QString();
+    }
+    // Who sits where on the server: seat to guest.
+    QMap<QString, QString> SeatingsOnServer() const {
+        QMap<QString, QString> out;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatings")))
+            out.insert(v[QStringLiteral("FK_seat_ID")].toString(), v[QStringLiteral("FK_person_ID")].toString());
+        return out;
+    }
+    // Waits until the server has confirmed or refused every change of this program.
+    void WaitUntilSent() const {
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
     }
 
     static constexpr const char* kFirst[3] = {"Anna", "Bert", "Cora"};
@@ -417,12 +536,7 @@ TEST_F(ServerRemovals, AGroupDeletedUnderItsOpenFormSavesNothingAndSaysSoAtOK) {
 // edits were dropped. Nothing of the edit reaches the server.
 TEST_F(ServerRemovals, AFormMidEditWhoseRecordAnotherUserDeletesSaysSo) {
     const QString event = GUIDToText36(FEvent);
-    FServer.Seed(QStringLiteral("Roles"),
-                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
-                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
-                        {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
-                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
-                        {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}})});
+    SeedSommeliers();
     const QString anna = QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[0]));
     const auto roleManager = [] { return TFormRoleManager::Instance(false); };
     const struct {
@@ -497,6 +611,9 @@ TEST_F(ServerRemovals, AFormMidEditWhoseRecordAnotherUserDeletesSaysSo) {
         ASSERT_NE(status, nullptr) << "the status bar says nothing";
         EXPECT_TRUE(status->text().startsWith(c.said)) << status->text().toStdString();
     }
+    // The emptied guest form's page names no guest.
+    TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+    EXPECT_EQ(QString(Pages()->tabText(Pages()->indexOf(form))).remove(u'&'), QStringLiteral("Guest data"));
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_form_record_deleted_status.png"));
     TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
     ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
@@ -597,6 +714,387 @@ TEST_F(ServerRemovals, ARoomDeletedWhileAMenuOfItIsOpenWaitsForTheMenu) {
     EXPECT_TRUE(PagesShowLiveRooms());
 }
 
+// Another user deletes Dora while this planner drags her from the guest list onto Hall's free
+// seat (the polls wait while the drag runs): the drop seats nobody and says so, and no seating
+// of hers reaches the server. Bert, dragged next onto that seat, sits there on the server too,
+// and File > Synchronize keeps every seating.
+TEST_F(ServerRemovals, AGuestDeletedDuringTheDragIsSeatedNowhere) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+
+    QDrag* drag = HoldGuestDrag(QStringLiteral("Dora"));
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", GuestResource(h.dora), {}), 204);
+    ASSERT_NO_FATAL_FAILURE(Polls(2));
+    ASSERT_NE(Event()->GetGuest(h.dora), nullptr) << "the guest went while the drag runs";
+    test::DropOn(h.page->View(), *drag->mimeData(), h.at, kGuestDragActions);
+    delete drag;
+    EXPECT_EQ(h.free->GetGuest(), nullptr) << "the deleted guest is seated";
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Dora Meier was deleted by another user"))) << StatusText().toStdString();
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_drop_of_deleted_guest.png"));
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(h.dora))) << "a seating of the deleted guest reached the server";
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GetGuest(h.dora) == nullptr; }, "the deleted guest stays"));
+
+    // Bert from his seat onto the free one.
+    drag = HoldGuestDrag(QStringLiteral("Bert"));
+    ASSERT_NE(drag, nullptr);
+    test::DropOn(h.page->View(), *drag->mimeData(), h.at, kGuestDragActions);
+    delete drag;
+    EXPECT_EQ(h.free->GetGuest(), Guest(1));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QMap<QString, QString> expected{{FHallSeats[0], GUIDToText36(FGuests[0])},
+                                          {FHallSeats[2], GUIDToText36(FGuests[2])},
+                                          {FHallSeats[3], GUIDToText36(FGuests[1])}};
+    EXPECT_EQ(SeatingsOnServer(), expected);
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_EQ(SeatingsOnServer(), expected);
+    EXPECT_EQ(h.free->GetGuest(), Guest(1)) << "Synchronize took Bert off the seat";
+    for (int i : {0, 2}) EXPECT_EQ(Guest(i)->GetSeat(), Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[i])));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Another user seats Dora on Hall's free seat while this planner drags Bert there (the polls
+// wait while the drag runs): the server refuses Bert's seating of the seat, the status bar and
+// the log say so, Bert keeps his own seat here and on the server, and the next poll shows
+// Dora on the seat. File > Synchronize then loses nobody's seating.
+TEST_F(ServerRemovals, ASeatAnotherUserTookDuringTheDragIsSaidAsAConflict) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    TQV_Seat* berts = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[1]));
+    ASSERT_TRUE(berts && berts->GetGuest() == Guest(1));
+
+    QDrag* drag = HoldGuestDrag(QStringLiteral("Bert"));
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Seatings"),
+                                      {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_seat_ID"), FHallSeats[3]},
+                                       {QStringLiteral("FK_person_ID"), GUIDToText36(h.dora)}}),
+              201);
+    ASSERT_NO_FATAL_FAILURE(Polls(1));
+    test::DropOn(h.page->View(), *drag->mimeData(), h.at, kGuestDragActions);
+    delete drag;
+    EXPECT_NE(h.free->GetGuest(), Guest(1)) << "the view shows a seating the server refused";
+    EXPECT_EQ(Guest(1)->GetSeat(), berts) << "Bert lost his seat";
+    const QString said = StatusText();
+    EXPECT_TRUE(said.contains(QStringLiteral("was taken by another user")) && said.contains(QStringLiteral("Bert Meier")))
+        << said.toStdString();
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_seat_taken_during_drag.png"));
+    const QMap<QString, QString> expected{{FHallSeats[0], GUIDToText36(FGuests[0])}, {FHallSeats[1], GUIDToText36(FGuests[1])},
+                                          {FHallSeats[2], GUIDToText36(FGuests[2])}, {FHallSeats[3], GUIDToText36(h.dora)}};
+    EXPECT_EQ(SeatingsOnServer(), expected);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return h.free->GetGuest() == Event()->GetGuest(h.dora); }, "the other user's seating does not come"));
+
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_EQ(SeatingsOnServer(), expected);
+    EXPECT_EQ(Guest(1)->GetSeat(), berts);
+    EXPECT_EQ(h.free->GetGuest(), Event()->GetGuest(h.dora));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The other drops that wait for the poll, each of something another user deletes while the drag
+// runs: a role dragged from the Role Manager onto the role field of Anna's guest form and onto
+// Hall's free seat, Dora dragged onto the group Family in the guest list, a table dragged from
+// the table library onto Terrace, Dora dragged onto Hall's free seat. Each drop changes nothing,
+// here or on the server, and says what went; the poll after the drag takes the deleted thing
+// away.
+TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
+    const QString event = GUIDToText36(FEvent);
+    SeedSommeliers();
+    // A second role, Waiters.
+    FServer.Seed(QStringLiteral("Roles"),
+                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                        {QStringLiteral("Member_roles"), QStringLiteral("300|302")}}),
+                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 302}, {QStringLiteral("Rolename"), QStringLiteral("Waiters")}})});
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    TRoleConfig* roles = S->Form().Hub()->RoleConfig();
+    // The role's row in the Role Manager clicked, and the drag the tree makes of it begun.
+    const auto holdRole = [this](const QString& name) -> QDrag* {
+        EXPECT_TRUE(S->Menu({"Seating", "Role Manager"}));
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+        const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
+        if (found.size() != 1) return nullptr;
+        tree->scrollTo(found.first()->index());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
+        std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
+        return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
+    };
+    // Another user's program deletes a role: the root role lets go of it first.
+    const auto deleteRole = [this, &event](int id, const QString& rootMembers) {
+        EXPECT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
+                                          {{QStringLiteral("Member_roles"), rootMembers}}), 204);
+        EXPECT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=%2)").arg(event).arg(id), {}), 204);
+    };
+    const auto deleted = [this](const QString& resource) { EXPECT_EQ(FServer.OtherUserWrites("DELETE", resource, {}), 204); };
+    QComboBox* roleField = nullptr;
+    const auto onHallSeat = [&](const QMimeData& data) {
+        ShowRoom(QStringLiteral("Hall"));
+        test::DropOn(h.page->View(), data, h.at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    };
+    const auto guestRow = [this](const QString& text) {
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                          Qt::MatchContains | Qt::MatchRecursive);
+        EXPECT_EQ(rows.size(), 1) << text.toStdString();
+        if (rows.isEmpty()) return QPoint();
+        tree->scrollTo(rows.first());
+        return tree->visualRect(rows.first()).center();
+    };
+    const auto serverDora = [&] {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests")))
+            if (v[QStringLiteral("Person_ID")].toString() == GUIDToText36(h.dora)) return v.toObject();
+        return QJsonObject();
+    };
+    int terraceObjects = 0;
+    const struct {
+        const char* name;
+        std::function<QDrag*()> hold;
+        std::function<void()> deleteIt;
+        std::function<void(const QMimeData&)> drop;
+        QString said;
+        std::function<bool()> unchanged;
+        std::function<bool()> gone;
+    } cases[] = {
+        {"a role onto the role field of Anna's guest form",
+         [&]() -> QDrag* {
+             // Anna's form, opened with a double click in the guest list, on its page of the event.
+             if (!S->Menu({"View", "Guests"})) return nullptr;
+             QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+             const QPoint at = guestRow(QStringLiteral("Anna"));
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+             TPlannerSession::Settle();
+             TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+             if (!form || form->Guest() != Guest(0)) return nullptr;
+             for (QTabBar* bar : form->findChildren<QTabBar*>())
+                 for (int t = 0; t < bar->count(); ++t)
+                     if (bar->isVisible() && bar->tabText(t).remove(u'&') == QStringLiteral("At the event"))
+                         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+             roleField = TPlannerSession::FieldByLabel<QComboBox>(form, QStringLiteral("Role"));
+             return roleField ? holdRole(QStringLiteral("Waiters")) : nullptr;
+         },
+         [&] { deleteRole(302, QStringLiteral("300")); },
+         [&](const QMimeData& data) { test::DropOn(roleField, data, roleField->rect().center(), Qt::CopyAction | Qt::MoveAction); },
+         QStringLiteral("Waiters was deleted by another user and was not dropped"),
+         [&] {
+             TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+             const bool kept = roleField->currentText() != QStringLiteral("Waiters") && !form->Frame()->IsModified();
+             // A role picked would be asked about at every later change of page: undone here.
+             if (form->Frame()->IsModified()) TPlannerSession::Click(form, QStringLiteral("Undo changes"));
+             return kept;
+         },
+         [&] { return roles->RoleList()->FindRoleByID(302) == nullptr; }},
+        {"a role onto Hall's free seat", [&] { return holdRole(QStringLiteral("Sommeliers")); },
+         [&] { deleteRole(300, QString()); }, onHallSeat, QStringLiteral("Sommeliers was deleted by another user and was not dropped"),
+         [&] { return h.free->ESeatRole() != 300; },
+         [&] { return roles->RoleList()->FindRoleByID(300) == nullptr; }},
+        {"Dora onto the group Family",
+         [&] { return HoldGuestDrag(QStringLiteral("Dora")); },
+         [&] { deleted(GroupResource(FFamily)); },
+         [&](const QMimeData& data) {
+             QWidget* list = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree()->viewport();
+             test::DropOn(list, data, guestRow(QStringLiteral("Family")), kGuestDragActions);
+         },
+         QStringLiteral("Family was deleted by another user; nothing was dropped"),
+         [&] { return Event()->GetGuest(h.dora)->Group() == nullptr && serverDora().value(QStringLiteral("FK_guestgroup_ID")).toString().isEmpty(); },
+         [&] { return Event()->GroupList()->Count() == 0; }},
+        {"a table from the library onto Terrace",
+         [&]() -> QDrag* {
+             EXPECT_TRUE(S->Menu({"View", "Room Design"}));
+             TTableView* terrace = ShowRoom(QStringLiteral("Terrace"));
+             TQV_OBjectList all;
+             terrace->Room()->SelectObjects(TObjectTypes::All(), all);
+             terraceObjects = int(all.size());
+             TFormTableLibrary* lib = S->Form().Layout()->TableLibraryForm();
+             if (!lib || !lib->isVisible()) {
+                 EXPECT_TRUE(S->Menu({"Window", "Table Library"}));
+                 lib = S->Form().Layout()->TableLibraryForm();
+             }
+             test::PickTemplate(lib, QStringLiteral("Round table for 10"));
+             TQV_Object* templ = lib->SelectedObject();
+             if (!templ) return nullptr;
+             return MakePlanDrag(lib, TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary));
+         },
+         [&] { deleted(RoomResource(FTerrace)); },
+         [&](const QMimeData& data) {
+             TTableView* terrace = ShowRoom(QStringLiteral("Terrace"));
+             test::DropOn(terrace->View(), data, QPoint(100, 100), Qt::CopyAction);
+         },
+         QStringLiteral("Terrace was deleted by another user; nothing was dropped"),
+         [&] {
+             TQV_OBjectList all;
+             RoomNamed(QStringLiteral("Terrace"))->group()->SelectObjects(TObjectTypes::All(), all);
+             return int(all.size()) == terraceObjects && FServer.Dump(QStringLiteral("EventRoomlayouts")).size() == 1;
+         },
+         [&] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; }},
+        {"Dora onto Hall's free seat",
+         [&]() -> QDrag* {
+             EXPECT_TRUE(S->Menu({"View", "Seating"}));
+             return HoldGuestDrag(QStringLiteral("Dora"));
+         },
+         [&] { deleted(RoomResource(FHall)); }, onHallSeat, QStringLiteral("Hall was deleted by another user; nothing was dropped"),
+         [&] { return Event()->GetGuest(h.dora)->GetSeat() == nullptr && !SeatingsOnServer().values().contains(GUIDToText36(h.dora)); },
+         [&] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDrag* drag = c.hold();
+        ASSERT_NE(drag, nullptr);
+        ASSERT_NO_FATAL_FAILURE(c.deleteIt());
+        ASSERT_NO_FATAL_FAILURE(Polls(1));
+        c.drop(*drag->mimeData());
+        delete drag;
+        EXPECT_TRUE(c.unchanged()) << "the drop changed something";
+        EXPECT_EQ(StatusText(), c.said);
+        ASSERT_NO_FATAL_FAILURE(PollUntil(c.gone, "the deleted thing stays"));
+    }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_drop_on_deleted_room.png"));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("EventRoomlayouts")).isEmpty()) << "a deleted room came back to the server";
+    EXPECT_TRUE(serverDora().value(QStringLiteral("FK_guestgroup_ID")).toString().isEmpty());
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(h.dora)));
+}
+
+// Changes of this planner's to what another user deletes before the poll brings the deletion:
+// Hall's table moved in the Room Design, a new first name typed into the Quick Entry for Anna
+// (whom the other user deleted just before), Bert's first name being typed there. The poll takes
+// the room and the guests away with the changes, which the server never had, and the status bar
+// and the log say so, as a form says what it dropped. Terrace, deleted without a change of this
+// planner's, goes without a word, and so does Cora while Dora's first name is being typed in the
+// row below hers: that edit reaches Dora.
+TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
+    SeedRooms();
+    const QUuid dora = SeedDora();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    const QString event = GUIDToText36(FEvent);
+    const QString lost = QStringLiteral("%1 was deleted by another user; your unsaved changes are lost");
+    // The first name of the guest typed into the Quick Entry; Tab ends the edit.
+    const auto typeFirstName = [this](TQV_Guest* guest, const QString& name, bool end) {
+        ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
+        TQuickEntryForm* entry = S->Form().GuestWindows()->QuickEntryForm();
+        ASSERT_NE(entry, nullptr);
+        TQVStringGrid* grid = entry->Grid();
+        int column = -1, row = -1;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) column = c;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (entry->RowGuest(r) == guest) row = r;
+        ASSERT_TRUE(column > 0 && row > 0) << "the Quick Entry shows no first name of the guest";
+        S->Form().activateWindow();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, row).center());
+        TPlannerSession::Settle();
+        for (const QChar c : name) TPlannerSession::KeyClicks(QApplication::focusWidget(), QString(c));
+        if (!end) return;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        TPlannerSession::Settle();
+        ASSERT_EQ(guest->GetFieldValue(QStringLiteral("FIRSTNAME")), name) << "the name was not typed";
+    };
+    const auto guestResource = [&event](const QUuid& guest) {
+        return QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(guest));
+    };
+    const struct {
+        const char* name;
+        QString resource;
+        bool deletedFirst;
+        std::function<void()> edit;
+        std::function<bool()> gone;
+        QString said;
+    } cases[] = {
+        {"Hall's table moved", RoomResource(FHall), false,
+         [this] {
+             ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+             TTableView* hall = ShowRoom(QStringLiteral("Hall"));
+             ASSERT_NE(hall, nullptr);
+             TQV_Object* table = Guest(0)->GetSeat()->ETable();
+             ASSERT_NE(table, nullptr);
+             const TPoint before = table->GetTopLeft();
+             const QPoint from = OnSeat(hall->View(), Guest(0)->GetSeat()) + QPoint(0, 40);
+             QTest::mousePress(hall->View(), Qt::LeftButton, {}, from);
+             QTest::mouseMove(hall->View(), from + QPoint(30, 0));
+             QTest::mouseMove(hall->View(), from + QPoint(60, 0));
+             QTest::mouseRelease(hall->View(), Qt::LeftButton, {}, from + QPoint(60, 0));
+             TPlannerSession::Settle();
+             ASSERT_NE(table->GetTopLeft(), before) << "the table did not move";
+         },
+         [this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }, lost.arg(QStringLiteral("Hall"))},
+        {"Anna's first name typed", guestResource(FGuests[0]), true,
+         [&] { typeFirstName(Guest(0), QStringLiteral("Annabel"), true); },
+         [this] { return Guest(0) == nullptr; }, lost.arg(QStringLiteral("Annabel Meier"))},
+        {"Bert's first name being typed", guestResource(FGuests[1]), false,
+         [&] { typeFirstName(Guest(1), QStringLiteral("Berthold"), false); },
+         [this] { return Guest(1) == nullptr; }, QStringLiteral("Bert Meier was deleted by another user; unapplied edits are lost")},
+        {"Terrace unchanged", RoomResource(FTerrace), false, [] {}, [this] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; }, QString()},
+        {"Cora unchanged, Dora's first name being typed", guestResource(FGuests[2]), false,
+         [&] { typeFirstName(Event()->GetGuest(dora), QStringLiteral("Dorothea"), false); }, [this] { return Guest(2) == nullptr; }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.deletedFirst) {
+            ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.resource, {}), 204);
+        }
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        if (!c.deletedFirst) {
+            ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.resource, {}), 204);
+        }
+        const QStringList logged = S->Form().LogConsole()->Lines();
+        ASSERT_NO_FATAL_FAILURE(PollUntil(c.gone, "the deleted thing stays"));
+        const QStringList added = S->Form().LogConsole()->Lines().mid(logged.size());
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(added.filter(QStringLiteral("was deleted by another user")).isEmpty()) << added.join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(StatusText(), c.said);
+        EXPECT_EQ(added.filter(c.said).size(), 1) << added.join(u'\n').toStdString();
+    }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_changes_lost_with_deletion.png"));
+    // The grid goes on with Dora, her new name typed.
+    TQVStringGrid* grid = S->Form().GuestWindows()->QuickEntryForm()->Grid();
+    EXPECT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(Event()->GetGuest(dora)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Dorothea"));
+    EXPECT_EQ(S->Form().GuestWindows()->QuickEntryForm()->RowGuest(1), Event()->GetGuest(dora));
+}
+
+// Another user seats Dora where Anna sat and Anna on Hall's free seat: the poll shows both on
+// their new seats, in the room and in the status bar's count of seated guests, and so does
+// File > Synchronize after that user unseats Bert.
+TEST_F(ServerRemovals, SeatingsAnotherUserChangesShowInTheSeatedCount) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    auto* counters = S->Form().findChild<TQVStatusCounters*>(QStringLiteral("StatusCounters"));
+    ASSERT_NE(counters, nullptr);
+    const auto seated = [counters] { return counters->Counts()[TQVStatusCounters::kCounterCount - 1]; };
+    EXPECT_EQ(seated(), 3);
+    const auto seating = [this](const QString& seat) {
+        return QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(GUIDToText36(FEvent), seat);
+    };
+    const auto seats = [this](const QString& seat, const QUuid& guest) {
+        return FServer.OtherUserWrites("POST", QStringLiteral("Seatings"),
+                                       {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_seat_ID"), seat},
+                                        {QStringLiteral("FK_person_ID"), GUIDToText36(guest)}});
+    };
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", seating(FHallSeats[0]), {}), 204);
+    ASSERT_EQ(seats(FHallSeats[0], h.dora), 201);
+    ASSERT_EQ(seats(FHallSeats[3], FGuests[0]), 201);
+    TQV_Seat* annas = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[0]));
+    TQV_Guest* dora = Event()->GetGuest(h.dora);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return h.free->GetGuest() == Guest(0); }, "Anna's new seat does not come"));
+    EXPECT_EQ(annas->GetGuest(), dora);
+    EXPECT_EQ(dora->GetSeat(), annas);
+    EXPECT_EQ(Guest(0)->GetSeat(), h.free);
+    EXPECT_EQ(seated(), 4);
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_seatings_changed_by_another_user.png"));
+
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", seating(FHallSeats[1]), {}), 204);
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_EQ(Guest(1)->GetSeat(), nullptr);
+    EXPECT_EQ(seated(), 3);
+    EXPECT_EQ(SeatingsOnServer().size(), 3);
+}
+
 // The walk over the kinds of objects another user removes that the poll brings: a guest with
 // her seating and relation, a ticket, a group, a role with its picture, a room. This
 // planner has them open in the windows that show them: Anna in the guest form, the quick
@@ -615,12 +1113,7 @@ TEST_F(ServerRemovals, EveryKindThePollRemovesLeavesItsWindowsWorking) {
     // Two faces: the server keeps one picture once the other is deleted.
     FServer.Seed(QStringLiteral("Images"), {image(face, "Sommelier", "FACE_F_2231"),
                                             image(GUIDToText36(QUuid::createUuid()), "Chef", "FACE_M_1111")});
-    FServer.Seed(QStringLiteral("Roles"),
-                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
-                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
-                        {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
-                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
-                        {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}, {QStringLiteral("FK_image_ID"), face}})});
+    SeedSommeliers(face);
     FServer.Seed(QStringLiteral("Guestrelations"), {Kept({{QStringLiteral("FK_event_ID"), event},
                                                           {QStringLiteral("FK_guest_ID"), GUIDToText36(FGuests[0])},
                                                           {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[1])},
@@ -695,6 +1188,10 @@ TEST_F(ServerRemovals, EveryKindThePollRemovesLeavesItsWindowsWorking) {
     EXPECT_EQ(Guest(1)->GetSeat()->GetTopGroup(), RoomNamed(QStringLiteral("Hall"))->group());
     EXPECT_TRUE(TreeRows(guests).filter(QStringLiteral("Anna")).isEmpty());
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_removals_windows_after_poll.png"));
+    // This planner changed none of it: no change is said lost (a guest that loses the deleted
+    // group is no change of this planner's).
+    EXPECT_TRUE(S->Form().LogConsole()->Lines().filter(QStringLiteral("your unsaved changes")).isEmpty())
+        << S->Form().LogConsole()->Lines().filter(QStringLiteral("your unsaved changes")).join(u'\n').toStdString();
     ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) w->grab();
