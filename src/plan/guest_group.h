@@ -147,8 +147,6 @@ public:
     void SetAuditDataJson(const QJsonObject& json) override;
     QString GetObjectClassName() const override { return QStringLiteral("TQV_GuestGroup"); }
     QString GetRESTURI() const override;
-    // The group is named by its name when the server is asked about it.
-    QString GetRESTDisplayName() const override { return GroupName(); }
     void SetRESTURI(const QString& uri) override;
     QString GetRESTEntity() const override { return QStringLiteral("Guestgroup"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("Guestgroups"); }

@@ -685,7 +685,7 @@ bool TQVRESTModule::HoldsUnsavedChanges(IQV_RESTObject* obj) const {
         FPersistMoved.values().contains(obj))
         return true;
     return obj->HoldsEditsForLater() && obj->FRESTHasBase &&
-           !JSONEqualsIgnoring(LocalEntityJSON(obj), obj->FRESTBaseLocal, kRESTSyncIgnore);
+           !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal);
 }
 
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {
