@@ -111,6 +111,9 @@ public:
     QString GetRESTCreateURI() const override { return QStringLiteral("Roles"); }
     // The role's name in the questions about unsent changes.
     QString GetRESTDisplayName() const override { return GetDisplayName(); }
+    // Member roles that name the same roles are alike, in whatever order and with whatever
+    // separators they are written; the program's own group roles are no members the server keeps.
+    bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}

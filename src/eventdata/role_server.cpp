@@ -15,6 +15,8 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -66,6 +68,27 @@ void TQV_Role::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
                      GUIDToFieldText(config != nullptr ? config->EventGUID() : QUuid()));
     if (FGuestGroup != nullptr)
         dbdata->SetField(QStringLiteral("FK_guestgroup_ID"), GUIDToFieldText(FGuestGroup->EGUID()));
+}
+
+bool TQV_Role::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {
+    if (member.compare(QLatin1String("MEMBER_ROLES"), Qt::CaseInsensitive) != 0) return false;
+    const auto ids = [this](const QJsonValue& value, bool& ok) {
+        QSet<int> set;
+        const QString text = value.isDouble() ? QString::number(value.toInteger()) : value.toString();
+        static const QRegularExpression separators(QStringLiteral("[^0-9]+"));
+        for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+            const int id = part.toInt(&ok);
+            if (!ok) return set;
+            if (id != FRoleId && !IsGroupRoleID(id)) set.insert(id);
+        }
+        ok = true;
+        return set;
+    };
+    bool oka = false;
+    bool okb = false;
+    const QSet<int> mine = ids(a, oka);
+    const QSet<int> theirs = ids(b, okb);
+    return oka && okb && mine == theirs;
 }
 
 void TQV_Role::SetDBDataJson(const QJsonObject& json) {

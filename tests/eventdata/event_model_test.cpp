@@ -10,6 +10,8 @@
 #include "plan/guest_group.h"
 #include "server/guid_text.h"
 
+#include <QJsonValue>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -95,6 +97,37 @@ TEST_F(EventModel, RoleCompatibilityFollowsMembersAndGroupRoles) {
 
     roles->RemoveRole(roles->FindRoleByID(20));
     EXPECT_FALSE(HugeSetContains(r10->FSubRoles, 20));
+}
+
+// Member roles written by another program in its own order and with its own separators name the
+// same roles: an upload asks nothing about them. The program's group roles are never sent, so a
+// side that lists one differs in nothing either.
+TEST_F(EventModel, MemberRolesOfTheSameRolesAreAlikeHoweverWritten) {
+    TQV_RoleList* roles = Services.Roles.RoleList();
+    TQV_Role* root = roles->AddRole(0, QStringLiteral("root"), false, {});
+    roles->AddRole(10, QStringLiteral("ten"), false, {});
+    roles->AddRole(20, QStringLiteral("twenty"), false, {});
+    TQV_Guest* guest = AddGuest(QStringLiteral("A"), QStringLiteral("X"));
+    guest->SetGroupByGUID(QUuid::createUuid());
+    ASSERT_NE(guest->Group(), nullptr);
+    const QString grouprole = QString::number(guest->Group()->GroupRole()->RoleId());
+    const QString members = QStringLiteral("MEMBER_ROLES");
+    const struct {
+        QJsonValue Mine;
+        QJsonValue Theirs;
+        bool Alike;
+    } cases[] = {{QStringLiteral("10|20"), QStringLiteral("20,10"), true},
+                 {QStringLiteral("10|20"), QStringLiteral("10; 20"), true},
+                 {QStringLiteral("10|20|") + grouprole, QStringLiteral("10|20"), true},
+                 {QStringLiteral(""), QJsonValue(QJsonValue::Null), true},
+                 {QStringLiteral("10"), 10, true},
+                 {QStringLiteral("10|20"), QStringLiteral("10"), false},
+                 {QStringLiteral("10"), QStringLiteral(""), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mine.toVariant().toString().toStdString() + " / " + c.Theirs.toVariant().toString().toStdString());
+        EXPECT_EQ(root->SameRESTValue(members, c.Mine, c.Theirs), c.Alike);
+    }
+    EXPECT_FALSE(root->SameRESTValue(QStringLiteral("ROLENAME"), QStringLiteral("root"), QStringLiteral("Root")));
 }
 
 TEST_F(EventModel, GuestNamesFollowTheRecord) {
