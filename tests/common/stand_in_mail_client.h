@@ -69,9 +69,14 @@ public:
         const qsizetype close = stat.lastIndexOf(')');
         return close < 0 || stat.mid(close + 2, 1) != "Z";
     }
-    // Lets a held run end with its status.
+    // Lets a held run end with its status. A run that has written its arguments may not have
+    // opened the pipe yet: it is waited for while it runs.
     void Release() {
-        const int fd = ::open(QFile::encodeName(Path("hold")).constData(), O_WRONLY | O_NONBLOCK);
+        int fd = -1;
+        QTest::qWaitFor([&] {
+            fd = ::open(QFile::encodeName(Path("hold")).constData(), O_WRONLY | O_NONBLOCK);
+            return fd >= 0 || !Running();
+        }, 5000);
         if (fd < 0) return;
         const ssize_t written = ::write(fd, "go\n", 3);
         (void)written;
