@@ -73,11 +73,11 @@ public:
     // opened the pipe yet: it is waited for while it runs.
     void Release() {
         int fd = -1;
-        QTest::qWaitFor([&] {
+        const bool settled = QTest::qWaitFor([&] {
             fd = ::open(QFile::encodeName(Path("hold")).constData(), O_WRONLY | O_NONBLOCK);
             return fd >= 0 || !Running();
         }, 5000);
-        if (fd < 0) return;
+        if (!settled || fd < 0) return;
         const ssize_t written = ::write(fd, "go\n", 3);
         (void)written;
         ::close(fd);
