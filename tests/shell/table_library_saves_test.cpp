@@ -6,7 +6,6 @@
 
 #include "common/planner_session.h"
 #include "common/test_support.h"
-#include "dialogs/dynamic_prompt.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/room_list.h"
@@ -64,13 +63,7 @@ protected:
         SetDataServices(&S->Form());
         Pane = test::OpenRoomPageAtHalfSize(*S, Event, {"View", "Room Design"});
         ASSERT_NE(Pane, nullptr);
-        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
-            QLineEdit* name = static_cast<TDynamicPromptForm*>(d)->Editor(QStringLiteral("QUERYRESULT"));
-            ASSERT_NE(name, nullptr);
-            TPlannerSession::Type(name, QStringLiteral("Terrace"));
-            TPlannerSession::Click(d, QStringLiteral("OK"));
-        });
-        ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "Hall"}));
+        ASSERT_TRUE(test::RenameRoomFromTheMenu(*S, "Hall", QStringLiteral("Terrace")));
         ASSERT_TRUE(S->Form().Hub()->EModified());
         SavedEvent = test::ReadAll(Event);
         Lock = test::ReadAll(LockFileName(Event));
