@@ -5,6 +5,7 @@
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 
+#include <QEvent>
 #include <QMetaObject>
 
 #include <exception>
@@ -24,6 +25,9 @@ bool TQVApplication::notify(QObject* receiver, QEvent* event) {
         Unhandled(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("UNKNOWN_FAILURE"),
                                  QStringLiteral("a failure of an unknown kind")));
     }
+    // A window whose closing failed stays open: closing the main window would end the program
+    // with the event's changes unasked.
+    if (event->type() == QEvent::Close) event->ignore();
     return false;
 }
 

@@ -1,9 +1,9 @@
 // The program's last line of defence: a failure that nothing handled and that reaches the top
-// of the event loop, from a command chosen in a menu, from a timer or from a slot run inside a
-// dialog's own loop, is logged and said; the program goes on, and the open event keeps its
-// changes and its lock and is saved afterwards. The failures come from the test: the program's
-// prompt service that fails as a form definition which cannot be read would, a timer and a slot
-// of its own.
+// of the event loop, from a command chosen in a menu, from a timer, from a slot run inside a
+// dialog's own loop or from closing the program, is logged and said; the program goes on, and
+// the open event keeps its changes and its lock and is saved afterwards. The failures come from
+// the test: the program's prompt service failing as a form or language file that cannot be
+// read would, a timer and a slot of its own.
 
 #include "common/planner_session.h"
 #include "common/scripted_prompts.h"
@@ -32,13 +32,20 @@ namespace {
 
 using test::TPlannerSession;
 
-// Prompts that fail, while Fail is set, as reading a form definition fails.
+// Prompts that fail, as reading a form definition or a language file fails: value prompts while
+// Fail is set, the question FailOn.
 class TFailingPrompts : public test::TScriptedPrompts {
 public:
     bool Fail = false;
+    QString FailOn;
     bool PromptValues(const QString& formid, QStringList& values, QAction* validate) override {
         if (Fail) throw EInOutError(QStringLiteral("Cannot read the form %1: Input/output error").arg(formid));
         return TScriptedPrompts::PromptValues(formid, values, validate);
+    }
+    int MessageDialog(const TQVPromptRequest& request) override {
+        if (!FailOn.isEmpty() && request.key == FailOn)
+            throw EInOutError(QStringLiteral("Cannot read the text of %1: Input/output error").arg(request.key));
+        return TScriptedPrompts::MessageDialog(request);
     }
 };
 
@@ -93,6 +100,13 @@ TEST(UnhandledFailures, DISABLED_InAProgramOfItsOwn) {
              EXPECT_TRUE(s.Menu({"Options", "Settings..."}));
          },
          "gala.qvr"},
+        {"closing the program, whose question about the event fails",
+         [&] {
+             prompts.FailOn = QStringLiteral("SAVE_CHANGES");
+             EXPECT_TRUE(s.Menu({"File", "Exit"}));
+             prompts.FailOn.clear();
+         },
+         "SAVE_CHANGES"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Where);
