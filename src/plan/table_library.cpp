@@ -644,7 +644,7 @@ QString LibraryObjectTypeText(const TQV_Object& obj) {
 
 TQV_Object* SaveAsFavorite(TTableLibrary& lib, TQV_Object& obj) {
     TQV_Object* favorite = lib.AddCopyToCategory(obj, QString(FavoritesCategory), nullptr);
-    if (lib.UserObjectsModified()) lib.StoreUserObjects();
+    lib.StoreUserObjects();
     return favorite;
 }
 
