@@ -234,11 +234,13 @@ TEST_P(TableLibrarySaves, ADesignThatCannotBeStoredIsSaidAndExitStopsBeforeTheEv
         ASSERT_TRUE(S->AllDialogsAnswered());
     });
     designKept();
-    // Review pictures of the message (taken where files may be written again).
+    // Review pictures of the message (taken where files may be written again), once.
     const QString reason = Said.section(u'\n', 1, 1);
     for (const char* lang : {"DE", "EN"})
-        test::SaveMessagePictureIn({QStringLiteral("LIBRARY_SAVE_FAILED"), {reason}, {}, {}, mtError}, QString::fromLatin1(lang),
-                                   QStringLiteral("table_library_not_saved_%1.png").arg(QString::fromLatin1(lang)));
+        if (GetParam() == TUnwritable::FullDisk)
+            test::SaveMessagePictureIn({QStringLiteral("LIBRARY_SAVE_FAILED"), {reason}, {}, {}, mtError}, QString::fromLatin1(lang),
+                                       QStringLiteral("table_library_not_saved_%1.png").arg(QString::fromLatin1(lang)));
+    SetLanguage(QStringLiteral("EN"));
     ExpectLibraryAndEventAsTheyWere(QByteArray());
 
     // Exit asks about the design first; Yes fails to store it and the Exit stops there.
