@@ -1,14 +1,14 @@
-#include <QApplication>
 #include <QTimer>
 
 #include "dialogs/tip_of_the_day_form.h"
 #include "foundation/checked_file.h"
 #include "shell/main_window.h"
+#include "shell/qv_application.h"
 #include "dialogs/splash.h"
 
 int main(int argc, char* argv[]) {
     qv::IgnoreFileSizeSignal();
-    QApplication app(argc, argv);
+    qv::TQVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     auto* splash = new qv::TSplash;
     splash->show();

@@ -10,6 +10,7 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "foundation/text_escape.h"
 #include "plan/dance_floor.h"
 #include "plan/designer_objects.h"
@@ -278,19 +279,37 @@ void TTableLibrary::SaveUserObjects(const QString& filename) {
     }
     // Every byte must be stored before the old library is replaced (a full disk shows here).
     TCheckedSaveFile file(filename);
-    if (!file.Open())
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.ErrorString()));
+    if (!file.Open()) throw EInOutError(file.ErrorString());
     WriteXMLBytes(file.Device(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QV_OBJECTS>\r\n");
     for (const TEntry& e : FObjectList)
         if (e.Obj->IsUserObject()) e.Obj->WriteXML(file.Device());
     WriteXMLBytes(file.Device(), "</QV_OBJECTS>\r\n");
-    if (!file.Commit())
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.ErrorString()));
+    if (!file.Commit()) throw EInOutError(file.ErrorString());
     FUserObjectsModified = false;
 }
 
-void TTableLibrary::SaveUserLibrary() {
-    SaveUserObjects(UserObjectsPath());
+bool TTableLibrary::StoreUserObjects() {
+    return StoreChange({});
+}
+
+bool TTableLibrary::StoreChange(const std::function<void()>& undo) {
+    const bool before = FUserObjectsModified;
+    if (undo) FUserObjectsModified = true;
+    QString error;
+    try {
+        SaveUserObjects(UserObjectsPath());
+        return true;
+    } catch (const EQVError& e) {
+        error = e.Message();
+    }
+    // The library keeps what its file holds: the change goes before anything shows it.
+    if (undo) {
+        undo();
+        FUserObjectsModified = before;
+    }
+    TQVLogger::Log(error);
+    ShowErrorFmt(QStringLiteral("LIBRARY_SAVE_FAILED"), {error});
+    return false;
 }
 
 // ---- Entries ------------------------------------------------------------------------------
@@ -315,12 +334,18 @@ std::unique_ptr<TQV_Object> TTableLibrary::SubstObject(TQV_Object* substobj,
         AddObject(std::move(obj), name, desc, category, bUserObject);
         return nullptr;
     }
+    ForEachThumbnailList(substobj, [&](TNamedImageList& l) { l.RemoveImage(name); });
+    return ReplaceEntry(i, std::move(obj), name, desc, category, bUserObject).Obj;
+}
+
+TTableLibrary::TEntry TTableLibrary::ReplaceEntry(qint32 i, std::unique_ptr<TQV_Object> obj,
+                                                  const QString& name, const QString& desc,
+                                                  const QString& category, bool bUserObject) {
     obj->SetEName(name);
     obj->SetEDescription(desc);
     obj->SetECategory(category);
     obj->SetUserObject(bUserObject);
-    ForEachThumbnailList(substobj, [&](TNamedImageList& l) { l.RemoveImage(name); });
-    std::unique_ptr<TQV_Object> old = std::move(FObjectList[size_t(i)].Obj);
+    TEntry old = std::move(FObjectList[size_t(i)]);
     FObjectList[size_t(i)] = {name, std::move(obj)};
     return old;
 }
@@ -393,9 +418,12 @@ void TTableLibrary::RenameUserObject(TQV_Object* selobj) {
     if (name == oldname || i < 0) return;
     selobj->SetEName(name);
     FObjectList[size_t(i)].Name = name;
-    FUserObjectsModified = true;
+    if (!StoreChange([&] {
+            selobj->SetEName(oldname);
+            FObjectList[size_t(i)].Name = oldname;
+        }))
+        return;
     ForEachThumbnailList(selobj, [&](TNamedImageList& l) { l.RenameImage(oldname, name); });
-    SaveUserLibrary();
 }
 
 bool TTableLibrary::PromptSaveObject(QString& name, QString& desc, QString& hint,
@@ -416,23 +444,30 @@ void TTableLibrary::ModifyUserObject(TQV_Object* selobj) {
     if (!PromptSaveObject(name, desc, hint, oldname) || name == oldname) return;
     const qint32 i = IndexOf(selobj);
     if (i < 0) return;
+    const QString olddesc = selobj->EDescription();
+    const QString oldhint = selobj->RawHint();
     selobj->SetEName(name);
     selobj->SetEDescription(desc);
     selobj->SetHint(hint);
     FObjectList[size_t(i)].Name = name;
-    FUserObjectsModified = true;
+    if (!StoreChange([&] {
+            selobj->SetEName(oldname);
+            selobj->SetEDescription(olddesc);
+            selobj->SetHint(oldhint);
+            FObjectList[size_t(i)].Name = oldname;
+        }))
+        return;
     ForEachThumbnailList(selobj, [&](TNamedImageList& l) { l.RenameImage(oldname, name); });
 }
 
 void TTableLibrary::DeleteUserObject(TQV_Object* selobj) {
     const qint32 i = IndexOf(selobj);
     if (i < 0) return;
-    const QString name = FObjectList[size_t(i)].Name;
-    std::unique_ptr<TQV_Object> obj = std::move(FObjectList[size_t(i)].Obj);
+    TEntry entry = std::move(FObjectList[size_t(i)]);
     FObjectList.erase(FObjectList.begin() + i);
-    FUserObjectsModified = true;
-    ForEachThumbnailList(obj.get(), [&](TNamedImageList& l) { l.RemoveImage(name); });
-    for (IQVTableLibraryViews* v : QList(FViews)) v->ObjectDeleted(obj.get());
+    if (!StoreChange([&] { FObjectList.insert(FObjectList.begin() + i, std::move(entry)); })) return;
+    ForEachThumbnailList(entry.Obj.get(), [&](TNamedImageList& l) { l.RemoveImage(entry.Name); });
+    for (IQVTableLibraryViews* v : QList(FViews)) v->ObjectDeleted(entry.Obj.get());
 }
 
 void TTableLibrary::AddViews(IQVTableLibraryViews* views) {
@@ -482,18 +517,27 @@ TQV_Object* TTableLibrary::AddCopyToCategory(TQV_Object& obj, const QString& cat
     copy->SetHint(hint);
     copy->MoveAbsolute(0, 0);
     TQV_Object* result = copy.get();
-    if (IndexOf(substobj) >= 0) {
-        std::unique_ptr<TQV_Object> old =
-            SubstObject(substobj, std::move(copy), name, desc, category, true);
-        if (old)
-            for (IQVTableLibraryViews* v : QList(FViews)) v->ObjectDeleted(old.get());
-    } else {
+    // The entry takes the place of the one it replaces; that one is kept until the library is
+    // stored, to come back when it cannot be.
+    const qint32 i = IndexOf(substobj);
+    TEntry replaced;
+    if (i >= 0)
+        replaced = ReplaceEntry(i, std::move(copy), name, desc, category, true);
+    else
         AddObject(std::move(copy), name, desc, category, true);
+    if (!StoreChange([&] {
+            if (i >= 0)
+                FObjectList[size_t(i)] = std::move(replaced);
+            else
+                FObjectList.pop_back();
+        }))
+        return nullptr;
+    if (replaced.Obj) {
+        ForEachThumbnailList(replaced.Obj.get(), [&](TNamedImageList& l) { l.RemoveImage(name); });
+        for (IQVTableLibraryViews* v : QList(FViews)) v->ObjectDeleted(replaced.Obj.get());
     }
-    FUserObjectsModified = true;
     AddCategoryObjectThumbnail(category, name, result);
     for (IQVTableLibraryViews* v : QList(FViews)) v->LibraryChanged();
-    SaveUserLibrary();
     return result;
 }
 
@@ -600,7 +644,7 @@ QString LibraryObjectTypeText(const TQV_Object& obj) {
 
 TQV_Object* SaveAsFavorite(TTableLibrary& lib, TQV_Object& obj) {
     TQV_Object* favorite = lib.AddCopyToCategory(obj, QString(FavoritesCategory), nullptr);
-    lib.SaveUserObjects(UserObjectsPath());
+    lib.StoreUserObjects();
     return favorite;
 }
 

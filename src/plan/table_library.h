@@ -77,6 +77,9 @@ public:
     // write error raises EInOutError and the library stays modified. When the user library
     // could not be read, the unreadable file is kept beside it as "<name>.unreadable" first.
     void SaveUserObjects(const QString& filename);
+    // Writes the user objects to the user library (UserObjectsPath) when they differ from it;
+    // a failure is said to the user ("LIBRARY_SAVE_FAILED") and gives false.
+    bool StoreUserObjects();
 
     // Appends the object (taken over) under the name and sets its name, description, category
     // and user flag. Nothing for nullptr.
@@ -100,17 +103,19 @@ public:
     // True when the name is not blank and no entry has it (without regard to case).
     bool IsValidName(const QString& name) const;
 
-    // Editing of user objects through the prompt forms of the plan shell. Renaming saves to the
-    // user library itself; after modifying and deleting the caller saves. Deleting frees the
-    // object: the caller clears its selection first.
+    // Editing of user objects through the prompt forms of the plan shell. Each change is stored
+    // in the user library at once; one that cannot be stored is said and taken back, so that
+    // the library holds what its file holds. Deleting frees the object: the caller clears its
+    // selection first.
     void RenameUserObject(TQV_Object* selobj);
     void ModifyUserObject(TQV_Object* selobj);
     void DeleteUserObject(TQV_Object* selobj);
 
     // Saves a copy of obj (no guests, no metadata, at (0, 0)) as a user object of the category:
     // the name, description and hint come from the prompt "SAVE_OBJECT", or from substobj when
-    // the copy replaces that entry (substobj is then freed). Saves the user library. The copy,
-    // or nullptr when the user cancelled.
+    // the copy replaces that entry (substobj is then freed). Stores the user library. The copy;
+    // nullptr when the user cancelled or the library could not be stored (that is said, and
+    // the library and substobj stay as they were).
     TQV_Object* AddCopyToCategory(TQV_Object& obj, const QString& category, TQV_Object* substobj);
 
     // The category's thumbnail lists (30 x 30 and 80 x 80), built on first request for every
@@ -139,7 +144,12 @@ private:
     void BuildCategoryThumbnails(const QString& category);
     void ForEachThumbnailList(const TQV_Object* obj,
                               const std::function<void(TNamedImageList&)>& fn) const;
-    void SaveUserLibrary();
+    // Puts obj with its texts in entry i; the entry that held it is handed back.
+    TEntry ReplaceEntry(qint32 i, std::unique_ptr<TQV_Object> obj, const QString& name,
+                        const QString& desc, const QString& category, bool bUserObject);
+    // Stores a change of the user objects already made in the library. When the user library
+    // cannot be written, undo takes the change back, the failure is said and false is returned.
+    bool StoreChange(const std::function<void()>& undo);
     bool PromptSaveObject(QString& name, QString& desc, QString& hint, const QString& oldname);
 
     std::vector<TEntry> FObjectList; // owned entries, in list order
@@ -169,7 +179,7 @@ QString LibraryObjectTypeText(const TQV_Object& obj);
 
 // Saves a copy of obj as a favourite of lib (AddCopyToCategory in FavoritesCategory), then asks
 // the library once more to write the user library, which writes only when changes are pending.
-// The new entry; nullptr when the user cancelled the prompt.
+// The new entry; nullptr when the user cancelled the prompt or it could not be stored.
 TQV_Object* SaveAsFavorite(TTableLibrary& lib, TQV_Object& obj);
 
 } // namespace qv

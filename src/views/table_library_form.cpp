@@ -509,22 +509,12 @@ void TFormTableLibrary::ShowContextMenu(QWidget* view, const QPoint& pos) {
     FContextMenu->popup(items->viewport()->mapToGlobal(pos));
 }
 
-void TFormTableLibrary::SaveUserObjects() {
-    if (!TableLibrary) return;
-    try {
-        TableLibrary->SaveUserObjects(UserObjectsPath());
-    } catch (const EQVError& e) {
-        TQVLogger::Log(e.Message());
-    }
-}
-
 void TFormTableLibrary::RenameFavorite() {
     TQV_Object* obj = SelectedObject();
     if (!obj || !obj->IsUserObject() || !TableLibrary) return;
     TableLibrary->RenameUserObject(obj);
     UpdateListView();
     SelectObject(obj);
-    SaveUserObjects();
 }
 
 void TFormTableLibrary::ModifyFavorite() {
@@ -533,18 +523,17 @@ void TFormTableLibrary::ModifyFavorite() {
     TableLibrary->ModifyUserObject(obj);
     UpdateListView();
     SelectObject(obj);
-    SaveUserObjects();
 }
 
 void TFormTableLibrary::DeleteFavorite() {
     TQV_Object* obj = SelectedObject();
     if (!obj || !obj->IsUserObject() || !TableLibrary) return;
     FDetails->selectionModel()->clearSelection();
+    // The library stores the deletion; one it cannot store leaves the favourite in place.
     TableLibrary->DeleteUserObject(obj);
     // Both library windows list the library: each refills.
     TableLibrary->NotifyLibraryChanged();
     UpdateListView();
-    SaveUserObjects();
 }
 
 void TFormTableLibrary::StartTemplateDrag() {

@@ -120,7 +120,6 @@ private:
     void RenameFavorite();
     void ModifyFavorite();
     void DeleteFavorite();
-    void SaveUserObjects();
     void UpdateActionStates();
     TQV_Object* ObjectAt(const QModelIndex& index) const;
 

@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #ifdef QV_TEST_WIDGETS
-#include <QApplication>
-using QvTestApp = QApplication;
+#include "common/test_support.h"
+#include "shell/qv_application.h"
+// The program's own application object, with its last line of defence.
+using QvTestApp = qv::TQVApplication;
 #else
 #include <QGuiApplication>
 using QvTestApp = QGuiApplication;
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     }
     QvTestApp app(argc, argv);
+#ifdef QV_TEST_WIDGETS
+    // An exception that reaches the top of the event loop is a fault of the test it happens in.
+    QObject::connect(&app, &qv::TQVApplication::UnhandledFailure, &qv::test::ReportUnhandledFailure);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

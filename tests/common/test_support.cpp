@@ -96,6 +96,38 @@ std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<
     return WEXITSTATUS(status) == 0;
 }
 
+namespace {
+std::mutex gUnhandledLock;
+TUnhandledFailures* gUnhandledKept = nullptr;
+} // namespace
+
+void ReportUnhandledFailure(const QString& message) {
+    {
+        std::lock_guard<std::mutex> lock(gUnhandledLock);
+        if (gUnhandledKept) {
+            QMutexLocker keep(&gUnhandledKept->FLock);
+            gUnhandledKept->FMessages.append(message);
+            return;
+        }
+    }
+    ADD_FAILURE() << "an exception reached the top of the event loop: " << message.toStdString();
+}
+
+TUnhandledFailures::TUnhandledFailures() {
+    std::lock_guard<std::mutex> lock(gUnhandledLock);
+    gUnhandledKept = this;
+}
+
+TUnhandledFailures::~TUnhandledFailures() {
+    std::lock_guard<std::mutex> lock(gUnhandledLock);
+    gUnhandledKept = nullptr;
+}
+
+QStringList TUnhandledFailures::Messages() const {
+    QMutexLocker lock(&FLock);
+    return FMessages;
+}
+
 bool WithFileSizeLimitOnThisProcess(qint64 limitBytes, const std::function<void()>& run) {
     rlimit before{};
     if (::getrlimit(RLIMIT_FSIZE, &before) != 0) return false;

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 
@@ -82,6 +84,25 @@ void MakeFifo(const QString& path);
 // fifo, to open or to read it), a thread of the test opens the pipe for writing and closes it
 // again until it ends, which ends such a wait. False when it had to be let go so.
 bool RunLettingGoOfPipe(const QString& fifo, int seconds, const std::function<void()>& run);
+
+// An exception that reached the top of the event loop (the test main of the window tests
+// reports each, from any thread): a failure of the running test, unless a TUnhandledFailures
+// lives, which keeps it instead.
+void ReportUnhandledFailure(const QString& message);
+class TUnhandledFailures {
+public:
+    TUnhandledFailures();
+    ~TUnhandledFailures();
+    TUnhandledFailures(const TUnhandledFailures&) = delete;
+    TUnhandledFailures& operator=(const TUnhandledFailures&) = delete;
+    // The messages reported while it lives.
+    QStringList Messages() const;
+
+private:
+    friend void ReportUnhandledFailure(const QString& message);
+    mutable QMutex FLock;
+    QStringList FMessages;
+};
 
 // The bound of a read of an event database row that reads every row SQLite can hold (it holds
 // none of 2 GB or more).

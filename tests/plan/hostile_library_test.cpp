@@ -53,11 +53,11 @@ TEST_F(HostileLibrary, ATemplateWithoutSegmentTypeIsTidiedOnLoad) {
         QString err;
         ASSERT_TRUE(lib.ReadTablesXML(path, true, err)) << err.toStdString();
         counts << lib.Count();
-        // An entry added and deleted: the library is modified and writes its user objects.
+        // An entry added and deleted: the deletion writes the user objects.
         lib.AddObject(F().CreateRoundTable(4, 0, kStyle, false), "Gone", "", "C", true);
         lib.DeleteUserObject(lib.GetObject(lib.Count() - 1));
         path = Dir.filePath(QStringLiteral("user%1.xml").arg(round + 1));
-        lib.SaveUserObjects(path);
+        ASSERT_TRUE(QFile::rename(UserObjectsPath(), path));
         saves << ReadAll(path);
     }
     TQVLogger::SetLogSink(nullptr);

@@ -3,6 +3,8 @@
 #include "factory_fixture.h"
 #include "plan_fakes.h"
 
+#include "common/scripted_prompts.h"
+
 #include "foundation/localization.h"
 #include "plan/dance_floor.h"
 #include "plan/designer_objects.h"
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 
 namespace qv::test {
 namespace {
@@ -237,8 +240,7 @@ TEST_F(TableLibraryTest, UniqueNamesAndDeletingTheLastUserObject) {
     lib.DeleteUserObject(first);
     lib.DeleteUserObject(second);
     EXPECT_EQ(lib.Count(), 0);
-    EXPECT_TRUE(lib.UserObjectsModified());
-    lib.SaveUserObjects(UserObjectsPath());
+    EXPECT_FALSE(lib.UserObjectsModified());
     EXPECT_EQ(ReadAll(UserObjectsPath()),
               QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QV_OBJECTS>\r\n"
                          "</QV_OBJECTS>\r\n"));
@@ -292,26 +294,75 @@ TEST_F(TableLibraryTest, QuotedCategoryWithBlankStaysOne) {
               0);
 }
 
-TEST_F(TableLibraryTest, FailedSaveKeepsModifiedAndUnreadableFileIsKept) {
+// Every change of the user objects is stored at once. On a full disk it is said, and taken back:
+// the library holds what its file holds, the entry a table replaced stays, nothing is left
+// pending. Before, the save's error went up to the window and ended the program.
+TEST_F(TableLibraryTest, AChangeThatCannotBeStoredIsSaidAndTakenBack) {
+    LibraryShell shell;
+    TScriptedPrompts prompts;
+    TTableLibrary lib;
+    WriteFile(UserObjectsPath(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QV_OBJECTS>\n"
+                                 "<round-table id=\"Alpha\" description=\"First\" category=\"Tables\" segment-type=\"rctable2\"/>\n"
+                                 "<round-table id=\"Beta\" description=\"Second\" category=\"Tables\" segment-type=\"rctable2\"/>\n"
+                                 "</QV_OBJECTS>\n");
+    QString err;
+    ASSERT_TRUE(lib.ReadTablesXML(UserObjectsPath(), true, err)) << err.toStdString();
+    const QByteArray file = ReadAll(UserObjectsPath());
+    TQV_Object* alpha = lib.GetObject(0);
+    TQV_Object* beta = lib.GetObject(1);
+    ASSERT_GE(lib.GetThumbnails_Small(QStringLiteral("Tables"))->GetIndexByName(QStringLiteral("Alpha")), 0);
+    auto table = F().CreateRoundTable(6, 0, kStyle, true);
+    const struct {
+        const char* Change;
+        std::function<void()> Make;
+    } cases[] = {
+        {"add", [&] { EXPECT_EQ(lib.AddCopyToCategory(*table, QStringLiteral("Tables"), nullptr), nullptr); }},
+        {"replace", [&] { EXPECT_EQ(lib.AddCopyToCategory(*table, QStringLiteral("Tables"), alpha), nullptr); }},
+        {"favourite", [&] { EXPECT_EQ(SaveAsFavorite(lib, *table), nullptr); }},
+        {"rename", [&] { lib.RenameUserObject(alpha); }},
+        {"modify", [&] { lib.ModifyUserObject(alpha); }},
+        {"delete", [&] { lib.DeleteUserObject(beta); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Change);
+        prompts.Asked.clear();
+        shell.Answers = {QStringLiteral("Gamma")};
+        // No file may grow beyond 16 bytes: every new library is larger.
+        ASSERT_TRUE(WithFileSizeLimitOnThisProcess(16, c.Make));
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("LIBRARY_SAVE_FAILED"));
+        EXPECT_TRUE(prompts.Asked[0].text.contains(QDir::toNativeSeparators(UserObjectsPath()))) << prompts.Asked[0].text.toStdString();
+        ASSERT_EQ(lib.Count(), 2);
+        EXPECT_EQ(lib.GetObject(0), alpha);
+        EXPECT_EQ(lib.GetObject(1), beta);
+        EXPECT_EQ(lib.EntryName(0), QStringLiteral("Alpha"));
+        EXPECT_EQ(alpha->EName(), QStringLiteral("Alpha"));
+        EXPECT_EQ(alpha->EDescription(), QStringLiteral("First"));
+        EXPECT_EQ(lib.EntryName(1), QStringLiteral("Beta"));
+        EXPECT_GE(lib.GetThumbnails_Small(QStringLiteral("Tables"))->GetIndexByName(QStringLiteral("Alpha")), 0);
+        EXPECT_GE(lib.GetThumbnails_Large(QStringLiteral("Tables"))->GetIndexByName(QStringLiteral("Beta")), 0);
+        EXPECT_FALSE(lib.UserObjectsModified());
+        EXPECT_EQ(ReadAll(UserObjectsPath()), file);
+        EXPECT_EQ(QDir(QFileInfo(UserObjectsPath()).path()).entryList(QDir::Files), QStringList{"user_objects.xml"});
+    }
+    // With room again the same change is stored.
+    shell.Answers = {QStringLiteral("Gamma")};
+    lib.RenameUserObject(alpha);
+    EXPECT_EQ(lib.EntryName(0), QStringLiteral("Gamma"));
+    EXPECT_TRUE(ReadAll(UserObjectsPath()).contains("name=\"Gamma\""));
+}
+
+// A user library that could not be read is kept beside the new one.
+TEST_F(TableLibraryTest, AnUnreadableUserLibraryIsKeptBesideTheNextSave) {
     LibraryShell shell;
     TTableLibrary lib;
     auto table = F().CreateRoundTable(6, 0, kStyle, true);
-    WriteFile(Dir.filePath(QStringLiteral("blocker")), "x");
-    shell.Answers = {QStringLiteral("Six")};
-    // The user folder cannot be written: the save raises, the library stays modified.
-    qputenv("QUORVEL_USER_DIR", QFile::encodeName(Dir.filePath(QStringLiteral("blocker"))));
-    EXPECT_THROW(lib.AddCopyToCategory(*table, QStringLiteral("Tables"), nullptr), EQVError);
-    EXPECT_TRUE(lib.UserObjectsModified());
-    EXPECT_THROW(lib.SaveUserObjects(Dir.filePath(QStringLiteral("blocker/user_objects.xml"))),
-                 EInOutError);
-    EXPECT_TRUE(lib.UserObjectsModified());
-
-    // A user library that could not be read is kept beside the new one.
-    const QString path = Dir.filePath(QStringLiteral("user_objects.xml"));
+    const QString path = UserObjectsPath();
     WriteFile(path, "<QV_OBJECTS><round-table id=\"Lost\"");
     QString err;
     EXPECT_FALSE(lib.ReadTablesXML(path, true, err));
-    lib.SaveUserObjects(path);
+    shell.Answers = {QStringLiteral("Six")};
+    ASSERT_NE(lib.AddCopyToCategory(*table, QStringLiteral("Tables"), nullptr), nullptr);
     EXPECT_FALSE(lib.UserObjectsModified());
     EXPECT_EQ(ReadAll(path + QStringLiteral(".unreadable")),
               QByteArray("<QV_OBJECTS><round-table id=\"Lost\""));
@@ -342,7 +393,7 @@ TEST_F(TableLibraryTest, AUserLibraryThatIsANamedPipeIsMovedAsideByTheNextSave) 
     QFile::remove(kept.filePath());
 }
 
-TEST_F(TableLibraryTest, LibraryFilesAreReadOnlyWhenRegularAndSavedOnlyWhenWhole) {
+TEST_F(TableLibraryTest, LibraryFilesAreReadOnlyWhenRegular) {
     TTableLibrary lib;
     const QString fifo = Dir.filePath(QStringLiteral("objects_fifo.xml"));
     const QString zero = Dir.filePath(QStringLiteral("objects_zero.xml"));
@@ -354,27 +405,6 @@ TEST_F(TableLibraryTest, LibraryFilesAreReadOnlyWhenRegularAndSavedOnlyWhenWhole
         EXPECT_TRUE(err.contains(QStringLiteral("not a regular file"))) << err.toStdString();
     }
     EXPECT_EQ(lib.Count(), 0);
-
-    // A save that meets a full disk leaves the user library as it was.
-    LibraryShell shell;
-    auto table = F().CreateRoundTable(6, 0, kStyle, true);
-    shell.Answers = {QStringLiteral("Six")};
-    TQV_Object* six = lib.AddCopyToCategory(*table, QStringLiteral("Tables"), nullptr);
-    ASSERT_NE(six, nullptr);
-    const QString path = UserObjectsPath();
-    const QByteArray saved = ReadAll(path);
-    ASSERT_FALSE(saved.isEmpty());
-    const std::optional<bool> ok = RunWithFileSizeLimit(saved.size() + 64, [&] {
-        // A longer name: the new file passes the limit by a little.
-        shell.Answers = {QStringLiteral("Six seats around a round table for the family of the bride, near the dance floor and the band")};
-        lib.ModifyUserObject(six);
-        lib.SaveUserObjects(path);
-        return true;
-    });
-    ASSERT_TRUE(ok.has_value());
-    EXPECT_FALSE(*ok);
-    EXPECT_EQ(ReadAll(path), saved);
-    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"user_objects.xml"});
 }
 
 // Every entry of a user library keeps its name, description, category and hint through a save,

@@ -61,6 +61,13 @@ protected:
         designer->View()->grab();
         return designer;
     }
+    // The text tool chosen on the designer's tool bar; false where it has no button for it.
+    static bool ChooseTextTool(TFormCardDesigner* designer) {
+        QWidget* textTool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_TEXTOBJECT")));
+        if (!textTool) return false;
+        QTest::mouseClick(textTool, Qt::LeftButton);
+        return true;
+    }
     std::unique_ptr<TQVMainForm> Form;
 };
 
@@ -199,9 +206,7 @@ TEST_F(CardDesignerProgram, ANewTextKeepsItsFontByTheFamilyName) {
     TFormCardDesigner* designer = OpenDesigner();
     ASSERT_NE(designer, nullptr);
     TQV_CardViewControl* view = designer->View();
-    QWidget* textTool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_TEXTOBJECT")));
-    ASSERT_NE(textTool, nullptr);
-    QTest::mouseClick(textTool, Qt::LeftButton);
+    ASSERT_TRUE(ChooseTextTool(designer));
     QStringList offered;
     test::PickFamilyInNextTextDialog(designer, &offered, QStringLiteral("Welcome"));
     const qint32 objects = designer->EditCardLayout()->CardCanvas()->ChildCount();
@@ -211,6 +216,51 @@ TEST_F(CardDesignerProgram, ANewTextKeepsItsFontByTheFamilyName) {
     auto* text = dynamic_cast<TQV_CardTextObject*>(designer->EditCardLayout()->CardCanvas()->GetChild(objects));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->EFontName(), test::TTwoFoundryFont::Family());
+}
+
+// File > Exit with edits of a card layout that cannot be stored (a full disk): the failure is
+// said and the Exit stops with the edits kept; they were lost before, the program ending all
+// the same. With room again they are stored and the program ends.
+TEST_F(CardDesignerProgram, ExitWithALayoutThatCannotBeStoredStops) {
+    test::TScriptedPrompts prompts;
+    TFormCardDesigner* designer = OpenDesigner();
+    ASSERT_NE(designer, nullptr);
+    TQV_CardViewControl* view = designer->View();
+    ASSERT_TRUE(ChooseTextTool(designer));
+    auto* timer = new QTimer(designer);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* dialog = qobject_cast<TFormCardTextInput*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        dialog->RichEdit1->setFocus();
+        QTest::keyClicks(dialog->RichEdit1, QStringLiteral("Welcome"));
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    });
+    timer->start(10);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5))));
+    ASSERT_TRUE(designer->EModified());
+    const QString cards = GetUserDataPath(QLatin1String(UserCardFileName));
+    const QByteArray before = test::ReadAll(cards);
+
+    // Yes to the question; the layout is the program's, so it is saved under a name of its own.
+    prompts.Answers = {mrYes};
+    prompts.ValueAnswers = {QStringList{QStringLiteral("Our cards"), QString()}};
+    ASSERT_TRUE(test::WithFileSizeLimitOnThisProcess(64, [&] {
+        ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")}));
+    }));
+    QStringList asked;
+    for (const TQVPromptRequest& r : prompts.Asked) asked << r.key;
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), QStringLiteral("CARDS_NOT_STORED")}));
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_TRUE(designer->EModified());
+    EXPECT_EQ(test::ReadAll(cards), before);
+
+    prompts.Asked.clear();
+    prompts.Answers = {mrYes};
+    ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")}));
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(test::ReadAll(cards).contains("Welcome"));
 }
 
 } // namespace

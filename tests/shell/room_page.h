@@ -5,6 +5,7 @@
 
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
+#include "dialogs/dynamic_prompt.h"
 #include "plan/drag_objects.h"
 #include "plan/seat.h"
 #include "views/room_pane.h"
@@ -35,6 +36,18 @@ inline TTableView* OpenRoomPageAtHalfSize(TPlannerSession& s, const QString& pat
         }
     ADD_FAILURE() << "no room page";
     return nullptr;
+}
+
+// Rooms > Rename Room > the room `from`: the name typed in its dialog and OK, as a planner
+// changes an event. Whether the menu entry and the dialog came.
+inline bool RenameRoomFromTheMenu(TPlannerSession& s, const char* from, const QString& to) {
+    s.OnDialog(QStringLiteral("DynamicPromptForm"), [to](QWidget* d) {
+        QLineEdit* name = static_cast<TDynamicPromptForm*>(d)->Editor(QStringLiteral("QUERYRESULT"));
+        ASSERT_NE(name, nullptr);
+        TPlannerSession::Type(name, to);
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    return s.Menu({"Rooms", "Rename Room", from});
 }
 
 // Drops an entry of the table library at the point of the room view, as the library's drag

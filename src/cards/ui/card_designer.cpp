@@ -901,9 +901,11 @@ void TFormCardDesigner::PublishLayoutNames() {
             ProgramCards().UpdateAvailableCardLayouts(*local);
 }
 
-void TFormCardDesigner::Persist(TQV_CardLayout* layout, bool isNew) {
+bool TFormCardDesigner::Persist(TQV_CardLayout* layout, bool isNew) {
     QString error;
-    if (!StoreCardLayout(layout, isNew, &error)) ShowErrorFmt(QStringLiteral("CARDS_NOT_STORED"), {error});
+    if (StoreCardLayout(layout, isNew, &error)) return true;
+    ShowErrorFmt(QStringLiteral("CARDS_NOT_STORED"), {error});
+    return false;
 }
 
 void TFormCardDesigner::SaveExecute() {
@@ -928,7 +930,9 @@ void TFormCardDesigner::SaveExecute() {
         PublishLayoutNames();
         UpdateLayoutCombo();
     }
-    Persist(FSelCardLayout, isNew);
+    // A layout that could not be stored stays modified, so that it is asked about again and
+    // not lost when the program ends.
+    if (!Persist(FSelCardLayout, isNew)) return;
     FModified = false;
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, QStringLiteral("Card Designer")));
 }
@@ -1174,7 +1178,10 @@ bool TFormCardDesigner::AskToApplyChanges() {
     ForgetGoneLayout();
     if (!FModified || !FSelCardLayout) return true;
     switch (AskYesNoCancel(QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), {FSelCardLayout->DisplayName()})) {
-    case mrYes: SaveExecute(); return true;
+    case mrYes:
+        SaveExecute();
+        // A save that was cancelled or could not be stored keeps the design: the step stops.
+        return !FModified;
     case mrNo: return true;
     default: return false;
     }

@@ -146,8 +146,8 @@ private:
     QString ProposeLayoutName() const;
     // Shows the prompt until OK with a free name; false on Cancel.
     bool AskLayoutName(const QString& formid, QString& name, QString& second);
-    // Writes the cards and shows a failure.
-    void Persist(TQV_CardLayout* layout, bool isNew);
+    // Writes the cards; a failure is said and gives false.
+    bool Persist(TQV_CardLayout* layout, bool isNew);
     void PublishLayoutNames();
     // Forgets the chosen layout when it is no longer among the program's layouts.
     void ForgetGoneLayout();

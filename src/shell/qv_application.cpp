@@ -1,0 +1,52 @@
+#include "shell/qv_application.h"
+
+#include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/prompts.h"
+
+#include <QEvent>
+#include <QMetaObject>
+
+#include <exception>
+
+namespace qv {
+
+TQVApplication::TQVApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TQVApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EQVError& e) {
+        Unhandled(e.Message());
+    } catch (const std::exception& e) {
+        Unhandled(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Unhandled(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("UNKNOWN_FAILURE"),
+                                 QStringLiteral("a failure of an unknown kind")));
+    }
+    // A window whose closing failed stays open: closing the main window would end the program
+    // with the event's changes unasked.
+    if (event->type() == QEvent::Close) event->ignore();
+    return false;
+}
+
+void TQVApplication::Unhandled(const QString& message) {
+    TQVLogger::Log(QStringLiteral("UNHANDLED_FAILURE"), {message});
+    emit UnhandledFailure(message);
+    if (FMessagePending.exchange(true)) return;
+    // The message comes once the event is done with: the failure may have struck in the middle
+    // of painting or of a drag, where no dialog may open.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            struct TDone {
+                std::atomic<bool>& Pending;
+                ~TDone() { Pending = false; }
+            } done{FMessagePending};
+            ShowErrorFmt(QStringLiteral("UNHANDLED_FAILURE"), {message});
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace qv

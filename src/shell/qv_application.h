@@ -1,0 +1,35 @@
+#pragma once
+
+// The program's application object. Its delivery of events is the last line of defence: an
+// exception that a command, a timer or a dialog let through to the top of the event loop is
+// logged and said in a message, and the program goes on with its open event, which can still
+// be saved. It does not replace handling a failure where it starts (by then the command may
+// have done half its work), and it does not reach work that runs on other threads outside an
+// event loop (the seating's workers) nor code that may not throw.
+
+#include <QApplication>
+
+#include <atomic>
+
+namespace qv {
+
+class TQVApplication : public QApplication {
+    Q_OBJECT
+public:
+    TQVApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+signals:
+    // An exception reached the top of the event loop; sent in the thread that delivered the
+    // event, after it was logged.
+    void UnhandledFailure(const QString& message);
+
+private:
+    void Unhandled(const QString& message);
+
+    // A message is waiting to be shown or is shown: what follows meanwhile is only logged.
+    std::atomic<bool> FMessagePending{false};
+};
+
+} // namespace qv
