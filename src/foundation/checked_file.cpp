@@ -3,9 +3,6 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
-#include "foundation/localization.h"
-#include "foundation/logger.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace qv {
@@ -33,6 +31,10 @@ QString ReadFailure(const QString& fileName, const QString& reason) {
 
 QString CheckedFileText(const char* key, const char* english) {
     return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(english));
+}
+
+QString NotWrittenWholeReason() {
+    return CheckedFileText("FILE_NOT_WRITTEN_WHOLE", "the file system took fewer bytes than were written");
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -161,7 +163,7 @@ bool TCheckedSaveFile::Open() {
 QString TCheckedSaveFile::WriteFailure(int error) const {
     if (error != 0) return WriteErrorReason(error, FFile);
     if (FFile.error() != QFileDevice::NoError) return FFile.errorString();
-    return QStringLiteral("the file system took fewer bytes than were written");
+    return NotWrittenWholeReason();
 }
 
 QString WriteErrorReason(int error, const QIODevice& device) {
@@ -175,6 +177,19 @@ QString WriteErrorReason(int error, const QIODevice& device) {
     }
     if (error != 0) return SystemError(error);
     return device.errorString();
+}
+
+QString ShortFileReason(const QString& fileName) {
+    const QFileInfo info(fileName);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && info.size() >= qint64(limit.rlim_cur))
+        return WriteErrorReason(EFBIG, QFile());
+    // A disk is full for the program when what is left is less than one more write of a buffer.
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &fs) == 0 &&
+        quint64(fs.f_bavail) * fs.f_frsize < 64 * 1024)
+        return SystemError(ENOSPC);
+    return NotWrittenWholeReason();
 }
 
 bool TCheckedSaveFile::Write(const QByteArray& bytes) {

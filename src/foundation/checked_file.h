@@ -89,6 +89,11 @@ void IgnoreFileSizeSignal();
 // else the device's own.
 QString WriteErrorReason(int error, const QIODevice& device);
 
+// Why a file holds less than was written to it, for a writer that does not say (Qt's PDF
+// engine): the file-size limit of the program when the file has reached it, no room left on its
+// disk, else that the file system took fewer bytes than were written.
+QString ShortFileReason(const QString& fileName);
+
 // Writes content as the whole new file through TCheckedSaveFile; false with errormsg when the
 // file could not be written (it is then as it was).
 bool SaveFileChecked(const QString& fileName, const QByteArray& content, QString& errormsg);
