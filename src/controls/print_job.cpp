@@ -9,7 +9,6 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPrinter>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -36,17 +35,6 @@ void TakePdfSettings(QPrinter& job, const QPrinter& from) {
     job.setFontEmbeddingEnabled(from.fontEmbeddingEnabled());
     job.setPrintRange(from.printRange());
     job.setFromTo(from.fromPage(), from.toPage());
-}
-
-// A free name beside the target for the file while it is printed: hidden, and ending in ".pdf"
-// (the printer keeps writing PDF).
-QString PrintingFileName(const QString& target) {
-    const QFileInfo info(target);
-    for (;;) {
-        const QString name = info.dir().filePath(
-            QStringLiteral(".%1.%2.pdf").arg(info.fileName(), QString::number(QRandomGenerator::global()->generate(), 36)));
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
-    }
 }
 
 // Why the printed PDF file is not whole; empty when it is stored and ends with its trailer, and
@@ -113,7 +101,9 @@ QString RunPrintJob(QPrinter& printer, const std::function<TPrintRun(QPrinter&)>
         return PromptText(QStringLiteral("REPORT_PRINT_NOT_FINISHED"), {PrintTargetName(printer)});
     }
     const bool existed = QFileInfo::exists(target);
-    const QString printing = PrintingFileName(target);
+    // The file is printed under a name of its own beside the target; ".pdf" keeps the printer
+    // writing PDF.
+    const QString printing = FreeNameBeside(target, QStringLiteral(".pdf"));
     QString reason;
     {
         QPrinter job(QPrinter::HighResolution);

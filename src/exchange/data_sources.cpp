@@ -618,8 +618,10 @@ TDBManager::~TDBManager() {
     FDatasources.clear();
 }
 
-void TDBManager::UpdateConfig() {
-    StoreSettings(*FDBConfig, [this] { FDBConfig->UpdateFile(); });
+QString TDBManager::UpdateConfig() {
+    QString failure;
+    StoreSettings(*FDBConfig, [this] { FDBConfig->UpdateFile(); }, &failure);
+    return failure;
 }
 
 void TDBManager::readconfig() {

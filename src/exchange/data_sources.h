@@ -208,7 +208,8 @@ public:
     TDBManager(const QString& filename, IQVSecretStore* secrets);
     ~TDBManager();
 
-    void UpdateConfig();
+    // Writes what changed in the file; why not (also logged), empty when it was written.
+    QString UpdateConfig();
     TQVDatabase* GetDatasource(int index) const { return FDatasources.at(size_t(index)); }
     int GetDatasourceCount() const { return int(FDatasources.size()); }
     void AddDataSource(TQVDatabase* database);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <csignal>
@@ -192,6 +193,15 @@ QString ShortFileReason(const QString& fileName) {
     return NotWrittenWholeReason();
 }
 
+QString FreeNameBeside(const QString& fileName, const QString& suffix) {
+    const QFileInfo info(fileName);
+    for (;;) {
+        const QString name = info.dir().filePath(QStringLiteral(".%1.%2%3").arg(
+            info.fileName(), QString::number(QRandomGenerator::global()->generate(), 36), suffix));
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
+    }
+}
+
 bool TCheckedSaveFile::Write(const QByteArray& bytes) {
     if (!FFile.isOpen()) return Fail(QStringLiteral("the file is not open"));
     errno = 0;
@@ -228,14 +238,19 @@ bool TCheckedSaveFile::CommitKeepingBackup(const QString& backup) {
     if (!Flush()) return false;
     // Only a regular file is kept: a named pipe or a device in its place would never end a copy.
     if (QFileInfo(FFileName).isFile() && !QFileInfo(FFileName).isSymLink()) {
-        QFile::remove(backup);
-        // A second name of the old file takes no room on the disk; a copy where names cannot be
-        // linked.
-        if (::link(QFile::encodeName(FFileName).constData(), QFile::encodeName(backup).constData()) != 0 &&
-            !QFile::copy(FFileName, backup))
+        // The new backup is made under a name of its own and takes the old one's place only once
+        // it is whole: a backup that cannot be made leaves the old one as it was. A second name of
+        // the old file takes no room on the disk; a copy where names cannot be linked.
+        const QString fresh = FreeNameBeside(backup, QStringLiteral(".bak"));
+        const QByteArray target = QFile::encodeName(FFileName);
+        const bool made = ::link(target.constData(), QFile::encodeName(fresh).constData()) == 0 ||
+                          QFile::copy(FFileName, fresh);
+        if (!made || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(backup).constData()) != 0) {
+            QFile::remove(fresh);
             return Fail(FormatText(CheckedFileText("FILE_BACKUP_FAILED",
                                                    "the previous file could not be kept as the backup %s"),
                                    {QDir::toNativeSeparators(backup)}));
+        }
     }
     return Commit();
 }

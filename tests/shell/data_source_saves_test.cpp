@@ -160,7 +160,7 @@ TEST_F(DataSourceSaves, ASourceAddedOnAFullDiskIsSaidAndTheNextStartShowsWhatThe
     QTreeWidget* tree = OpenExplorer();
     ASSERT_NE(tree, nullptr);
     const QByteArray before = test::ReadAll(Config());
-    QString said;
+    QString said, atExit;
     QPixmap shot;
     const bool limited = test::WithFileSizeLimitOnThisProcess(16, [&] {
         OnSourceDialog(QStringLiteral("Y"), Connection(Club()));
@@ -172,7 +172,12 @@ TEST_F(DataSourceSaves, ASourceAddedOnAFullDiskIsSaidAndTheNextStartShowsWhatThe
         EXPECT_TRUE(S->ToolButton(QStringLiteral("Add Source...")));
         EXPECT_NE(Node(tree, QStringLiteral("Y")), nullptr) << "the source is not listed for this run";
         EXPECT_EQ(test::ReadAll(Config()), before);
-        // Ended and started again with the disk still full.
+        // Ended and started again with the disk still full: the end says what it could not
+        // write, and OK ends the program without it.
+        S->OnDialog(QStringLiteral("MessageForm"), [&atExit](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) atExit = label->text();
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
         S->Restart();
     });
     if (!limited) GTEST_SKIP() << "no file-size limit can be set here";
@@ -186,6 +191,7 @@ TEST_F(DataSourceSaves, ASourceAddedOnAFullDiskIsSaidAndTheNextStartShowsWhatThe
                                              "file with the next change of the address sources and when it ends.")))
         << said.toStdString();
 
+    EXPECT_TRUE(atExit.contains(QStringLiteral("Cannot write %1:").arg(file))) << atExit.toStdString();
     tree = OpenExplorer();
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(Node(tree, QStringLiteral("Y")), nullptr) << "listed, though the file does not hold it";
