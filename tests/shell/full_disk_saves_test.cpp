@@ -6,6 +6,7 @@
 
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "dialogs/message_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/guest_list.h"
@@ -180,6 +181,48 @@ TEST_F(FullDiskSaves, SettingsTheExitCannotWriteAreSaidBeforeTheProgramEnds) {
         }
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
         S.reset();
+    }
+}
+
+// The messages of failed saves and prints in German, as review pictures; each text is the
+// language's own, not its key.
+TEST_F(FullDiskSaves, TheMessagesReadInGerman) {
+    S = std::make_unique<TPlannerSession>(UserDir());
+    SetLanguage(QStringLiteral("DE"));
+    const QString file = QStringLiteral("/home/planer/Dokumente/Quorvel-Daten/Sommerfest 2026 im großen Saal.pdf");
+    const QString reason = QStringLiteral("No space left on device");
+    const struct {
+        const char* name;
+        QString text;
+        TMsgDlgButtons buttons;
+    } messages[] = {
+        {"report_print", PromptText(QStringLiteral("REPORT_PRINT_FAILED"), {PromptText(QStringLiteral("PRINT_FILE_NOT_MADE"), {file, reason})}),
+         MsgBtn(mbOK)},
+        {"room_print", PromptText(QStringLiteral("ROOMPRT_PRINT_FAILED"), {PromptText(QStringLiteral("PRINT_FILE_KEPT"), {file, reason})}),
+         MsgBtn(mbOK)},
+        {"mail_print", PromptText(QStringLiteral("MAIL_PRINT_FAILED"), {PromptText(QStringLiteral("PRINT_FILE_NOT_MADE"), {file, reason})}),
+         MsgBtn(mbOK)},
+        {"card_print", PromptText(QStringLiteral("CARD_PRINT_FAILED"), {PromptText(QStringLiteral("PRINT_FILE_NOT_MADE"), {file, reason})}),
+         MsgBtn(mbOK)},
+        {"source_not_stored", PromptText(QStringLiteral("DATASOURCE_NOT_STORED"), {QStringLiteral("Verein"), QStringLiteral("/home/planer/.local/share/Quorvel/config/dbconfig.ini"), reason}),
+         MsgBtn(mbOK)},
+        {"source_not_removed", PromptText(QStringLiteral("DATASOURCE_NOT_REMOVED"), {QStringLiteral("Verein"), QStringLiteral("/home/planer/.local/share/Quorvel/config/dbconfig.ini"), reason}),
+         MsgBtn(mbOK)},
+        {"source_name_refused", PromptText(QStringLiteral("DATASOURCE_NAME_REFUSED"), {QStringLiteral("Verein [2026]")}), MsgBtn(mbOK)},
+        {"event_no_file", PromptText(QStringLiteral("EVENT_SAVE_FAILED_NO_FILE"), {QStringLiteral("/home/planer/Sommerfest.qvex"), reason}),
+         MsgBtn(mbOK)},
+        {"exit_settings", PromptText(QStringLiteral("SETTINGS_NOT_SAVED_AT_EXIT"), {QStringLiteral("Cannot write /home/planer/.local/share/Quorvel/config/qvuser.ini: ") + reason}),
+         MsgBtn(mbOK) | MsgBtn(mbRetry)},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.name);
+        EXPECT_FALSE(m.text.contains(QLatin1String("_FAILED")) || m.text.contains(QLatin1String("_NOT_")) ||
+                     m.text.contains(QLatin1String("_REFUSED")))
+            << "a key stands in the text: " << m.text.toStdString();
+        std::unique_ptr<TMessageForm> box(CreateMessageDialog(m.text, mtError, m.buttons, mbOK));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_TRUE(box->grab().save(test::ArtifactDir() + QStringLiteral("/full_disk_%1_de.png").arg(QLatin1String(m.name))));
     }
 }
 
