@@ -169,8 +169,9 @@ TEST_F(FullDiskSaves, SettingsTheExitCannotWriteAreSaidBeforeTheProgramEnds) {
         EXPECT_TRUE(said.startsWith(QStringLiteral("These settings could not be written as the program ends:\nCannot write %1: ")
                                         .arg(QDir::toNativeSeparators(settings))))
             << said.toStdString();
-        EXPECT_TRUE(said.endsWith(QStringLiteral("Make room on the disk and choose Retry to write them, or OK to end the program "
-                                                 "without them: it then starts next time with the settings it had before.")))
+        EXPECT_TRUE(said.endsWith(QStringLiteral("Choose Retry to write them again once the cause is removed (room made on the "
+                                                 "disk, for instance), or OK to end the program without them: it then starts next "
+                                                 "time with the settings it had before.")))
             << said.toStdString();
         if (retry) {
             EXPECT_EQ(again, said);

@@ -7,6 +7,7 @@
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "eventdata/event_xml_file.h"
+#include "full_disk.h"
 #include "eventdata/room_list.h"
 #include "new_report.h"
 #include "room_page.h"
@@ -21,9 +22,6 @@ namespace qv {
 namespace {
 
 using test::TPlannerSession;
-
-// Below the size of any PDF the program prints, above that of the settings it writes meanwhile.
-constexpr qint64 kFullDisk = 4096;
 
 class PrintIntoFile : public ::testing::Test {
 protected:
@@ -49,30 +47,9 @@ protected:
     void OnRoomSettings() {
         S->OnDialog(QStringLiteral("qv::TRoomPrintConfigForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("CLOSE_OK")); });
     }
-    // File > Print... on a full disk; the message it gives (its review picture is saved once
-    // there is room again).
+    // File > Print... on a full disk, the dialogs queued first; the message it gives.
     QString PrintOnAFullDisk(const std::function<void()>& dialogs, const QString& picture) {
-        QString said;
-        QPixmap shot;
-        const bool limited = test::WithFileSizeLimitOnThisProcess(kFullDisk, [&] {
-            dialogs();
-            S->OnDialog(QStringLiteral("MessageForm"), [&said, &shot](QWidget* d) {
-                if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
-                shot = d->grab();
-                TPlannerSession::Click(d, QStringLiteral("OK"));
-            });
-            EXPECT_TRUE(S->Menu({"File", "Print..."}));
-        });
-        if (!limited) ADD_FAILURE() << "no file-size limit can be set here";
-        EXPECT_TRUE(shot.save(test::ArtifactDir() + u'/' + picture)) << picture.toStdString();
-        return said;
-    }
-    // What the message says of a file that could not be printed on the full disk.
-    static QString NotMade(const QString& pdf) {
-        return QStringLiteral("The file %1 could not be written (File too large: a limit set for this program lets it write "
-                              "files of at most %2 bytes); no file was made.")
-            .arg(QDir::toNativeSeparators(pdf))
-            .arg(kFullDisk);
+        return test::SaidOnAFullDisk(*S, dialogs, [this] { EXPECT_TRUE(S->Menu({"File", "Print..."})); }, picture);
     }
 
     QTemporaryDir Dir;
@@ -83,7 +60,7 @@ TEST_F(PrintIntoFile, AReportPrintedOnAFullDiskIsSaidAndTheNextPrintIsWhole) {
     ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Seating"), QStringLiteral("Guests by table")));
     const QString pdf = QDir(Out()).filePath(QStringLiteral("Seating.pdf"));
     const QString said = PrintOnAFullDisk([&] { OnPrintDialog(pdf); }, QStringLiteral("print_report_full_disk.png"));
-    EXPECT_EQ(said, QStringLiteral("The report could not be printed: ") + NotMade(pdf));
+    EXPECT_EQ(said, QStringLiteral("The report could not be printed: ") + test::PdfNotMadeOnAFullDisk(pdf));
     EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u'|').toStdString();
 
     // Room on the disk again.
@@ -117,7 +94,7 @@ TEST_F(PrintIntoFile, ARoomPrintedOnAFullDiskIsSaidAndTheNextPrintIsWhole) {
     const QByteArray printed = test::ReadAll(first);
 
     const QString said = PrintOnAFullDisk([&] { OnRoomSettings(); }, QStringLiteral("print_room_full_disk.png"));
-    EXPECT_EQ(said, QStringLiteral("The room could not be printed: ") + NotMade(second));
+    EXPECT_EQ(said, QStringLiteral("The room could not be printed: ") + test::PdfNotMadeOnAFullDisk(second));
     EXPECT_EQ(OutFiles(), QStringList{QStringLiteral("Ballroom.pdf")});
     EXPECT_EQ(test::ReadAll(first), printed) << "the earlier print changed";
 

@@ -6,6 +6,7 @@
 // and German), the failure message and the printed tickets.
 
 #include "common/planner_session.h"
+#include "full_disk.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
@@ -97,38 +98,11 @@ protected:
                  g->GetSeat()->EGUID().toString(QUuid::WithoutBraces));
     }
 
-    // On a full disk (a file-size limit of 4096 bytes on the test process): the dialogs are
-    // queued, the message that follows is answered with OK, and act is run; the message. Its
-    // review picture is saved once there is room again.
-    QString SaidOnAFullDisk(const std::function<void()>& dialogs, const std::function<void()>& act, const QString& picture) {
-        QString said;
-        QPixmap shot;
-        const bool limited = test::WithFileSizeLimitOnThisProcess(kFullDisk, [&] {
-            dialogs();
-            S->OnDialog(QStringLiteral("MessageForm"), [&said, &shot](QWidget* d) {
-                if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
-                shot = d->grab();
-                TPlannerSession::Click(d, QStringLiteral("OK"));
-            });
-            act();
-        });
-        if (!limited) ADD_FAILURE() << "no file-size limit can be set here";
-        EXPECT_TRUE(shot.save(test::ArtifactDir() + u'/' + picture)) << picture.toStdString();
-        return said;
-    }
-    // What the message says of a PDF file that the full disk did not take.
-    static QString NotMade(const QString& pdf) {
-        return QStringLiteral("The file %1 could not be written (File too large: a limit set for this program lets it write "
-                              "files of at most %2 bytes); no file was made.")
-            .arg(QDir::toNativeSeparators(pdf))
-            .arg(kFullDisk);
-    }
     // The files of a folder, hidden ones too.
     static QStringList Files(const QString& folder) {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    static constexpr qint64 kFullDisk = 4096;
     QTemporaryDir Dir;
     QByteArray FOldDocs;
     std::unique_ptr<TPlannerSession> S;
@@ -410,10 +384,10 @@ TEST_F(TicketPrinting, ATicketPrintedOnAFullDiskIsSaidAndTheNextPrintIsWhole) {
     ASSERT_TRUE(anna->TicketHasBeenPrinted());
 
     CheckTicket(ben);
-    const QString said = SaidOnAFullDisk([this] { OnJobQuestions(QStringLiteral("OK")); },
+    const QString said = test::SaidOnAFullDisk(*S, [this] { OnJobQuestions(QStringLiteral("OK")); },
                                          [this] { EXPECT_TRUE(S->Menu({"Tickets", "Print..."})); },
                                          QStringLiteral("ticket_print_full_disk.png"));
-    EXPECT_EQ(said, QStringLiteral("The tickets could not be printed: ") + NotMade(second));
+    EXPECT_EQ(said, QStringLiteral("The tickets could not be printed: ") + test::PdfNotMadeOnAFullDisk(second));
     EXPECT_EQ(Files(folder), QStringList{QStringLiteral("Tickets.pdf")});
     EXPECT_FALSE(ben->TicketHasBeenPrinted());
     EXPECT_EQ(TicketNumber(ben), 0);
@@ -450,8 +424,8 @@ TEST_F(TicketPrinting, ATicketMailPrintedOnAFullDiskIsSaidAndTheNextPrintIsWhole
         EXPECT_TRUE(S->ContextMenu(tree->Tree()->viewport(), at, {QStringLiteral("Print Ticket Mail...")}));
     };
 
-    const QString said = SaidOnAFullDisk(printDialog, printMail, QStringLiteral("ticket_mail_print_full_disk.png"));
-    EXPECT_EQ(said, QStringLiteral("The ticket mail could not be printed: ") + NotMade(pdf));
+    const QString said = test::SaidOnAFullDisk(*S, printDialog, printMail, QStringLiteral("ticket_mail_print_full_disk.png"));
+    EXPECT_EQ(said, QStringLiteral("The ticket mail could not be printed: ") + test::PdfNotMadeOnAFullDisk(pdf));
     EXPECT_TRUE(Files(folder).isEmpty()) << Files(folder).join(u'|').toStdString();
 
     printDialog();
