@@ -205,6 +205,36 @@ TEST_F(DataSourceSaves, ASourceAddedOnAFullDiskIsSaidAndTheNextStartShowsWhatThe
     EXPECT_NE(Node(tree, QStringLiteral("People")), nullptr) << "the source added with room on the disk is gone";
 }
 
+// A source removed on a full disk: the message says so; the source leaves the list, and comes
+// back at the next start while the file still holds it.
+TEST_F(DataSourceSaves, ASourceRemovedOnAFullDiskIsSaidAndComesBackWhileTheFileHoldsIt) {
+    test::WriteFile(Config(), QStringLiteral("[Data Sources]\nClub=%1\n").arg(Connection(Club())).toUtf8());
+    const QByteArray before = test::ReadAll(Config());
+    S = std::make_unique<TPlannerSession>(UserDir());
+    QTreeWidget* tree = OpenExplorer();
+    ASSERT_NE(tree, nullptr);
+    Click(tree, Node(tree, QStringLiteral("Club")));
+    QString said, atExit;
+    // Not a byte fits: the file without the source is smaller than with it.
+    ASSERT_TRUE(test::WithFileSizeLimitOnThisProcess(1, [&] {
+        S->OnMessage(QStringLiteral("Yes"));
+        OnMessage(said);
+        EXPECT_TRUE(S->ToolButton(QStringLiteral("Remove Source")));
+        EXPECT_EQ(Node(tree, QStringLiteral("Club")), nullptr);
+        OnMessage(atExit);
+        S->Restart();
+    })) << "no file-size limit can be set here";
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The address source \"Club\" could not be removed from %1:\n")
+                                    .arg(QDir::toNativeSeparators(Config()))))
+        << said.toStdString();
+    EXPECT_TRUE(atExit.contains(QStringLiteral("dbconfig.ini"))) << atExit.toStdString();
+    EXPECT_EQ(test::ReadAll(Config()), before);
+    tree = OpenExplorer();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_NE(Node(tree, QStringLiteral("Club")), nullptr) << "the file holds the source, the list does not";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
 // A source whose table was mapped in this run while its file could not take the mapping (a name
 // the file cannot hold, written by an earlier version; a dbconfig.ini that could not be read at
 // start) is given another connection. Every step that could not be stored is said; the source
