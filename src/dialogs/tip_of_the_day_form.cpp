@@ -141,7 +141,7 @@ void TTipOfTheDayForm::CloseForm() {
     const QString show = fdynform->LocalFormData()->GetField(QStringLiteral("SHOWNEXTTIME"));
     const QString value = show == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
     if (TCustomIniFile* user = ShellServices().UserSettings())
-        StoreSettings(*user, [this, user, &value] {
+        StoreSettingsOrSay(*user, [this, user, &value] {
             user->WriteString(kSettings, kShowTip, value);
             user->WriteString(kSettings, kLastTip, QString::number(FCurrentTip));
             user->UpdateFile();

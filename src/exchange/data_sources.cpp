@@ -374,9 +374,10 @@ void TQVDatabase::SetConnectString(const QString& value) {
     else
         connectstring = StripConnectionPassword(value, &password);
     if (!password.isEmpty()) FSessionPassword = password;
-    // Mappings of tables live in the file until the tables are listed again.
+    // The tables keep their mappings and columns until they are listed again.
     for (const auto& t : FTables)
-        if (t->HasFieldMapping()) t->SaveMapping();
+        if (t->HasFieldMapping() || !t->ColumnSelection.isEmpty())
+            FKeptTables.push_back({t->Name, t->ColumnMapping, t->ColumnSelection});
     FTables.clear();
     FTablesListed = false;
     FIdentifierQuote.clear();
@@ -461,6 +462,14 @@ const std::vector<std::unique_ptr<TQVDatabaseTable>>& TQVDatabase::GetTables() {
         table->SQLQuery = TableSelect(name);
         table->LoadMapping();
         table->LoadColumns();
+        const auto kept = std::find_if(FKeptTables.begin(), FKeptTables.end(), [&name](const TKeptTable& k) {
+            return k.Name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (kept != FKeptTables.end()) {
+            table->ColumnMapping = kept->ColumnMapping;
+            table->ColumnSelection = kept->ColumnSelection;
+            FKeptTables.erase(kept);
+        }
         FTables.push_back(std::move(table));
     }
     return FTables;
@@ -504,7 +513,7 @@ bool TQVDatabase::HasMappedDatasets() const {
     return false;
 }
 
-QString TQVDatabase::SaveDatasource() {
+QString TQVDatabase::SaveDatasource(QString* fileError) {
     TCustomIniFile* ini = Config();
     if (!ini) return {};
     // The password goes to the secret store; the file keeps the string without it. One the
@@ -525,28 +534,35 @@ QString TQVDatabase::SaveDatasource() {
                                                  : connectstring);
         for (const auto& t : FTables)
             if (t->HasFieldMapping()) t->SaveMapping();
+        for (const TKeptTable& t : FKeptTables) {
+            if (!t.ColumnMapping.isEmpty()) ini->WriteString(FName, QStringLiteral("FieldMap.") + t.Name, t.ColumnMapping);
+            if (!t.ColumnSelection.isEmpty()) ini->WriteString(FName, QStringLiteral("Columns.") + t.Name, t.ColumnSelection);
+        }
         for (const auto& q : FQueries) {
             q->SaveQuery();
             if (q->HasFieldMapping()) q->SaveMapping();
         }
         ini->UpdateFile();
-    });
+    }, fileError);
     return notStored;
 }
 
-void TQVDatabase::Delete() {
+QString TQVDatabase::Delete() {
     TCustomIniFile* ini = Config();
-    if (!ini) return;
+    if (!ini) return {};
     if (FOwner->Secrets()) FOwner->Secrets()->ClearSecret(SecretKey(FName));
+    QString error;
     StoreSettings(*ini, [this, ini] {
         ini->EraseSection(FName);
         ini->DeleteKey(kSourcesSection, FName);
         ini->UpdateFile();
-    });
+    }, &error);
+    return error;
 }
 
-void TQVDatabase::Rename(const QString& newname) {
+QString TQVDatabase::Rename(const QString& newname) {
     TCustomIniFile* ini = Config();
+    QString error;
     if (ini) {
         if (IQVSecretStore* secrets = FOwner->Secrets())
             if (const auto password = secrets->LookupSecret(SecretKey(FName))) {
@@ -564,9 +580,10 @@ void TQVDatabase::Rename(const QString& newname) {
             ini->EraseSection(FName);
             ini->DeleteKey(kSourcesSection, FName);
             ini->UpdateFile();
-        });
+        }, &error);
     }
     FName = newname;
+    return error;
 }
 
 int TestConnection(const QString& connect, const QString& password, QString& errormsg) {
@@ -601,8 +618,10 @@ TDBManager::~TDBManager() {
     FDatasources.clear();
 }
 
-void TDBManager::UpdateConfig() {
-    StoreSettings(*FDBConfig, [this] { FDBConfig->UpdateFile(); });
+QString TDBManager::UpdateConfig() {
+    QString failure;
+    StoreSettings(*FDBConfig, [this] { FDBConfig->UpdateFile(); }, &failure);
+    return failure;
 }
 
 void TDBManager::readconfig() {

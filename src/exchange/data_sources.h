@@ -133,7 +133,8 @@ public:
     QString Password() const;
     void SetPassword(const QString& password);
     // Takes a new connection string (a password in it goes to the password); the tables are
-    // listed again on next use, each with the mapping the file keeps for it.
+    // listed again on next use, each with the mapping and columns it had, or else those the file
+    // keeps for it. Nothing is written: the next SaveDatasource writes them.
     void SetConnectString(const QString& value);
 
     // The tables, listed on first use; an unreachable source has none.
@@ -154,13 +155,16 @@ public:
 
     // Writes the source to the file and its password to the secret store. Why the store did not
     // take the password (it is then kept for this run, and in the file where the file held it);
-    // empty when it did or there was none to store.
-    QString SaveDatasource();
+    // empty when it did or there was none to store. *fileError, when given, gets why the file
+    // was not written (the source then lives for this run only); it is left alone otherwise.
+    QString SaveDatasource(QString* fileError = nullptr);
     // The password stands in the file's connection string (written there by hand), as the secret
     // store has not taken it.
     bool PasswordInFile() const { return FPasswordInFile; }
-    void Delete();
-    void Rename(const QString& newname);
+    // Take the source out of the file, or write it under the new name; why the file was not
+    // written, empty when it was (the change then holds for this run only).
+    QString Delete();
+    QString Rename(const QString& newname);
 
     // Runs sql on the source into result (the driver's identifier quote around table names).
     bool Execute(const QString& sql, TDBResultSet& result, QString& errormsg);
@@ -187,6 +191,14 @@ private:
     QString FIdentifierQuote;
     std::vector<std::unique_ptr<TQVDatabaseTable>> FTables;
     std::vector<std::unique_ptr<TQVDatabaseQuery>> FQueries;
+    // Mapping and column selection of tables listed before the connection changed, by table
+    // name, until the tables are listed again and the source is saved.
+    struct TKeptTable {
+        QString Name;
+        QString ColumnMapping;
+        QString ColumnSelection;
+    };
+    std::vector<TKeptTable> FKeptTables;
 };
 
 // All sources of the user, read from the configuration file once.
@@ -196,7 +208,8 @@ public:
     TDBManager(const QString& filename, IQVSecretStore* secrets);
     ~TDBManager();
 
-    void UpdateConfig();
+    // Writes what changed in the file; why not (also logged), empty when it was written.
+    QString UpdateConfig();
     TQVDatabase* GetDatasource(int index) const { return FDatasources.at(size_t(index)); }
     int GetDatasourceCount() const { return int(FDatasources.size()); }
     void AddDataSource(TQVDatabase* database);

@@ -3,12 +3,10 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
-#include "foundation/localization.h"
-#include "foundation/logger.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <csignal>
@@ -17,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace qv {
@@ -33,6 +32,10 @@ QString ReadFailure(const QString& fileName, const QString& reason) {
 
 QString CheckedFileText(const char* key, const char* english) {
     return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(english));
+}
+
+QString NotWrittenWholeReason() {
+    return CheckedFileText("FILE_NOT_WRITTEN_WHOLE", "the file system took fewer bytes than were written");
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -161,7 +164,7 @@ bool TCheckedSaveFile::Open() {
 QString TCheckedSaveFile::WriteFailure(int error) const {
     if (error != 0) return WriteErrorReason(error, FFile);
     if (FFile.error() != QFileDevice::NoError) return FFile.errorString();
-    return QStringLiteral("the file system took fewer bytes than were written");
+    return NotWrittenWholeReason();
 }
 
 QString WriteErrorReason(int error, const QIODevice& device) {
@@ -175,6 +178,28 @@ QString WriteErrorReason(int error, const QIODevice& device) {
     }
     if (error != 0) return SystemError(error);
     return device.errorString();
+}
+
+QString ShortFileReason(const QString& fileName) {
+    const QFileInfo info(fileName);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && info.size() >= qint64(limit.rlim_cur))
+        return WriteErrorReason(EFBIG, QFile());
+    // A disk is full for the program when what is left is less than one more write of a buffer.
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &fs) == 0 &&
+        quint64(fs.f_bavail) * fs.f_frsize < 64 * 1024)
+        return SystemError(ENOSPC);
+    return NotWrittenWholeReason();
+}
+
+QString FreeNameBeside(const QString& fileName, const QString& suffix) {
+    const QFileInfo info(fileName);
+    for (;;) {
+        const QString name = info.dir().filePath(QStringLiteral(".%1.%2%3").arg(
+            info.fileName(), QString::number(QRandomGenerator::global()->generate(), 36), suffix));
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
+    }
 }
 
 bool TCheckedSaveFile::Write(const QByteArray& bytes) {
@@ -213,14 +238,19 @@ bool TCheckedSaveFile::CommitKeepingBackup(const QString& backup) {
     if (!Flush()) return false;
     // Only a regular file is kept: a named pipe or a device in its place would never end a copy.
     if (QFileInfo(FFileName).isFile() && !QFileInfo(FFileName).isSymLink()) {
-        QFile::remove(backup);
-        // A second name of the old file takes no room on the disk; a copy where names cannot be
-        // linked.
-        if (::link(QFile::encodeName(FFileName).constData(), QFile::encodeName(backup).constData()) != 0 &&
-            !QFile::copy(FFileName, backup))
+        // The new backup is made under a name of its own and takes the old one's place only once
+        // it is whole: a backup that cannot be made leaves the old one as it was. A second name of
+        // the old file takes no room on the disk; a copy where names cannot be linked.
+        const QString fresh = FreeNameBeside(backup, QStringLiteral(".bak"));
+        const QByteArray target = QFile::encodeName(FFileName);
+        const bool made = ::link(target.constData(), QFile::encodeName(fresh).constData()) == 0 ||
+                          QFile::copy(FFileName, fresh);
+        if (!made || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(backup).constData()) != 0) {
+            QFile::remove(fresh);
             return Fail(FormatText(CheckedFileText("FILE_BACKUP_FAILED",
                                                    "the previous file could not be kept as the backup %s"),
                                    {QDir::toNativeSeparators(backup)}));
+        }
     }
     return Commit();
 }

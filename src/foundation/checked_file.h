@@ -58,9 +58,10 @@ public:
     // Flushes, then puts the new file in place of the target. On false the target is as it
     // was and the temporary file is gone.
     bool Commit();
-    // Commit, where the target's present content becomes the file backup first (an older
-    // backup goes), once every byte of the new file is stored: a save that fails leaves the
-    // target as it was. False, the target as it was, when the backup cannot be made.
+    // Commit, where the target's present content becomes the file backup first, once every byte
+    // of the new file is stored; an older backup gives way only to a backup that is whole. A
+    // save that fails leaves the target as it was. False, the target and the older backup as
+    // they were, when the backup cannot be made.
     bool CommitKeepingBackup(const QString& backup);
     // Gives up: the temporary file is removed, the target stays as it was.
     void Cancel();
@@ -88,6 +89,14 @@ void IgnoreFileSizeSignal();
 // program (EFBIG) is named as such with its size, another system error by the system's text,
 // else the device's own.
 QString WriteErrorReason(int error, const QIODevice& device);
+
+// Why a file holds less than was written to it, for a writer that does not say (Qt's PDF
+// engine): the file-size limit of the program when the file has reached it, no room left on its
+// disk, else that the file system took fewer bytes than were written.
+QString ShortFileReason(const QString& fileName);
+
+// A name for a file of the program's own beside fileName: hidden, free, ending in suffix.
+QString FreeNameBeside(const QString& fileName, const QString& suffix);
 
 // Writes content as the whole new file through TCheckedSaveFile; false with errormsg when the
 // file could not be written (it is then as it was).

@@ -3,6 +3,7 @@
 #include "foundation/checked_file.h"
 #include "foundation/conversions.h"
 #include "foundation/logger.h"
+#include "foundation/prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,18 +63,6 @@ QString Windows1252ToString(QByteArrayView bytes) {
         *out++ = (b >= 0x80 && b < 0xA0) ? kWindows1252High[b - 0x80] : char16_t(b);
     }
     return text;
-}
-
-// Why a name cannot be stored so that it reads back; empty when it can.
-QString NameProblem(const QString& name, bool isKey) {
-    const QString s = name.trimmed();
-    if (s.contains(u'\r') || s.contains(u'\n')) return QStringLiteral("it holds a line break");
-    if (!isKey) return s.contains(u']') ? QStringLiteral("it holds \"]\"") : QString();
-    if (s.isEmpty()) return QStringLiteral("it is empty");
-    if (s.contains(u'=')) return QStringLiteral("it holds \"=\"");
-    if (s.front() == u';' || s.front() == u'#' || s.front() == u'[')
-        return QStringLiteral("it begins with \"%1\"").arg(s.front());
-    return QString();
 }
 
 } // namespace
@@ -288,8 +277,8 @@ QString TUTF8IniFile::ReadString(const QString& section, const QString& key,
 
 void TUTF8IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     CheckReadable();
-    const QString sectionProblem = NameProblem(section, false);
-    const QString keyProblem = NameProblem(key, true);
+    const QString sectionProblem = IniNameProblem(section, false);
+    const QString keyProblem = IniNameProblem(key, true);
     if (!sectionProblem.isEmpty() || !keyProblem.isEmpty())
         throw EIniFileException(
             QStringLiteral("The setting \"%1\" of section \"%2\" cannot be stored in %3: %4")
@@ -471,14 +460,33 @@ QStringList TUTF8ConfigFile::ReadSectionValues(const QString& section) {
     return result;
 }
 
-bool StoreSettings(TCustomIniFile& ini, const std::function<void()>& write) {
+bool StoreSettings(TCustomIniFile& ini, const std::function<void()>& write, QString* failure) {
     try {
         write();
         return true;
     } catch (const EQVError& e) {
         TQVLogger::Log(QStringLiteral("SETTINGS_NOT_SAVED"), {QDir::toNativeSeparators(ini.FileName()), e.Message()});
+        if (failure) *failure = e.Message();
         return false;
     }
+}
+
+bool StoreSettingsOrSay(TCustomIniFile& ini, const std::function<void()>& write) {
+    QString failure;
+    if (StoreSettings(ini, write, &failure)) return true;
+    ShowErrorFmt(QStringLiteral("SETTINGS_NOT_SAVED"), {QDir::toNativeSeparators(ini.FileName()), failure});
+    return false;
+}
+
+QString IniNameProblem(const QString& name, bool isKey) {
+    const QString s = name.trimmed();
+    if (s.contains(u'\r') || s.contains(u'\n')) return QStringLiteral("it holds a line break");
+    if (!isKey) return s.contains(u']') ? QStringLiteral("it holds \"]\"") : QString();
+    if (s.isEmpty()) return QStringLiteral("it is empty");
+    if (s.contains(u'=')) return QStringLiteral("it holds \"=\"");
+    if (s.front() == u';' || s.front() == u'#' || s.front() == u'[')
+        return QStringLiteral("it begins with \"%1\"").arg(s.front());
+    return QString();
 }
 
 } // namespace qv

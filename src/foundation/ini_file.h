@@ -97,9 +97,16 @@ private:
 
 // Stores settings with `write` (its writes to the file and, where it asks for it, UpdateFile).
 // A settings file that could not be read stays as it is and one that cannot be written keeps
-// its former content: the reason goes to the log window ("SETTINGS_NOT_SAVED"), false is
-// returned, and the program goes on with the settings it holds.
-bool StoreSettings(TCustomIniFile& ini, const std::function<void()>& write);
+// its former content: the reason goes to the log window ("SETTINGS_NOT_SAVED") and to *failure
+// (when given), false is returned, and the program goes on with the settings it holds.
+bool StoreSettings(TCustomIniFile& ini, const std::function<void()>& write, QString* failure = nullptr);
+// StoreSettings for a change the planner made in a window: a failure is also said there
+// ("SETTINGS_NOT_SAVED", naming the file and why).
+bool StoreSettingsOrSay(TCustomIniFile& ini, const std::function<void()>& write);
+// Why a name cannot stand in a settings file as a section or as a key (a section holding "]",
+// a key holding "=" or beginning with ";", "#" or "[", a line break, an empty key); empty when it
+// can.
+QString IniNameProblem(const QString& name, bool isKey);
 
 // An ini file with UTF-8 values. The whole file is held in memory, with an index of its
 // sections and keys; changes are collected there and written together by UpdateFile (and when

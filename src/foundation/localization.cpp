@@ -274,6 +274,20 @@ void FlushMissingTexts() {
     WriteMissingFile();
 }
 
+QString WriteMissingTexts() {
+    QMutexLocker lock(&gLock);
+    gMissingDirty = false;
+    if (!gMissingFile || !gMissingFile->Modified()) return {};
+    try {
+        gMissingFile->UpdateFile();
+        gMissingFileBroken = false;
+        return {};
+    } catch (const EIniFileException& e) {
+        gMissingFileBroken = true;
+        return e.Message();
+    }
+}
+
 const TQVLangInifile* LanguageStore() {
     QMutexLocker lock(&gLock);
     return gStore.get();

@@ -51,6 +51,9 @@ void LoadQtTranslations(const QString& code);
 // Writes the texts recorded as missing since the last write (the writes otherwise come when the
 // application next handles its events, and when it ends).
 void FlushMissingTexts();
+// Writes the texts recorded as missing that are not written yet, also where an earlier write
+// failed; why not, empty when they are written or there are none.
+QString WriteMissingTexts();
 // The store of the current language; null before the first SetLanguage.
 const TQVLangInifile* LanguageStore();
 

@@ -366,7 +366,7 @@ void TQVTicketForm::SaveTicketingSettings() {
     TCustomIniFile* ini = SettingsStore();
     if (!ini || !FTicketReport) return;
     const TGenericDataSet& data = *FTicketReport->FReportData;
-    StoreSettings(*ini, [ini, &data] {
+    StoreSettingsOrSay(*ini, [ini, &data] {
         for (const TBoolSetting& s : kBoolSettings)
             ini->WriteBool(kTicketingSection, QLatin1String(s.key), BoolField(data, QLatin1String(s.field), false));
         ini->WriteString(kTicketingSection, QStringLiteral("TicketCardLayout"), data.GetField(kCardLayout));

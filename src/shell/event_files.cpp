@@ -381,27 +381,22 @@ bool TQVEventFiles::NewEvent() {
 // ---- Saving --------------------------------------------------------------------------------
 
 bool TQVEventFiles::SaveEventData(const QString& filename) {
+    const bool existed = QFileInfo::exists(filename);
     QString error;
     try {
         const QByteArray xml = EventToXML(*FHub.EventData());
         TCheckedSaveFile file(filename);
-        if (!file.Open() || !file.Write(xml) || !file.Flush()) {
-            error = file.ErrorString();
-        } else {
-            // The previous content becomes the backup once the new file is complete (only a
-            // regular file: a named pipe or a device in its place would never end the copy).
-            if (QFileInfo(filename).isFile()) {
-                const QString backup = EventBackupFileName(filename);
-                QFile::remove(backup);
-                QFile::copy(filename, backup);
-            }
-            if (!file.Commit()) error = file.ErrorString();
-        }
+        // The previous content becomes the backup once the new file is complete (only a regular
+        // file: a named pipe or a device in its place would never end the copy).
+        const bool saved = file.Open() && file.Write(xml) &&
+                           (QFileInfo(filename).isFile() ? file.CommitKeepingBackup(EventBackupFileName(filename))
+                                                         : file.Commit());
+        if (!saved) error = file.ErrorString();
     } catch (const EQVError& e) {
         error = e.Message();
     }
     if (error.isEmpty()) return true;
-    ShowErrorFmt(QStringLiteral("EVENT_SAVE_FAILED"), {QDir::toNativeSeparators(filename), error});
+    ShowSaveFailed(filename, error, existed);
     return false;
 }
 
@@ -417,15 +412,25 @@ bool TQVEventFiles::WriteEventTo(const QString& filename) {
         SetCardEventDatabase(QString());
         return SaveEventData(filename);
     }
+    const bool existed = QFileInfo::exists(filename);
     try {
         SaveEventDatabase(filename);
     } catch (const EQVError& e) {
-        ShowErrorFmt(QStringLiteral("EVENT_SAVE_FAILED"), {QDir::toNativeSeparators(filename), e.Message()});
+        // A database the save began leaves nothing behind: what it holds is no event.
+        if (!existed)
+            for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(filename + suffix);
+        ShowSaveFailed(filename, e.Message(), existed);
         return false;
     }
     FHub.FExtendedFormat = true;
     SetCardEventDatabase(filename);
     return true;
+}
+
+void TQVEventFiles::ShowSaveFailed(const QString& filename, const QString& error, bool existed) {
+    ShowErrorFmt(existed ? QStringLiteral("EVENT_SAVE_FAILED") : QStringLiteral("EVENT_SAVE_FAILED_NO_FILE"),
+                 {QDir::toNativeSeparators(filename), error});
 }
 
 void TQVEventFiles::SaveEvent() {

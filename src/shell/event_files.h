@@ -149,6 +149,9 @@ private:
     // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
     bool ConfirmUnsentServerChanges();
     bool WriteEventTo(const QString& filename);
+    // Says that the event was not saved to the file, and what is on disk: the file as it was, or
+    // (existed false) no file.
+    void ShowSaveFailed(const QString& filename, const QString& error, bool existed);
     // The refusal of a file to open, with why; it says that the open event stays when there is
     // one.
     void ShowLoadFailed(const QString& reason) const;

@@ -193,14 +193,16 @@ std::unique_ptr<TQV_Event> TQVEventHub::ReplaceEvent(std::unique_ptr<TQV_Event> 
 
 // ---- Close ---------------------------------------------------------------------------------
 
-void TQVEventHub::SaveSettings() {
+QString TQVEventHub::SaveSettings() {
     try {
         TColorPickerForm::SaveColorConfig(*FUserIni);
         SaveSystemSettings(*FSystemData, *FUserIni);
     } catch (const EQVError& e) {
         LogSettingsMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
                            {QDir::toNativeSeparators(FUserIni->FileName()), e.Message()});
+        return e.Message();
     }
+    return {};
 }
 
 void TQVEventHub::FreeEventAndData() {

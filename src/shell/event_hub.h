@@ -78,8 +78,9 @@ public:
     void CreateGuestFields();
 
     // ---- Close ----
-    // Writes the colours and the mapped sections back to the user's settings; logs a failure.
-    void SaveSettings();
+    // Writes the colours and the mapped sections back to the user's settings; why not (also
+    // logged), empty when they were written.
+    QString SaveSettings();
     // Frees the event, the role configuration, the data sets and the defaulting rules, in the
     // order the windows and the model need (the listeners are forgotten first).
     void FreeEventAndData();

@@ -298,16 +298,8 @@ void TQVImportCommands::LoadGroupImportSettings() {
 void TQVImportCommands::SaveImportSettings() {
     TCustomIniFile* ini = FShell.UserSettings();
     if (ini == nullptr || ImportData() == nullptr) return;
-    StoreSettings(*ini, [this, ini] {
+    StoreSettingsOrSay(*ini, [this, ini] {
         SaveSettings(*ini, *ImportData(), "Import Settings", kImportSettings);
-        ini->UpdateFile();
-    });
-}
-
-void TQVImportCommands::SaveGroupImportSettings() {
-    TCustomIniFile* ini = FShell.UserSettings();
-    if (ini == nullptr || ImportData() == nullptr) return;
-    StoreSettings(*ini, [this, ini] {
         SaveSettings(*ini, *ImportData(), "Group Import Settings", kGroupImportSettings);
         ini->UpdateFile();
     });
@@ -351,7 +343,6 @@ void TQVImportCommands::ImportGuestLines(const QStringList& lines, const QString
     }
     GuestListChanged();
     SaveImportSettings();
-    SaveGroupImportSettings();
     result.ShowWarnings();
     if (fromFile) TQVLogger::Log(QStringLiteral("IMPORT_FINISHED"), {});
 }

@@ -41,11 +41,11 @@ public:
                       TQVActionTable& actions, TQVImportHooks hooks, QWidget* dialogParent);
     ~TQVImportCommands() override;
 
-    // The import settings of the user's settings file, into the import data set and back.
+    // The import settings of the user's settings file, into the import data set and back. The
+    // save writes the guest and the group import settings together; a failure is said.
     void LoadImportSettings();
     void LoadGroupImportSettings();
     void SaveImportSettings();
-    void SaveGroupImportSettings();
     // What follows the text import dialog of the clipboard (empty file name) and file imports:
     // the rows imported (as groups from the clipboard when "IMP_GROUPIMPORT" is set, else as
     // guests), the lists told, the import settings saved and the result shown; a file import

@@ -619,7 +619,22 @@ void TQVMainForm::FormClose() {
                        {QDir::toNativeSeparators(UserObjectsPath()), e.Message()});
         }
     }
-    FHub->SaveSettings();
+    SaveSettingsAtExit();
+}
+
+void TQVMainForm::SaveSettingsAtExit() {
+    // Settings that cannot be written are said before the program ends. Retry writes them again
+    // (once the planner has made room); OK ends the program without them, and the next start
+    // has the settings the files hold. Nothing here keeps the program from ending.
+    for (;;) {
+        QStringList failed;
+        for (const QString& failure : {FHub->SaveSettings(),
+                                       DataSourceManager() ? DataSourceManager()->UpdateConfig() : QString(),
+                                       WriteMissingTexts()})
+            if (!failure.isEmpty()) failed.append(failure);
+        if (failed.isEmpty() || AskRetryOrOk(QStringLiteral("SETTINGS_NOT_SAVED_AT_EXIT"), {failed.join(u'\n')}) != mrRetry)
+            return;
+    }
 }
 
 void TQVMainForm::closeEvent(QCloseEvent* event) {

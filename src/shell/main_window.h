@@ -140,6 +140,9 @@ private:
     void ShowCardDesigner(const QString& layoutName);
     void FormShow();
     void FormClose();
+    // The user's settings, the address sources and the recorded missing texts written as the
+    // program ends; what cannot be written is said, with Retry.
+    void SaveSettingsAtExit();
     // The rooms of the event just opened get their panes; its reports' viewers in sight run.
     void ShowEventRooms();
 

@@ -1,5 +1,6 @@
 #include "views/room_printer.h"
 
+#include "controls/print_job.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/conversions.h"
@@ -109,18 +110,16 @@ bool TRoomPrinter::Print(QWidget* parent) {
     } else {
         KeepEarlierPdf(*FPrinter);
     }
-    QPainter g;
-    if (!g.begin(FPrinter.get())) {
-        const QString target = FPrinter->outputFileName().isEmpty() ? FPrinter->printerName()
-                                                                    : QDir::toNativeSeparators(FPrinter->outputFileName());
-        ShowErrorFmt(QStringLiteral("ROOMPRT_PRINT_FAILED"), {target});
+    const QString error = RunPaintedPrintJob(*FPrinter, [&](QPrinter& job, QPainter& g) {
+        if (settings.Tiled)
+            PrintTiled(job, g, page, *FRoom, settings, LocalizedTileMarkTexts());
+        else
+            PrintSinglePage(g, page, *FRoom, settings);
+    });
+    if (!error.isEmpty()) {
+        ShowErrorFmt(QStringLiteral("ROOMPRT_PRINT_FAILED"), {error});
         return false;
     }
-    if (settings.Tiled)
-        PrintTiled(*FPrinter, g, page, *FRoom, settings, LocalizedTileMarkTexts());
-    else
-        PrintSinglePage(g, page, *FRoom, settings);
-    g.end();
     FRoom->InvalidateViews();
     return true;
 }

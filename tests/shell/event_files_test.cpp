@@ -1023,10 +1023,10 @@ TEST_F(EventFiles, SaveAsTakesTheNewNameOnlyWhenWrittenAndAsksForLockedFiles) {
     // The dialog proposed the file's own name in its own folder, not the folder of the last save.
     EXPECT_EQ(form.SaveFolders.last(), plan);
 
-    // A write that fails keeps name, lock and changes.
+    // A write that fails keeps name, lock and changes; there was no such file, and none is made.
     form.SaveAnswers = {QStringLiteral("/proc/quorvel-test/copy.qve")};
     EXPECT_FALSE(form.EventFiles()->SaveEventAs());
-    EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("EVENT_SAVE_FAILED"));
+    EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("EVENT_SAVE_FAILED_NO_FILE"));
     EXPECT_EQ(form.Hub()->ELoadedEventFileName(), plan);
     EXPECT_TRUE(form.Hub()->EModified());
     EXPECT_TRUE(QFile::exists(LockFileName(plan)));

@@ -89,7 +89,6 @@ TEST_F(ImportCommands, ImportSettingsSurviveARestartAndDamagedOnesFallBack) {
         data->SetField(QStringLiteral("IMP_UPDATEEXISTING"), QStringLiteral("1"));
         data->SetField(QStringLiteral("IMP_GENERATENAMEMASK"), QStringLiteral("Gast {#}"));
         form.ImportCommands()->SaveImportSettings();
-        form.ImportCommands()->SaveGroupImportSettings();
     }
     {
         TQVMainForm form;

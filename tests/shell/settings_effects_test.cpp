@@ -344,19 +344,26 @@ TEST(SettingsEffects, ReviewPicturesOfTheSettingsPages) {
 }
 
 // A settings file that cannot be read (here a folder where the file belongs) is left as it is
-// for the whole run: what the windows store in it is refused, with a line in the log window,
-// and the windows go on (here Tickets > Ticket Settings... with OK).
-TEST(SettingsEffects, WhatTheWindowsStoreInAnUnreadableSettingsFileIsRefusedWithALogLine) {
+// for the whole run: what the windows store in it is refused, said where the planner made the
+// change and written to the log window, and the windows go on (here Tickets > Ticket Settings...
+// with OK).
+TEST(SettingsEffects, WhatTheWindowsStoreInAnUnreadableSettingsFileIsRefusedAndSaid) {
     QTemporaryDir user;
     ASSERT_TRUE(QDir(user.path()).mkpath(QStringLiteral("config/qvuser.ini")));
     test::TPlannerSession s(user.path());
     TQVMainForm& form = s.Form();
     ASSERT_TRUE(s.Menu({"Reports", "Tickets"}));
     s.OnDialog(QStringLiteral("TicketConfigForm1"), [](QWidget* d) { test::TPlannerSession::Click(d, QStringLiteral("OK")); });
+    QString said;
+    s.OnMessage(QStringLiteral("OK"), &said);
     ASSERT_TRUE(s.Menu({"Tickets", "Ticket Settings..."}));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The settings could not be written to %1: ")
+                                    .arg(QDir::toNativeSeparators(user.filePath(QStringLiteral("config/qvuser.ini"))))))
+        << said.toStdString();
     const QString log = form.LogConsole()->Lines().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("could not be written"))) << log.toStdString();
     EXPECT_TRUE(QFileInfo(user.filePath(QStringLiteral("config/qvuser.ini"))).isDir());
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
 } // namespace

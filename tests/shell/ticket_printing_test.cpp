@@ -6,6 +6,7 @@
 // and German), the failure message and the printed tickets.
 
 #include "common/planner_session.h"
+#include "full_disk.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
@@ -25,6 +26,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -94,6 +96,11 @@ protected:
         return QStringLiteral("https://tickets.quorvel.app/QVDB/ticketinfo?event=%1&guest=%2&seat=%3")
             .arg(Event()->EEventID().toString(QUuid::WithoutBraces), g->EGUID().toString(QUuid::WithoutBraces),
                  g->GetSeat()->EGUID().toString(QUuid::WithoutBraces));
+    }
+
+    // The files of a folder, hidden ones too.
+    static QStringList Files(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir Dir;
@@ -355,6 +362,77 @@ TEST_F(TicketPrinting, AMarkedTicketIsPrintedAgainOnlyWhenAskedFor) {
     EXPECT_EQ(Event()->Ticketing()->GetTicket(ben)->FTicketPrintCount, 1) << "the other marked ticket was printed again";
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(TPlannerSession::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// A ticket printed on a full disk: the printer keeps the PDF file chosen in the print dialog, so
+// the ticket goes into a new file beside the first. The failure is said, leaves no file, prints
+// no ticket and uses up no number; with room again the same ticket prints whole into that name.
+// Before, the cut-off file counted as printed, and every later print was empty.
+TEST_F(TicketPrinting, ATicketPrintedOnAFullDiskIsSaidAndTheNextPrintIsWhole) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    TQV_Guest* anna = Guest(0);
+    TQV_Guest* ben = Guest(1);
+    const QString folder = Dir.filePath(QStringLiteral("tickets"));
+    const QString first = QDir(folder).filePath(QStringLiteral("Tickets.pdf"));
+    const QString second = QDir(folder).filePath(QStringLiteral("Tickets (2).pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CheckTicket(anna);
+    OnJobQuestions(QStringLiteral("OK"));
+    OnPrintDialog(first, QString());
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    ASSERT_TRUE(anna->TicketHasBeenPrinted());
+
+    CheckTicket(ben);
+    const QString said = test::SaidOnAFullDisk(*S, [this] { OnJobQuestions(QStringLiteral("OK")); },
+                                         [this] { EXPECT_TRUE(S->Menu({"Tickets", "Print..."})); },
+                                         QStringLiteral("ticket_print_full_disk.png"));
+    EXPECT_EQ(said, QStringLiteral("The tickets could not be printed: ") + test::PdfNotMadeOnAFullDisk(second));
+    EXPECT_EQ(Files(folder), QStringList{QStringLiteral("Tickets.pdf")});
+    EXPECT_FALSE(ben->TicketHasBeenPrinted());
+    EXPECT_EQ(TicketNumber(ben), 0);
+
+    OnJobQuestions(QStringLiteral("OK"));
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    EXPECT_TRUE(ben->TicketHasBeenPrinted());
+    EXPECT_EQ(TicketNumber(ben), 2);
+    EXPECT_EQ(TPlannerSession::BarCodes(TPlannerSession::RenderPage(second, 1, QStringLiteral("ticket_after_full_disk"))),
+              QStringList{TicketCode(ben)});
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// A guest's ticket mail printed from the mailing page's context menu into a PDF file on a full
+// disk: said, and no file is left; with room again the mail prints whole. Before, the cut-off
+// file was left without a word and the mail view printed empty files from then on.
+TEST_F(TicketPrinting, ATicketMailPrintedOnAFullDiskIsSaidAndTheNextPrintIsWhole) {
+    TQV_Guest* anna = Guest(0);
+    for (QTabBar* bar : Window->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i).remove(u'&') == QLatin1String("Mail tickets"))
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    TTicketSelFrame* tree = Window->MailTree();
+    ASSERT_TRUE(tree && tree->Tree()->isVisible()) << "the mailing page is not shown";
+    const QModelIndex row = tree->Model()->IndexOf(tree->GuestNode(anna));
+    tree->Tree()->scrollTo(row);
+    const QPoint at = tree->Tree()->visualRect(row).center();
+    QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, at);
+    const QString folder = Dir.filePath(QStringLiteral("mails"));
+    const QString pdf = QDir(folder).filePath(QStringLiteral("Anna.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto printDialog = [&] { OnPrintDialog(pdf, QString()); };
+    const auto printMail = [&] {
+        EXPECT_TRUE(S->ContextMenu(tree->Tree()->viewport(), at, {QStringLiteral("Print Ticket Mail...")}));
+    };
+
+    const QString said = test::SaidOnAFullDisk(*S, printDialog, printMail, QStringLiteral("ticket_mail_print_full_disk.png"));
+    EXPECT_EQ(said, QStringLiteral("The ticket mail could not be printed: ") + test::PdfNotMadeOnAFullDisk(pdf));
+    EXPECT_TRUE(Files(folder).isEmpty()) << Files(folder).join(u'|').toStdString();
+
+    printDialog();
+    printMail();
+    EXPECT_EQ(TPlannerSession::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(TPlannerSession::PdfText(pdf).contains(QStringLiteral("Dear Anna Berger"))) << TPlannerSession::PdfText(pdf).toStdString();
+    EXPECT_EQ(Files(folder), QStringList{QStringLiteral("Anna.pdf")});
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
 }
 

@@ -4,8 +4,10 @@
 #include "cards/card_xml.h"
 #include "cards/ui/card_text_input.h"
 #include "controls/picture_dialog.h"
+#include "controls/print_job.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "shell/cursors.h"
 #include "shell/window_shell.h"
 
@@ -378,14 +380,14 @@ bool TQV_CardViewControl::Print() {
                                                                       : QPageLayout::Portrait);
     if (!PrintDialog || !PrintDialog(printer)) return false;
     printer.setDocName(QStringLiteral("Quorvel PrintJob"));
-    PrintCard(printer);
-    return true;
+    const QString error = RunPaintedPrintJob(printer, [this](QPrinter& job, QPainter& g) { PrintCard(job, g); });
+    if (error.isEmpty()) return true;
+    ShowErrorFmt(QStringLiteral("CARD_PRINT_FAILED"), {error});
+    return false;
 }
 
-void TQV_CardViewControl::PrintCard(QPrinter& printer) const {
+void TQV_CardViewControl::PrintCard(QPrinter& printer, QPainter& g) const {
     if (FObjTree == nullptr) return;
-    QPainter g;
-    if (!g.begin(&printer)) return;
     const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
     const float cw = FObjTree->Width(), ch = FObjTree->Height();
     double scale = 1;
@@ -394,7 +396,6 @@ void TQV_CardViewControl::PrintCard(QPrinter& printer) const {
     g.scale(printer.resolution() / 25.4 * scale, printer.resolution() / 25.4 * scale);
     g.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     FObjTree->DrawGPObject(g, 0, 0, true);
-    g.end();
 }
 
 void TQV_CardViewControl::SetModified() {

@@ -26,6 +26,7 @@
 
 class QAction;
 class QMimeData;
+class QPainter;
 class QPrinter;
 
 namespace qv {
@@ -157,10 +158,11 @@ public:
     // the card reader refuses.
     bool PasteCardObjects(const QString& xmltext);
 
-    // Prints the card through the print dialog; false when cancelled.
+    // Prints the card through the print dialog; false when cancelled or failed (said then).
     bool Print();
-    // Draws the card onto the printer's page, scaled to fill the printable area less 30 mm.
-    void PrintCard(QPrinter& printer) const;
+    // Draws the card with the painter begun on the printer's page, scaled to fill the printable
+    // area less 30 mm.
+    void PrintCard(QPrinter& printer, QPainter& g) const;
 
     // Tells the designer the card changed.
     void SetModified();

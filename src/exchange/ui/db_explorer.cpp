@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QScopedValueRollback>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -45,6 +46,12 @@ constexpr int kObjectRole = Qt::UserRole + 2;
 QString NodeLabel(const char* key, const char* def) {
     return LocalizeString(QStringLiteral("UI_LABELS"), QLatin1String(key), QLatin1String(def))
         .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+// Whether the name can stand in dbconfig.ini: as a key of "Data Sources" and as the name of
+// the source's own section.
+bool StorableSourceName(const QString& name) {
+    return IniNameProblem(name, true).isEmpty() && IniNameProblem(name, false).isEmpty();
 }
 
 void* NodeObject(const QTreeWidgetItem* item) { return item ? item->data(0, kObjectRole).value<void*>() : nullptr; }
@@ -281,10 +288,12 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (FBuildingColumns || !FcolumnFields || column >= columnlist.size()) return;
         if (TFieldItem* item = FcolumnFields->GetByName(columnlist.at(column))) item->SetWidth(width);
-        // Kept in the configuration, which goes to disk with the next save or at the end.
+        // Kept in the configuration, which goes to disk with the next save or at the end (a
+        // configuration that cannot take it is said by that save).
         if (FTable) {
             FTable->ColumnSelection = FcolumnFields->toString();
-            FTable->SaveColumns();
+            if (TCustomIniFile* ini = FTable->Database()->Config())
+                StoreSettings(*ini, [this] { FTable->SaveColumns(); });
         }
     });
 
@@ -453,6 +462,9 @@ void TDBExplorerFrame::AddDatabase() {
         if (name.isEmpty() || copy->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed().isEmpty()) {
             ShowInformationFmt(QStringLiteral("DATASOURCE_INCOMPLETE"));
             validate.setEnabled(false);
+        } else if (!StorableSourceName(name)) {
+            ShowInformationFmt(QStringLiteral("DATASOURCE_NAME_REFUSED"), {name});
+            validate.setEnabled(false);
         } else if (manager->FindByName(name)) {
             ShowInformationFmt(QStringLiteral("DATASOURCENAME_ALREADY_EXISTS"), {name});
             validate.setEnabled(false);
@@ -475,8 +487,13 @@ void TDBExplorerFrame::AddDatabase() {
     UpdateActions();
 }
 
-void TDBExplorerFrame::SaveSource(TQVDatabase* source) {
-    const QString notStored = source->SaveDatasource();
+void TDBExplorerFrame::SaveSource(TQVDatabase* source, QString fileError) {
+    const QString notStored = source->SaveDatasource(&fileError);
+    if (!fileError.isEmpty()) {
+        ShowErrorFmt(QStringLiteral("DATASOURCE_NOT_STORED"),
+                     {source->Name(), QDir::toNativeSeparators(source->Config()->FileName()), fileError});
+        return;
+    }
     if (notStored.isEmpty()) return;
     ShowWarningFmt(source->PasswordInFile() ? QStringLiteral("DATASOURCE_PASSWORDS_LEFT_IN_FILE")
                                             : QStringLiteral("DATASOURCE_PASSWORD_NOT_STORED"),
@@ -510,6 +527,9 @@ void TDBExplorerFrame::ModifyDatabase() {
         if (name.isEmpty() || connect.isEmpty()) {
             ShowInformationFmt(QStringLiteral("DATASOURCE_INCOMPLETE"));
             validate.setEnabled(false);
+        } else if (name != source->Name() && !StorableSourceName(name)) {
+            ShowInformationFmt(QStringLiteral("DATASOURCE_NAME_REFUSED"), {name});
+            validate.setEnabled(false);
         } else if (other && other != source) {
             ShowInformationFmt(QStringLiteral("DATASOURCENAME_ALREADY_EXISTS"), {name});
             validate.setEnabled(false);
@@ -523,13 +543,14 @@ void TDBExplorerFrame::ModifyDatabase() {
     const QString connect = data.GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed();
     const QString password = data.GetField(QStringLiteral("DB_PASSWORD"));
     // Modified sources are kept in the file, not only for this run.
-    if (name != source->Name()) source->Rename(name);
+    QString fileError;
+    if (name != source->Name()) fileError = source->Rename(name);
     if (connect != source->connectstring || !password.isEmpty() || !source->datalinkfile.isEmpty()) {
         ClearShown(source);
         source->SetConnectString(connect);
         if (!password.isEmpty()) source->SetPassword(password);
     }
-    SaveSource(source);
+    SaveSource(source, fileError);
     DatabaseTreeFrame->UpdateDatabaseTree(source);
     DatabaseTreeFrame->SelectNode(source);
     UpdateActions();
@@ -546,10 +567,13 @@ void TDBExplorerFrame::RemoveDatabase() {
     TQVDatabase* source = DatabaseTreeFrame->GetSelectedDatabase(true);
     if (!source || AskYesNo(QStringLiteral("CONFIRM_DATABASE_DELETE"), {source->Name()}, 1) != mrYes) return;
     ClearShown(source);
-    source->Delete();
+    const QString name = source->Name();
+    const QString file = source->Config() ? QDir::toNativeSeparators(source->Config()->FileName()) : QString();
+    const QString error = source->Delete();
     delete source;
     DatabaseTreeFrame->UpdateDatabaseTree(nullptr);
     UpdateActions();
+    if (!error.isEmpty()) ShowErrorFmt(QStringLiteral("DATASOURCE_NOT_REMOVED"), {name, file, error});
 }
 
 void TDBExplorerFrame::TestQuery(TGenericDataSet& data) {
@@ -580,13 +604,13 @@ void TDBExplorerFrame::AddQuery() {
     const QString sql = data.GetField(QStringLiteral("DB_DATASET_SQL")).trimmed();
     if (name.isEmpty() || sql.isEmpty() || source->GetDataset(name)) return;
     TQVDatabaseQuery* query = source->AddQuery(name, sql);
+    DatabaseTreeFrame->UpdateDatabaseTree(source);
+    DatabaseTreeFrame->SelectNode(query);
     if (TCustomIniFile* ini = source->Config())
-        StoreSettings(*ini, [query, ini] {
+        StoreSettingsOrSay(*ini, [query, ini] {
             query->SaveQuery();
             ini->UpdateFile();
         });
-    DatabaseTreeFrame->UpdateDatabaseTree(source);
-    DatabaseTreeFrame->SelectNode(query);
 }
 
 void TDBExplorerFrame::ModifyQuery() {
@@ -743,7 +767,7 @@ void TDBExplorerFrame::SaveColumns() {
     if (!FTable || !FcolumnFields) return;
     FTable->ColumnSelection = FcolumnFields->toString();
     if (TCustomIniFile* ini = FTable->Database()->Config())
-        StoreSettings(*ini, [this, ini] {
+        StoreSettingsOrSay(*ini, [this, ini] {
             FTable->SaveColumns();
             ini->UpdateFile();
         });

@@ -117,7 +117,10 @@ private:
     void TestQuery(TGenericDataSet& data);
     void ClearShown(TQVDatabase* source);
     // Writes the source; says so when the secret store does not take its password.
-    void SaveSource(TQVDatabase* source);
+    // Writes the source to the file and says what could not be kept: the source itself (the
+    // file's reason; fileError may bring one of an earlier step of the same change), else its
+    // password.
+    void SaveSource(TQVDatabase* source, QString fileError = QString());
 
     QList<QAction*> FActions;
     TQVDatabaseDataset* FTable = nullptr;

@@ -154,7 +154,7 @@ void TFieldMapForm::SaveCurrent() {
     // A table's SQL is its own; only a query's is the user's.
     if (FCurrentDataset->IsQuery()) FCurrentDataset->SQLQuery = copy->GetField(kSQL).trimmed();
     if (TCustomIniFile* ini = FCurrentDataset->Database()->Config())
-        StoreSettings(*ini, [this, ini] {
+        StoreSettingsOrSay(*ini, [this, ini] {
             FCurrentDataset->SaveMapping();
             FCurrentDataset->SaveQuery();
             ini->UpdateFile();

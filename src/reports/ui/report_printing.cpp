@@ -1,4 +1,6 @@
 #include "reports/ui/report_printing.h"
+
+#include "controls/print_job.h"
 #include "foundation/localization.h"
 
 #include "reports/layout/layout_output.h"
@@ -34,13 +36,6 @@ bool ApplyReportLayout(QPrinter& printer, const QPageLayout& layout) {
     const QSizeF want = layout.fullRectPoints().size();
     const QSizeF got = printer.pageLayout().fullRectPoints().size();
     return std::abs(want.width() - got.width()) <= 1.0 && std::abs(want.height() - got.height()) <= 1.0;
-}
-
-// Where the printer puts the pages, for messages: the printer's name, or the file it writes.
-QString PrintTargetName(const QPrinter& printer) {
-    if (printer.outputFileName().isEmpty())
-        return printer.printerName();
-    return QDir::toNativeSeparators(printer.outputFileName());
 }
 
 // The print dialog never suggests a PDF file that exists (taking it would write over an earlier
@@ -154,21 +149,13 @@ QString OutputToPrinter(const QStringList& description, QPrinter& printer, const
         return PromptText(QStringLiteral("REPORT_PAGE_SIZE_REFUSED"),
                           {PrintTargetName(printer), ProgramLocale().toString(mm.width(), 'f', 0), ProgramLocale().toString(mm.height(), 'f', 0)});
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (printer.printerState() == QPrinter::Active)
-            qCWarning(lcReportPrint) << "the printer stayed active after a failed start";
-        return printer.outputFileName().isEmpty()
-                   ? PromptText(QStringLiteral("REPORT_PRINTER_NOT_OPENED"), {PrintTargetName(printer)})
-                   : PromptText(QStringLiteral("REPORT_PRINT_FILE_NOT_WRITTEN"), {PrintTargetName(printer)});
-    }
-    for (int page = from; page <= to; ++page) {
-        if (page > from)
-            printer.newPage();
-        view.OutputPage(painter, page - 1, 100);
-    }
-    if (!painter.end())
-        return PromptText(QStringLiteral("REPORT_PRINT_NOT_FINISHED"), {PrintTargetName(printer)});
+    const QString error = RunPaintedPrintJob(printer, [&](QPrinter& job, QPainter& painter) {
+        for (int page = from; page <= to; ++page) {
+            if (page > from) job.newPage();
+            view.OutputPage(painter, page - 1, 100);
+        }
+    });
+    if (!error.isEmpty()) return error;
     qCInfo(lcReportPrint) << "printed" << (to - from + 1) << "of" << pages << "pages of" << view.PageSize();
     return {};
 }

@@ -1,5 +1,6 @@
 #include "server/ui/mail_view.h"
 
+#include "controls/print_job.h"
 #include "foundation/errors.h"
 #include "foundation/image_helpers.h"
 #include "foundation/localization.h"
@@ -101,7 +102,12 @@ void TFormWebView::PrintHTML(const QString& html, const std::vector<const TImage
 void TFormWebView::PrintDocument() {
     QPrintDialog dialog(FPrinter.get(), this);
     dialog.setWindowTitle(windowTitle());
-    if (dialog.exec() == QDialog::Accepted) FBrowser->document()->print(FPrinter.get());
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString error = RunPrintJob(*FPrinter, [this](QPrinter& job) {
+        FBrowser->document()->print(&job);
+        return TPrintRun::Printed;
+    });
+    if (!error.isEmpty()) ShowErrorFmt(QStringLiteral("MAIL_PRINT_FAILED"), {error});
 }
 
 TFormWebView* FormWebView() {
