@@ -45,6 +45,8 @@ bool gMissingDirty = false;
 bool gMissingWriteQueued = false;
 // Counts the language changes: collators kept for a thread are made anew after one.
 std::atomic<int> gLanguageGeneration{0};
+// Set once the program's statics are being destroyed: nothing more is recorded.
+bool gClosing = false;
 
 // The missing-text file is not tried again until it is reopened; said once in the log. The
 // lock is held.
@@ -101,6 +103,7 @@ void OpenMissingFile(const QString& code) {
 }
 
 void RecordMissing(const QString& section, const QString& key, const QString& defaultValue) {
+    if (gClosing) return;
     const QString id = section + QChar(0x1F) + key;
     if (gRecorded.contains(id)) return;
     gRecorded.insert(id);
@@ -143,6 +146,17 @@ QString ChangeFileExt(const QString& name, const QString& ext) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return (dot > slash ? name.left(dot) : name) + ext;
 }
+
+// The missing-text file writes what it holds when it is destroyed, and a failure of that write
+// looks up its own message. Declared after everything a lookup uses, this closes the file while
+// they still live, instead of after the recorded keys are gone.
+struct TMissingFileCloser {
+    ~TMissingFileCloser() {
+        QMutexLocker lock(&gLock);
+        gClosing = true;
+        gMissingFile.reset();
+    }
+} gMissingFileCloser;
 
 } // namespace
 

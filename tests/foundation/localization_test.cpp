@@ -17,7 +17,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <ostream>
+#include <string>
 
 using namespace qv;
 
@@ -129,6 +131,24 @@ TEST_F(LocalizationTest, UnwritableMissingTextFileIsLoggedNotRaised) {
     EXPECT_TRUE(FLog.Lines[0].contains(QStringLiteral("qvlang_EN.ini")))
         << FLog.Lines[0].toStdString();
     EXPECT_EQ(GetLanguage(), QStringLiteral("EN"));
+}
+
+TEST_F(LocalizationTest, TextsTheFileCannotTakeWhenTheProgramEndsEndItCleanly) {
+    // A text recorded while the user's folder is gone is still pending when the program ends:
+    // its last write fails then, and the failure looks up its own message while the program's
+    // statics are being destroyed. The child runs this test alone, without the threads that
+    // earlier tests left, whose stacks the leak check at its end could not read.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetLanguage(QStringLiteral("EN"));
+            QDir(FUser.path()).removeRecursively();
+            LocalizeString(UI, QStringLiteral("Late"), QStringLiteral("Late text"));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(LocalizationTest, KeysTheFileCannotHoldAreLeftOutAndAnUnreadableFileIsSaidOnce) {
