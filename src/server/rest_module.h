@@ -278,6 +278,10 @@ public:
     // as above, or edits it keeps for later (HoldsEditsForLater) that differ from the copy this
     // client and the server last agreed on.
     bool HoldsUnsavedChanges(IQV_RESTObject* obj) const;
+    // Whether the object holds a change of this user: marked modified, or holding unsaved
+    // changes as above. A synchronisation merges such an object with the server's copy and
+    // never simply takes the server's copy over it.
+    bool ChangedHere(IQV_RESTObject* obj) const;
     // The objects deleted while offline whose deletion the server has not had yet, as the user
     // knows them (a guest's name).
     QStringList UnconfirmedDeletions() const;
@@ -307,7 +311,7 @@ public:
         return ReadRESTObjectStatus(obj) == 200 ? 200 : LastReadStatus();
     }
     int ObjectStatus(IQV_RESTObject* obj) override { return FRESTOnline ? ExistsRESTObject(obj) : 0; }
-    void SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
+    bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
 
     // The key under which the password of a user of a server is kept in the secret store.
     static QString SecretKey(const QString& baseurl, const QString& user);

@@ -58,6 +58,11 @@ public:
     // edit is made (a room's plan while its Room Design is open).
     virtual bool HoldsEditsForLater() const { return false; }
 
+    // Whether the object only mirrors what this client holds in another list (the number of a
+    // seat, which its room's plan gives): its members go to the server as they are here, and a
+    // server copy that differs is written over, never merged with them or asked about.
+    virtual bool MirrorsLocalData() const { return false; }
+
     // Whether a member of the object's entity is worked out from another server list (a
     // guest's link texts from the relations). Such a member goes to the server as this client
     // has it, but the server's copy of it is never taken, compared or asked about: the other
@@ -169,11 +174,13 @@ public:
         return 0;
     }
     // Brings a list in line with the server: the local side wins, the server wins, or each
-    // object by its modification time.
+    // object by its modification time. False when the list could not be read or the server
+    // refused what was sent.
     enum TSyncMode { smLocalWins, smServerWins, smTwoWay };
-    virtual void SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
+    virtual bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
         Q_UNUSED(list);
         Q_UNUSED(mode);
+        return false;
     }
     // GET of the list's URI with the parameters appended after "?" (or "&" when the URI holds
     // one); the JSON answer, or an undefined value when there is none.

@@ -703,9 +703,9 @@ void TTableView::TablePropertiesExecute() {
         Room()->RenumSeats(sc);
         Room()->ReleaseImageCache();
     }
+    edited->MetaDataForWrite().UpdateFrom(&copy, QStringLiteral("TABLE"));
     RepaintRoom();
     MarkModified();
-    edited->MetaDataForWrite().UpdateFrom(&copy, QStringLiteral("TABLE"));
 }
 
 void TTableView::AddObjectLabelExecute() {
@@ -772,11 +772,11 @@ void TTableView::SeatFlagExecute(int flagValue) {
     }
     seat->SetSeatFlags(flags);
     RepaintRoom();
-    MarkModified();
     if (flag != sfBlocked) {
         qint32 sc = 0;
         Room()->RenumSeats(sc);
     }
+    MarkModified();
     Room()->ReleaseImageCache();
     if (flag != sfSkipped) NotifySeats();
 }
