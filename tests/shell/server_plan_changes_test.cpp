@@ -398,5 +398,79 @@ TEST_F(ServerPlanChanges, EverySeatingChangeOfThePlanReachesTheServerAndStaysWhe
     }
 }
 
+// A change in the Seating perspective that the server refused: the poll that brings the other
+// user's print area merges it with the change, which stays, and the change goes once the server
+// takes changes again.
+TEST_F(ServerPlanChanges, APollMergesASeatingChangeTheServerRefusedInsteadOfReplacingIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenHall());
+    FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
+    QSignalSpy batches(Module(), &TQVRESTModule::PersistRunFinished);
+    ASSERT_NO_FATAL_FAILURE(ContextMenu(On(Seat(3)), {"Seat blocked"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batches.isEmpty(); }, 20000)) << "nothing was sent";
+    EXPECT_FALSE(batches.takeFirst().value(0).toBool());
+    const QString blocked = Hall()->GetAsXML();
+
+    ASSERT_NO_FATAL_FAILURE(OtherUserAddsStage());
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return StageShown(); }, "the other user's print area does not come"));
+    EXPECT_TRUE(Seat(3)->SeatFlags().Contains(sfBlocked)) << "the poll took the blocked seat back";
+    EXPECT_TRUE(Hall()->SameRESTValue(QStringLiteral("Layout_data"), Hall()->GetAsXML(), blocked));
+
+    FServer.SetFaults({});
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(ServerHasPlanShown()) << "the server lost the blocked seat";
+    EXPECT_EQ(StoredHall().value(QStringLiteral("Layout_printareas")).toString(), kStage);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A table turned in a Room Design still open while the other user changes Hall: the poll leaves
+// the plan in the Room Design as it is; leaving Room Design writes it, with the other user's
+// print area kept, or, where the other user laid out the plan too, after asking which plan
+// stays.
+TEST_F(ServerPlanChanges, RoomDesignEditsInProgressStayAtThePollAndAreMergedWhenRoomDesignIsLeft) {
+    const struct {
+        const char* name;
+        bool otherPlan;
+    } cases[] = {{"the other user adds a print area", false}, {"the other user moves the table", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenHall());
+        ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+        ASSERT_NO_FATAL_FAILURE(ContextMenu(OnTable(), {"Rotate Right"}));
+        const QString turned = Hall()->GetAsXML();
+        ASSERT_NE(turned, FOriginal) << "the table did not turn";
+        TPlannerSession::Settle();
+        EXPECT_EQ(Module()->ModifiedQueueCount(), 0) << "Room Design sent its edit before it was left";
+
+        if (c.otherPlan) {
+            QString moved = FPlan;
+            moved.replace(QStringLiteral("left=\"300\" top=\"250\""), QStringLiteral("left=\"500\" top=\"250\""));
+            ASSERT_NE(moved, FPlan);
+            ASSERT_EQ(FServer.OtherUserWrites("PUT", HallResource(), {{QStringLiteral("Layout_data"), moved}}), 204);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OtherUserAddsStage());
+        }
+        ASSERT_NO_FATAL_FAILURE(OnePoll());
+        EXPECT_TRUE(Hall()->SameRESTValue(QStringLiteral("Layout_data"), Hall()->GetAsXML(), turned))
+            << "the poll replaced the plan in the Room Design";
+        EXPECT_EQ(Page()->Room(), Hall()->group());
+
+        QString asked;
+        if (c.otherPlan) S->OnMessage(QStringLiteral("Yes"), &asked);
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        EXPECT_TRUE(Hall()->SameRESTValue(QStringLiteral("Layout_data"), Hall()->GetAsXML(), turned));
+        EXPECT_TRUE(ServerHasPlanShown()) << "the server does not have the turned table";
+        if (c.otherPlan) {
+            EXPECT_TRUE(asked.startsWith(QStringLiteral("Hall: the field Floor plan was changed here and by another user.")))
+                << asked.toStdString();
+        } else {
+            EXPECT_TRUE(StageShown()) << "the other user's print area was lost";
+            EXPECT_EQ(StoredHall().value(QStringLiteral("Layout_printareas")).toString(), kStage);
+        }
+        EXPECT_EQ(SeatNumbersAmiss(), QStringList());
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    }
+}
+
 } // namespace
 } // namespace qv
