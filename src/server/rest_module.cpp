@@ -687,7 +687,7 @@ bool TQVRESTModule::ChangedHere(IQV_RESTObject* obj) const {
 
 bool TQVRESTModule::HoldsUnsavedChanges(IQV_RESTObject* obj) const {
     if (FUnconfirmedWrites.contains(obj) || IsQueued(obj) || FPersistRunTable.values().contains(obj) ||
-        FPersistMoved.values().contains(obj))
+        FPersistMoved.values().contains(obj) || FAfterSync.contains(obj))
         return true;
     return obj->HoldsEditsForLater() && obj->FRESTHasBase &&
            !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal);

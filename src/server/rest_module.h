@@ -236,6 +236,7 @@ public:
     // another user wrote is no change of this user's). The program's next idle moment sends
     // the queue.
     void MarkModified(IQV_RESTObject* obj) override;
+    void MarkModifiedAfterSync(IQV_RESTObject* obj) override;
     // Whether the module is putting a server copy into objects right now.
     bool ApplyingServerCopy() const { return FApplyingServerCopy > 0; }
     qsizetype ModifiedQueueCount() const { return FModifiedQueue.size(); }
@@ -463,6 +464,9 @@ private:
     QSet<QString> FCreatedHere;
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
+    // Objects this program changed while it took another user's changes, queued once that is
+    // over (MarkModifiedAfterSync).
+    QSet<IQV_RESTObject*> FAfterSync;
     // Objects whose merge may be asking the user right now (MergeWithServer under way). One
     // question per change: the batch persist, the list synchronisations and single writes
     // leave such an object to the answer, and it goes afterwards with its queue entry.

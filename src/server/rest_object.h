@@ -147,6 +147,12 @@ public:
     // Queues a modified object (a room record) for the batch sent when the program is idle;
     // ignored when offline, while loading or while synchronising.
     virtual void MarkModified(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    // Queues an object this program changed of its own accord while it took another user's
+    // changes (a group's role that gave up its id to a role another user made moves the seats
+    // and guests that had it): it goes with the first batch once the synchronisation is over,
+    // and until then it counts as holding a change of this user's. Outside a synchronisation
+    // it is MarkModified.
+    virtual void MarkModifiedAfterSync(IQV_RESTObject* obj) { MarkModified(obj); }
 
     // Whole-event steps. A client that is not connected does nothing and answers false.
     virtual bool IsOnline() const { return false; }

@@ -13,6 +13,8 @@
 #include "guestviews/role_manager_form.h"
 #include "guestviews/role_tree_frame.h"
 #include "plan/guest.h"
+#include "plan/guest_group.h"
+#include "eventdata/role.h"
 #include "plan/label_object.h"
 #include "plan/role_drag_objects.h"
 #include "plan/room_group.h"
@@ -74,7 +76,7 @@ protected:
     // on its second, the seat numbers published as the program that made the room leaves them.
     // Seeding again puts every row back as it was. The program starts and opens the event in
     // the Seating perspective with Hall's page in front.
-    void OpenHall() {
+    void OpenHall(const std::function<QString(QString)>& planAsSeeded = {}) {
         delete TFormRoleManager::Instance(false);
         S.reset();
         const QString event = GUIDToText36(FEvent);
@@ -86,6 +88,9 @@ protected:
                       KeptRow({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
                             {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}})});
         FServer.Seed(QStringLiteral("Guests"), {Guest(FAnna, QStringLiteral("Anna"), 300), Guest(FBert, QStringLiteral("Bert"), 0)});
+        // The group Family, which gets a role of its own here.
+        FServer.Seed(QStringLiteral("Guestgroups"), {KeptRow({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+                                                              {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
         // The table library sizes the seats: the plan is made once the program runs.
         S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
         S->LetPass(QStringLiteral("ServerWaitForm"));
@@ -112,7 +117,7 @@ protected:
         FServer.Seed(QStringLiteral("EventRoomlayouts"),
                      {KeptRow({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_location_ID"), kEventPlace},
                                {QStringLiteral("FK_roomlayout_ID"), GUIDToText36(FHall)}, {QStringLiteral("Layout_name"), QStringLiteral("Hall")},
-                               {QStringLiteral("Layout_data"), FPlan},
+                               {QStringLiteral("Layout_data"), planAsSeeded ? planAsSeeded(FPlan) : FPlan},
                                {QStringLiteral("Layout_printareas"), QStringLiteral("<printareas>\n</printareas>\n")}})});
         FServer.Seed(QStringLiteral("Seatinfos"), FSeatInfos);
         FServer.Seed(QStringLiteral("Seatings"), {Seating(0, FAnna), Seating(1, FBert)});
@@ -307,6 +312,7 @@ protected:
     QUuid FHall = QUuid::createUuid();
     QUuid FAnna = QUuid::createUuid();
     QUuid FBert = QUuid::createUuid();
+    QUuid FFamily = QUuid::createUuid();
     // Hall's plan as the server is seeded with it, its seats' keys and their seat infos.
     QString FPlan;
     QList<QUuid> FSeats;
@@ -419,6 +425,34 @@ TEST_F(ServerPlanChanges, APollMergesASeatingChangeTheServerRefusedInsteadOfRepl
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     EXPECT_TRUE(ServerHasPlanShown()) << "the server lost the blocked seat";
     EXPECT_EQ(StoredHall().value(QStringLiteral("Layout_printareas")).toString(), kStage);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Family's role here has the first id of the roles a program gives its groups, and Hall's seat 5
+// is reserved for it (as another program of this event left it). The other user makes a role,
+// which takes that id: Family's role moves to another id here, and the seat reserved for it
+// follows, here and on the server, once the poll that brought the role is over.
+TEST_F(ServerPlanChanges, ASeatReservedForARoleWhoseIdMovesFollowsItOnTheServer) {
+    constexpr int kFamilyRole = 256;
+    ASSERT_NO_FATAL_FAILURE(OpenHall([this](QString plan) {
+        const QString seat = QStringLiteral("<seat guid=\"%1\" ").arg(GUIDToText36(FSeats[5]));
+        return plan.replace(seat, seat + QStringLiteral("role-id=\"%1\" ").arg(kFamilyRole));
+    }));
+    TQV_GuestGroup* family = Event()->GetGroup(FFamily);
+    ASSERT_TRUE(family && family->GroupRole());
+    ASSERT_EQ(family->GroupRole()->RoleId(), kFamilyRole);
+    ASSERT_EQ(Seat(5)->ESeatRole(), kFamilyRole);
+
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Roles"),
+                                      {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Role_ID"), kFamilyRole},
+                                       {QStringLiteral("Rolename"), QStringLiteral("Waiters")}}),
+              201);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return family->GroupRole()->RoleId() != kFamilyRole; }, "the other user's role does not come"));
+    const int moved = family->GroupRole()->RoleId();
+    EXPECT_EQ(Seat(5)->ESeatRole(), moved);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(ServerHasPlanShown()) << "the server keeps the seat reserved for the other user's role";
+    EXPECT_TRUE(StoredHall().value(QStringLiteral("Layout_data")).toString().contains(QStringLiteral("role-id=\"%1\"").arg(moved)));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
