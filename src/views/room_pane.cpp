@@ -596,7 +596,8 @@ void TTableView::RulerMoved(Qt::Orientation orientation, const QPoint& globalPos
     const bool horz = orientation == Qt::Horizontal;
     if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine)) return;
     TrackRulerHelpLine(*FQVView, orientation, globalPos);
-    MarkModified();
+    // Help lines belong to the event's file alone: no room goes to the server for them.
+    PlanShell().SetEModified(true);
 }
 
 void TTableView::RulerReleased(Qt::Orientation orientation) {
