@@ -87,6 +87,14 @@ private:
     int FPort = 0;
 };
 
+// A row to seed the server with, as a program stored it some time ago: created at 1000 ms and
+// last changed at 2000 ms.
+inline QJsonObject StoredLongAgo(QJsonObject row) {
+    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+    return row;
+}
+
 // A guest kept on the server as the entity "Guest".
 class TTestGuest : public IQV_RESTObject {
 public:

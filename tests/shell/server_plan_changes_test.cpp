@@ -54,12 +54,6 @@ const QString kEventPlace = QStringLiteral("00000000-0000-0000-0000-000000000000
 const QString kStage = QStringLiteral("<printareas>\n<printarea name=\"Stage\" left=\"700\" top=\"40\" width=\"300\" "
                                       "height=\"150\" />\n</printareas>\n");
 
-QJsonObject KeptRow(QJsonObject row) {
-    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
-    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
-    return row;
-}
-
 class ServerPlanChanges : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,16 +74,16 @@ protected:
         delete TFormRoleManager::Instance(false);
         S.reset();
         const QString event = GUIDToText36(FEvent);
-        FServer.Seed(QStringLiteral("Events"), {KeptRow({{QStringLiteral("Event_ID"), event}, {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+        FServer.Seed(QStringLiteral("Events"), {test::StoredLongAgo({{QStringLiteral("Event_ID"), event}, {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
         FServer.Seed(QStringLiteral("Roles"),
-                     {KeptRow({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                     {test::StoredLongAgo({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
                             {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
                             {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
-                      KeptRow({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
+                      test::StoredLongAgo({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
                             {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}})});
         FServer.Seed(QStringLiteral("Guests"), {Guest(FAnna, QStringLiteral("Anna"), 300), Guest(FBert, QStringLiteral("Bert"), 0)});
         // The group Family, which gets a role of its own here.
-        FServer.Seed(QStringLiteral("Guestgroups"), {KeptRow({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+        FServer.Seed(QStringLiteral("Guestgroups"), {test::StoredLongAgo({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
                                                               {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
         // The table library sizes the seats: the plan is made once the program runs.
         S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
@@ -106,7 +100,7 @@ protected:
             plan.RenumSeats(c);
             for (qint32 k = 0; k < t->GetSeatCount(); ++k) {
                 FSeats << t->GetSeat(k)->EGUID();
-                FSeatInfos.append(KeptRow({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), GUIDToText36(FSeats.last())},
+                FSeatInfos.append(test::StoredLongAgo({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), GUIDToText36(FSeats.last())},
                                            {QStringLiteral("SeatID"), t->GetSeat(k)->SeatID()}, {QStringLiteral("TableID"), t->GetTableIdent()}}));
             }
             QBuffer buf;
@@ -115,7 +109,7 @@ protected:
             FPlan = QString::fromUtf8(buf.data()).remove(u'\r');
         }
         FServer.Seed(QStringLiteral("EventRoomlayouts"),
-                     {KeptRow({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_location_ID"), kEventPlace},
+                     {test::StoredLongAgo({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_location_ID"), kEventPlace},
                                {QStringLiteral("FK_roomlayout_ID"), GUIDToText36(FHall)}, {QStringLiteral("Layout_name"), QStringLiteral("Hall")},
                                {QStringLiteral("Layout_data"), planAsSeeded ? planAsSeeded(FPlan) : FPlan},
                                {QStringLiteral("Layout_printareas"), QStringLiteral("<printareas>\n</printareas>\n")}})});
@@ -134,12 +128,12 @@ protected:
         FOriginal = Hall()->GetAsXML();
     }
     QJsonObject Guest(const QUuid& guid, const QString& first, int role) const {
-        return KeptRow({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Person_ID"), GUIDToText36(guid)},
+        return test::StoredLongAgo({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Person_ID"), GUIDToText36(guid)},
                      {QStringLiteral("FIRSTNAME"), first}, {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
                      {QStringLiteral("INVITED"), true}, {QStringLiteral("EVENTROLE"), role > 0 ? QString::number(role) : QString()}});
     }
     QJsonObject Seating(int seat, const QUuid& guest) const {
-        return KeptRow({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_seat_ID"), GUIDToText36(FSeats[seat])},
+        return test::StoredLongAgo({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_seat_ID"), GUIDToText36(FSeats[seat])},
                      {QStringLiteral("FK_person_ID"), GUIDToText36(guest)}});
     }
 
@@ -400,7 +394,17 @@ TEST_F(ServerPlanChanges, EverySeatingChangeOfThePlanReachesTheServerAndStaysWhe
         EXPECT_EQ(StoredHall().value(QStringLiteral("Layout_printareas")).toString(), kStage);
         EXPECT_EQ(SeatNumbersAmiss(), QStringList());
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
-        if (QByteArray(c.name) == "Table properties...") TPlannerSession::Picture(&S->Form(), QStringLiteral("server_seating_table_properties.png"));
+        if (QByteArray(c.name) == "Rotate Right") {
+            // The review picture: Hall at half size, the turned table and the other user's stage.
+            for (QComboBox* box : Page()->findChildren<QComboBox*>())
+                for (int z = 0; z < box->count(); ++z)
+                    if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%")) {
+                        EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+                    }
+            EXPECT_EQ(View()->zoomfactor(), 50);
+            View()->ScrollIntoView(Table());
+            TPlannerSession::Picture(Page(), QStringLiteral("server_seating_turned_table_after_poll.png"));
+        }
     }
 }
 
