@@ -72,6 +72,13 @@ public:
         return Control(QStringLiteral("__dump"), {}, false).toObject().value(set).toObject();
     }
     QJsonArray RequestLog() const { return Control(QStringLiteral("__log"), {}, false).toArray(); }
+    // How often clients read the change trackers so far (a program's poll reads them once).
+    int TrackerReads() const {
+        int reads = 0;
+        for (const QJsonValue& r : RequestLog())
+            reads += r[QStringLiteral("path")].toString().contains(QLatin1String("Modiftrackers")) ? 1 : 0;
+        return reads;
+    }
     // A write of another user's program (another session) on a resource; the HTTP status.
     int OtherUserWrites(const QByteArray& method, const QString& resource, const QJsonObject& body) const {
         TQVHttpRequest request;

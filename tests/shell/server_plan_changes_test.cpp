@@ -6,6 +6,7 @@
 
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
+#include "controls/dock_controls.h"
 #include "controls/small_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/room_list.h"
@@ -203,14 +204,8 @@ protected:
     }
     // The program's next poll that reads the trackers, and what it brought.
     void OnePoll() const {
-        const auto trackerReads = [this] {
-            int reads = 0;
-            for (const QJsonValue& r : FServer.RequestLog())
-                reads += r[QStringLiteral("path")].toString().contains(QLatin1String("Modiftrackers")) ? 1 : 0;
-            return reads;
-        };
-        const int before = trackerReads();
-        PollUntil([&] { return trackerReads() > before; }, "the program does not poll");
+        const int before = FServer.TrackerReads();
+        PollUntil([&] { return FServer.TrackerReads() > before; }, "the program does not poll");
     }
 
     // Hall as the server stores it.
