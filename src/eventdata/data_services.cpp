@@ -106,6 +106,11 @@ void MarkServerObjectModified(IQV_RESTObject* obj) {
     if (IQVRESTClient* client = ServerEventClient()) client->MarkModified(obj);
 }
 
+void MarkServerObjectModifiedAfterSync(IQV_RESTObject* obj) {
+    if (obj == nullptr) return;
+    if (IQVRESTClient* client = ServerEventClient()) client->MarkModifiedAfterSync(obj);
+}
+
 QString ProgramCurrency() {
     bool found = false;
     IQVDataServices* services = GetDataServices();

@@ -138,6 +138,9 @@ IQVRESTClient* ServerEventClient();
 // for an event of a local file. Every change of a server-backed object of the event that is not
 // sent on its own comes through here.
 void MarkServerObjectModified(IQV_RESTObject* obj);
+// The same for a change this program makes of its own accord while it takes another user's
+// changes: the object goes once the synchronisation is over (MarkModifiedAfterSync).
+void MarkServerObjectModifiedAfterSync(IQV_RESTObject* obj);
 
 // The currency the planner chose in the settings (the system field "SYS_CURRENCY"): every
 // amount shows and prints with it, whatever the language. Euros when the system data has no

@@ -719,19 +719,29 @@ void TRoleConfig::MoveRoleInEvent(int oldid, int newid) {
     if (event == nullptr)
         if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
     if (event == nullptr) return;
+    // The id moves here alone (another user's role took it): the guests and rooms that had it
+    // go to the server once the synchronisation that brought that role is over. The guests
+    // move first, so that no guest leaves a seat reserved for the same role.
+    if (TGuestList* guests = event->GuestList())
+        for (qint32 i = 0; i < guests->Count(); ++i)
+            if (TQV_Guest* guest = guests->GetGuest(i); guest != nullptr && guest->ERole() == oldid) {
+                guest->SetERole(newid);
+                MarkServerObjectModifiedAfterSync(dynamic_cast<IQV_RESTObject*>(guest));
+            }
     if (TRoomList* rooms = event->RoomList())
         for (qint32 i = 0; i < rooms->Count(); ++i) {
             TQV_Group* plan = rooms->GetRoomGroup(i);
             if (plan == nullptr) continue;
             TQV_SeatList seats;
             plan->GetSeats(seats);
+            bool moved = false;
             for (TQV_Seat* seat : std::as_const(seats))
-                if (seat->GetSeatRole() == oldid) seat->SetSeatRole(ToSeatRole(newid));
+                if (seat->GetSeatRole() == oldid) {
+                    seat->SetSeatRole(ToSeatRole(newid));
+                    moved = true;
+                }
+            if (moved) MarkServerObjectModifiedAfterSync(rooms->GetRoom(i));
         }
-    if (TGuestList* guests = event->GuestList())
-        for (qint32 i = 0; i < guests->Count(); ++i)
-            if (TQV_Guest* guest = guests->GetGuest(i); guest != nullptr && guest->ERole() == oldid)
-                guest->SetERole(newid);
 }
 
 void TRoleConfig::Cleanup() {

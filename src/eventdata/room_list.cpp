@@ -18,6 +18,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -50,7 +51,8 @@ std::unique_ptr<TQV_Group> ReadPlanText(const QJsonValue& value, const QUuid& ke
     }
 }
 
-// A floor plan's text as this program writes it, without the plan's name; nothing when the
+// A floor plan's text as this program writes it, without the plan's name and without the keys
+// of info labels (a label read from a text gets a key of its own each time); nothing when the
 // text is no plan.
 std::optional<QByteArray> PlanTextAsWritten(const QJsonValue& value, const QUuid& key) {
     std::unique_ptr<TQV_Group> plan = ReadPlanText(value, key);
@@ -59,7 +61,8 @@ std::optional<QByteArray> PlanTextAsWritten(const QJsonValue& value, const QUuid
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     plan->WriteXML(buf);
-    return buf.data();
+    static const QRegularExpression labelkey(QStringLiteral("(<label\\b[^>]*?)\\s+guid=\"[^\"]*\""));
+    return QString::fromUtf8(buf.data()).replace(labelkey, QStringLiteral("\\1")).toUtf8();
 }
 
 // Print areas' text read into a list; nothing when the text does not read.
@@ -280,8 +283,13 @@ void TRoom::SetDBDataJson(const QJsonObject& json) {
 
 void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
     // Another user's version of the floor plan: this client's own plan (the same text) stays
-    // as it is, views, selection and all. A server room without a plan keeps the one it shows.
-    if (xml.isEmpty() || !FGroup || xml == GetAsXML()) return;
+    // as it is, views, selection and all, and takes the server's print areas. A server room
+    // without a plan keeps the one it shows.
+    if (xml.isEmpty() || !FGroup) return;
+    if (xml == GetAsXML()) {
+        TakeServerPrintAreas(printareas);
+        return;
+    }
     QString errormsg;
     std::unique_ptr<TQV_Group> plan = ParseRoomGroupXML(xml.toUtf8(), errormsg, FGroup->EGUID());
     if (!plan) {
@@ -306,8 +314,17 @@ void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
     std::unique_ptr<TQV_Group> old = std::move(FGroup);
     FGroup = std::move(plan);
     FGroup->AssignViews(old.get());
+    // The user who wrote the plan sent the numbers of its seats with it.
+    FSeatNumbersSent = SeatNumbersText();
     RefreshSeatListNow();
     old.reset();
+}
+
+void TRoom::TakeServerPrintAreas(const QString& printareas) {
+    const std::optional<TPrintAreas> areas = ReadPrintAreasText(printareas);
+    if (!areas || PrintAreasTextAsWritten(printareas) == PrintAreasTextAsWritten(GetPrintAreasAsXML())) return;
+    FGroup->SetPrintAreasFrom(*areas);
+    FGroup->InvalidateViews();
 }
 
 void TRoom::SetAuditDataJson(const QJsonObject& json) {
@@ -326,6 +343,26 @@ void TRoom::CreateOnServer() {
 void TRoom::SendToServer() {
     if (!StoredOnServer()) return CreateOnServer();
     MarkServerObjectModified(this);
+}
+
+void TRoom::SendPlanToServer() {
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr || services->IsLoading() || services->IsSyncing()) return;
+    SendToServer();
+    if (FOwner != nullptr) FOwner->SendSeatNumbers(false);
+}
+
+QString TRoom::SeatNumbersText() const {
+    QString text;
+    if (!FGroup) return text;
+    TQV_SeatList seats;
+    FGroup->GetSeats(seats);
+    for (const TQV_Seat* seat : std::as_const(seats)) {
+        const TQV_Object* table = seat->EParent();
+        text += GUIDToText36(seat->EGUID()) + u'\t' + seat->SeatID() + u'\t' +
+                (table != nullptr && table->IsTable() ? table->GetTableIdent() : QString()) + u'\n';
+    }
+    return text;
 }
 
 QString TRoom::GetRESTURI() const {
@@ -502,6 +539,8 @@ void TRoomList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& ob
     room->SetServerFields(entity);
     room->SetRESTURI(entity.value(QStringLiteral("__resturi")).toString());
     room->SetAuditDataJson(entity);
+    // The user who wrote the plan sent the numbers of its seats with it.
+    room->SetSeatNumbersSent(room->SeatNumbersText());
     obj = room;
     // A loading event opens the pages of all its rooms once it is read.
     IQVDataServices* services = GetDataServices();
@@ -517,6 +556,43 @@ void TRoomList::NotifyUpdate() {
     for (const auto& room : FRooms)
         if (room->group() != nullptr) room->group()->InvalidateViews();
     NotifyRoomSeatList();
+}
+
+bool TRoomList::SendSeatNumbers(bool always) {
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr || !client->IsOnline() || FEvent == nullptr) return false;
+    QList<std::pair<TRoom*, QString>> stored;
+    bool changed = always;
+    for (const auto& room : FRooms) {
+        if (!room->StoredOnServer()) continue;
+        stored.append({room.get(), room->SeatNumbersText()});
+        changed = changed || stored.last().second != room->SeatNumbersSent();
+    }
+    if (!changed) return true;
+    TSeatInfoList seats(FEvent);
+    if (!client->SyncList(&seats, IQVRESTClient::smLocalWins)) return false;
+    for (const auto& [room, text] : std::as_const(stored)) room->SetSeatNumbersSent(text);
+    return true;
+}
+
+void TRoomList::RoomDesignLeft(TRoom* shown) {
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr || !client->IsOnline()) return;
+    for (const auto& room : FRooms) {
+        if (room.get() != shown && !room->HoldsEditsForLater()) continue;
+        room->SendToServer();
+        if (room->group() != nullptr) room->group()->SetERoomModified(false);
+    }
+    SendSeatNumbers(true);
+}
+
+void RoomPlanChanged(TQV_Group* plan, bool indesign) {
+    if (plan == nullptr) return;
+    if (indesign) {
+        plan->SetERoomModified(true);
+        return;
+    }
+    if (auto* room = dynamic_cast<TRoom*>(plan->GetRoom())) room->SendPlanToServer();
 }
 
 // ---- Seat infos ----------------------------------------------------------------------------

@@ -76,6 +76,8 @@ public:
     ~TRoom() override;
 
     TQV_Group* group() const { return FGroup.get(); }
+    // The list that holds the room.
+    TRoomList* Owner() const { return FOwner; }
     // The key is always the plan's GUID.
     QUuid GetEGUID() const override;
     QString GetName() const;
@@ -129,15 +131,29 @@ public:
     void CreateOnServer();
     // The same, and a room the server has is queued for the next batch.
     void SendToServer();
+    // A change of the plan made outside Room Design: the room goes to the server as above, and
+    // so do the numbers of its seats where the change gave them others. Nothing while the
+    // program reads an event or another user's changes (what it takes is no change of this
+    // user's).
+    void SendPlanToServer();
+
+    // The numbers and table names of the plan's seats, as one text that changes when any of
+    // them changes.
+    QString SeatNumbersText() const;
+    // That text as the server last had it, as far as this client knows.
+    const QString& SeatNumbersSent() const { return FSeatNumbersSent; }
+    void SetSeatNumbersSent(const QString& text) { FSeatNumbersSent = text; }
 
 private:
     void CreateActions();
     void TakeServerPlan(const QString& xml, const QString& printareas);
+    void TakeServerPrintAreas(const QString& printareas);
 
     TRoomList* FOwner;
     TAuditData FAuditData;
     std::unique_ptr<TQV_Group> FGroup;
     bool FModified = false;
+    QString FSeatNumbersSent;
     std::vector<std::unique_ptr<QVContextAction>> FActions;
 };
 
@@ -186,6 +202,15 @@ public:
     bool IsModified() const override { return FModified; }
     void NotifyUpdate() override;
 
+    // On an open server event: the numbers of the seats of the rooms the server has go there
+    // (a local-wins synchronisation of the seat infos), unless `always` is false and none of
+    // them changed since they last went or came. False when they could not go.
+    bool SendSeatNumbers(bool always);
+    // Room Design was left in a view that showed `shown` (may be null): that room and every
+    // room whose plan Room Design changed go to the server, a room it does not have yet is
+    // created there, and the seat numbers follow. Nothing when the server is not online.
+    void RoomDesignLeft(TRoom* shown);
+
 private:
     TQV_Group* Append(std::unique_ptr<TRoom> room);
     // Takes the room out of the list: its pages close, the other views that showed it let go
@@ -214,6 +239,8 @@ public:
     void SetModified(bool) override {}
     bool IsModified() const override { return false; }
     void BeforeDestroy() override {}
+    // The seat's number is the plan's: it goes as the plan gives it.
+    bool MirrorsLocalData() const override { return true; }
 
 private:
     TAuditData FAuditData;
@@ -244,5 +271,11 @@ private:
 
 // The event of a room list's records (the current event when the list has none).
 QUuid RoomEventGUID(const TQV_Event* event);
+
+// The one answer to a change this user made to a room's plan (a seat blocked, a table turned,
+// a role given to a seat): made in Room Design (`indesign`), it stays with the plan until Room
+// Design is left, which writes it; made anywhere else, the room and the numbers of its seats go
+// to the server now (TRoom::SendPlanToServer). Nothing for a plan without room.
+void RoomPlanChanged(TQV_Group* plan, bool indesign);
 
 } // namespace qv

@@ -259,6 +259,12 @@ void TQV_Group::AddPrintAreaFromXML(const QXmlStreamAttributes& xmlattribs) {
     FPrintAreas->AddPrintAreaFromXML(xmlattribs);
 }
 
+void TQV_Group::SetPrintAreasFrom(const TPrintAreas& areas) {
+    FPrintAreas = std::make_unique<TPrintAreas>(this);
+    for (qint32 i = 0; i < areas.Count(); ++i)
+        FPrintAreas->AddPrintArea(areas.GetItems(i).FAreaName, areas.GetItems(i).FAreaRect);
+}
+
 // ---- XML ----------------------------------------------------------------------------------
 
 void RegisterRoomGroupXML() {

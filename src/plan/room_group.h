@@ -132,6 +132,9 @@ public:
     // Adds the area, queues the room record for the server and marks the event modified.
     void AddPrintArea(const QString& AName, const TGPRect& parect);
     void AddPrintAreaFromXML(const QXmlStreamAttributes& xmlattribs);
+    // The print areas become copies of those (another user's, from the server); nothing is
+    // marked changed.
+    void SetPrintAreasFrom(const TPrintAreas& areas);
 
     // Elements of the room (around its plan) that this program does not read, and a second
     // plan element: kept as they were read and written back after the plan, so that saving

@@ -672,17 +672,22 @@ bool TQVRESTModule::SyncObjectListToREST(IQV_RESTObjectList* list) {
     return SyncObjectList(list, lsLocalWins);
 }
 
-void TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
+bool TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
     switch (mode) {
-    case smLocalWins: SyncObjectList(list, lsLocalWins); break;
-    case smServerWins: SyncObjectList(list, lsServerWins); break;
-    case smTwoWay: SyncObjectList(list, lsTwoWay); break;
+    case smLocalWins: return SyncObjectList(list, lsLocalWins);
+    case smServerWins: return SyncObjectList(list, lsServerWins);
+    case smTwoWay: return SyncObjectList(list, lsTwoWay);
     }
+    return false;
+}
+
+bool TQVRESTModule::ChangedHere(IQV_RESTObject* obj) const {
+    return obj->IsModified() || HoldsUnsavedChanges(obj);
 }
 
 bool TQVRESTModule::HoldsUnsavedChanges(IQV_RESTObject* obj) const {
     if (FUnconfirmedWrites.contains(obj) || IsQueued(obj) || FPersistRunTable.values().contains(obj) ||
-        FPersistMoved.values().contains(obj))
+        FPersistMoved.values().contains(obj) || FAfterSync.contains(obj))
         return true;
     return obj->HoldsEditsForLater() && obj->FRESTHasBase &&
            !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal);
@@ -777,11 +782,17 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             }
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
+            if (it != server.end() && obj->HoldsEditsForLater() && HoldsUnsavedChanges(obj)) {
+                // Edits that go to the server later (a plan in Room Design) stay as the user has
+                // them; the server's copy is merged with them when they go.
+                server.remove(key);
+                continue;
+            }
             if (it != server.end()) {
                 const QJsonObject& srv = it.value();
                 const qint64 srvmodif = GetJSONDateMillis(srv, QStringLiteral("Ts_modif"));
                 bool put = false;
-                if (!obj->IsModified()) {
+                if (!ChangedHere(obj)) {
                     // Nothing changed here: the server's copy is taken, nothing is sent.
                     if (srvmodif != audit.Ts_modif)
                         TakeServerCopy(obj, srv);
@@ -850,14 +861,16 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 // server once it goes here (a list written before and never read).
                 newest = std::max(newest, GetJSONDateMillis(srv, QStringLiteral("Ts_create")));
                 bool put = false;
-                if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
+                if (obj->MirrorsLocalData()) {
+                    put = !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, srv));
+                } else if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
                     // The server's copy is the one this client holds: what differs from it is
                     // this user's. The open server event marks each change; a copy kept as a
                     // local file marks none, so there every difference is sent.
-                    put = (obj->IsModified() || localcopy) &&
+                    put = (ChangedHere(obj) || localcopy) &&
                           !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, srv));
                     if (obj->IsModified() && !put) obj->SetModified(false);
-                } else if (!obj->IsModified() && obj->FRESTHasBase) {
+                } else if (!ChangedHere(obj) && obj->FRESTHasBase) {
                     // An unchanged copy that the server has since moved on from.
                     TakeServerCopy(obj, srv);
                 } else {

@@ -236,6 +236,7 @@ public:
     // another user wrote is no change of this user's). The program's next idle moment sends
     // the queue.
     void MarkModified(IQV_RESTObject* obj) override;
+    void MarkModifiedAfterSync(IQV_RESTObject* obj) override;
     // Whether the module is putting a server copy into objects right now.
     bool ApplyingServerCopy() const { return FApplyingServerCopy > 0; }
     qsizetype ModifiedQueueCount() const { return FModifiedQueue.size(); }
@@ -278,6 +279,10 @@ public:
     // as above, or edits it keeps for later (HoldsEditsForLater) that differ from the copy this
     // client and the server last agreed on.
     bool HoldsUnsavedChanges(IQV_RESTObject* obj) const;
+    // Whether the object holds a change of this user: marked modified, or holding unsaved
+    // changes as above. A synchronisation merges such an object with the server's copy and
+    // never simply takes the server's copy over it.
+    bool ChangedHere(IQV_RESTObject* obj) const;
     // The objects deleted while offline whose deletion the server has not had yet, as the user
     // knows them (a guest's name).
     QStringList UnconfirmedDeletions() const;
@@ -307,7 +312,7 @@ public:
         return ReadRESTObjectStatus(obj) == 200 ? 200 : LastReadStatus();
     }
     int ObjectStatus(IQV_RESTObject* obj) override { return FRESTOnline ? ExistsRESTObject(obj) : 0; }
-    void SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
+    bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
 
     // The key under which the password of a user of a server is kept in the secret store.
     static QString SecretKey(const QString& baseurl, const QString& user);
@@ -459,6 +464,9 @@ private:
     QSet<QString> FCreatedHere;
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
+    // Objects this program changed while it took another user's changes, queued once that is
+    // over (MarkModifiedAfterSync).
+    QSet<IQV_RESTObject*> FAfterSync;
     // Objects whose merge may be asking the user right now (MergeWithServer under way). One
     // question per change: the batch persist, the list synchronisations and single writes
     // leave such an object to the answer, and it goes afterwards with its queue entry.

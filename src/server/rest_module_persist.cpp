@@ -21,6 +21,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -56,6 +57,7 @@ void TQVRESTModule::TearDownPersist() {
     FPersistPool.waitForDone();
     FPersistRunTable.clear();
     FModifiedQueue.clear();
+    FAfterSync.clear();
 }
 
 void TQVRESTModule::RESTObjectDestroyed(IQV_RESTObject* obj) {
@@ -71,6 +73,7 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     FPersistRunTable.removeIf(same);
     FPersistMoved.removeIf(same);
     FUnconfirmedWrites.remove(obj);
+    FAfterSync.remove(obj);
 }
 
 QList<IQV_RESTObject*> TQVRESTModule::UnconfirmedObjects() const {
@@ -81,6 +84,7 @@ QList<IQV_RESTObject*> TQVRESTModule::UnconfirmedObjects() const {
         objects.insert(obj);
     for (IQV_RESTObject* obj : FPersistRunTable)
         objects.insert(obj);
+    objects.unite(FAfterSync);
     return objects.values();
 }
 
@@ -178,11 +182,28 @@ void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
     if (!FIdleTimer->isActive()) FIdleTimer->start(0);
 }
 
+void TQVRESTModule::MarkModifiedAfterSync(IQV_RESTObject* obj) {
+    if (!obj || (!HostLoadingOrSyncing() && FApplyingServerCopy == 0)) return MarkModified(obj);
+    if (obj->GetRESTURI().isEmpty() || !Writable(obj->GetRESTEntity())) return;
+    FAfterSync.insert(obj);
+    obj->FRESTQueued = true;
+    if (!FIdleTimer->isActive()) FIdleTimer->start(0);
+}
+
 void TQVRESTModule::ApplicationIdle() {
     if (FHost && FHost->IsImporting()) {
         // An import changes many objects: they go together once it is over.
         FIdleTimer->start(250);
         return;
+    }
+    if (!FAfterSync.isEmpty()) {
+        if (HostLoadingOrSyncing() || FApplyingServerCopy > 0) {
+            // What this program changed while it took another user's changes goes once that is over.
+            FIdleTimer->start(250);
+            return;
+        }
+        const QSet<IQV_RESTObject*> changed = std::exchange(FAfterSync, {});
+        for (IQV_RESTObject* obj : changed) MarkModified(obj);
     }
     ExecPersistModified();
 }

@@ -58,6 +58,11 @@ public:
     // edit is made (a room's plan while its Room Design is open).
     virtual bool HoldsEditsForLater() const { return false; }
 
+    // Whether the object only mirrors what this client holds in another list (the number of a
+    // seat, which its room's plan gives): its members go to the server as they are here, and a
+    // server copy that differs is written over, never merged with them or asked about.
+    virtual bool MirrorsLocalData() const { return false; }
+
     // Whether a member of the object's entity is worked out from another server list (a
     // guest's link texts from the relations). Such a member goes to the server as this client
     // has it, but the server's copy of it is never taken, compared or asked about: the other
@@ -142,6 +147,12 @@ public:
     // Queues a modified object (a room record) for the batch sent when the program is idle;
     // ignored when offline, while loading or while synchronising.
     virtual void MarkModified(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    // Queues an object this program changed of its own accord while it took another user's
+    // changes (a group's role that gave up its id to a role another user made moves the seats
+    // and guests that had it): it goes with the first batch once the synchronisation is over,
+    // and until then it counts as holding a change of this user's. Outside a synchronisation
+    // it is MarkModified.
+    virtual void MarkModifiedAfterSync(IQV_RESTObject* obj) { MarkModified(obj); }
 
     // Whole-event steps. A client that is not connected does nothing and answers false.
     virtual bool IsOnline() const { return false; }
@@ -169,11 +180,13 @@ public:
         return 0;
     }
     // Brings a list in line with the server: the local side wins, the server wins, or each
-    // object by its modification time.
+    // object by its modification time. False when the list could not be read or the server
+    // refused what was sent.
     enum TSyncMode { smLocalWins, smServerWins, smTwoWay };
-    virtual void SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
+    virtual bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
         Q_UNUSED(list);
         Q_UNUSED(mode);
+        return false;
     }
     // GET of the list's URI with the parameters appended after "?" (or "&" when the URI holds
     // one); the JSON answer, or an undefined value when there is none.

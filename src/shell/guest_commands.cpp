@@ -622,7 +622,8 @@ void TQVGuestCommands::SetContextSeatRole(int role) {
     }
     view->InvalidateView();
     FWindows.UpdateGuestTree();
-    if (TQV_Group* room = view->Room()) MarkServerObjectModified(room->GetRoom());
+    // A change of the room's plan, as the role dropped on the seat is.
+    RoomPlanChanged(view->Room(), view->ViewMode() == vmRoomDesigner);
 }
 
 void TQVGuestCommands::MarkSeatRoleMenu(QMenu* menu) {

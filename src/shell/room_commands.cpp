@@ -151,10 +151,7 @@ bool TQVRoomCommands::RemoveRoomAsked(TRoom* room) {
         SendRoomListToServer();
         // What belonged to the room alone goes with it: its seatings went with its seats, the
         // numbers of its seats go now.
-        if (IQVRESTClient* client = ServerEventClient(); client && client->IsOnline()) {
-            TSeatInfoList seats(event);
-            client->SyncList(&seats, IQVRESTClient::smLocalWins);
-        }
+        event->RoomList()->SendSeatNumbers(true);
         FPlan.SetEModified(true);
         removed = true;
     }

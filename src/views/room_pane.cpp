@@ -504,16 +504,9 @@ void TTableView::SetViewmode(TViewmode mode) {
     const bool suspend = holder && holder->isVisible();
     if (suspend) holder->setUpdatesEnabled(false);
     if (FViewMode == vmRoomDesigner && mode != vmRoomDesigner && Room()) {
-        if (auto* room = dynamic_cast<TRoom*>(Room()->GetRoom()))
-            if (IQVRESTClient* client = ServerEventClient(); client && client->IsOnline()) {
-                // A room the server does not have yet is created with what the designer put
-                // into it; the seat numbers follow for the rooms the server has.
-                room->SendToServer();
-                if (TQV_Event* event = GetDataServices()->CurrentEvent()) {
-                    TSeatInfoList seats(event);
-                    client->SyncList(&seats, IQVRESTClient::smLocalWins);
-                }
-            }
+        // What Room Design changed goes to the server now.
+        if (auto* room = dynamic_cast<TRoom*>(Room()->GetRoom()); room && room->Owner())
+            room->Owner()->RoomDesignLeft(room);
     }
     if (mode != FViewMode && Room()) Room()->ReleaseImageCache();
     FViewMode = mode;
@@ -603,7 +596,8 @@ void TTableView::RulerMoved(Qt::Orientation orientation, const QPoint& globalPos
     const bool horz = orientation == Qt::Horizontal;
     if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine)) return;
     TrackRulerHelpLine(*FQVView, orientation, globalPos);
-    MarkModified();
+    // Help lines belong to the event's file alone: no room goes to the server for them.
+    PlanShell().SetEModified(true);
 }
 
 void TTableView::RulerReleased(Qt::Orientation orientation) {

@@ -19,6 +19,7 @@
 #include "plan/label_object.h"
 #include "plan/line_object.h"
 #include "plan/object_group.h"
+#include "plan/plan_services.h"
 #include "plan/room_clipboard.h"
 #include "plan/seat.h"
 #include "plan/shape_object.h"
@@ -514,9 +515,10 @@ void TTableView::CreateActions() {
         QStringLiteral("REMOVEGUESTS"),
         [this, guestTable](QAction*) {
             if (TQV_Table* t = guestTable()) {
+                // The seatings go to the server on their own; the plan stays as it is.
                 t->UnseatAllGuests();
                 RepaintRoom();
-                MarkModified();
+                PlanShell().SetEModified(true);
             }
         },
         [guestTable](QAction* a) {
@@ -703,9 +705,9 @@ void TTableView::TablePropertiesExecute() {
         Room()->RenumSeats(sc);
         Room()->ReleaseImageCache();
     }
+    edited->MetaDataForWrite().UpdateFrom(&copy, QStringLiteral("TABLE"));
     RepaintRoom();
     MarkModified();
-    edited->MetaDataForWrite().UpdateFrom(&copy, QStringLiteral("TABLE"));
 }
 
 void TTableView::AddObjectLabelExecute() {
@@ -772,11 +774,11 @@ void TTableView::SeatFlagExecute(int flagValue) {
     }
     seat->SetSeatFlags(flags);
     RepaintRoom();
-    MarkModified();
     if (flag != sfBlocked) {
         qint32 sc = 0;
         Room()->RenumSeats(sc);
     }
+    MarkModified();
     Room()->ReleaseImageCache();
     if (flag != sfSkipped) NotifySeats();
 }

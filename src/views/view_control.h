@@ -343,9 +343,10 @@ public:
         FSpeedX = sx;
         FSpeedY = sy;
     }
-    // An edit changed the plan: the owner's modified flag (a room's: the room and its event
-    // are marked changed). Every command of the view and of its pane that changes the plan
-    // marks it here.
+    // An edit changed the plan: the owner's modified flag (a room's: the event is marked
+    // changed, and the room goes to the server now, or when Room Design is left where the
+    // edit was made in Room Design: RoomPlanChanged). Every command of the view and of its
+    // pane that changes the plan marks it here, after the change (seat numbers included).
     virtual void MarkModified();
 
 signals:

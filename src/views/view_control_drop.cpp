@@ -16,6 +16,7 @@
 #include "eventdata/event_busy.h"
 #include "eventdata/guest_seater.h"
 #include "eventdata/role.h"
+#include "eventdata/room_list.h"
 #include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
@@ -378,7 +379,12 @@ bool TQV_ViewControl::DragDrop(const QMimeData* source, const QPoint& pt,
                 done = true;
             }
         }
-        if (done) FObjTree->InvalidateViews();
+        if (done) {
+            // The seats' reservations are the plan's; guests who no longer fit left their
+            // seats above, and the room follows them to the server.
+            MarkModified();
+            FObjTree->InvalidateViews();
+        }
     } else if (const auto* group = dynamic_cast<const TGroupDragObject*>(source)) {
         done = PlanObjectDrop(*group, pt);
     }
@@ -474,7 +480,7 @@ bool TQV_ViewControl::PlanObjectDrop(const TGroupDragObject& drag, const QPoint&
                 v->PruneObjects();
                 v->update();
             }
-        room->SetERoomModified(true);
+        RoomPlanChanged(room, ViewMode() == vmRoomDesigner);
         room->InvalidateViews();
         FObjTree->AddChild(owned.release());
     } else if (!room) {

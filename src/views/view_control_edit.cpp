@@ -4,6 +4,7 @@
 #include "views/view_control.h"
 
 #include "eventdata/data_services.h"
+#include "eventdata/room_list.h"
 #include "eventdata/user_data.h"
 #include "server/rest_object.h"
 #include "foundation/checked.h"
@@ -169,7 +170,7 @@ void TQV_ViewControl::RepaintRoom() {
 
 void TQV_ViewControl::MarkModified() {
     PlanShell().SetEModified(true);
-    if (FObjTree) FObjTree->SetERoomModified(true);
+    RoomPlanChanged(FObjTree, ViewMode() == vmRoomDesigner);
 }
 
 // ---- Selection ---------------------------------------------------------------------------------

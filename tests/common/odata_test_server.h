@@ -72,6 +72,13 @@ public:
         return Control(QStringLiteral("__dump"), {}, false).toObject().value(set).toObject();
     }
     QJsonArray RequestLog() const { return Control(QStringLiteral("__log"), {}, false).toArray(); }
+    // How often clients read the change trackers so far (a program's poll reads them once).
+    int TrackerReads() const {
+        int reads = 0;
+        for (const QJsonValue& r : RequestLog())
+            reads += r[QStringLiteral("path")].toString().contains(QLatin1String("Modiftrackers")) ? 1 : 0;
+        return reads;
+    }
     // A write of another user's program (another session) on a resource; the HTTP status.
     int OtherUserWrites(const QByteArray& method, const QString& resource, const QJsonObject& body) const {
         TQVHttpRequest request;
@@ -86,6 +93,14 @@ private:
     QProcess FProcess;
     int FPort = 0;
 };
+
+// A row to seed the server with, as a program stored it some time ago: created at 1000 ms and
+// last changed at 2000 ms.
+inline QJsonObject StoredLongAgo(QJsonObject row) {
+    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+    return row;
+}
 
 // A guest kept on the server as the entity "Guest".
 class TTestGuest : public IQV_RESTObject {

@@ -162,6 +162,9 @@ public:
         FHandlers.clear();
         return false;
     }
+    // From now on a modal dialog that comes without a handler fails the test and is closed (a
+    // dialog that came before any handler was queued would otherwise wait for an answer).
+    void WatchForDialogs() { Watch(); }
     // Modal windows that close themselves (progress windows: their class name or form id) are
     // left alone unless a handler is queued for them.
     void LetPass(const QString& id) { FPassing.append(id); }

@@ -16,6 +16,7 @@
 #include "guestviews/guest_tree_windows.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/label_object.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -149,12 +150,14 @@ protected:
                                    {QStringLiteral("FK_image_ID"), GUIDToText36(FFace)}})});
     }
 
-    // The room "Hall" with one round table of four, Anna on its first seat with a ticket.
-    // Made once a program runs: its table library gives the seats their size.
+    // The room "Hall" with one round table of four and an info label on it (a label read from
+    // a plan gets a key of its own each time), Anna on its first seat with a ticket. Made once a
+    // program runs: its table library gives the seats their size.
     void SeedRoom() {
         TQV_Group plan(FHall, nullptr, TGPRect{0, 0, 800, 600});
         std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(4, 0, QStringLiteral("rctable2"), false);
         table->MoveAbsolute(100, 100);
+        TQV_LabelObject::CreateDefault(table.get());
         FSeat = table->GetSeat(0)->EGUID();
         plan.AddChild(table.release());
         QBuffer buf;
