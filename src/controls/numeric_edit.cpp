@@ -803,6 +803,8 @@ void TAmountStaticEdit::focusInEvent(QFocusEvent* event) {
     TNumericStaticEdit::focusInEvent(event);
     if (event->reason() == Qt::PopupFocusReason) return;
     setText(NumUngroupedLocale().toString(Amount(), 'f', 2));
+    // The amount as it is typed, selected as on entry.
+    selectAll();
 }
 
 void TAmountStaticEdit::TextChanged() {

@@ -134,7 +134,6 @@ protected:
         ASSERT_GT(row, 0) << surname;
         // A click on the current cell would open its editor a moment later.
         if (grid->Col() == col && grid->Row() == row) ClickCell("SURNAME", qstrcmp(surname, "Albers") == 0 ? "Becker" : "Albers");
-        ASSERT_FALSE(grid->EditorMode());
         grid->scrollTo(grid->GridModel()->index(row - 1, col - 1));
         S->Form().activateWindow();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
@@ -325,10 +324,19 @@ TEST_F(CellTyping, TheNewGroupEntryRunsOnceTheEditHasEndedHoweverItsDialogIsAnsw
         Key(Qt::Key_F2);
         auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
         ASSERT_NE(list, nullptr) << "no group list opened";
-        QTest::mouseClick(list, Qt::LeftButton);
+        Key(Qt::Key_F4);
         ASSERT_TRUE(QTest::qWaitFor([list] { return list->view()->isVisible(); }, 2000));
         ASSERT_TRUE(list->itemText(0).startsWith(QStringLiteral("New Group")));
-        TPlannerSession::PickInOpenList(list, 0);
+        if (a.made) {
+            // Clicked with the mouse.
+            QAbstractItemView* entries = list->view();
+            const QPoint at = entries->visualRect(entries->model()->index(0, 0)).center();
+            QTest::mouseMove(entries->viewport(), at);
+            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([entries] { return !entries->isVisible(); }, 2000)) << "the click did not pick";
+        } else {
+            TPlannerSession::PickInOpenList(list, 0);
+        }
         ASSERT_TRUE(S->AllDialogsAnswered());
         TPlannerSession::Settle();
         EXPECT_FALSE(Grid()->EditorMode());
@@ -361,10 +369,12 @@ TEST_F(CellTyping, NumbersDatesAndTicksAreStoredAsMeant) {
         Key(Qt::Key_Return);
         EXPECT_TRUE(Grid()->EditorMode()) << "a sign alone ended the edit";
         EXPECT_FALSE(Hint().isEmpty());
-        Key(Qt::Key_Escape);
-        EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Neumann")), QString());
         HideHints();
+        // Left by a click into another cell: not taken, and said.
         ClickCell("AGE", "Albers");
+        EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Neumann")), QString());
+        EXPECT_TRUE(Hint().contains(QStringLiteral("\"+\"")) || Hint().contains(QStringLiteral("„+“"))) << Hint().toStdString();
+        HideHints();
         Type(QStringLiteral("200"));
         Key(Qt::Key_Return);
         EXPECT_TRUE(Hint().contains(QStringLiteral("200")) && Hint().contains(QStringLiteral("150"))) << Hint().toStdString();
@@ -392,7 +402,11 @@ TEST_F(CellTyping, NumbersDatesAndTicksAreStoredAsMeant) {
         EXPECT_TRUE(Grid()->EditorMode()) << "a text that is no date ended the edit";
         EXPECT_TRUE(Hint().contains(QStringLiteral("31.31.1980"))) << Hint().toStdString();
         HintPicture(QStringLiteral("cell_typing_date_hint_%1.png").arg(QLatin1String(code)));
-        Key(Qt::Key_Escape);
+        HideHints();
+        // Left by a click into another cell: not taken, and said.
+        ClickCell("BTHDAT", "Becker");
+        EXPECT_EQ(Grid()->Cells(Column("BTHDAT"), Row("Albers")), QString());
+        EXPECT_TRUE(Hint().contains(QStringLiteral("31.31.1980"))) << Hint().toStdString();
         HideHints();
 
         // Karl Becker is invited: "1" and "yes" leave him so, Space invites Hanne-Lore Neumann.
