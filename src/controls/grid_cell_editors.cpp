@@ -30,6 +30,8 @@ QWidget* TMetaCellEditor::createEditor(QWidget* parent, const QStyleOptionViewIt
     FEditRow = index.row() + 1;
     QWidget* editor = CreateEditor(parent);
     FEditor = editor;
+    // Why a text was not taken is said beside the cell also once the control has gone.
+    if (editor) editor->setProperty(kInputHintHost, QVariant::fromValue(parent));
     return editor;
 }
 
@@ -80,6 +82,10 @@ bool TMetaCellEditor::KeyEndsEdit(QWidget*, int key) const {
     }
 }
 
+bool TMetaCellEditor::RefuseEnd(QWidget*) const {
+    return false;
+}
+
 bool TMetaCellEditor::eventFilter(QObject* object, QEvent* event) {
     auto* editor = qobject_cast<QWidget*>(object);
     if (editor && FGrid && event->type() == QEvent::KeyPress) {
@@ -87,6 +93,8 @@ bool TMetaCellEditor::eventFilter(QObject* object, QEvent* event) {
         int key = e->key();
         bool endEdit = KeyEndsEdit(editor, key);
         if (AllowEndEditEvent) AllowEndEditEvent(this, key, e->modifiers(), endEdit);
+        // What cannot be stored keeps the edit open: the grid never takes the key first.
+        if (endEdit && RefuseEnd(editor)) return true;
         if (endEdit) {
             // Ends the edit, then the grid moves on as for the key (Enter: one row down).
             TQVStringGrid* grid = FGrid;
@@ -118,6 +126,17 @@ bool TEditCellEditor::EndEdit(QWidget* editor, QString& text) const {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
+    return !Refused(editor, text);
+}
+
+bool TEditCellEditor::RefuseEnd(QWidget* editor) const {
+    return Refused(editor, static_cast<QLineEdit*>(editor)->text());
+}
+
+bool TEditCellEditor::Refused(QWidget* editor, const QString& text) const {
+    const QString refusal = OnRefusal ? OnRefusal(this, text) : QString();
+    if (refusal.isEmpty()) return false;
+    ShowInputHint(editor, refusal);
     return true;
 }
 
@@ -165,7 +184,7 @@ private:
 } // namespace
 
 TQVComboInplace::TQVComboInplace(const TQVComboCellEditor* celleditor, TComboBoxStyle style, QWidget* parent)
-    : QComboBox(parent), FCellEditor(celleditor) {
+    : TCommandCombo(parent), FCellEditor(celleditor) {
     setEditable(style == csDropDown);
     setFrame(false);
     setMaxVisibleItems(16);
@@ -189,6 +208,7 @@ void TQVComboCellEditor::LoadItems(QComboBox* combo) const {
     combo->clear();
     for (const TGridItem& item : FItems) {
         combo->addItem(item.Text, item.Object);
+        if (item.Command) combo->setItemData(combo->count() - 1, true, TCommandCombo::CommandRole);
         if (!item.Enabled)
             if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
                 model->item(combo->count() - 1)->setEnabled(false);
@@ -330,14 +350,24 @@ void TQVNumericCellEditor::StartEdit(QWidget* editor, const QString& text) const
     edit->selectAll();
 }
 
+bool TQVNumericInplace::RefuseTyped(int low, int high) {
+    return RefuseUnwrittenText(false) || (high > low && CutToRange(low, high));
+}
+
 bool TQVNumericCellEditor::EndEdit(QWidget* editor, QString& text) const {
-    text = static_cast<TQVNumericInplace*>(editor)->text().trimmed();
-    const int low = MinValue();
-    const int high = MaxValue();
+    auto* edit = static_cast<TQVNumericInplace*>(editor);
+    if (MaxValue() > MinValue()) edit->CutToRange(MinValue(), MaxValue());
+    text = edit->text().trimmed();
+    // A sign alone and the like: the cell keeps its number (the edit says so as it goes).
+    if (!edit->IsWrittenNumber(text)) return false;
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
-    if (ok && high > low) text = QString::number(std::clamp<qlonglong>(value, low, high));
+    if (ok) text = QString::number(value);
     return true;
+}
+
+bool TQVNumericCellEditor::RefuseEnd(QWidget* editor) const {
+    return static_cast<TQVNumericInplace*>(editor)->RefuseTyped(MinValue(), MaxValue());
 }
 
 bool TQVNumericCellEditor::eventFilter(QObject* object, QEvent* event) {
@@ -381,7 +411,10 @@ bool TCheckBoxCellEditor::editorEvent(QEvent* event, QAbstractItemModel*, const 
         if (e->text().isEmpty() || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ||
             e->key() == Qt::Key_Tab || e->key() == Qt::Key_Escape)
             return false;
-        Toggle(index.column() + 1, index.row() + 1);
+        // Space toggles, as it toggles a check box; other keys typed leave the box as it is
+        // (and do not move the grid to a row that begins with them).
+        if (e->key() == Qt::Key_Space && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            Toggle(index.column() + 1, index.row() + 1);
         return true;
     }
     default:

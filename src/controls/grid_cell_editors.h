@@ -8,6 +8,7 @@
 // back into the cell when the edit ends, and a key that ends the edit (Tab, Enter, for the
 // check box the arrows) moves the grid on.
 
+#include "controls/command_combo.h"
 #include "controls/numeric_edit.h"
 
 #include <QComboBox>
@@ -29,6 +30,8 @@ struct TGridItem {
     QVariant Object;
     // A disabled entry is shown greyed and cannot be picked.
     bool Enabled = true;
+    // A command ("New Group..."): typing passes over it (see TCommandCombo).
+    bool Command = false;
 };
 using TGridItems = QList<TGridItem>;
 
@@ -71,6 +74,9 @@ protected:
     virtual bool EndEdit(QWidget* editor, QString& text) const = 0;
     // Whether the key ends the edit (before AllowEndEditEvent is asked).
     virtual bool KeyEndsEdit(QWidget* editor, int key) const;
+    // Whether the control holds what cannot be stored in the cell, so that a key must not end
+    // the edit: it has said why beside the cell, and the planner mends it or leaves with Escape.
+    virtual bool RefuseEnd(QWidget* editor) const;
     // Places the control over the cell.
     virtual void Draw(QWidget* editor, const QRect& rect) const;
 
@@ -81,13 +87,18 @@ protected:
 };
 
 // A single-line text edit; OnKeyPress sees every typed character first and may swallow it.
+// OnRefusal, when set, says why a text cannot be stored in the cell being edited (empty when it
+// can): Enter and Tab then keep the edit open, and leaving the cell stores nothing; the reason
+// is shown beside the cell.
 class TEditCellEditor : public TMetaCellEditor {
     Q_OBJECT
 public:
     using TKeyPressEvent = std::function<bool(TEditCellEditor* sender, QLineEdit* edit, QKeyEvent* key)>;
+    using TRefusalEvent = std::function<QString(const TEditCellEditor* sender, const QString& text)>;
     explicit TEditCellEditor(QObject* owner) : TMetaCellEditor(owner) {}
     QLineEdit* Edit() const { return qobject_cast<QLineEdit*>(InplaceControl()); }
     TKeyPressEvent OnKeyPress;
+    TRefusalEvent OnRefusal;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -95,12 +106,17 @@ protected:
     void StartEdit(QWidget* editor, const QString& text) const override;
     // Line breaks pasted into the edit become blanks: cells are single-line.
     bool EndEdit(QWidget* editor, QString& text) const override;
+    bool RefuseEnd(QWidget* editor) const override;
+
+private:
+    // Whether text cannot be stored; says why beside the cell.
+    bool Refused(QWidget* editor, const QString& text) const;
 };
 
 enum TComboBoxStyle { csDropDown, csDropDownList, csOwnerDrawFixed };
 
 // The combo's in-place control; it keeps its cell editor.
-class TQVComboInplace : public QComboBox {
+class TQVComboInplace : public TCommandCombo {
     Q_OBJECT
 public:
     TQVComboInplace(const class TQVComboCellEditor* celleditor, TComboBoxStyle style, QWidget* parent);
@@ -156,6 +172,10 @@ class TQVNumericInplace : public TNumericStaticEdit {
 public:
     TQVNumericInplace(const class TQVNumericCellEditor* celleditor, QWidget* parent);
     const TQVNumericCellEditor* FCellEditor;
+    // Text that is no number, and a number beyond low and high (when high > low), are refused as
+    // the edit refuses them on Enter: said, and a number cut to the range is shown for the
+    // planner to take. False when the text can be stored.
+    bool RefuseTyped(int low, int high);
 };
 
 class TQVNumericCellEditor : public TMetaCellEditor {
@@ -190,8 +210,10 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     QWidget* CreateEditor(QWidget* parent) const override;
     void StartEdit(QWidget* editor, const QString& text) const override;
-    // A number beyond the bounds (when they are set) is stored as the nearest bound.
+    // Text that is no number stores nothing; a number beyond the bounds (when they are set) is
+    // stored as the nearest bound, and said.
     bool EndEdit(QWidget* editor, QString& text) const override;
+    bool RefuseEnd(QWidget* editor) const override;
 
     int FStaticTextWidth = 0;
     QString FStaticText;
@@ -202,7 +224,8 @@ protected:
     QString FDefaultText;
 };
 
-// A check box painted into the cell; a left click on the cell or a typed character toggles it.
+// A check box painted into the cell; a left click on the cell or Space toggles it, as they
+// toggle a check box; other keys leave it as it is.
 // The window gives the state from the cell text (OnSetState) and the text to store (OnSetText).
 class TCheckBoxCellEditor : public TMetaCellEditor {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "controls/numeric_edit.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QDoubleSpinBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
@@ -33,7 +35,8 @@ public:
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Hide(); });
         field->installEventFilter(this);
     }
-    void Show(const QString& message) {
+    // Below area, a rectangle of the field (the whole field when empty).
+    void Show(const QString& message, const QRect& area = QRect()) {
         QApplication::beep();
         if (!FLabel) {
             FLabel = new QLabel(FField, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
@@ -48,7 +51,12 @@ public:
         FLabel->setText(message);
         const int width = std::min(FLabel->fontMetrics().horizontalAdvance(message) + 2 * FLabel->margin() + 4, 340);
         FLabel->setFixedSize(width, FLabel->heightForWidth(width));
-        FLabel->move(FField->mapToGlobal(QPoint(0, FField->height() + 2)));
+        const QRect below = area.isEmpty() ? FField->rect() : area;
+        QPoint at = FField->mapToGlobal(QPoint(below.left(), below.bottom() + 3));
+        // Near the screen's right edge the message stays on the screen.
+        if (const QScreen* screen = FField->screen())
+            at.setX(std::max(screen->availableGeometry().left(), std::min(at.x(), screen->availableGeometry().right() + 1 - width)));
+        FLabel->move(at);
         FLabel->show();
         FTimer.start(6000);
     }
@@ -552,8 +560,7 @@ bool TNumericEdit::TypeSeparator(QChar key, bool keypad) {
 }
 
 void TNumericEdit::Refuse(const QString& message) {
-    if (!FHint) FHint = new TNumberHint(this);
-    FHint->Show(message);
+    ShowInputHint(this, message);
 }
 
 bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
@@ -573,6 +580,22 @@ bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
 
 void WatchNumberKeys(QAbstractSpinBox* spin) {
     if (spin) new TSpinNumberKeys(spin);
+}
+
+void ShowInputHint(QWidget* field, const QString& message) {
+    // A field that lives only while it is edited (a grid's cell editor) has its hints kept by
+    // the widget named as their host, below the field's place in it: they outlive the field,
+    // which goes with the focus whose loss they may explain.
+    QWidget* host = field->property(kInputHintHost).value<QWidget*>();
+    if (!host || !host->isAncestorOf(field)) host = field;
+    const QRect area(field->mapTo(host, QPoint(0, 0)), field->size());
+    const QString name = QStringLiteral("InputHint");
+    auto* hint = static_cast<TNumberHint*>(host->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+    if (!hint) {
+        hint = new TNumberHint(host);
+        hint->setObjectName(name);
+    }
+    hint->Show(message, area);
 }
 
 void TNumericEdit::PasteChecked() {
@@ -612,8 +635,12 @@ void TNumericEdit::focusInEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason) return;
     FGroupKeyPoint = -1;
     FShownText = text();
-    // Select everything on entry, also when entered by a click.
-    QMetaObject::invokeMethod(this, [this] { if (hasFocus()) selectAll(); }, Qt::QueuedConnection);
+    // Everything is selected on entry, so that the first key typed replaces it: at once, as a
+    // key may come with the focus (a grid hands its cell editor the key that opened it), and
+    // after a click that gave the focus once the click has placed the caret.
+    selectAll();
+    if (event->reason() == Qt::MouseFocusReason)
+        QMetaObject::invokeMethod(this, [this] { if (hasFocus()) selectAll(); }, Qt::QueuedConnection);
 }
 
 void TNumericEdit::focusOutEvent(QFocusEvent* event) {
@@ -694,8 +721,24 @@ void TNumericStaticEdit::ShowSpinPosition() {
     if (FSpin) setText(FSpin->PositionText());
 }
 
+bool TNumericStaticEdit::CutToRange(int low, int high) {
+    double value = 0;
+    if (high < low || !ReadNumber(text(), value) || (value >= low && value <= high)) return false;
+    const QString typed = text().trimmed();
+    const QString taken = QString::number(value > high ? high : low);
+    setText(taken);
+    ShowInputHint(this, FormatText(value > high ? LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_ABOVE_MAX"),
+                                                                 QStringLiteral("\"%s\" is more than the largest number here: %s was taken."))
+                                                : LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_BELOW_MIN"),
+                                                                 QStringLiteral("\"%s\" is less than the smallest number here: %s was taken.")),
+                                   {typed, taken}));
+    return true;
+}
+
 void TNumericStaticEdit::TakeTextIntoSpin() {
     if (!FSpin) return;
+    // The spin button keeps its position within its range: a number beyond it is cut, and said.
+    if (FSpin->DecScale() <= 0) CutToRange(FSpin->Min(), FSpin->Max());
     double value = 0;
     if (!ReadNumber(text(), value)) return;
     const double scaled = std::nearbyint(value * double(std::max(FSpin->DecScale(), 1)));
@@ -760,6 +803,8 @@ void TAmountStaticEdit::focusInEvent(QFocusEvent* event) {
     TNumericStaticEdit::focusInEvent(event);
     if (event->reason() == Qt::PopupFocusReason) return;
     setText(NumUngroupedLocale().toString(Amount(), 'f', 2));
+    // The amount as it is typed, selected as on entry.
+    selectAll();
 }
 
 void TAmountStaticEdit::TextChanged() {

@@ -24,14 +24,18 @@ class QToolButton;
 
 namespace qv {
 
-class TNumberHint;
-
 // The separator keys of the platform's spin boxes follow the rule of the numeric edits: in a
 // spin box of decimals either key types the decimal separator while there is none (the
 // keypad's "." in German), and any other separator key, as every one of a whole-number spin
 // box, is refused with the message beside the box, never dropped unseen or read as thousands
 // ("4.5" in German is no 45).
 void WatchNumberKeys(QAbstractSpinBox* spin);
+
+// Says why input was refused: the system beep and a tip window beside the field for a few
+// seconds (the number fields' own hint). A field whose property kInputHintHost names one of its
+// ancestors has the hint kept there, so that it outlives the field.
+void ShowInputHint(QWidget* field, const QString& message);
+inline constexpr char kInputHintHost[] = "InputHintHost";
 
 enum TTypeForEdit { teNumber, teInteger };
 enum TUpDownDirection { updNone, updUp, updDown };
@@ -161,7 +165,6 @@ private:
     // The text the program wrote last, or the text on entry.
     QString FShownText;
     bool FInContextMenu = false;
-    TNumberHint* FHint = nullptr;
 };
 
 class TNumericStaticEdit : public TNumericEdit {
@@ -183,6 +186,9 @@ public:
     virtual void AdjustEditRect();
     // Writes the spin position as text.
     void ShowSpinPosition();
+    // A typed whole number beyond low and high is cut to the nearer of them, which the edit then
+    // shows, and the cut is said; false when the text lies within them or is no number.
+    bool CutToRange(int low, int high);
 
 signals:
     // The edit's change event: every text change without a spin button; with one, Enter and

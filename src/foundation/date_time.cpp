@@ -262,6 +262,30 @@ QString DateTimeToISO8601(TDateTime value, bool asUTC) {
            QString::asprintf("%s%.02d:%.02d", offsetMinutes >= 0 ? "+" : "-", a / 60, a % 60);
 }
 
+QDate ReadTypedDate(const QString& text, const QString& format) {
+    static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
+    static const QRegularExpression kLetters(QStringLiteral("[^\\d\\s\\p{P}]"));
+    QStringList numbers;
+    for (auto it = kNumbers.globalMatch(text); it.hasNext();) numbers.append(it.next().captured());
+    if (numbers.size() != 3 || text.contains(kLetters)) return QDate();
+    int day = 0, month = 0, year = 0, part = 0;
+    QChar last;
+    for (const QChar c : format) {
+        const bool newpart = c != last && (c == u'd' || c == u'M' || c == u'y');
+        last = c;
+        if (!newpart || part >= 3) continue;
+        const QString& number = numbers.at(part++);
+        if (c == u'd') day = number.toInt();
+        else if (c == u'M') month = number.toInt();
+        else year = number.toInt();
+        if (c == u'y' && number.size() <= 2) {
+            year += 2000;
+            if (year > QDate::currentDate().year() + 20) year -= 100;
+        }
+    }
+    return QDate(year, month, day);
+}
+
 QString ShortDateFormat(const QLocale& locale) {
     static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
     return locale.dateFormat(QLocale::ShortFormat).replace(twoDigitYear, QStringLiteral("yyyy"));

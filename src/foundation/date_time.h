@@ -71,6 +71,12 @@ QString DateTimeToISO8601(TDateTime value, bool asUTC);
 QString DateToShortText(TDateTime value);
 // The short date format of the locale with a four-digit year.
 QString ShortDateFormat(const QLocale& locale);
+// The date of a typed text of three numbers in the order of the date format's day, month and
+// year parts, separated by anything but digits and letters ("20.6.2027", "20/06/27" for
+// "dd.MM.yyyy"); a year of one or two digits is the nearest such year no more than 20 years
+// ahead ("27" 2027, "75" 1975). An invalid date for any other text, and for three numbers that
+// are no date.
+QDate ReadTypedDate(const QString& text, const QString& format);
 QString TimeToShortText(TDateTime value);
 QString DateTimeToShortText(TDateTime value);
 

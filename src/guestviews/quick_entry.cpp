@@ -4,6 +4,7 @@
 #include "controls/action_localization.h"
 #include "controls/string_grid.h"
 #include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
 #include "eventdata/data_services.h"
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
@@ -12,6 +13,8 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
 #include "foundation/comma_text.h"
+#include "foundation/date_time.h"
+#include "foundation/logger.h"
 #include "foundation/gp_image_list.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
@@ -96,6 +99,60 @@ QAction* QeAddGroupAction() {
     return shell ? shell->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
 }
 
+// A stored date as the program's language writes dates ("1979-02-09" is 09.02.1979 in
+// German); a stored text that is no date as it stands.
+QString QeDateShown(const QString& stored) {
+    const QDate date = QDate::fromString(stored.trimmed().left(10), Qt::ISODate);
+    return date.isValid() ? DateToShortText(TDateTime::FromDateTime(date)) : stored;
+}
+
+// A typed date as the file keeps it (empty for no date); false when the text is no date. The
+// date is written as the program's language writes dates, or as the file does.
+bool QeDateTyped(const QString& typed, QString& stored) {
+    const QString text = typed.trimmed();
+    QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid()) date = ReadTypedDate(text, ShortDateFormat(ProgramLocale()));
+    if (!text.isEmpty() && !date.isValid()) return false;
+    stored = text.isEmpty() ? QString() : date.toString(Qt::ISODate);
+    return true;
+}
+
+// A stored value that a choice column does not offer (an imported menu, a value of another
+// installation): shown as it is, marked, so that a pick never replaces what cannot be seen.
+QString QeUnlistedText(const QString& stored) {
+    return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("VALUE_NOT_IN_LIST"),
+                                     QStringLiteral("%s (not in the list)")),
+                      {DataValueText(stored)});
+}
+
+// The "new group" command picked in the group cell of the guest with that key (empty: the
+// new-guest row), in the column of that field. It runs after the edit has ended, from the event
+// loop, so that nothing of the list it was picked from is left under its dialog; the group it
+// makes is the cell's.
+void QeRunNewGroup(TQVStringGrid* grid, QAction* command, const QString& field, const QString& guestKey) {
+    TQV_Event* event = QeEventData();
+    TGuestGroupList* groups = event ? event->GroupList() : nullptr;
+    const QList<TQV_GuestGroup*> before = groups ? groups->GroupsInOrder() : QList<TQV_GuestGroup*>();
+    if (command->isEnabled()) command->trigger();
+    TQV_GuestGroup* added = nullptr;
+    if (groups)
+        for (TQV_GuestGroup* group : groups->GroupsInOrder())
+            if (!before.contains(group)) added = group;
+    // Where the row and the column are now.
+    int col = -1;
+    for (int c = 1; c < grid->ColCount(); ++c)
+        if (grid->Cells(c, 0) == field) col = c;
+    int row = guestKey.isEmpty() ? grid->RowCount() - 1 : -1;
+    for (int r = 1; row < 0 && r < grid->RowCount(); ++r)
+        if (grid->Cells(0, r) == guestKey) row = r;
+    if (col > 0 && row > 0) {
+        grid->SetCurrentCell(col, row);
+        // Without a new group (cancelled) the cell keeps its group.
+        if (added) grid->GridModel()->setData(grid->GridModel()->index(row - 1, col - 1), added->EGroupID(), Qt::EditRole);
+    }
+    grid->setFocus();
+}
+
 } // namespace
 
 // ---- Role editor -----------------------------------------------------------------------------
@@ -156,32 +213,17 @@ bool TQVGuestGroupCellEditor::EndEdit(QWidget* editor, QString& text) const {
 
 void TQVGuestGroupCellEditor::ItemPicked(QComboBox* combo, int index) const {
     auto* action = qobject_cast<QAction*>(combo->itemData(index).value<QObject*>());
-    if (!action) return;
-    // The "new group" command: the group it adds is the cell's new group.
-    TQV_Event* event = QeEventData();
-    TGuestGroupList* groups = event ? event->GroupList() : nullptr;
-    const QList<TQV_GuestGroup*> before = groups ? groups->GroupsInOrder() : QList<TQV_GuestGroup*>();
-    // The edit may end while the command runs (its dialog takes the focus): the cell is kept.
-    const int col = EditCol();
-    const int row = EditRow();
     TQVStringGrid* grid = Grid();
-    const QPointer<QComboBox> guard(combo);
-    if (action->isEnabled()) action->trigger();
-    TQV_GuestGroup* added = nullptr;
-    if (groups)
-        for (TQV_GuestGroup* group : groups->GroupsInOrder())
-            if (!before.contains(group)) added = group;
-    // Without a new group (cancelled) the cell keeps its group.
-    if (added && grid) {
-        const QString id = added->EGroupID();
-        FStartText = QString();
-        if (guard) grid->CancelEdit();
-        const QModelIndex cell = grid->GridModel()->index(row - 1, col - 1);
-        grid->GridModel()->setData(cell, id, Qt::EditRole);
-    } else if (grid && guard) {
-        grid->CancelEdit();
-    }
-    if (grid) grid->setFocus();
+    if (!action || !grid || EditCol() <= 0) return;
+    // The command's dialog would take the focus and so end the edit and free this list under
+    // the list's own handling of the pick: the edit ends first and the command runs after.
+    const QString field = grid->Cells(EditCol(), 0);
+    const QString guestKey = grid->Cells(0, EditRow());
+    grid->CancelEdit();
+    const QPointer<QAction> command(action);
+    QTimer::singleShot(0, grid, [grid, command, field, guestKey] {
+        if (command) QeRunNewGroup(grid, command, field, guestKey);
+    });
 }
 
 // ---- Window ----------------------------------------------------------------------------------
@@ -232,6 +274,9 @@ TQuickEntryForm::TQuickEntryForm(QWidget* parent)
     EditCellEditor1 = new TEditCellEditor(this);
     EditCellEditor1->OnKeyPress = [this](TEditCellEditor*, QLineEdit* edit, QKeyEvent* key) {
         return EditCellEditor1Keypress(edit, key);
+    };
+    EditCellEditor1->OnRefusal = [this](const TEditCellEditor* sender, const QString& text) {
+        return EditCellEditor1Refusal(sender->EditCol(), text);
     };
     CheckBoxCellEditor1 = new TCheckBoxCellEditor(this);
     CheckBoxCellEditor1->SetSpacing(20);
@@ -520,12 +565,15 @@ void TQuickEntryForm::SelectRowByGuest(TQV_Guest* guest) {
 // ---- Editing ---------------------------------------------------------------------------------
 
 void TQuickEntryForm::FillSuggestions(int col, int row) {
+    // Dates are offered as they are typed.
+    const TQVGridColumn* def = ColumnDef(col);
+    const bool dates = def && def->ftype == fftDate;
     QStringList texts;
     texts.reserve(StringGrid1->RowCount());
     for (int r = 1; r < StringGrid1->RowCount(); ++r)
         if (r != row) {
             const QString text = StringGrid1->Cells(col, r);
-            if (!text.isEmpty()) texts.append(text);
+            if (!text.isEmpty()) texts.append(dates ? QeDateShown(text) : text);
         }
     // Sorted, without duplicates (letter case ignored).
     const QCollator collator = NameCollator();
@@ -558,16 +606,26 @@ void TQuickEntryForm::StringGrid1GetEditText(int col, int row, QString& value) {
     case fftCombo: {
         TGridItems items;
         for (int i = 0; i < def->ChoiceCount(); ++i) items.append({def->ChoiceDisplay(i), QVariant()});
+        if (!value.isEmpty() && def->DisplayOfKey(value).isEmpty()) {
+            // Kept when nothing else is picked.
+            value = QeUnlistedText(value);
+            items.append({value, QVariant()});
+        } else {
+            value = def->DisplayOfKey(value);
+        }
         FComboEditor->SetItems(items);
-        value = def->DisplayOfKey(value);
         break;
     }
+    case fftDate:
+        value = QeDateShown(value);
+        FillSuggestions(col, row);
+        break;
     case fftGroupCombo: {
         TGridItems items;
         QAction* add = QeAddGroupAction();
         if (add) {
             add->setData(QVariant());
-            items.append({add->text().remove(u'&'), QVariant::fromValue<QObject*>(add), add->isEnabled()});
+            items.append({add->text().remove(u'&'), QVariant::fromValue<QObject*>(add), add->isEnabled(), true});
         }
         if (TQV_Event* event = QeEventData(); event && event->GroupList())
             for (TQV_GuestGroup* group : event->GroupList()->GroupsInOrder())
@@ -600,6 +658,15 @@ void TQuickEntryForm::StringGrid1GetEditText(int col, int row, QString& value) {
     }
 }
 
+QString TQuickEntryForm::EditCellEditor1Refusal(int col, const QString& text) const {
+    const TQVGridColumn* def = ColumnDef(col);
+    QString stored;
+    if (!def || def->ftype != fftDate || text == FEditStartText || QeDateTyped(text, stored)) return QString();
+    return FormatText(LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("DATE_NOT_TAKEN"),
+                                     QStringLiteral("\"%s\" is no date and was not taken. A date is written as %s.")),
+                      {text.trimmed(), DateToShortText(TDateTime::FromDateTime(QDate(2027, 6, 20)))});
+}
+
 void TQuickEntryForm::SetGuestField(TQV_Guest* guest, const QString& field, const QString& value) {
     if (field.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0) {
         // The group follows the guest's group key: move the guest into the group of the id.
@@ -628,10 +695,16 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     if (def->ftype == fftCombo) {
         if (value.isEmpty()) return; // nothing picked: the cell stays
         if (!def->KeyOfDisplay(value, stored)) {
-            // No choice of the column: refused, the value stays.
-            QApplication::beep();
+            // No choice of the column: refused, the value stays (a value not in the list, left
+            // as it was shown, is no refusal).
+            if (value != FEditStartText) QApplication::beep();
             return;
         }
+    }
+    if (def->ftype == fftDate) {
+        // As shown, or as typed (the editor has said why a text that is no date is refused).
+        if (value == FEditStartText) stored = StringGrid1->Cells(col, row);
+        else if (!QeDateTyped(value, stored)) return;
     }
     // The guest list rebuilds itself while the edit is written (a new guest, another group)
     // and restores its selection: that is no pick of the planner and must not move the grid
@@ -805,7 +878,16 @@ bool TQuickEntryForm::StringGrid1DrawCell(QPainter& painter, int col, int row, c
         drawText(rect.adjusted(2, 0, def->fSpinEdit ? -18 : -4, 0), Qt::AlignRight, text);
         break;
     case fftCombo:
-        drawText(rect.adjusted(4, 0, -2, 0), Qt::AlignLeft, def->DisplayOfKey(text));
+        if (const QString shown = def->DisplayOfKey(text); !shown.isEmpty() || text.isEmpty()) {
+            drawText(rect.adjusted(4, 0, -2, 0), Qt::AlignLeft, shown);
+        } else {
+            // What is stored, though the list does not offer it, marked as the forms mark it.
+            painter.setPen(QColor(Qt::darkRed));
+            drawText(rect.adjusted(4, 0, -2, 0), Qt::AlignLeft, DataValueText(text));
+        }
+        break;
+    case fftDate:
+        drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft, QeDateShown(text));
         break;
     case fftCheck: {
         QStyleOptionButton opt;

@@ -52,8 +52,8 @@ protected:
 };
 
 // The group column's editor: the "new group" command, then the event's groups; the cell
-// holds the group id. Picking the command runs it and takes the group it made; cancelling it
-// keeps the cell as it was.
+// holds the group id. Picking the command in the list ends the edit and runs it; the group it
+// made is the cell's, and cancelling it keeps the cell as it was. Typing passes over it.
 class TQVGuestGroupCellEditor : public TQVGroupComboCellEditor {
     Q_OBJECT
 public:
@@ -125,6 +125,9 @@ private:
     void StringGrid1ColumnMoved(int from, int to);
     void StringGrid1ColumnSized(int col);
     bool EditCellEditor1Keypress(QLineEdit* edit, QKeyEvent* key);
+    // Why a text typed into the plain editor cannot be stored in the column (a date that is no
+    // date); empty when it can.
+    QString EditCellEditor1Refusal(int col, const QString& text) const;
     void FillSuggestions(int col, int row);
     void DrawComboItem(QComboBox* combo, int index, QPainter& painter, const QRect& rect, bool groups);
 

@@ -18,6 +18,9 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -68,7 +71,21 @@ void TRelationCombo::showPopup() {
 
 void TRelationCombo::keyPressEvent(QKeyEvent* event) {
     if (OnBeforeUse) OnBeforeUse();
-    QComboBox::keyPressEvent(event);
+    TCommandCombo::keyPressEvent(event);
+}
+
+void TRelationCombo::paintEvent(QPaintEvent* event) {
+    if (!IconsOnly) {
+        TCommandCombo::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText.clear();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 // ---- One row -------------------------------------------------------------------------------
@@ -87,11 +104,19 @@ TRelationsFrame::TRelationsFrame(QWidget* parent) : QWidget(parent) {
     ComboBox2->setIconSize(QSize(72, 16));
     ComboBox2->setMaxVisibleItems(10);
     const QImage strip(GetImagePath(QStringLiteral("relations.png"), QStringLiteral("system")));
+    // Each entry is written as its preference, "+5" to "-5", which is what a key chooses; its
+    // tip says it in words, as the relation matrix's menu does. The closed list shows the icons.
+    ComboBox2->IconsOnly = true;
+    int widest = 0;
     for (const int pref : {5, 4, 3, 2, 1, -1, -2, -3, -4, -5}) {
-        ComboBox2->addItem(RelationPreferenceIcon(strip, pref), QString(), PreferenceObject(pref));
-        ComboBox2->setItemData(ComboBox2->count() - 1,
-                               QStringLiteral("%1%2").arg(pref > 0 ? u'L' : u'H').arg(std::abs(pref)), Qt::ToolTipRole);
+        const QString key = QStringLiteral("RELATION_%1_%2").arg(pref > 0 ? QStringLiteral("POSITIVE") : QStringLiteral("NEGATIVE")).arg(std::abs(pref));
+        ComboBox2->addItem(RelationPreferenceIcon(strip, pref), pref > 0 ? QStringLiteral("+%1").arg(pref) : QString::number(pref),
+                           PreferenceObject(pref));
+        ComboBox2->setItemData(ComboBox2->count() - 1, LocalizeString(QStringLiteral("ACTION_CAPTIONS"), key, key), Qt::ToolTipRole);
+        widest = std::max(widest, ComboBox2->fontMetrics().horizontalAdvance(ComboBox2->itemText(ComboBox2->count() - 1)));
     }
+    // The open list is as wide as its icons and texts need.
+    ComboBox2->view()->setMinimumWidth(ComboBox2->iconSize().width() + widest + 40);
     ComboBox2->setCurrentIndex(-1);
     Button1 = new QToolButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -127,6 +152,7 @@ void TRelationsFrame::UpdateGuestList() {
     IQVWindowShell* shell = WindowShell();
     QAction* quick = shell ? shell->FindAction(kRelationQuickAdd) : nullptr;
     ComboBox1->addItem(quick ? QString(quick->text()).remove(u'&') : kRelationQuickAdd, kRelationQuickAdd);
+    ComboBox1->setItemData(0, true, TCommandCombo::CommandRole);
     TQV_Event* event = RelationRowsEvent();
     if (event && event->GuestList()) {
         QList<TQV_Guest*> guests;
@@ -214,24 +240,8 @@ void TRelationsFrame::EndUpdate() {
 void TRelationsFrame::GuestChosen(int index) {
     if (index < 0) return;
     if (ComboBox1->itemData(index).toString() == kRelationQuickAdd) {
-        IQVWindowShell* shell = WindowShell();
-        QAction* quick = shell ? shell->FindAction(kRelationQuickAdd) : nullptr;
-        TQV_Guest* made = nullptr;
-        if (quick && quick->isEnabled()) {
-            quick->setData(QVariant());
-            quick->trigger();
-            made = static_cast<TQV_Guest*>(quick->data().value<void*>());
-            quick->setData(QVariant());
-        }
-        if (made) {
-            FListChanged = true;
-            SetEGuest(made);
-        } else {
-            ComboBox1->setCurrentIndex(-1);
-            FGuest = QUuid();
-            Button1->setEnabled(false);
-        }
-        Changed();
+        // The command's dialog runs once the list has done with the pick.
+        QTimer::singleShot(0, this, &TRelationsFrame::RunQuickAdd);
         return;
     }
     TQV_Guest* guest = RelationRowGuest(ComboBox1->itemData(index).toUuid());
@@ -244,6 +254,27 @@ void TRelationsFrame::GuestChosen(int index) {
     }
     FGuest = guest->GetEGUID();
     Button1->setEnabled(true);
+    Changed();
+}
+
+void TRelationsFrame::RunQuickAdd() {
+    IQVWindowShell* shell = WindowShell();
+    QAction* quick = shell ? shell->FindAction(kRelationQuickAdd) : nullptr;
+    TQV_Guest* made = nullptr;
+    if (quick && quick->isEnabled()) {
+        quick->setData(QVariant());
+        quick->trigger();
+        made = static_cast<TQV_Guest*>(quick->data().value<void*>());
+        quick->setData(QVariant());
+    }
+    if (made) {
+        FListChanged = true;
+        SetEGuest(made);
+    } else {
+        ComboBox1->setCurrentIndex(-1);
+        FGuest = QUuid();
+        Button1->setEnabled(false);
+    }
     Changed();
 }
 

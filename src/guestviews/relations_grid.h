@@ -5,7 +5,8 @@
 // number of rows and reads and writes them as the text of the guest field "GUESTLINKS"
 // (partner key ":L" n for liking, ":H" n for disliking, joined by "|").
 
-#include <QComboBox>
+#include "controls/command_combo.h"
+
 #include <QList>
 #include <QUuid>
 #include <QWidget>
@@ -21,16 +22,20 @@ namespace qv {
 
 class TQV_Guest;
 
-// A drop-down list that is rebuilt, when stale, before it opens or takes a key.
-class TRelationCombo : public QComboBox {
+// A drop-down list that is rebuilt, when stale, before it opens or takes a key. The closed list
+// shows the picture of its entry only when IconsOnly is set (the preference's icons), while the
+// entries keep their text for the open list and for typing.
+class TRelationCombo : public TCommandCombo {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    using TCommandCombo::TCommandCombo;
     std::function<void()> OnBeforeUse;
+    bool IconsOnly = false;
     void showPopup() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class TRelationsFrame : public QWidget {
@@ -70,6 +75,8 @@ public:
 
 private:
     void GuestChosen(int index);
+    // The quick new-guest command, picked in the guest list; its guest becomes the partner.
+    void RunQuickAdd();
     void PreferenceChosen(int index);
     void ButtonClicked();
     void Changed();

@@ -384,6 +384,39 @@ TEST(NumericEdit, TextThatIsNoWrittenNumberIsRefusedWithTheMessage) {
     }
 }
 
+// A number beyond the spin button's range is cut to its end, which the edit shows at once, and
+// the cut is said beside the edit: on Enter and on leaving, above and below.
+TEST(NumericEdit, ANumberBeyondTheSpinRangeIsCutAndSaid) {
+    const LanguageScope english("EN");
+    const struct {
+        const char* keys;
+        bool leave; // else Enter
+        const char* shown;
+    } cases[] = {{"200", false, "150"}, {"151", true, "150"}, {"+0", false, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Shown<TNumericStaticEdit> w;
+        TNumericStaticEdit& e = *w.edit;
+        e.SetTypeValue(teInteger);
+        e.SetShowSpinEdit(true);
+        e.Spin()->SetMin(1);
+        e.Spin()->SetMax(150);
+        QTest::keyClicks(&e, QString::fromLatin1(c.keys));
+        if (c.leave) {
+            w.other->setFocus();
+            QCoreApplication::processEvents();
+        } else {
+            QTest::keyClick(&e, Qt::Key_Return);
+        }
+        const QString shown = QString::fromLatin1(c.shown);
+        EXPECT_EQ(e.text(), shown);
+        EXPECT_EQ(e.Spin()->Position(), shown.toInt());
+        const QLabel* hint = RefusalHint(e);
+        ASSERT_TRUE(hint && hint->isVisible()) << "cut unsaid";
+        EXPECT_TRUE(hint->text().contains(QString::fromLatin1(c.keys)) && hint->text().contains(shown)) << hint->text().toStdString();
+    }
+}
+
 // The platform's spin boxes read the separator keys as the numeric edits do: "4.5" typed in
 // German is 4,5 (not 45), and a key that would change the number is refused with a message.
 TEST(NumericEdit, SpinBoxesTakeSeparatorKeysAsTheEditsDo) {

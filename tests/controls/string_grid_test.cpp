@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -187,9 +188,16 @@ TEST(StringGridEditors, NumericEditorTakesTheTypedDigitAndKeepsTheBounds) {
     ASSERT_NE(numeric.NumericEdit(), nullptr);
     EXPECT_EQ(numeric.NumericEdit()->text(), QStringLiteral("7"));
     EXPECT_EQ(numeric.NumericEdit()->cursorPosition(), 1);
-    // Letters are refused; a number over the maximum is stored as the maximum.
+    // Letters are refused; a number over the maximum is cut to it and said, and the maximum
+    // shown is stored by the next Enter.
     QTest::keyClicks(numeric.NumericEdit(), QStringLiteral("x99"));
     EXPECT_EQ(numeric.NumericEdit()->text(), QStringLiteral("799"));
+    QTest::keyClick(numeric.NumericEdit(), Qt::Key_Return);
+    ASSERT_NE(numeric.NumericEdit(), nullptr);
+    EXPECT_EQ(numeric.NumericEdit()->text(), QStringLiteral("150"));
+    const auto* hint = f.grid->viewport()->findChild<QLabel*>(QStringLiteral("NumberHint"));
+    EXPECT_TRUE(hint && hint->isVisible() && hint->text().contains(QStringLiteral("799")));
+    EXPECT_EQ(f.grid->Cells(1, 1), QStringLiteral("42"));
     QTest::keyClick(numeric.NumericEdit(), Qt::Key_Return);
     EXPECT_EQ(f.grid->Cells(1, 1), QStringLiteral("150"));
     // An empty cell opens with the default text, all selected.

@@ -341,15 +341,16 @@ TEST_F(QuickEntry, TheGroupColumnsNewGroupEntryRunsTheCommand) {
         if (enabled) emit combo->activated(0);
         return combo;
     };
-    // Cancelled: the cell and the guest keep their group.
+    // Cancelled: the cell and the guest keep their group. The command runs once the edit has
+    // ended.
     ASSERT_NE(pickFirst(true, smith), nullptr);
-    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }));
     EXPECT_EQ(grid->Cells(group, 1), smith->EGroupID());
     EXPECT_EQ(eva->Group(), smith);
     // The group it made is stored.
     makeGroup = true;
     ASSERT_NE(pickFirst(true, smith), nullptr);
-    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 2; }));
     TQV_GuestGroup* made = Event()->GroupList()->GroupsInOrder().last();
     EXPECT_EQ(made->GroupName(), QStringLiteral("New friends"));
     EXPECT_EQ(eva->Group(), made);

@@ -233,6 +233,13 @@ TEST_F(RelationRows, ReviewPictures) {
         editor->Frame()->ShowPage(QStringLiteral("RELATIONS"));
         QApplication::processEvents();
         EXPECT_TRUE(editor->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("guest_form_relations_%1.png").arg(QLatin1String(lang)))));
+        // The preferences' open list: icons and the number a key chooses.
+        QComboBox* preferences = editor->findChild<TRelationsGrid*>()->Rows().at(0)->PreferenceCombo();
+        preferences->showPopup();
+        ASSERT_TRUE(QTest::qWaitFor([preferences] { return preferences->view()->isVisible(); }));
+        EXPECT_TRUE(preferences->view()->window()->grab().save(
+            QDir(test::ArtifactDir()).filePath(QStringLiteral("guest_form_relation_preferences_%1.png").arg(QLatin1String(lang)))));
+        preferences->hidePopup();
     }
     SetLanguage(QStringLiteral("EN"));
     Form->ApplyLanguage();

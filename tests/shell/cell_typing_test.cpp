@@ -1,0 +1,453 @@
+// What a planner types into Quick Entry's cells and the guest form's Relations rows is what is
+// stored: a cell that is not being edited is clicked, the keys are typed one by one with the
+// program answering between them, the event is saved and its file read back. A letter typed to
+// find a name never runs the "new group" or "new guest" entry of a list; that entry picked in
+// the open list runs after the edit has ended, whichever way its dialog is answered.
+
+#include "common/planner_session.h"
+#include "controls/string_grid.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "foundation/date_time.h"
+#include "foundation/localization.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
+#include "guestviews/relations_grid.h"
+#include "plan/guest_group.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+// The words of the program in its two languages, as the menus and forms show them.
+struct TCellWords {
+    const char* Code;
+    QStringList Open, Save, QuickEntry;
+    QString Relations, Apply, GroupName, Ok, Cancel;
+};
+
+const TCellWords& CellWords(const char* code) {
+    static const TCellWords en{"EN",
+                               {"File", "Open Event..."},
+                               {"File", "Save Event"},
+                               {"View", "Quick Entry"},
+                               QStringLiteral("Relations"),
+                               QStringLiteral("Apply"),
+                               QStringLiteral("Name of the group"),
+                               QStringLiteral("OK"),
+                               QStringLiteral("Cancel")};
+    static const TCellWords de{"DE",
+                               {"Datei", "Veranstaltung öffnen..."},
+                               {"Datei", "Veranstaltung speichern"},
+                               {"Ansicht", "Schnellerfassung"},
+                               QStringLiteral("Beziehungen"),
+                               QStringLiteral("Übernehmen"),
+                               QStringLiteral("Name der Gruppe"),
+                               QStringLiteral("OK"),
+                               QStringLiteral("Abbrechen")};
+    return QByteArray(code) == "DE" ? de : en;
+}
+
+// Two groups, none of whose names begins as the list's command does, and three guests: Karl
+// Becker in no group, with an age, a birth date, a menu the column's list does not offer and an
+// invitation; Hanne-Lore Neumann and Nora Albers in the first group.
+const QByteArray kCellEvent =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-0000000000c1\">\n"
+    "<event-data><EVT_TITLE>Sommerfest</EVT_TITLE></event-data>\n<guest-groups>\n"
+    "<guest-group guid=\"b0000000-0000-0000-0000-000000000001\" groupid=\"fb\"><guestgroup-data>"
+    "<GROUPID>fb</GROUPID><GROUPNAME>Familie Bäcker</GROUPNAME></guestgroup-data></guest-group>\n"
+    "<guest-group guid=\"b0000000-0000-0000-0000-000000000002\" groupid=\"ns\"><guestgroup-data>"
+    "<GROUPID>ns</GROUPID><GROUPNAME>Nachbarn Schröder</GROUPNAME></guestgroup-data></guest-group>\n"
+    "</guest-groups>\n<guests>\n"
+    "<guest guid=\"a0000000-0000-0000-0000-000000000001\" role=\"0\"><guest-data><FIRSTNAME>Karl</FIRSTNAME>"
+    "<SURNAME>Becker</SURNAME><AGE>37</AGE><BTHDAT>1979-02-09</BTHDAT><MENUE>MEAT</MENUE><INVITED>1</INVITED>"
+    "</guest-data></guest>\n"
+    "<guest guid=\"a0000000-0000-0000-0000-000000000002\" role=\"0\"><guest-data><FIRSTNAME>Hanne-Lore</FIRSTNAME>"
+    "<SURNAME>Neumann</SURNAME><FK_guestgroup_ID>b0000000-0000-0000-0000-000000000001</FK_guestgroup_ID>"
+    "</guest-data></guest>\n"
+    "<guest guid=\"a0000000-0000-0000-0000-000000000003\" role=\"0\"><guest-data><FIRSTNAME>Nora</FIRSTNAME>"
+    "<SURNAME>Albers</SURNAME><FK_guestgroup_ID>b0000000-0000-0000-0000-000000000001</FK_guestgroup_ID>"
+    "</guest-data></guest>\n</guests>\n</quorvel-event>\n";
+
+// A saved guest's fields, by element name in capitals.
+using TSavedGuest = QMap<QString, QString>;
+
+class CellTyping : public ::testing::Test {
+protected:
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
+    }
+
+    // The program in the language given over the event, its Quick Entry showing the columns
+    // typed into.
+    void Start(const char* code) {
+        W = &CellWords(code);
+        test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")),
+                        "[Settings]\r\nLANGUAGE=" + QByteArray(code) +
+                            "\r\n[GuestGrid Config]\r\nColumnFields=SURNAME:1:110,FIRSTNAME:1:100,AGE:1:60,BTHDAT:1:90,"
+                            "GROUPID:1:140,MENUE:1:150,INVITED:1:70\r\n");
+        File = Dir.filePath(QStringLiteral("sommerfest.qve"));
+        test::WriteFile(File, kCellEvent);
+        S = std::make_unique<TPlannerSession>(User.path());
+        ASSERT_EQ(GetLanguage(), QString::fromLatin1(code));
+        S->OnFileDialog(File);
+        ASSERT_TRUE(S->Menu(W->Open));
+        ASSERT_EQ(Event()->GuestList()->Count(), 3);
+    }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
+    TQVStringGrid* Grid() const { return S->Form().GuestWindows()->QuickEntryForm()->Grid(); }
+
+    void OpenQuickEntry() {
+        ASSERT_TRUE(S->Menu(W->QuickEntry));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Grid()->isVisible(); }, 2000));
+    }
+    int Column(const char* field) const {
+        for (int c = 1; c < Grid()->ColCount(); ++c)
+            if (Grid()->Cells(c, 0) == QLatin1String(field)) return c;
+        return -1;
+    }
+    int Row(const char* surname) const {
+        const int col = Column("SURNAME");
+        for (int r = 1; r < Grid()->RowCount(); ++r)
+            if (Grid()->Cells(col, r) == QLatin1String(surname)) return r;
+        return -1;
+    }
+    // A click into the guest's cell of the field, which is not being edited: the editor opens
+    // with the first key typed.
+    void ClickCell(const char* field, const char* surname) {
+        TQVStringGrid* grid = Grid();
+        const int col = Column(field);
+        const int row = Row(surname);
+        ASSERT_GT(col, 0) << field;
+        ASSERT_GT(row, 0) << surname;
+        // A click on the current cell would open its editor a moment later.
+        if (grid->Col() == col && grid->Row() == row) ClickCell("SURNAME", qstrcmp(surname, "Albers") == 0 ? "Becker" : "Albers");
+        grid->scrollTo(grid->GridModel()->index(row - 1, col - 1));
+        S->Form().activateWindow();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+        TPlannerSession::Settle();
+        ASSERT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(col, row)) << field;
+        ASSERT_FALSE(grid->EditorMode()) << field;
+    }
+    // Keys typed one by one into whatever has the focus, the program answering between them.
+    static void Type(const QString& keys) {
+        for (const QChar key : keys) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            TPlannerSession::KeyClicks(target, QString(key));
+            TPlannerSession::Settle();
+        }
+    }
+    static void Key(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key);
+        TPlannerSession::Settle();
+    }
+    // The text of the message shown beside a field or cell; empty when none shows.
+    static QString Hint() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("NumberHint") && w->isVisible()) return static_cast<QLabel*>(w)->text();
+        return QString();
+    }
+    // The review picture of the window with the message beside the cell drawn where it shows.
+    void HintPicture(const QString& name) const {
+        QImage picture = S->Form().grab().toImage();
+        QPainter painter(&picture);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("NumberHint") && w->isVisible())
+                painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - S->Form().mapToGlobal(QPoint(0, 0)), w->grab());
+        painter.end();
+        QDir().mkpath(test::ArtifactDir());
+        EXPECT_TRUE(picture.save(test::ArtifactDir() + u'/' + name)) << name.toStdString();
+    }
+    static void HideHints() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("NumberHint")) w->hide();
+    }
+
+    // The event saved to its file and read back: the guests by surname, and the groups' ids by
+    // name.
+    QMap<QString, TSavedGuest> Save() {
+        EXPECT_TRUE(S->Menu(W->Save));
+        QMap<QString, TSavedGuest> guests;
+        Groups.clear();
+        QFile file(File);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        TSavedGuest record;
+        QString groupGuid;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const QString name = xml.name().toString();
+            if (name == QLatin1String("guest-group")) {
+                groupGuid = xml.attributes().value(QLatin1String("guid")).toString();
+            } else if (name == QLatin1String("GROUPNAME")) {
+                Groups.insert(xml.readElementText(), groupGuid);
+            } else if (name == QLatin1String("guest-data")) {
+                record.clear();
+                // Field names are matched without regard to case.
+                while (xml.readNextStartElement()) record.insert(xml.name().toString().toUpper(), xml.readElementText());
+                guests.insert(record.value(QStringLiteral("SURNAME")), record);
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        return guests;
+    }
+
+    // The guest of that surname opened in the guest form with a double click in the guest list,
+    // on the form's Relations page.
+    void OpenRelations(const char* surname) {
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        tree->expandAll();
+        QModelIndex found;
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+                const QModelIndex index = tree->model()->index(r, 0, parent);
+                if (index.data().toString().contains(QLatin1String(surname))) found = index;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        ASSERT_TRUE(found.isValid()) << surname;
+        tree->scrollTo(found);
+        const QPoint at = tree->visualRect(found).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        TPlannerSession::Settle();
+        TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+        ASSERT_TRUE(form && form->isVisible() && form->FormEnabled());
+        for (QTabBar* bar : form->findChildren<QTabBar*>())
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->isVisible() && QString(bar->tabText(t)).remove(u'&') == W->Relations) {
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                    TPlannerSession::Settle();
+                }
+        Rows = form->findChild<TRelationsGrid*>();
+        ASSERT_TRUE(Rows && Rows->isVisible());
+    }
+    // The keys typed into the list, closed: it is clicked open and closed with Escape first, so
+    // that it has the focus.
+    void TypeInList(QComboBox* list, const QString& keys) {
+        QTest::mouseClick(list, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->view()->isVisible(); }, 2000));
+        QTest::keyClick(list->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->view()->isVisible(); }, 2000));
+        // Offscreen the closed list keeps the focus until the window is the active one again,
+        // as the platform makes it when the list closes.
+        S->Form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return QApplication::focusWidget() == list; }, 2000));
+        Type(keys);
+    }
+
+    QTemporaryDir User;
+    QTemporaryDir Dir;
+    QString File;
+    const TCellWords* W = nullptr;
+    std::unique_ptr<TPlannerSession> S;
+    QMap<QString, QString> Groups;
+    TRelationsGrid* Rows = nullptr;
+};
+
+// "N" typed into the Group cell of a guest without a group chooses "Nachbarn Schröder", not the
+// list's first entry "New Group..." ("Neue Gruppe..."), whose dialog took the rest of the typing
+// and ended the program when it was answered. In the guest form's Relations rows "Ne" chooses
+// "Neumann, Hanne-Lore", not "New Guest (Quick)...", which made a guest "New Guest" and linked
+// him; a preference is chosen by typing it ("-3"), where its list had no text for a key.
+TEST_F(CellTyping, LettersChooseNamesNeverTheListsCommands) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        OpenQuickEntry();
+        ClickCell("GROUPID", "Becker");
+        Type(QStringLiteral("N"));
+        auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        EXPECT_TRUE(list && list->currentText() == QStringLiteral("Nachbarn Schröder")) << "the group list did not choose it";
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(Grid()->EditorMode());
+
+        OpenRelations("Becker");
+        TRelationsFrame* row = Rows->Rows().at(0);
+        TypeInList(row->GuestCombo(), QStringLiteral("Ne"));
+        EXPECT_EQ(row->GuestCombo()->currentText(), QStringLiteral("Neumann, Hanne-Lore"));
+        // "Would rather not sit with (3)" is typed as its number.
+        TypeInList(row->PreferenceCombo(), QStringLiteral("-3"));
+        EXPECT_EQ(row->RelationIndex(), -3);
+        TPlannerSession::Click(S->Form().GuestWindows()->GuestForm(), W->Apply);
+
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+        const QMap<QString, TSavedGuest> saved = Save();
+        EXPECT_EQ(saved.keys(), QStringList({"Albers", "Becker", "Neumann"})) << "a guest was made or lost";
+        EXPECT_EQ(Groups.size(), 2) << "a group was made";
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("FK_GUESTGROUP_ID")),
+                  Groups.value(QStringLiteral("Nachbarn Schröder")));
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("GUESTLINKS")),
+                  QStringLiteral("a0000000-0000-0000-0000-000000000002:H3"));
+        S.reset();
+    }
+}
+
+// "New Group..." picked in the Group cell's open list: its dialog comes once the edit has ended
+// and is answered by Escape, Cancel and OK in turn, where the program ended before. Escape and
+// Cancel make no group and leave the cell; OK makes the group and puts the guest in it.
+TEST_F(CellTyping, TheNewGroupEntryRunsOnceTheEditHasEndedHoweverItsDialogIsAnswered) {
+    Start("EN");
+    OpenQuickEntry();
+    const struct {
+        const char* answer;
+        bool made;
+    } answers[] = {{"Escape", false}, {"Cancel", false}, {"OK", true}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer);
+        const QString answer = QString::fromLatin1(a.answer);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [this, answer](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel(d, W->GroupName), QStringLiteral("Kollegen"));
+            if (answer == QLatin1String("Escape")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                TPlannerSession::Click(d, answer);
+            }
+        });
+        ClickCell("GROUPID", "Becker");
+        Key(Qt::Key_F2);
+        auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(list, nullptr) << "no group list opened";
+        Key(Qt::Key_F4);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->view()->isVisible(); }, 2000));
+        ASSERT_TRUE(list->itemText(0).startsWith(QStringLiteral("New Group")));
+        if (a.made) {
+            // Clicked with the mouse.
+            QAbstractItemView* entries = list->view();
+            const QPoint at = entries->visualRect(entries->model()->index(0, 0)).center();
+            QTest::mouseMove(entries->viewport(), at);
+            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([entries] { return !entries->isVisible(); }, 2000)) << "the click did not pick";
+        } else {
+            TPlannerSession::PickInOpenList(list, 0);
+        }
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        TPlannerSession::Settle();
+        EXPECT_FALSE(Grid()->EditorMode());
+        EXPECT_EQ(Event()->GroupList()->FindGroupByName(QStringLiteral("Kollegen")) != nullptr, a.made);
+    }
+    const QMap<QString, TSavedGuest> saved = Save();
+    EXPECT_EQ(Groups.size(), 3);
+    ASSERT_TRUE(Groups.contains(QStringLiteral("Kollegen")));
+    EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("FK_GUESTGROUP_ID")), Groups.value(QStringLiteral("Kollegen")));
+    EXPECT_EQ(Grid()->Cells(Column("GROUPID"), Row("Becker")), Event()->GroupList()->FindGroupByName(QStringLiteral("Kollegen"))->EGroupID());
+}
+
+// Numbers, dates and ticks typed into cells as the planner means them: "61" in the Age cell is
+// 61 (its first digit was dropped); "+" is no number and "200" more than an age can be, each
+// said beside the cell; a birth date typed as the language writes dates is stored as the file
+// keeps dates, one that is no date is refused and said; in a check column only Space toggles
+// the box; a menu the column's list does not offer shows and stays.
+TEST_F(CellTyping, NumbersDatesAndTicksAreStoredAsMeant) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        OpenQuickEntry();
+
+        ClickCell("AGE", "Becker");
+        Type(QStringLiteral("61"));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Becker")), QStringLiteral("61"));
+        ClickCell("AGE", "Neumann");
+        Type(QStringLiteral("+"));
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(Grid()->EditorMode()) << "a sign alone ended the edit";
+        EXPECT_FALSE(Hint().isEmpty());
+        HideHints();
+        // Left by a click into another cell: not taken, and said.
+        ClickCell("AGE", "Albers");
+        EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Neumann")), QString());
+        EXPECT_TRUE(Hint().contains(QStringLiteral("\"+\"")) || Hint().contains(QStringLiteral("„+“"))) << Hint().toStdString();
+        HideHints();
+        Type(QStringLiteral("200"));
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(Hint().contains(QStringLiteral("200")) && Hint().contains(QStringLiteral("150"))) << Hint().toStdString();
+        if (Grid()->EditorMode()) {
+            // The age that will be taken shows before it is.
+            auto* age = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            EXPECT_EQ(age ? age->text() : QString(), QStringLiteral("150"));
+            HintPicture(QStringLiteral("cell_typing_age_hint_%1.png").arg(QLatin1String(code)));
+            Key(Qt::Key_Return);
+        } else {
+            ADD_FAILURE() << "an age above the largest was taken unsaid";
+        }
+        EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Albers")), QStringLiteral("150"));
+
+        // The date of 12 March 1980 as the program writes it ("12.03.1980" in German).
+        const QString written = DateToShortText(TDateTime::FromDateTime(QDate(1980, 3, 12)));
+        if (QByteArray(code) == "DE") EXPECT_EQ(written, QStringLiteral("12.03.1980"));
+        ClickCell("BTHDAT", "Neumann");
+        Type(written);
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(Grid()->EditorMode());
+        ClickCell("BTHDAT", "Albers");
+        Type(QStringLiteral("31.31.1980"));
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(Grid()->EditorMode()) << "a text that is no date ended the edit";
+        EXPECT_TRUE(Hint().contains(QStringLiteral("31.31.1980"))) << Hint().toStdString();
+        HintPicture(QStringLiteral("cell_typing_date_hint_%1.png").arg(QLatin1String(code)));
+        HideHints();
+        // Left by a click into another cell: not taken, and said.
+        ClickCell("BTHDAT", "Becker");
+        EXPECT_EQ(Grid()->Cells(Column("BTHDAT"), Row("Albers")), QString());
+        EXPECT_TRUE(Hint().contains(QStringLiteral("31.31.1980"))) << Hint().toStdString();
+        HideHints();
+
+        // Karl Becker is invited: "1" and "yes" leave him so, Space invites Hanne-Lore Neumann.
+        // (A click into a check cell toggles it: the cell is reached from its neighbour.)
+        ClickCell("MENUE", "Becker");
+        Key(Qt::Key_Right);
+        ASSERT_EQ(Grid()->Col(), Column("INVITED"));
+        for (const QString& keys : {QStringLiteral("1"), QStringLiteral("yes")}) {
+            Type(keys);
+            EXPECT_EQ(Grid()->Cells(Column("INVITED"), Row("Becker")), QStringLiteral("1")) << keys.toStdString();
+        }
+        Key(Qt::Key_Down);
+        ASSERT_EQ(Grid()->Row(), Row("Neumann"));
+        Key(Qt::Key_Space);
+        EXPECT_EQ(Grid()->Cells(Column("INVITED"), Row("Neumann")), QStringLiteral("1"));
+
+        // His menu, which the list does not offer, shows in the cell's list and stays.
+        ClickCell("MENUE", "Becker");
+        Key(Qt::Key_F2);
+        auto* menu = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->currentText().startsWith(QStringLiteral("MEAT"))) << menu->currentText().toStdString();
+        Key(Qt::Key_Return);
+        HintPicture(QStringLiteral("cell_typing_menu_%1.png").arg(QLatin1String(code)));
+
+        const QMap<QString, TSavedGuest> saved = Save();
+        const TSavedGuest becker = saved[QStringLiteral("Becker")];
+        const TSavedGuest neumann = saved[QStringLiteral("Neumann")];
+        const TSavedGuest albers = saved[QStringLiteral("Albers")];
+        EXPECT_EQ(becker.value(QStringLiteral("AGE")), QStringLiteral("61"));
+        EXPECT_EQ(neumann.value(QStringLiteral("AGE")), QString());
+        EXPECT_EQ(albers.value(QStringLiteral("AGE")), QStringLiteral("150"));
+        EXPECT_EQ(becker.value(QStringLiteral("BTHDAT")), QStringLiteral("1979-02-09"));
+        EXPECT_EQ(neumann.value(QStringLiteral("BTHDAT")), QStringLiteral("1980-03-12"));
+        EXPECT_EQ(albers.value(QStringLiteral("BTHDAT")), QString());
+        EXPECT_EQ(becker.value(QStringLiteral("INVITED")), QStringLiteral("1"));
+        EXPECT_EQ(neumann.value(QStringLiteral("INVITED")), QStringLiteral("1"));
+        EXPECT_EQ(becker.value(QStringLiteral("MENUE")), QStringLiteral("MEAT"));
+        S.reset();
+    }
+}
+
+} // namespace
+} // namespace qv
