@@ -719,6 +719,14 @@ void TdynamicFrame::GetRenderProc(const QString& id, TRenderAreaPaintEvent& rend
 
 void TdynamicFrame::SetModified(bool bModified) {
     FModified = bModified;
+    FOtherEdit = bModified;
+    if (!bModified) FEditedFields.clear();
+    UpdateActions();
+}
+
+void TdynamicFrame::SetFieldEdited(const QString& fid) {
+    FEditedFields.insert(fid.toLower());
+    FModified = true;
     UpdateActions();
 }
 
@@ -766,16 +774,23 @@ void TdynamicFrame::updatefield(const QString& fid, bool bIgnoreModify) {
             field->SetData(localdata->GetField(fid));
         } else if (field->Id().contains(u',') && CommaTextToList(field->Id()).contains(fid)) {
             field->SetData(QString());
-            FModified = true;
+            FModified = FOtherEdit = true;
         } else if (field->ListsField(fid)) {
             field->SetData(QString());
         }
     }
     for (TFormPage* page : FPages) page->UpdatePageField(fid);
     if (FBottomPanel) FBottomPanel->UpdatePageField(fid);
-    if (FCurrentDataSet && !bIgnoreModify &&
-        localdata->GetField(fid) != FCurrentDataSet->GetField(fid))
-        FModified = true;
+    if (FCurrentDataSet && !bIgnoreModify) {
+        // Typed back to the value it showed, or to the stored one, a field holds no change.
+        const QString value = localdata->GetField(fid);
+        if (value != FCurrentDataSet->GetField(fid) && value != FShownValues->GetField(fid)) {
+            FEditedFields.insert(fid.toLower());
+            FModified = true;
+        } else if (FEditedFields.remove(fid.toLower()) && FEditedFields.isEmpty() && !FOtherEdit) {
+            FModified = false;
+        }
+    }
     FInUpdate = wasInUpdate;
     UpdateActions();
 }

@@ -640,14 +640,18 @@ void TFormField_Date::Instantiate() {
         FDTMDateEmpty = date == edit->minimumDate();
         OwnChange();
     });
-    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this, edit] {
-        // What cannot be read leaves the working copy as it was.
-        if (!edit->UnreadableText().isEmpty()) OwnChange();
+    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this] {
+        // The date read, or what cannot be read, which leaves the working copy as it was but is
+        // still to be mended; a date typed over with itself is no change.
+        OwnChange();
+        if (!UnreadableInput().isEmpty() && !GetIgnoreModify() && !Id().isEmpty()) FFrame->SetFieldEdited(Id());
         FieldExit();
     });
     // A date being typed is not the edit's date before it is left, but Apply takes it
     // (TakeShownInput): the frame can be applied from the first key.
-    QObject::connect(edit->TextEdit(), &QLineEdit::textEdited, edit, [this] { FFrame->SetModified(true); });
+    QObject::connect(edit->TextEdit(), &QLineEdit::textEdited, edit, [this] {
+        if (!GetIgnoreModify() && !Id().isEmpty()) FFrame->SetFieldEdited(Id());
+    });
     UpdateControlState();
 }
 

@@ -255,7 +255,7 @@ TEST_F(GuestCosts, StoredPricesAreKeptUntilTypedOver) {
 // alone (".5", ",5", "0.75") are amounts below one; the "." of the keypad and the "." typed before
 // one or two digits type the decimal comma in German ("4.5" is 4,50); a separator that would
 // change the number is refused with a message beside the field, and the price stays as typed
-// before.
+// before. The German run types one price anew: the others it types are what the file holds.
 TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
     const QString file = FOut.filePath(QStringLiteral("costs.qve"));
     struct TCase {
@@ -279,10 +279,10 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
         {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Übernehmen",
          {{"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", ",5"}, {"Kindermenü", "0,75"},
           {"Fotograf (ganze Feier)", "4K5"}, {"Standardgetränke", "1.200"}, {"Alkoholfreie Getränke", "4.5"},
-          {"Vegetarisches Menü", "45,50"}},
+          {"Vegetarisches Menü", "46,50"}},
          {{"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", "0,50"}, {"Kindermenü", "0,75"},
           {"Fotograf (ganze Feier)", "4,50"}, {"Standardgetränke", "1.200,00"}, {"Alkoholfreie Getränke", "4,50"},
-          {"Vegetarisches Menü", "45,50"}},
+          {"Vegetarisches Menü", "46,50"}},
          "Standardmenü"},
     };
     for (const TCase& c : cases) {
@@ -342,7 +342,7 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
                                           std::pair{"EVT_Children_COST", "0.75"}, std::pair{"EVT_PHO_PRICE", "4.50"},
                                           std::pair{"EVT_Standard_COST", "3.50"}, std::pair{"EVT_DRINK_Standard_COST", "1200.00"},
                                           std::pair{"EVT_DRINK_Non-alcoholic_COST", "4.50"},
-                                          std::pair{"EVT_Vegetarian_COST", "45.50"}})
+                                          std::pair{"EVT_Vegetarian_COST", german ? "46.50" : "45.50"}})
             EXPECT_EQ(Event()->GetField(QLatin1String(name)), QLatin1String(value)) << name;
         if (!german) {
             ASSERT_TRUE(S->Menu({"File", "Save Event"}));
