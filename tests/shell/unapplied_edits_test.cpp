@@ -57,9 +57,8 @@ void TypeVenue(TPlannerSession& s, const QString& venue) {
     TPlannerSession::Type(field, venue);
 }
 
-// Opens the first guest of the guest tree with a double click and types the company on the
-// guest form, not applied.
-void TypeCompany(TPlannerSession& s, const QString& company) {
+// Opens the first guest of the guest tree with a double click, on the guest form made editable.
+void EditFirstGuest(TPlannerSession& s) {
     ASSERT_TRUE(s.Menu({"View", "Guests"}));
     QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
     ASSERT_TRUE(TPlannerSession::ClickFirstLeaf(tree, true));
@@ -67,6 +66,12 @@ void TypeCompany(TPlannerSession& s, const QString& company) {
     ASSERT_TRUE(form && form->isVisible());
     if (!form->FormEnabled()) TPlannerSession::Click(form, QStringLiteral("Edit"));
     ASSERT_TRUE(form->FormEnabled());
+}
+
+// Types the company of the first guest on the guest form, not applied.
+void TypeCompany(TPlannerSession& s, const QString& company) {
+    ASSERT_NO_FATAL_FAILURE(EditFirstGuest(s));
+    TGuestForm1* form = s.Form().GuestWindows()->GuestForm();
     auto* field = TPlannerSession::FieldByLabel<QLineEdit>(form, QStringLiteral("Company"));
     ASSERT_NE(field, nullptr);
     TPlannerSession::Type(field, company);
@@ -234,13 +239,8 @@ TEST(UnappliedEdits, AFieldTypedOverWithItsValueIsNoChange) {
     TPlannerSession s;
     s.OnFileDialog(file);
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
-    ASSERT_TRUE(s.Menu({"View", "Guests"}));
-    QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
-    ASSERT_TRUE(TPlannerSession::ClickFirstLeaf(tree, true));
+    ASSERT_NO_FATAL_FAILURE(EditFirstGuest(s));
     TGuestForm1* guestForm = s.Form().GuestWindows()->GuestForm();
-    ASSERT_TRUE(guestForm && guestForm->isVisible());
-    if (!guestForm->FormEnabled()) TPlannerSession::Click(guestForm, QStringLiteral("Edit"));
-    ASSERT_TRUE(guestForm->FormEnabled());
 
     const struct {
         bool Guest; // on the guest form, else on the Event data page
