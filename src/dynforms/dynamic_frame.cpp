@@ -16,6 +16,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
+#include "foundation/date_time.h"
 #include "foundation/drawing_helpers.h"
 #include "foundation/font_mapping.h"
 #include "foundation/localization.h"
@@ -854,7 +855,7 @@ void TdynamicFrame::ApplyDataExecute() {
         if (unreadable.isEmpty()) continue;
         // Nothing is applied while a field shows what it cannot read: the user says what
         // was meant first.
-        ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description()});
+        ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description(), DateToShortText(QDate(2027, 6, 20))});
         field->SetFocus();
         return;
     }

@@ -6,6 +6,7 @@
 #include "dynforms/form_page.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/date_time.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
@@ -410,34 +411,6 @@ void TFormField_Amount::UpdateFormula() {
 
 namespace {
 
-// The date of a typed text of three numbers in the order of the display format, separated by
-// anything but digits and letters ("20.6.2027", "20/06/27"); a year of one or two digits is
-// the nearest such year no more than 20 years ahead ("27" 2027, "75" 1975). An invalid date
-// for any other text, and for three numbers that are no date.
-QDate ReadTypedDate(const QString& text, const QString& format) {
-    static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
-    static const QRegularExpression kLetters(QStringLiteral("[^\\d\\s\\p{P}]"));
-    QStringList numbers;
-    for (auto it = kNumbers.globalMatch(text); it.hasNext();) numbers.append(it.next().captured());
-    if (numbers.size() != 3 || text.contains(kLetters)) return QDate();
-    int day = 0, month = 0, year = 0, part = 0;
-    QChar last;
-    for (const QChar c : format) {
-        const bool newpart = c != last && (c == u'd' || c == u'M' || c == u'y');
-        last = c;
-        if (!newpart || part >= 3) continue;
-        const QString& number = numbers.at(part++);
-        if (c == u'd') day = number.toInt();
-        else if (c == u'M') month = number.toInt();
-        else year = number.toInt();
-        if (c == u'y' && number.size() <= 2) {
-            year += 2000;
-            if (year > QDate::currentDate().year() + 20) year -= 100;
-        }
-    }
-    return QDate(year, month, day);
-}
-
 // How many numbers a typed text holds.
 int TypedParts(const QString& text) {
     static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
@@ -552,7 +525,7 @@ QString TFormDateEdit::ReadTypedText() {
     const bool whole = TypedParts(text) == 3 && text != shown;
     if (FUnreadable.isEmpty() && text != specialValueText() &&
         (whole || validate(shown, pos) != QValidator::Acceptable)) {
-        const QDate typed = ReadTypedDate(text, displayFormat());
+        const QDate typed = ShortTextToDate(text);
         if (!typed.isValid() || typed <= minimumDate() || typed > maximumDate()) return text;
         if (typed != date()) setDate(typed);
     }
@@ -626,7 +599,7 @@ TFormDateEdit* TFormField_Date::FormDateEdit() const {
 
 void TFormField_Date::Instantiate() {
     auto* edit = new TFormDateEdit(OwnerWidget());
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(ShortDateFormat());
     edit->setLocale(ProgramLocale()); // the calendar's month and day names
     edit->setCalendarPopup(true);
     // The minimum stands for "no date" and shows the prompt text.

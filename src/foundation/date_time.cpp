@@ -267,9 +267,46 @@ QString ShortDateFormat(const QLocale& locale) {
     return locale.dateFormat(QLocale::ShortFormat).replace(twoDigitYear, QStringLiteral("yyyy"));
 }
 
+QString ShortDateFormat() {
+    return ShortDateFormat(ProgramLocale());
+}
+
 QString DateToShortText(TDateTime value) {
+    return DateToShortText(value.Date());
+}
+
+QString DateToShortText(QDate date) {
     const QLocale locale = ProgramLocale();
-    return locale.toString(value.Date(), ShortDateFormat(locale));
+    return locale.toString(date, ShortDateFormat(locale));
+}
+
+QDate ShortTextToDate(const QString& text) {
+    static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
+    static const QRegularExpression kLetters(QStringLiteral("[^\\d\\s\\p{P}]"));
+    QStringList numbers;
+    for (auto it = kNumbers.globalMatch(text); it.hasNext();) numbers.append(it.next().captured());
+    if (numbers.size() != 3 || text.contains(kLetters)) return QDate();
+    int day = 0, month = 0, year = 0, part = 0;
+    QChar last;
+    for (const QChar c : ShortDateFormat()) {
+        const bool newpart = c != last && (c == u'd' || c == u'M' || c == u'y');
+        last = c;
+        if (!newpart || part >= 3) continue;
+        const QString& number = numbers.at(part++);
+        if (c == u'd') day = number.toInt();
+        else if (c == u'M') month = number.toInt();
+        else year = number.toInt();
+        if (c == u'y' && number.size() <= 2) {
+            year += 2000;
+            if (year > QDate::currentDate().year() + 20) year -= 100;
+        }
+    }
+    return QDate(year, month, day);
+}
+
+QString ShortDateAndTimeText(const QDateTime& moment) {
+    const TDateTime local = TDateTime::FromQDateTime(moment.toLocalTime());
+    return DateToShortText(local) + u' ' + TimeToShortText(local);
 }
 
 QString TimeToShortText(TDateTime value) {
