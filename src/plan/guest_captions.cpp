@@ -51,8 +51,10 @@ QHash<const TQV_Guest*, QString> GuestPickerCaptions(const QList<TQV_Guest*>& gu
             if (p > 0 && values.size() < 2) continue;
             for (const TQV_Guest* guest : named)
                 if (const QString value = parts[p](guest); !value.isEmpty()) beside[guest].append(value);
+            // Done once each shows something of its own.
             QSet<QStringList> shown;
-            for (const TQV_Guest* guest : named) shown.insert(beside.value(guest));
+            for (const TQV_Guest* guest : named)
+                if (!beside.value(guest).isEmpty()) shown.insert(beside.value(guest));
             if (shown.size() == named.size()) break;
         }
         for (const TQV_Guest* guest : named) {
