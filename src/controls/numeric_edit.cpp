@@ -154,6 +154,13 @@ QString NumDecimalsText(int decimals) {
     return most + u' ' + NumWrittenAsText();
 }
 
+// Keys of a number in the other language's writing: "1.200,00" typed in English.
+QString NumOtherWritingText() {
+    return LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_OTHER_WRITING"),
+                          QStringLiteral("The point and the comma were typed the other way round.")) +
+           u' ' + NumWrittenAsText();
+}
+
 // Text left in a field that is no number as the program writes it: it was not taken.
 QString NumNotTakenText(const QString& typed, const QString& why) {
     return LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_NOT_TAKEN"),
@@ -307,7 +314,9 @@ TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {
     // The text the program writes is the one a refused text goes back to (typing marks the
     // text modified; the program's setText clears the mark).
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!isModified()) FShownText = text();
+        if (isModified()) return;
+        FShownText = text();
+        FTypedAs.clear();
     });
 }
 
@@ -315,14 +324,13 @@ void TNumericEdit::SetDecimals(int value) {
     FDecimals = value < 0 ? -1 : value;
 }
 
-bool TNumericEdit::AcceptsText(const QString& text) const {
+bool TNumericEdit::AcceptsTextWith(const QString& text, const QString& group) const {
     qsizetype i = 0;
     if (!text.isEmpty() && (text.at(0) == u'+' || text.at(0) == u'-')) {
         if (text.at(0) == u'-' && !AllowsNegative()) return false;
         i = 1;
     }
     const QString separator = NumDecimalSeparator();
-    const QString group = AllowsGroupSeparator() ? ProgramLocale().groupSeparator() : QString();
     bool hasSeparator = false;
     while (i < text.size()) {
         const QChar c = text.at(i);
@@ -350,21 +358,37 @@ bool TNumericEdit::FitsWhileTyping(const QString& text) const {
            (FDecimals < 0 || FTypeValue != teNumber || NumDecimalDigits(text, decimal) <= FDecimals);
 }
 
-bool TNumericEdit::IsWrittenNumber(const QString& text) const {
-    const QString shown = text.trimmed();
-    if (shown.isEmpty()) return true;
+bool TNumericEdit::WrittenValue(const QString& text, const QString& group, double* value) const {
+    QString shown = text.trimmed();
+    const QString decimal = NumDecimalSeparator();
     bool digit = false;
     for (const QChar c : shown) digit = digit || (c >= u'0' && c <= u'9');
-    return digit && FitsWhileTyping(shown) && NumWellGrouped(shown, NumDecimalSeparator(), GroupSeparator(), true);
+    if (!digit || !AcceptsTextWith(shown, group) || !NumWellGrouped(shown, decimal, group, true) ||
+        (FDecimals >= 0 && FTypeValue == teNumber && NumDecimalDigits(shown, decimal) > FDecimals))
+        return false;
+    if (!value) return true;
+    if (!group.isEmpty()) shown.remove(group);
+    bool ok = false;
+    *value = ProgramLocale().toDouble(shown, &ok);
+    return ok;
+}
+
+bool TNumericEdit::IsWrittenNumber(const QString& text) const {
+    return text.trimmed().isEmpty() || WrittenValue(text, GroupSeparator(), nullptr);
 }
 
 bool TNumericEdit::ReadNumber(const QString& text, double& value) const {
-    QString shown = text.trimmed();
-    if (shown.isEmpty() || !IsWrittenNumber(shown)) return false;
-    if (const QString group = GroupSeparator(); !group.isEmpty()) shown.remove(group);
-    bool ok = false;
-    value = ProgramLocale().toDouble(shown, &ok);
-    return ok;
+    return WrittenValue(text, GroupSeparator(), &value);
+}
+
+// A whole number drops the thousands separator typed into it: "1,200" typed in English is the
+// 1200 it shows; a separator typed last, with no digit after it, changes no number ("3.5.").
+// Any other key lost changes the number ("2.5" is no 25, "1.200,00" in English no 1.20).
+bool TNumericEdit::TypedAsShown() const {
+    QString keys = FTypedAs.trimmed();
+    while (keys.endsWith(u',') || keys.endsWith(u'.')) keys.chop(1);
+    double typed = 0, shown = 0;
+    return WrittenValue(keys, ProgramLocale().groupSeparator(), &typed) && ReadNumber(text(), shown) && typed == shown;
 }
 
 QString TNumericEdit::GroupSeparator() const {
@@ -377,12 +401,27 @@ QString TNumericEdit::RefusalMessage(const QString& result) const {
     return NumWrittenAsText();
 }
 
+// Keys that hold both a point and a comma, and with the two exchanged make a number written as
+// here, are the other language's writing: "1.200,00" in English, "1,200.00" in German.
+QString TNumericEdit::KeyRefusalMessage(const QString& message) const {
+    if (FTypedAs.contains(u'.') && FTypedAs.contains(u',')) {
+        QString exchanged = FTypedAs;
+        for (QChar& c : exchanged) c = c == u'.' ? u',' : c == u',' ? u'.' : c;
+        if (FitsWhileTyping(exchanged)) return NumOtherWritingText();
+    }
+    return message;
+}
+
 void TNumericEdit::keyPressEvent(QKeyEvent* event) {
     // Pasted text goes in only when the whole result is a number.
     if (event->matches(QKeySequence::Paste)) {
         PasteChecked();
         return;
     }
+    // Deleting, cutting and undoing edit the text the planner sees: it is hers from then on.
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut) ||
+        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+        FTypedAs.clear();
     // The edit shortcuts keep their meaning whatever text the platform gives them (Ctrl+A
     // comes as "a" on some).
     if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
@@ -413,31 +452,38 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         NumRefuse();
         return;
     }
-    if (c == u',' || c == u'.') {
-        if (FTypeValue == teNumber) {
-            TypeSeparator(c, event->modifiers().testFlag(Qt::KeypadModifier));
-        } else {
-            // A whole number: the key may have been meant as a decimal separator, which would
-            // change the number if it were dropped unseen ("2.5" is no 25).
-            Refuse(NumWholeOnlyText());
-        }
-        return;
-    }
-    if (c >= u'0' && c <= u'9') {
-        TypeDigit(c);
+    const bool separator = c == u',' || c == u'.';
+    const bool digit = c >= u'0' && c <= u'9';
+    const bool sign = c == u'+' || c == u'-';
+    if (!separator && !digit && !sign) {
+        NumRefuse();
         return;
     }
     const QString rest = hasSelectedText() ? QString(text()).remove(selectionStart(), selectedText().size())
                                            : text();
     const int at = hasSelectedText() ? selectionStart() : cursorPosition();
-    // A sign only at the start, and only one.
-    const bool accept = (c == u'+' || c == u'-') && at == 0 && !rest.startsWith(u'+') && !rest.startsWith(u'-') &&
-                        (c == u'+' || AllowsNegative());
-    if (!accept) {
+    // The keys of a number being written go in at its end; there they go on after a key that
+    // was refused. A key refused anywhere else leaves the text the planner sees as it was.
+    const bool atEnd = at == rest.size();
+    const bool goesOn = atEnd && !FTypedAs.isEmpty();
+    FTypedAs = goesOn ? FTypedAs + c : atEnd ? rest + c : QString();
+    bool taken = false;
+    if (separator && FTypeValue == teNumber) {
+        taken = TypeSeparator(c, event->modifiers().testFlag(Qt::KeypadModifier));
+    } else if (separator) {
+        // A whole number: the key may have been meant as a decimal separator, which would
+        // change the number if it were dropped unseen ("2.5" is no 25).
+        Refuse(KeyRefusalMessage(NumWholeOnlyText()));
+    } else if (digit) {
+        taken = TypeDigit(c);
+    } else if (at == 0 && !rest.startsWith(u'+') && !rest.startsWith(u'-') && (c == u'+' || AllowsNegative())) {
+        // A sign only at the start, and only one.
+        insert(QString(c));
+        taken = true;
+    } else {
         NumRefuse();
-        return;
     }
-    insert(QString(c));
+    if (taken && !goesOn) FTypedAs.clear();
 }
 
 // The text as one edit, as typing is: it can be undone, and it counts as the user's.
@@ -486,7 +532,7 @@ bool TNumericEdit::TypeDigit(QChar digit) {
         }
     }
     if (!FitsWhileTyping(result)) {
-        Refuse(RefusalMessage(result));
+        Refuse(KeyRefusalMessage(RefusalMessage(result)));
         return false;
     }
     if (FGroupKeyPoint >= 0 && at <= FGroupKeyPoint) ++FGroupKeyPoint;
@@ -555,7 +601,7 @@ bool TNumericEdit::TypeSeparator(QChar key, bool keypad) {
         PutTyped(result.Text, result.Cursor);
         return true;
     }
-    Refuse(NumWrittenAsText());
+    Refuse(KeyRefusalMessage(NumWrittenAsText()));
     return false;
 }
 
@@ -566,15 +612,22 @@ void TNumericEdit::Refuse(const QString& message) {
 bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
     // Only what the planner typed: the program's own text is what it is.
     const QString typed = text().trimmed();
-    if (!isModified() || IsWrittenNumber(typed)) return false;
-    if (!leaving) {
+    if (!isModified()) return false;
+    const bool lost = !FTypedAs.isEmpty() && !TypedAsShown();
+    if (!lost && IsWrittenNumber(typed)) return false;
+    if (!leaving && !lost) {
         Refuse(RefusalMessage(typed));
         return true;
     }
-    // Left: the field goes back to the number it showed, and says why.
+    // Left, or a number that lost keys: the field goes back to the number it showed, and says
+    // what was not taken and why.
+    const QString notTaken =
+        lost ? NumNotTakenText(FTypedAs.trimmed(), KeyRefusalMessage(RefusalMessage(FTypedAs)))
+             : NumNotTakenText(typed, RefusalMessage(typed));
     FGroupKeyPoint = -1;
+    FTypedAs.clear();
     PutTyped(FShownText, int(FShownText.size()));
-    Refuse(NumNotTakenText(typed, RefusalMessage(typed)));
+    Refuse(notTaken);
     return true;
 }
 
@@ -610,6 +663,7 @@ void TNumericEdit::PasteChecked() {
         return;
     }
     FGroupKeyPoint = -1;
+    FTypedAs.clear();
     insert(pasted);
 }
 
@@ -635,6 +689,7 @@ void TNumericEdit::focusInEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason) return;
     FGroupKeyPoint = -1;
     FShownText = text();
+    FTypedAs.clear();
     // Everything is selected on entry, so that the first key typed replaces it: at once, as a
     // key may come with the focus (a grid hands its cell editor the key that opened it), and
     // after a click that gave the focus once the click has placed the caret.

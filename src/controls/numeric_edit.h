@@ -118,7 +118,7 @@ public:
     // Whether text is made of what this edit could hold: a sign only at the start, digits, and
     // for teNumber one decimal separator and the user's thousands separators before it; "-" is
     // refused when no negative value is allowed.
-    bool AcceptsText(const QString& text) const;
+    bool AcceptsText(const QString& text) const { return AcceptsTextWith(text, GroupSeparator()); }
     // Whether text is a number as the program writes it, finished: grouped in threes, if at all,
     // with no more decimals than the edit keeps. Empty text is one (it reads as nothing).
     bool IsWrittenNumber(const QString& text) const;
@@ -139,7 +139,10 @@ protected:
     virtual bool AllowsGroupSeparator() const { return FTypeValue == teNumber; }
     // Text that is no number as the program writes it is refused with the message: on Enter it
     // stays for the planner to mend; when the edit is left it goes back to the text the program
-    // wrote last. False when the text is a number.
+    // wrote last. Text that lost a key of its number on the way (a refused digit, separator or
+    // sign) is not the number typed: Enter and leaving alike give the text back that the
+    // program wrote last, unless the keys typed read as the same number ("1,200" typed in a
+    // whole number is 1200). False when the text is taken.
     bool RefuseUnwrittenText(bool leaving);
 
     bool FInChange = false;
@@ -151,9 +154,18 @@ private:
     bool TypeSeparator(QChar key, bool keypad);
     // Whether text could still become a number as the program writes it while being typed.
     bool FitsWhileTyping(const QString& text) const;
+    bool AcceptsTextWith(const QString& text, const QString& group) const;
+    // Whether text is a finished number as the program writes it, with group as the thousands
+    // separator allowed (none when empty); its value when value is given.
+    bool WrittenValue(const QString& text, const QString& group, double* value) const;
+    // Whether the keys typed (FTypedAs) read as the number the text shows.
+    bool TypedAsShown() const;
     QString GroupSeparator() const;
     // Why text that would result is refused.
     QString RefusalMessage(const QString& result) const;
+    // Why a key is refused: that the keys typed are the other language's writing, when they are,
+    // else the message given.
+    QString KeyRefusalMessage(const QString& message) const;
     void PutTyped(const QString& result, int cursor);
     // The system beep and the message beside the edit.
     void Refuse(const QString& message);
@@ -162,6 +174,9 @@ private:
     int FDecimals = -1;
     // Where the thousands key typed the decimal separator (-1: it did not).
     int FGroupKeyPoint = -1;
+    // The keys of a number as typed, refused ones included, since a key was refused; empty
+    // while every key went in as typed, and once the planner edits the text she sees.
+    QString FTypedAs;
     // The text the program wrote last, or the text on entry.
     QString FShownText;
     bool FInContextMenu = false;

@@ -16,6 +16,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
+#include "foundation/date_time.h"
 #include "foundation/drawing_helpers.h"
 #include "foundation/font_mapping.h"
 #include "foundation/localization.h"
@@ -719,6 +720,14 @@ void TdynamicFrame::GetRenderProc(const QString& id, TRenderAreaPaintEvent& rend
 
 void TdynamicFrame::SetModified(bool bModified) {
     FModified = bModified;
+    FOtherEdit = bModified;
+    if (!bModified) FEditedFields.clear();
+    UpdateActions();
+}
+
+void TdynamicFrame::SetFieldEdited(const QString& fid) {
+    FEditedFields.insert(fid.toLower());
+    FModified = true;
     UpdateActions();
 }
 
@@ -766,16 +775,23 @@ void TdynamicFrame::updatefield(const QString& fid, bool bIgnoreModify) {
             field->SetData(localdata->GetField(fid));
         } else if (field->Id().contains(u',') && CommaTextToList(field->Id()).contains(fid)) {
             field->SetData(QString());
-            FModified = true;
+            FModified = FOtherEdit = true;
         } else if (field->ListsField(fid)) {
             field->SetData(QString());
         }
     }
     for (TFormPage* page : FPages) page->UpdatePageField(fid);
     if (FBottomPanel) FBottomPanel->UpdatePageField(fid);
-    if (FCurrentDataSet && !bIgnoreModify &&
-        localdata->GetField(fid) != FCurrentDataSet->GetField(fid))
-        FModified = true;
+    if (FCurrentDataSet && !bIgnoreModify) {
+        // Typed back to the value it showed, or to the stored one, a field holds no change.
+        const QString value = localdata->GetField(fid);
+        if (value != FCurrentDataSet->GetField(fid) && value != FShownValues->GetField(fid)) {
+            FEditedFields.insert(fid.toLower());
+            FModified = true;
+        } else if (FEditedFields.remove(fid.toLower()) && FEditedFields.isEmpty() && !FOtherEdit) {
+            FModified = false;
+        }
+    }
     FInUpdate = wasInUpdate;
     UpdateActions();
 }
@@ -839,7 +855,7 @@ void TdynamicFrame::ApplyDataExecute() {
         if (unreadable.isEmpty()) continue;
         // Nothing is applied while a field shows what it cannot read: the user says what
         // was meant first.
-        ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description()});
+        ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description(), DateToShortText(QDate(2027, 6, 20))});
         field->SetFocus();
         return;
     }

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPoint>
 #include <QSize>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -91,6 +92,9 @@ public:
     virtual void UpdateFieldOptions(const QString& fid);
     bool IsModified() const { return FModified; }
     void SetModified(bool bModified);
+    // The field of that id is being edited (typed into) and counts as changed until it reports
+    // its value.
+    void SetFieldEdited(const QString& fid);
     bool InUpdate() const { return FInUpdate; }
     // Asks msgid with args (Yes, No, Cancel) when there are unsaved changes: Yes applies them,
     // No reverts them; false on Cancel.
@@ -226,6 +230,11 @@ private:
     std::unique_ptr<TGenericDataSet> FBoundValues;
     std::unique_ptr<TGenericDataSet> FShownValues;
     bool FModified = false;
+    // What makes the frame modified: the fields whose working value differs from the value they
+    // showed (lower-case names), and changes of no one field (a list refreshed, the form
+    // cleared). A field typed back to its value is no change.
+    QSet<QString> FEditedFields;
+    bool FOtherEdit = false;
     bool FInUpdate = false;
     std::function<void(TdynamicFrame*)> FOnApplyData;
     std::function<void(TdynamicFrame*)> FOnRevertData;

@@ -525,7 +525,7 @@ QString TFormDateEdit::ReadTypedText() {
     const bool whole = TypedParts(text) == 3 && text != shown;
     if (FUnreadable.isEmpty() && text != specialValueText() &&
         (whole || validate(shown, pos) != QValidator::Acceptable)) {
-        const QDate typed = ReadTypedDate(text, displayFormat());
+        const QDate typed = ShortTextToDate(text);
         if (!typed.isValid() || typed <= minimumDate() || typed > maximumDate()) return text;
         if (typed != date()) setDate(typed);
     }
@@ -599,7 +599,7 @@ TFormDateEdit* TFormField_Date::FormDateEdit() const {
 
 void TFormField_Date::Instantiate() {
     auto* edit = new TFormDateEdit(OwnerWidget());
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(ShortDateFormat());
     edit->setLocale(ProgramLocale()); // the calendar's month and day names
     edit->setCalendarPopup(true);
     // The minimum stands for "no date" and shows the prompt text.
@@ -613,14 +613,18 @@ void TFormField_Date::Instantiate() {
         FDTMDateEmpty = date == edit->minimumDate();
         OwnChange();
     });
-    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this, edit] {
-        // What cannot be read leaves the working copy as it was.
-        if (!edit->UnreadableText().isEmpty()) OwnChange();
+    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this] {
+        // The date read, or what cannot be read, which leaves the working copy as it was but is
+        // still to be mended; a date typed over with itself is no change.
+        OwnChange();
+        if (!UnreadableInput().isEmpty() && !GetIgnoreModify() && !Id().isEmpty()) FFrame->SetFieldEdited(Id());
         FieldExit();
     });
     // A date being typed is not the edit's date before it is left, but Apply takes it
     // (TakeShownInput): the frame can be applied from the first key.
-    QObject::connect(edit->TextEdit(), &QLineEdit::textEdited, edit, [this] { FFrame->SetModified(true); });
+    QObject::connect(edit->TextEdit(), &QLineEdit::textEdited, edit, [this] {
+        if (!GetIgnoreModify() && !Id().isEmpty()) FFrame->SetFieldEdited(Id());
+    });
     UpdateControlState();
 }
 

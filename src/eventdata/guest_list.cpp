@@ -123,13 +123,13 @@ void TGuestList::MarkEventModified() {
     if (FEvent != nullptr) FEvent->SetEModified(true);
 }
 
-void TGuestList::AppendGuest(std::unique_ptr<TQV_Guest> guest, bool hook) {
+void TGuestList::AppendGuest(std::unique_ptr<TQV_Guest> guest) {
     QV_ASSERT(guest != nullptr);
     TQV_Guest* g = guest.get();
     g->SetIndex(Count());
     Guestlist.push_back(std::move(guest));
     GuestIndex.AddGuest(g, FEvent);
-    if (hook) HookGuest(g);
+    HookGuest(g);
     FDataChanged = true;
 }
 
@@ -158,28 +158,28 @@ void TGuestList::SendImportToServer(const std::vector<TQV_Guest*>& changed) {
 }
 
 void TGuestList::AddGuest(std::unique_ptr<TQV_Guest> guest) {
-    AppendGuest(std::move(guest), true);
+    AppendGuest(std::move(guest));
     NotifyGuestsChanged();
     MarkEventModified();
 }
 
 void TGuestList::AddGuestInGroup(std::unique_ptr<TQV_Guest> guest, TQV_GuestGroup* group) {
     TQV_Guest* g = guest.get();
-    AppendGuest(std::move(guest), true);
+    AppendGuest(std::move(guest));
     if (group != nullptr) g->SetGroupByGUID(group->EGUID());
     NotifyGuestsChanged();
     MarkEventModified();
 }
 
 void TGuestList::AddGuestFromImport(std::unique_ptr<TQV_Guest> guest) {
-    AppendGuest(std::move(guest), false);
+    AppendGuest(std::move(guest));
 }
 
 void TGuestList::AddGuests(std::vector<std::unique_ptr<TQV_Guest>> guests) {
     if (guests.empty()) return;
     Guestlist.reserve(Guestlist.size() + guests.size());
     for (auto& guest : guests)
-        AppendGuest(std::move(guest), true);
+        AppendGuest(std::move(guest));
     NotifyGuestsChanged();
     MarkEventModified();
 }

@@ -77,7 +77,8 @@ public:
     void AddGuest(std::unique_ptr<TQV_Guest> guest);
     // The same; the guest first joins the group when one is given.
     void AddGuestInGroup(std::unique_ptr<TQV_Guest> guest, TQV_GuestGroup* group);
-    // Appends and indexes only (the delimited-text import notifies once at its end).
+    // Appends and indexes the guest, whose changes (an invitation) reach the counters as every
+    // guest's do; nothing is told (the delimited-text import notifies once at its end).
     void AddGuestFromImport(std::unique_ptr<TQV_Guest> guest);
     // Adds many guests in one pass with one notification at the end (imports, group
     // population): each guest is indexed and hooked as by AddGuest.
@@ -176,7 +177,7 @@ private:
     // yet (no creation time) is created there, then every relation it does not have (those
     // the import made between them), and each changed guest it has goes to its batch.
     void SendImportToServer(const std::vector<TQV_Guest*>& changed);
-    void AppendGuest(std::unique_ptr<TQV_Guest> guest, bool hook);
+    void AppendGuest(std::unique_ptr<TQV_Guest> guest);
     void HookGuest(TQV_Guest* guest);
     void GuestDataChanged(TQV_Guest* guest);
     void NotifyGuestRemoved();

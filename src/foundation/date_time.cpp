@@ -262,7 +262,25 @@ QString DateTimeToISO8601(TDateTime value, bool asUTC) {
            QString::asprintf("%s%.02d:%.02d", offsetMinutes >= 0 ? "+" : "-", a / 60, a % 60);
 }
 
-QDate ReadTypedDate(const QString& text, const QString& format) {
+QString ShortDateFormat(const QLocale& locale) {
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return locale.dateFormat(QLocale::ShortFormat).replace(twoDigitYear, QStringLiteral("yyyy"));
+}
+
+QString ShortDateFormat() {
+    return ShortDateFormat(ProgramLocale());
+}
+
+QString DateToShortText(TDateTime value) {
+    return DateToShortText(value.Date());
+}
+
+QString DateToShortText(QDate date) {
+    const QLocale locale = ProgramLocale();
+    return locale.toString(date, ShortDateFormat(locale));
+}
+
+QDate ShortTextToDate(const QString& text) {
     static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
     static const QRegularExpression kLetters(QStringLiteral("[^\\d\\s\\p{P}]"));
     QStringList numbers;
@@ -270,7 +288,7 @@ QDate ReadTypedDate(const QString& text, const QString& format) {
     if (numbers.size() != 3 || text.contains(kLetters)) return QDate();
     int day = 0, month = 0, year = 0, part = 0;
     QChar last;
-    for (const QChar c : format) {
+    for (const QChar c : ShortDateFormat()) {
         const bool newpart = c != last && (c == u'd' || c == u'M' || c == u'y');
         last = c;
         if (!newpart || part >= 3) continue;
@@ -286,14 +304,9 @@ QDate ReadTypedDate(const QString& text, const QString& format) {
     return QDate(year, month, day);
 }
 
-QString ShortDateFormat(const QLocale& locale) {
-    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-    return locale.dateFormat(QLocale::ShortFormat).replace(twoDigitYear, QStringLiteral("yyyy"));
-}
-
-QString DateToShortText(TDateTime value) {
-    const QLocale locale = ProgramLocale();
-    return locale.toString(value.Date(), ShortDateFormat(locale));
+QString ShortDateAndTimeText(const QDateTime& moment) {
+    const TDateTime local = TDateTime::FromQDateTime(moment.toLocalTime());
+    return DateToShortText(local) + u' ' + TimeToShortText(local);
 }
 
 QString TimeToShortText(TDateTime value) {

@@ -65,19 +65,25 @@ TDateTime ISOToDateTime(const QString& text);
 // Raises EConvertError for a value that is not a valid date-time.
 QString DateTimeToISO8601(TDateTime value, bool asUTC);
 
-// The short date and time formats of the program's language (not the system's), and "time date".
-// The year is written with four digits ("17.05.1990", "5/17/1990"): a birth date of 1927 and a
-// wedding of 2027 must not read alike.
-QString DateToShortText(TDateTime value);
+// How the planner reads and types a date, decided here for the whole program: the short date
+// format of the program's language (not the system's) with a four-digit year, "5/17/1990" in
+// English, "17.05.1990" in German (a birth date of 1927 and a wedding of 2027 must not read
+// alike). Forms and their date edits, trees, reports, exports and messages write dates with it,
+// and dates typed anywhere are read with it (ShortTextToDate).
+QString ShortDateFormat();
 // The short date format of the locale with a four-digit year.
 QString ShortDateFormat(const QLocale& locale);
-// The date of a typed text of three numbers in the order of the date format's day, month and
-// year parts, separated by anything but digits and letters ("20.6.2027", "20/06/27" for
-// "dd.MM.yyyy"); a year of one or two digits is the nearest such year no more than 20 years
-// ahead ("27" 2027, "75" 1975). An invalid date for any other text, and for three numbers that
-// are no date.
-QDate ReadTypedDate(const QString& text, const QString& format);
+QString DateToShortText(TDateTime value);
+QString DateToShortText(QDate date);
+// A date typed as the program writes dates: three numbers in the order of ShortDateFormat,
+// separated by anything but digits and letters ("5/17/1990", "5-17-90" in English, "17.5.90" in
+// German). A year of one or two digits is the nearest such year no more than 20 years ahead ("27"
+// 2027, "75" 1975). An invalid date for any other text and for three numbers that are no date.
+QDate ShortTextToDate(const QString& text);
+// The short time format of the program's language; "time date".
 QString TimeToShortText(TDateTime value);
 QString DateTimeToShortText(TDateTime value);
+// A moment as a list or a message shows it: its local date as above, a blank, its short time.
+QString ShortDateAndTimeText(const QDateTime& moment);
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "foundation/event_log.h"
 
+#include "foundation/date_time.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "foundation/shell_services.h"
@@ -7,15 +8,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace qv {
 
 namespace {
-// The short date of the program's language and a time with seconds.
+// The date as the program writes dates and a time with seconds.
 QString TimeStamp(const QDateTime& now) {
-    return ProgramLocale().toString(now.date(), QLocale::ShortFormat) + u' ' +
-           now.time().toString(QStringLiteral("HH:mm:ss"));
+    return DateToShortText(now.date()) + u' ' + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 } // namespace
 

@@ -34,9 +34,9 @@ const QString kDefaultLanguage = QStringLiteral("DE");
 QRecursiveMutex gLock;
 std::unique_ptr<TQVLangInifile> gStore;
 QString gCurrentLanguage = kDefaultLanguage;
-std::unique_ptr<TUTF8IniFile> gMissingFile;
 // Keys already recorded (or found in the file) since it was opened: each is written once.
 QSet<QString> gRecorded;
+std::unique_ptr<TUTF8IniFile> gMissingFile;
 // Set after a write failed: the file is not tried again until it is reopened.
 bool gMissingFileBroken = false;
 // Recorded texts not written yet, and whether a write is queued on the application's thread:

@@ -13,6 +13,7 @@
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "eventdata/user_data.h"
+#include "foundation/date_time.h"
 #include "foundation/gp_image_list.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -99,10 +100,16 @@ QString TreeCellText(const QString& value, TQVDatatype type, bool convertDates) 
         const bool on = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         return on ? QStringLiteral("\u2714") : QString();
     }
+    case qvDate: {
+        // Written as the program writes dates; a text that is no date stays as it is.
+        if (value.isEmpty() || !convertDates) return value;
+        const QDate date = QDate::fromString(value.trimmed().left(10), Qt::ISODate);
+        return date.isValid() ? DateToShortText(date) : value;
+    }
     case qvDateTime: {
         if (value.isEmpty() || !convertDates) return value;
         const QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
-        return dt.isValid() ? ProgramLocale().toString(dt.toLocalTime(), QLocale::ShortFormat) : value;
+        return dt.isValid() ? ShortDateAndTimeText(dt) : value;
     }
     default:
         return value;

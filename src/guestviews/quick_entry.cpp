@@ -111,7 +111,7 @@ QString QeDateShown(const QString& stored) {
 bool QeDateTyped(const QString& typed, QString& stored) {
     const QString text = typed.trimmed();
     QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid()) date = ReadTypedDate(text, ShortDateFormat(ProgramLocale()));
+    if (!date.isValid()) date = ShortTextToDate(text);
     if (!text.isEmpty() && !date.isValid()) return false;
     stored = text.isEmpty() ? QString() : date.toString(Qt::ISODate);
     return true;

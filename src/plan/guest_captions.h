@@ -11,9 +11,10 @@ namespace qv {
 
 class TQV_Guest;
 
-// "Surname, First name" of each guest; guests of the same name are told apart by their city, and
-// by their group too where the city alone does not: "Vogel, Greta (Bremen)", "Vogel, Malte (Kiel,
-// Band)".
+// "Surname, First name" of each guest; guests of the same name are told apart by their city, then
+// where the city alone does not, by their group and then their birth date, each where the
+// namesakes differ in it: "Vogel, Greta (Bremen)", "Vogel, Malte (Kiel, Band)", "Bäcker, Käthe
+// (Berlin, 2/22/1954)".
 QHash<const TQV_Guest*, QString> GuestPickerCaptions(const QList<TQV_Guest*>& guests);
 
 } // namespace qv

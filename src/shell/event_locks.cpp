@@ -1,5 +1,6 @@
 #include "shell/event_locks.h"
 
+#include "foundation/date_time.h"
 #include "foundation/errors.h"
 #include "foundation/ini_file.h"
 #include "foundation/prompts.h"
@@ -118,7 +119,7 @@ private:
 } // namespace
 
 QString LockTimeText(const QDateTime& time) {
-    return time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return ShortDateAndTimeText(time);
 }
 
 QString GetWindowsUserName() {

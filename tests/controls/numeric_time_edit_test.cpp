@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace qv {
 namespace {
 
@@ -261,6 +263,59 @@ TEST(NumericEdit, SeparatorKeysReadTheNumberAsWritten) {
         EXPECT_EQ(hint && hint->isVisible(), c.refused);
         EXPECT_TRUE(!c.refused || (hint && !hint->text().isEmpty()));
         EXPECT_TRUE(e.isModified());
+    }
+}
+
+// A number that lost a key on the way is not the number typed: on Enter and when the edit is
+// left, it shows its number again and says what was not taken. A whole number that dropped its
+// thousands separator, and a separator typed last, change nothing and are taken.
+TEST(NumericEdit, ANumberThatLostAKeyIsTakenOnlyWhenTheKeysReadAlike) {
+    enum TKind { Amount, Whole };
+    struct TCase {
+        const char* language;
+        TKind kind;
+        const char* keys;
+        const char* left; // the text once the edit is left
+    };
+    const TCase cases[] = {
+        {"EN", Amount, "1.200,00", "12.50"}, {"DE", Amount, "1,200.00", "12,50"}, {"EN", Amount, "1.200", "12.50"},
+        {"EN", Amount, "45.505", "12.50"},   {"EN", Amount, "3.5.", "3.5"},       {"DE", Amount, "3,5,", "3,5"},
+        {"EN", Whole, "2.5", "7"},           {"EN", Whole, "1,200", "1200"},      {"DE", Whole, "1.200", "1200"},
+        {"DE", Whole, "1,200", "7"},         {"EN", Whole, "-5", "7"},
+    };
+    for (const TCase& c : cases) {
+        for (const bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(c.language) + " " + c.keys + (enter ? " Enter" : " Tab"));
+            const LanguageScope language(c.language);
+            // One window at a time: the edit's is the active one.
+            std::optional<Shown<TAmountStaticEdit>> amount;
+            std::optional<Shown<TNumericStaticEdit>> whole;
+            if (c.kind == Amount) amount.emplace();
+            else whole.emplace();
+            TNumericStaticEdit& e = amount ? *amount->edit : *whole->edit;
+            QLineEdit* other = amount ? amount->other : whole->other;
+            other->setFocus();
+            if (amount) {
+                amount->edit->SetAmount(12.5);
+            } else {
+                e.SetTypeValue(teInteger);
+                e.SetShowSpinEdit(true);
+                e.Spin()->SetMax(5000);
+                e.setText(QStringLiteral("7"));
+            }
+            const QString before = e.text();
+            e.setFocus();
+            QCoreApplication::processEvents();
+            e.selectAll();
+            QTest::keyClicks(&e, QString::fromLatin1(c.keys));
+            if (enter) QTest::keyClick(&e, Qt::Key_Return);
+            else other->setFocus();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.left));
+            const QLabel* hint = RefusalHint(e);
+            const bool said = hint && hint->isVisible() && hint->text().contains(QString::fromLatin1(c.keys));
+            EXPECT_EQ(said, e.text() == before);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/prompt_service.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_fixture.h"
+#include "foundation/localization.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,6 +61,19 @@ protected:
         SetLanguage(QStringLiteral("EN"));
         qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
         qputenv("QUORVEL_USER_DIR", FOldUser);
+    }
+    // A date as a German planner types it ("20.6.27", "20062027"), as the planner of the test's
+    // language types it: in English month, day and year, with "/".
+    static QString Typed(const char* german) {
+        const QString text = QLatin1String(german);
+        if (GetLanguage() == QLatin1String("DE")) return text;
+        const QStringList parts = text.split(u'.');
+        if (parts.size() == 3) return parts[1] + u'/' + parts[0] + u'/' + parts[2];
+        return text.mid(2, 2) + text.left(2) + text.mid(4);
+    }
+    // A date as the field shows it: "6/2/2027" in English, "02.06.2027" in German.
+    static QString Shown(QDate date) {
+        return date.toString(GetLanguage() == QLatin1String("DE") ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("M/d/yyyy"));
     }
     QWidget* Control(const char* id) const {
         TFormField* field = FFrame->GetField(QLatin1String(id));
@@ -207,11 +221,11 @@ TEST_P(StoredValuesTest, ADateTypedAsTheProgramWritesItIsThatDate) {
                 EXPECT_EQ(date->text(), date->specialValueText());
             }
             QTest::keyClick(date, Qt::Key_Delete);
-            QTest::keyClicks(date, QLatin1String(c.typed));
+            QTest::keyClicks(date, Typed(c.typed));
             QTest::mouseClick(venue, Qt::LeftButton);
             EXPECT_TRUE(venue->hasFocus());
             EXPECT_EQ(date->date(), c.date);
-            EXPECT_EQ(date->text(), c.date.toString(QStringLiteral("dd.MM.yyyy")));
+            EXPECT_EQ(date->text(), Shown(c.date));
             FFrame->ApplyData()->trigger();
             EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), c.date.toString(Qt::ISODate));
         }
@@ -228,22 +242,25 @@ TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
     event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
     FFrame->SetDataSet(&event);
     test::TScriptedPrompts prompts;
-    for (const char* typed : {"31.02.2027", "20.06.202", "20.06.0027"}) {
-        SCOPED_TRACE(typed);
+    for (const char* german : {"31.02.2027", "20.06.202", "20.06.0027"}) {
+        const QString typed = Typed(german);
+        SCOPED_TRACE(typed.toStdString());
         date->setFocus();
         QTest::keyClick(date, Qt::Key_Delete);
-        QTest::keyClicks(date, QLatin1String(typed));
+        QTest::keyClicks(date, typed);
         QTest::mouseClick(venue, Qt::LeftButton);
-        EXPECT_EQ(date->text(), QLatin1String(typed));
+        EXPECT_EQ(date->text(), typed);
         EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
         const qsizetype asked = prompts.Asked.size();
         FFrame->ApplyData()->trigger();
         ASSERT_EQ(prompts.Asked.size(), asked + 1);
         EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("INVALID_DATE"));
-        EXPECT_EQ(prompts.Asked.last().args.value(0).toString(), QLatin1String(typed));
+        EXPECT_EQ(prompts.Asked.last().args.value(0).toString(), typed);
+        // With a date as it is typed.
+        EXPECT_EQ(prompts.Asked.last().args.value(2).toString(), Shown(QDate(2027, 6, 20)));
         EXPECT_TRUE(FFrame->IsModified());
         EXPECT_TRUE(date->hasFocus());
-        EXPECT_EQ(date->text(), QLatin1String(typed));
+        EXPECT_EQ(date->text(), typed);
         EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
         // Leaving the form asks; Yes cannot apply it either, and the form stays.
         prompts.Answers = {mrYes};
@@ -276,10 +293,10 @@ TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
     // A step with the arrow keys gives a date again.
     date->setFocus();
     QTest::keyClick(date, Qt::Key_Up);
-    EXPECT_TRUE(QDate::fromString(date->text(), QStringLiteral("dd.MM.yyyy")).isValid()) << date->text().toStdString();
+    EXPECT_EQ(date->text(), Shown(date->date()));
     EXPECT_EQ(date->date().toString(Qt::ISODate), FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")));
     QTest::mouseClick(venue, Qt::LeftButton);
-    EXPECT_EQ(date->text(), date->date().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(date->text(), Shown(date->date()));
     prompts.Asked.clear();
     FFrame->ApplyData()->trigger();
     EXPECT_TRUE(prompts.Asked.isEmpty());
@@ -287,7 +304,7 @@ TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
     // Typed anew as a date, it applies.
     date->setFocus();
     QTest::keyClick(date, Qt::Key_Delete);
-    QTest::keyClicks(date, QStringLiteral("21.06.2027"));
+    QTest::keyClicks(date, Typed("21.06.2027"));
     QTest::mouseClick(venue, Qt::LeftButton);
     FFrame->ApplyData()->trigger();
     EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-21"));
@@ -312,12 +329,12 @@ TEST_P(StoredValuesTest, AStoredTextThatIsNoDateIsShownAndKept) {
     bert.SetField(QStringLiteral("BTHDAT"), QStringLiteral("1975-03-09"));
     FFrame->SetDataSet(&bert);
     EXPECT_EQ(birth->date(), QDate(1975, 3, 9));
-    EXPECT_EQ(birth->text(), QStringLiteral("09.03.1975"));
+    EXPECT_EQ(birth->text(), Shown(QDate(1975, 3, 9)));
     FFrame->SetDataSet(&anna);
     EXPECT_EQ(birth->text(), QStringLiteral("June 1980"));
     // A date typed over it replaces it.
     birth->setFocus();
-    QTest::keyClicks(birth, QStringLiteral("12.06.1980"));
+    QTest::keyClicks(birth, Typed("12.06.1980"));
     QTest::mouseClick(Edit("FIRSTNAME"), Qt::LeftButton);
     Apply();
     EXPECT_EQ(anna.GetField(QStringLiteral("BTHDAT")), QStringLiteral("1980-06-12"));

@@ -148,7 +148,9 @@ TEST_F(LoggerTest, AppendEventLogWritesDatedLinesInOrder) {
     const QStringList lines =
         QString::fromUtf8(test::ReadAll(path)).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    const QString today = ProgramLocale().toString(QDate::currentDate(), QLocale::ShortFormat); // the program's language
+    // Dated as the program writes dates in its language (English here), the year in full.
+    ASSERT_EQ(GetLanguage(), QStringLiteral("EN"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("M/d/yyyy"));
     const QRegularExpression stamp(QStringLiteral("^(.+) \\d\\d:\\d\\d:\\d\\d - (.*)$"));
     const QString expected[] = {QStringLiteral("Ticket 1 sold"),
                                 QStringLiteral("Ticket 2 — Müller")};

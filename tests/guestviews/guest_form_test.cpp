@@ -75,6 +75,48 @@ protected:
         frame->LocalFormData()->SetField(fid, value);
         frame->updatefield(fid, false);
     }
+    // The Escort list of the guest form, its page brought forward with its tab and the list
+    // opened (it fills as it opens).
+    QComboBox* OpenEscortList() {
+        TGuestForm1* editor = Form->GuestWindows()->GuestForm();
+        auto* field = dynamic_cast<TFormField_ObjectCombo*>(editor->Frame()->GetField(QStringLiteral("ESCORT")));
+        EXPECT_NE(field, nullptr);
+        if (!field) return nullptr;
+        QWidget* page = field->GetPage();
+        QTabWidget* pages = nullptr;
+        for (QWidget* w = page; w && !pages; w = w->parentWidget()) pages = qobject_cast<QTabWidget*>(w);
+        EXPECT_NE(pages, nullptr);
+        if (!pages) return nullptr;
+        int tab = -1;
+        for (QWidget* w = page; w && tab < 0; w = w->parentWidget()) tab = pages->indexOf(w);
+        EXPECT_GE(tab, 0);
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(tab).center());
+        QComboBox* box = field->Combo();
+        EXPECT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 2000));
+        box->setFocus();
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        EXPECT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+        return box;
+    }
+    // The item of the open list with that text, reached with the arrow keys and taken by Return.
+    static void PickInList(QComboBox* box, const QString& text) {
+        QAbstractItemView* list = box->view();
+        const int target = box->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        for (int i = 0; i <= box->count() && list->currentIndex().row() != target; ++i)
+            QTest::keyClick(list, list->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_EQ(box->currentText(), text);
+    }
+    // Clicks the form's Apply button.
+    void ClickApply() {
+        QPushButton* apply = nullptr;
+        for (QPushButton* b : Form->GuestWindows()->GuestForm()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Apply") && b->isVisible()) apply = b;
+        ASSERT_TRUE(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+    }
 };
 
 TEST_F(GuestForm, OpensFromTheListAsksBeforeDroppingEditsAndApplies) {
@@ -154,44 +196,60 @@ TEST_F(GuestForm, AnEscortPickedByNameIsApplied) {
     TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->FormEnabled());
-    auto* field = dynamic_cast<TFormField_ObjectCombo*>(editor->Frame()->GetField(QStringLiteral("ESCORT")));
-    ASSERT_NE(field, nullptr);
     EXPECT_EQ(editor->Frame()->GetField(QStringLiteral("ESCORTLINK")), nullptr) << "the form shows the escort's key";
-    // The field's page, brought forward with its tab.
-    QWidget* page = field->GetPage();
-    QTabWidget* pages = nullptr;
-    for (QWidget* w = page; w && !pages; w = w->parentWidget()) pages = qobject_cast<QTabWidget*>(w);
-    ASSERT_NE(pages, nullptr);
-    int tab = -1;
-    for (QWidget* w = page; w && tab < 0; w = w->parentWidget()) tab = pages->indexOf(w);
-    ASSERT_GE(tab, 0);
-    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(tab).center());
-    QComboBox* box = field->Combo();
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 2000));
-    // The list fills as it opens; the arrow keys to Tom, Return takes him.
-    box->setFocus();
-    box->showPopup();
+    QComboBox* box = OpenEscortList();
+    ASSERT_NE(box, nullptr);
     QAbstractItemView* list = box->view();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
     QStringList offered;
     for (int i = 0; i < box->count(); ++i) offered.append(box->itemText(i));
     EXPECT_EQ(offered, (QStringList{QStringLiteral("<no selection>"), QStringLiteral("Lind, Tom (Bonn)"), tomCaption}));
     QDir().mkpath(test::ArtifactDir());
     EXPECT_TRUE(list->window()->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("guest_form_escort_list.png"))));
-    const int target = box->findText(tomCaption);
-    ASSERT_GE(target, 0);
-    for (int i = 0; i <= box->count() && list->currentIndex().row() != target; ++i)
-        QTest::keyClick(list, list->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
-    QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_EQ(box->currentText(), tomCaption);
-    QPushButton* apply = nullptr;
-    for (QPushButton* b : editor->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("Apply") && b->isVisible()) apply = b;
-    ASSERT_TRUE(apply && apply->isEnabled());
-    QTest::mouseClick(apply, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(PickInList(box, tomCaption));
+    ASSERT_NO_FATAL_FAILURE(ClickApply());
     EXPECT_EQ(eva->Escort(), tom);
     EXPECT_EQ(tom->Escort(), eva);
     EXPECT_EQ(box->currentText(), tomCaption);
+}
+
+// Namesakes from one city are told apart in the Escort list by their group where their groups
+// differ, else by their birth date, written as the program writes dates; the one picked is the
+// escort applied.
+TEST_F(GuestForm, NamesakesFromOneCityAreToldApartByGroupOrBirthDate) {
+    ASSERT_NO_FATAL_FAILURE(FreshWindow());
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
+    const struct {
+        const char* First;
+        const char* Last;
+        const char* Group;
+        const char* Birth;
+        const char* Caption;
+    } namesakes[] = {
+        {"Käthe", "Bäcker", "", "1954-02-22", "Bäcker, Käthe (Berlin, 2/22/1954)"},
+        {"Käthe", "Bäcker", "", "1961-05-03", "Bäcker, Käthe (Berlin, 5/3/1961)"},
+        {"Hans", "Weber", "Chor", "1954-02-22", "Weber, Hans (Berlin, Chor)"},
+        {"Hans", "Weber", "Nachbarn Schröder", "1954-02-22", "Weber, Hans (Berlin, Nachbarn Schröder)"},
+    };
+    QList<TQV_Guest*> guests;
+    for (const auto& n : namesakes) {
+        TQV_GuestGroup* group = *n.Group ? AddGroup(QString::fromUtf8(n.Group)) : nullptr;
+        TQV_Guest* guest = AddGuest(QString::fromUtf8(n.First), QString::fromUtf8(n.Last), group);
+        guest->FGuestData->SetField(QStringLiteral("CITY"), QStringLiteral("Berlin"));
+        guest->FGuestData->SetField(QStringLiteral("BTHDAT"), QLatin1String(n.Birth));
+        guests.append(guest);
+    }
+    OpenFromList(eva);
+    ASSERT_TRUE(Form->GuestWindows()->GuestForm()->FormEnabled());
+    QComboBox* box = OpenEscortList();
+    ASSERT_NE(box, nullptr);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i) offered.append(box->itemText(i));
+    for (const auto& n : namesakes) EXPECT_EQ(offered.count(QString::fromUtf8(n.Caption)), 1) << n.Caption << " in " << offered.join(u'|').toStdString();
+    QDir().mkpath(test::ArtifactDir());
+    EXPECT_TRUE(box->view()->window()->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("guest_form_escort_namesakes.png"))));
+    ASSERT_NO_FATAL_FAILURE(PickInList(box, QString::fromUtf8(namesakes[1].Caption)));
+    ASSERT_NO_FATAL_FAILURE(ClickApply());
+    EXPECT_EQ(eva->Escort(), guests[1]);
 }
 
 TEST_F(GuestForm, NamedActionsWorkOnTheWorkingCopy) {

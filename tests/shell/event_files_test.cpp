@@ -1742,9 +1742,9 @@ TEST_F(EventFilesTwoPrograms, AnEventDatabaseHeldByTheSecondProgramIsRefusedUnti
     EXPECT_FALSE(form.OpenEventFile(gala));
     ASSERT_FALSE(prompts.Asked.isEmpty());
     EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REMOVEFILELOCK"));
-    // The time of the lock as the program writes times.
+    // The time of the lock as the program writes dates and times (in English here).
     const QString since = prompts.Asked.last().args.value(3).toString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(since).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}/\\d{1,2}/\\d{4} \\d{1,2}:\\d\\d.?[AP]M$")).match(since).hasMatch())
         << since.toStdString();
     EXPECT_EQ(DatabaseLockPid(gala), QString::number(child.processId()));
     Tell(child, "save");

@@ -210,11 +210,12 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
     const struct {
         const char* lang;
         const char* title;
-        const char* date;
+        const char* date; // the digits of the date in the order the language writes it
+        const char* order;
         const char* place;
         const char* host;
-    } cases[] = {{"EN", "Summer ball", "18072026", "Orangery, Castle Park", "Anna Berger"},
-                 {"DE", "Hochzeit Müller & Weiß", "05092026", "Schloss Ems", "Jörg Weiß"}};
+    } cases[] = {{"EN", "Summer ball", "07182026", "MMddyyyy", "Orangery, Castle Park", "Anna Berger"},
+                 {"DE", "Hochzeit Müller & Weiß", "05092026", "ddMMyyyy", "Schloss Ems", "Jörg Weiß"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         SetLanguage(QLatin1String(c.lang));
@@ -230,7 +231,7 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
         ASSERT_NE(datefield, nullptr);
         auto* date = qobject_cast<QDateEdit*>(datefield->GetWinControl());
         ASSERT_NE(date, nullptr);
-        // Delete empties the date; the digits of day, month and year fill it part by part.
+        // Delete empties the date; the digits of its parts fill it part by part.
         date->setFocus();
         QTest::keyClick(date, Qt::Key_Delete);
         QTest::keyClicks(date, QLatin1String(c.date));
@@ -242,7 +243,7 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
         QTest::mouseClick(apply, Qt::LeftButton);
 
         TQV_Event* event = Form->Hub()->EventData();
-        const QDate typed = QDate::fromString(QLatin1String(c.date), QStringLiteral("ddMMyyyy"));
+        const QDate typed = QDate::fromString(QLatin1String(c.date), QLatin1String(c.order));
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_TITLE")), QString::fromUtf8(c.title));
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_DATE")), typed.toString(Qt::ISODate));
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_PLACE")), QString::fromUtf8(c.place));

@@ -255,7 +255,7 @@ TEST_F(GuestCosts, StoredPricesAreKeptUntilTypedOver) {
 // alone (".5", ",5", "0.75") are amounts below one; the "." of the keypad and the "." typed before
 // one or two digits type the decimal comma in German ("4.5" is 4,50); a separator that would
 // change the number is refused with a message beside the field, and the price stays as typed
-// before.
+// before. The German run types one price anew: the others it types are what the file holds.
 TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
     const QString file = FOut.filePath(QStringLiteral("costs.qve"));
     struct TCase {
@@ -279,10 +279,10 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
         {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Übernehmen",
          {{"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", ",5"}, {"Kindermenü", "0,75"},
           {"Fotograf (ganze Feier)", "4K5"}, {"Standardgetränke", "1.200"}, {"Alkoholfreie Getränke", "4.5"},
-          {"Vegetarisches Menü", "45,50"}},
+          {"Vegetarisches Menü", "46,50"}},
          {{"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", "0,50"}, {"Kindermenü", "0,75"},
           {"Fotograf (ganze Feier)", "4,50"}, {"Standardgetränke", "1.200,00"}, {"Alkoholfreie Getränke", "4,50"},
-          {"Vegetarisches Menü", "45,50"}},
+          {"Vegetarisches Menü", "46,50"}},
          "Standardmenü"},
     };
     for (const TCase& c : cases) {
@@ -342,7 +342,7 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
                                           std::pair{"EVT_Children_COST", "0.75"}, std::pair{"EVT_PHO_PRICE", "4.50"},
                                           std::pair{"EVT_Standard_COST", "3.50"}, std::pair{"EVT_DRINK_Standard_COST", "1200.00"},
                                           std::pair{"EVT_DRINK_Non-alcoholic_COST", "4.50"},
-                                          std::pair{"EVT_Vegetarian_COST", "45.50"}})
+                                          std::pair{"EVT_Vegetarian_COST", german ? "46.50" : "45.50"}})
             EXPECT_EQ(Event()->GetField(QLatin1String(name)), QLatin1String(value)) << name;
         if (!german) {
             ASSERT_TRUE(S->Menu({"File", "Save Event"}));
@@ -352,12 +352,11 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
-// A price in the other language's writing is refused with the message beside the field, never
-// read as another number: "1.200,00" typed in English, "1,200.00" in German, keep the decimals
-// typed before the refused key. A price left unfinished in that writing ("1,200,00" in English)
-// is not taken when the planner tabs on: the field shows the stored price again and the message
-// says what was not taken. A pasted price in the other writing is refused and said, as a key is.
-// The whole-number field beside reads the round number alike: "1,200" guests are 1200.
+// A price left unfinished in the other language's writing ("1,200,00" in English) is not taken
+// when the planner tabs on: the field shows the stored price again and the message says what was
+// not taken. A pasted price in the other writing is refused and said, as a key is. The
+// whole-number field beside reads the round number alike: "1,200" guests are 1200, "2.400" in
+// German 2400.
 TEST_F(GuestCosts, APriceInTheOtherLanguagesWritingIsRefusedAndSaid) {
     ASSERT_NO_FATAL_FAILURE(Open({{"EVT_Standard_COST", "42.50"}, {"EVT_Vegan_COST", "42.50"}, {"EVT_Children_COST", "15.00"}},
                                  {{"Anna", "Vegan", ""}}));
@@ -367,20 +366,18 @@ TEST_F(GuestCosts, APriceInTheOtherLanguagesWritingIsRefusedAndSaid) {
         const char* costs;
         const char* event;
         const char* apply;
-        std::pair<const char*, const char*> other;      // label, keys in the other writing
-        const char* otherShown;                         // its text, refused keys left out
         std::pair<const char*, const char*> unfinished; // label, keys
         const char* unfinishedShown;                    // the stored price again
         std::pair<const char*, const char*> pasted;     // label, clipboard
         const char* pastedShown;
         std::pair<const char*, const char*> guests;     // label, keys
-        const char* otherStored;
+        const char* guestCount;
     };
     const TCase cases[] = {
-        {"EN", {"View", "Event"}, "Costs", "Event", "Apply", {"Standard menu", "1.200,00"}, "1.20",
-         {"Vegan menu", "1,200,00"}, "42.50", {"Children's menu", "12,50"}, "15.00", {"Expected guests", "1,200"}, "1.20"},
-        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Veranstaltung", "Übernehmen", {"Standardmenü", "1,200.00"}, "1,20",
-         {"Veganes Menü", "1.200.00"}, "42,50", {"Kindermenü", "12.50"}, "15,00", {"Erwartete Gäste", "1.200"}, "1.20"},
+        {"EN", {"View", "Event"}, "Costs", "Event", "Apply", {"Vegan menu", "1,200,00"}, "42.50", {"Children's menu", "12,50"},
+         "15.00", {"Expected guests", "1,200"}, "1200"},
+        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Veranstaltung", "Übernehmen", {"Veganes Menü", "1.200.00"}, "42,50",
+         {"Kindermenü", "12.50"}, "15,00", {"Erwartete Gäste", "2.400"}, "2400"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -396,15 +393,6 @@ TEST_F(GuestCosts, APriceInTheOtherLanguagesWritingIsRefusedAndSaid) {
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             for (const char* k = keys; *k; ++k) QTest::keyClick(field, *k);
         };
-
-        QLineEdit* other = PriceField(page, QString::fromUtf8(c.other.first));
-        ASSERT_NE(other, nullptr);
-        ASSERT_NO_FATAL_FAILURE(typeInto(other, c.other.second));
-        ASSERT_NE(hintOf(other), nullptr) << "no message";
-        EXPECT_TRUE(hintOf(other)->isVisible());
-        TPlannerSession::Picture(hintOf(other), QStringLiteral("price_other_writing_hint_%1.png").arg(QLatin1String(c.lang)));
-        EXPECT_EQ(other->text(), QString::fromUtf8(c.otherShown));
-        QTest::keyClick(other, Qt::Key_Tab);
 
         QLineEdit* unfinished = PriceField(page, QString::fromUtf8(c.unfinished.first));
         ASSERT_NE(unfinished, nullptr);
@@ -428,10 +416,6 @@ TEST_F(GuestCosts, APriceInTheOtherLanguagesWritingIsRefusedAndSaid) {
         EXPECT_TRUE(hintOf(pasted)->isVisible());
         EXPECT_EQ(pasted->text(), QString::fromUtf8(c.pastedShown));
         QTest::keyClick(pasted, Qt::Key_Tab);
-        TPlannerSession::Click(page, QString::fromUtf8(c.apply));
-        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Standard_COST")), QLatin1String(c.otherStored));
-        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Vegan_COST")), QStringLiteral("42.50"));
-        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Children_COST")), QStringLiteral("15.00"));
 
         // The whole-number field on the event's own page.
         page = EventPage(c.menu, QString::fromUtf8(c.event));
@@ -439,10 +423,98 @@ TEST_F(GuestCosts, APriceInTheOtherLanguagesWritingIsRefusedAndSaid) {
         auto* guests = TPlannerSession::FieldByLabel<QLineEdit>(page, QString::fromUtf8(c.guests.first));
         ASSERT_NE(guests, nullptr);
         ASSERT_NO_FATAL_FAILURE(typeInto(guests, c.guests.second));
-        EXPECT_EQ(guests->text(), QStringLiteral("1200"));
+        EXPECT_EQ(guests->text(), QLatin1String(c.guestCount));
         QTest::keyClick(guests, Qt::Key_Tab);
         TPlannerSession::Click(page, QString::fromUtf8(c.apply));
-        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_GUESTCOUNT")), QStringLiteral("1200"));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_GUESTCOUNT")), QLatin1String(c.guestCount));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Vegan_COST")), QStringLiteral("42.50"));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Children_COST")), QStringLiteral("15.00"));
+    }
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A price typed key by key the other language's way, "1.200,00" in English and "1,200.00" in
+// German, loses keys the field refuses; what is left ("1.20") is no price the planner typed. Left
+// by Tab, by Enter or by a click into another field, the field shows the stored price again and
+// the message says what was not taken, in words of the other writing, not of decimal places. The
+// prices stay as stored when the event is applied, saved and opened again.
+TEST_F(GuestCosts, APriceTypedTheOtherLanguagesWayIsNotTakenHoweverTheFieldIsLeft) {
+    const QList<std::pair<const char*, const char*>> stored = {
+        {"EVT_Standard_COST", "42.50"}, {"EVT_Vegan_COST", "38.00"}, {"EVT_Children_COST", "15.00"}};
+    enum TLeave { ByTab, ByEnter, ByClick };
+    struct TCase {
+        const char* lang;
+        QStringList menu;
+        const char* costs;
+        const char* apply;
+        const char* keys;
+        QList<std::tuple<const char*, TLeave, const char*>> fields; // label, how it is left, the stored price shown
+        const char* said;                                          // the message speaks of this
+        const char* changed;                                       // a price typed right, to apply
+    };
+    const TCase cases[] = {
+        {"EN", {"View", "Event"}, "Costs", "Apply", "1.200,00",
+         {{"Standard menu", ByTab, "42.50"}, {"Vegan menu", ByEnter, "38.00"}, {"Children's menu", ByClick, "15.00"}},
+         "The point and the comma were typed the other way round.", "DJ (whole event)"},
+        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Übernehmen", "1,200.00",
+         {{"Standardmenü", ByTab, "42,50"}, {"Veganes Menü", ByEnter, "38,00"}, {"Kindermenü", ByClick, "15,00"}},
+         "Punkt und Komma wurden andersherum eingegeben.", "DJ (ganze Feier)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lang);
+        S.reset();
+        S = std::make_unique<TPlannerSession>();
+        ASSERT_NO_FATAL_FAILURE(Open(stored, {{"Anna", "Vegan", ""}}));
+        const bool german = QLatin1String(c.lang) == QLatin1String("DE");
+        if (german) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
+        QWidget* page = EventPage(c.menu, QString::fromUtf8(c.costs));
+        ASSERT_NE(page, nullptr);
+        QLineEdit* clickedInto = PriceField(page, QString::fromUtf8(c.changed));
+        ASSERT_NE(clickedInto, nullptr);
+        for (const auto& [label, leave, shown] : c.fields) {
+            SCOPED_TRACE(label);
+            QLineEdit* field = PriceField(page, QString::fromUtf8(label));
+            ASSERT_NE(field, nullptr);
+            ASSERT_NO_FATAL_FAILURE(ClickInto(field));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            for (const char* k = c.keys; *k; ++k) QTest::keyClick(field, *k);
+            if (leave == ByTab) QTest::keyClick(field, Qt::Key_Tab);
+            else if (leave == ByEnter) QTest::keyClick(field, Qt::Key_Return);
+            else ASSERT_NO_FATAL_FAILURE(ClickInto(clickedInto));
+            EXPECT_EQ(field->text(), QString::fromUtf8(shown));
+            auto* hint = field->findChild<QLabel*>(QStringLiteral("NumberHint"));
+            ASSERT_NE(hint, nullptr) << "nothing was said";
+            EXPECT_TRUE(hint->isVisible());
+            EXPECT_TRUE(hint->text().contains(QString::fromLatin1(c.keys))) << hint->text().toStdString();
+            EXPECT_TRUE(hint->text().contains(QString::fromUtf8(c.said))) << hint->text().toStdString();
+            if (leave == ByEnter)
+                TPlannerSession::Picture(hint, QStringLiteral("price_other_writing_not_taken_%1.png").arg(QLatin1String(c.lang)));
+        }
+        // Another price typed right is the change applied and saved.
+        ASSERT_NO_FATAL_FAILURE(ClickInto(clickedInto));
+        QTest::keyClick(clickedInto, Qt::Key_A, Qt::ControlModifier);
+        TPlannerSession::KeyClicks(clickedInto, QStringLiteral("600"));
+        QTest::keyClick(clickedInto, Qt::Key_Tab);
+        TPlannerSession::Click(page, QString::fromUtf8(c.apply));
+        ASSERT_TRUE(S->Menu(german ? QStringList{"Datei", "Veranstaltung speichern"} : QStringList{"File", "Save Event"}));
+        const QString path = FOut.filePath(QStringLiteral("costs_%1.qve").arg(QLatin1String(c.lang)));
+        ASSERT_TRUE(QFile::copy(S->UserDir() + QStringLiteral("/costs.qve"), path));
+
+        // Read back from the file.
+        S.reset();
+        S = std::make_unique<TPlannerSession>();
+        SetDataServices(&S->Form());
+        S->OnFileDialog(path);
+        ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+        for (const auto& [name, value] : stored) EXPECT_EQ(Event()->GetField(QLatin1String(name)), QLatin1String(value)) << name;
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_DJ_PRICE")), QStringLiteral("600.00"));
+        page = EventPage({"View", "Event"}, QStringLiteral("Costs"));
+        ASSERT_NE(page, nullptr);
+        QLineEdit* standard = PriceField(page, QStringLiteral("Standard menu"));
+        ASSERT_NE(standard, nullptr);
+        EXPECT_EQ(standard->text(), QStringLiteral("42.50"));
     }
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }

@@ -2,6 +2,8 @@
 // start finds every text of its windows in the language files.
 
 #include "common/planner_session.h"
+#include "common/test_support.h"
+#include "controls/dock_controls.h"
 #include "cards/card_config.h"
 #include "cards/card_objects.h"
 #include "cards/ui/card_designer.h"
@@ -10,15 +12,24 @@
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/guest_list.h"
-#include "plan/guest.h"
 #include "eventdata/room_list.h"
 #include "foundation/ini_file.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
+#include "shell/guest_windows.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +200,119 @@ TEST(ProgramLocale, CardPlaceholdersShowTheFieldNamesOfTheLanguage) {
     EXPECT_FALSE(texts.contains(QStringLiteral("[First name]")) || texts.contains(QStringLiteral("[Surname]")))
         << texts.toStdString();
     FreeCardDesigner();
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// A date is written and read one way in each language, whatever the system's locale: the guest
+// form, the Event data page and the guest list write the birth date and the event's date as the
+// reports do, "2/22/1954" in English and "22.02.1954" in German; a date typed key by key in that
+// writing is read and stored, and one that is no date is answered with an example in it.
+TEST(ProgramLocale, DatesAreWrittenAndTypedAsTheLanguageWritesThem) {
+    const struct {
+        const char* Language;
+        QLocale System;
+        const char* Birth;  // the stored birth date as shown
+        const char* Event;  // the event's date as shown
+        const char* Typed;  // keys of another birth date
+        const char* Read;   // that date as shown
+        const char* Unreadable; // keys of a text that is no date
+        const char* Example;    // of the message about it
+        QStringList OpenMenu, GuestsMenu, EventMenu, SaveMenu;
+        const char *BirthLabel, *NameLabel, *DateLabel, *VenueLabel, *Edit, *Apply, *EventTab;
+    } cases[] = {
+        {"EN", QLocale(QLocale::German, QLocale::Germany), "2/22/1954", "6/20/2027", "3/1/55", "3/1/1955", "31/31/27", "6/20/2027",
+         {"File", "Open Event..."}, {"View", "Guests"}, {"View", "Event"}, {"File", "Save Event"}, "Birth date", "First name", "Date", "Venue", "Edit", "Apply", "Event"},
+        {"DE", QLocale(QLocale::English, QLocale::UnitedStates), "22.02.1954", "20.06.2027", "1.3.55", "01.03.1955", "31.31.27", "20.06.2027",
+         {"Datei", "Veranstaltung öffnen..."}, {"Ansicht", "Gäste"}, {"Ansicht", "Veranstaltung"}, {"Datei", "Veranstaltung speichern"}, "Geburtsdatum", "Vorname", "Datum",
+         "Veranstaltungsort", "Bearbeiten", "Übernehmen", "Veranstaltung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const TSystemLocale system(c.System);
+        QTemporaryDir user;
+        const QString file = user.filePath(QStringLiteral("gala.qve"));
+        {
+            TQV_Event event;
+            event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
+            TQV_Guest* guest = event.AddNewGuest();
+            guest->GetEDataset()->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Käthe"));
+            guest->GetEDataset()->SetField(QStringLiteral("SURNAME"), QStringLiteral("Bäcker"));
+            guest->GetEDataset()->SetField(QStringLiteral("BTHDAT"), QStringLiteral("1954-02-22"));
+            guest->UpdateGuestName();
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(event, file, error)) << error.toStdString();
+        }
+        // The guest list shows the birth date beside the name.
+        test::WriteFile(user.filePath(QStringLiteral("config/qvuser.ini")),
+                        "[Settings]\r\nLANGUAGE=" + QByteArray(c.Language) + "\r\n[GuestTree Config]\r\nColumnFields=NAME:1,BTHDAT:1\r\n");
+        TPlannerSession s(user.path());
+        ASSERT_EQ(GetLanguage(), QLatin1String(c.Language));
+        SetDataServices(&s.Form());
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu(c.OpenMenu));
+
+        ASSERT_TRUE(s.Menu(c.GuestsMenu));
+        QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        ASSERT_TRUE(TPlannerSession::ClickFirstLeaf(tree, true));
+        const QModelIndex row = tree->currentIndex();
+        EXPECT_EQ(row.siblingAtColumn(1).data().toString(), QLatin1String(c.Birth)) << "the guest list";
+        TGuestForm1* form = s.Form().GuestWindows()->GuestForm();
+        ASSERT_TRUE(form && form->isVisible());
+        if (!form->FormEnabled()) TPlannerSession::Click(form, QString::fromUtf8(c.Edit));
+        ASSERT_TRUE(form->FormEnabled());
+        // Keys typed over a date, which is then left by a click into another field (Tab goes from
+        // part to part of a date).
+        const auto typeOver = [](QDateEdit* date, const char* keys, QWidget* next) {
+            QLineEdit* text = date->findChild<QLineEdit*>();
+            ASSERT_NE(text, nullptr);
+            date->window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(date->window()));
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(6, text->height() / 2));
+            ASSERT_TRUE(date->hasFocus());
+            QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+            TPlannerSession::KeyClicks(date, QLatin1String(keys));
+            if (next) QTest::mouseClick(next, Qt::LeftButton);
+            TPlannerSession::Settle();
+        };
+        auto* birth = TPlannerSession::FieldByLabel<QDateEdit>(form, QString::fromUtf8(c.BirthLabel));
+        ASSERT_NE(birth, nullptr);
+        EXPECT_EQ(birth->text(), QLatin1String(c.Birth)) << "the guest form";
+        QWidget* name = TPlannerSession::FieldByLabel(form, QString::fromUtf8(c.NameLabel));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NO_FATAL_FAILURE(typeOver(birth, c.Typed, name));
+        EXPECT_EQ(birth->text(), QLatin1String(c.Read));
+        TPlannerSession::Picture(form, QStringLiteral("guest_form_dates_%1.png").arg(QLatin1String(c.Language)));
+        TPlannerSession::Click(form, QString::fromUtf8(c.Apply));
+
+        // The event's date, and a text that is no date: the message shows a date as it is typed.
+        ASSERT_TRUE(s.Menu(c.EventMenu));
+        QWidget* page = s.Form().PageControl()->currentWidget();
+        for (QTabBar* bar : page->findChildren<QTabBar*>())
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->isVisible() && bar->tabText(t).remove(u'&') == QString::fromUtf8(c.EventTab))
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+        TPlannerSession::Settle();
+        auto* date = TPlannerSession::FieldByLabel<QDateEdit>(page, QString::fromUtf8(c.DateLabel));
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(date->text(), QLatin1String(c.Event)) << "the Event data page";
+        ASSERT_NO_FATAL_FAILURE(typeOver(date, c.Unreadable, nullptr));
+        QString message;
+        s.OnMessage(QStringLiteral("OK"), &message);
+        TPlannerSession::Click(page, QString::fromUtf8(c.Apply));
+        ASSERT_TRUE(s.AllDialogsAnswered());
+        EXPECT_TRUE(message.contains(QLatin1String(c.Example))) << message.toStdString();
+        QWidget* venue = TPlannerSession::FieldByLabel(page, QString::fromUtf8(c.VenueLabel));
+        ASSERT_NE(venue, nullptr);
+        ASSERT_NO_FATAL_FAILURE(typeOver(date, c.Event, venue));
+        EXPECT_EQ(date->text(), QLatin1String(c.Event));
+        EXPECT_FALSE(TPlannerSession::Button(page, QString::fromUtf8(c.Apply))->isEnabled()) << "the date typed again is a change";
+
+        ASSERT_TRUE(s.Menu(c.SaveMenu));
+        const auto saved = TPlannerSession::XmlElements(file, QStringLiteral("BTHDAT"));
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(saved.front().value(QStringLiteral("#text")), QStringLiteral("1955-03-01"));
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
     SetLanguage(QStringLiteral("EN"));
 }
 

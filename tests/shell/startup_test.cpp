@@ -635,7 +635,8 @@ TEST_F(StartupFolders, StaleLockQuestionAtStartIsAboveTheSplashAndNamesTheTimeAs
     const struct {
         const char* language;
         const char* yes;
-    } cases[] = {{"EN", "Yes"}, {"DE", "Ja"}};
+        const char* since; // the lock's time as the language writes it
+    } cases[] = {{"EN", "Yes", "6/20/2027 2:30"}, {"DE", "Ja", "20.06.2027 14:30"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         const QString event = FUser.filePath(QStringLiteral("gala_%1.qve").arg(QLatin1String(c.language)));
@@ -683,7 +684,7 @@ TEST_F(StartupFolders, StaleLockQuestionAtStartIsAboveTheSplashAndNamesTheTimeAs
             EXPECT_TRUE(splashHidden) << "the splash covers the question";
             EXPECT_TRUE(yesUsable);
             EXPECT_TRUE(text.contains(QStringLiteral("maria"))) << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("20.06.2027 14:30"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(c.since))) << text.toStdString();
             EXPECT_EQ(form.Hub()->ELoadedEventFileName(), event);
             EXPECT_EQ(Splash(), nullptr) << "the first showing ends the splash";
             TUTF8IniFile ours(lock);

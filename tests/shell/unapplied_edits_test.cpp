@@ -16,12 +16,15 @@
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/role_manager_form.h"
+#include "plan/guest.h"
 #include "shell/guest_windows.h"
 #include "views/seated_room.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -54,9 +57,8 @@ void TypeVenue(TPlannerSession& s, const QString& venue) {
     TPlannerSession::Type(field, venue);
 }
 
-// Opens the first guest of the guest tree with a double click and types the company on the
-// guest form, not applied.
-void TypeCompany(TPlannerSession& s, const QString& company) {
+// Opens the first guest of the guest tree with a double click, on the guest form made editable.
+void EditFirstGuest(TPlannerSession& s) {
     ASSERT_TRUE(s.Menu({"View", "Guests"}));
     QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
     ASSERT_TRUE(TPlannerSession::ClickFirstLeaf(tree, true));
@@ -64,6 +66,12 @@ void TypeCompany(TPlannerSession& s, const QString& company) {
     ASSERT_TRUE(form && form->isVisible());
     if (!form->FormEnabled()) TPlannerSession::Click(form, QStringLiteral("Edit"));
     ASSERT_TRUE(form->FormEnabled());
+}
+
+// Types the company of the first guest on the guest form, not applied.
+void TypeCompany(TPlannerSession& s, const QString& company) {
+    ASSERT_NO_FATAL_FAILURE(EditFirstGuest(s));
+    TGuestForm1* form = s.Form().GuestWindows()->GuestForm();
     auto* field = TPlannerSession::FieldByLabel<QLineEdit>(form, QStringLiteral("Company"));
     ASSERT_NE(field, nullptr);
     TPlannerSession::Type(field, company);
@@ -205,6 +213,86 @@ TEST(UnappliedEdits, TheExitQuestionComesInFrontOfTheToolWindows) {
     ASSERT_TRUE(s.Menu({"File", "Exit"}));
     EXPECT_EQ(text, QStringLiteral("The event has been changed. Do you want to save the changes?"));
     EXPECT_TRUE(s.Form().isVisible()) << "Cancel ended the program";
+}
+
+// A field typed over with the value it holds, key by key, is no change: Apply and "Undo changes"
+// stay off, on the guest form and on the Event data page alike, for a name, a date, a number and
+// a price. Another value turns them on; typed back, the field holds no change again.
+TEST(UnappliedEdits, AFieldTypedOverWithItsValueIsNoChange) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gala.qve"));
+    {
+        TQV_Event event;
+        event.SetField(QStringLiteral("EVT_PLACE"), QStringLiteral("Schloss Lindenhof"));
+        event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
+        event.SetField(QStringLiteral("EVT_Vegan_COST"), QStringLiteral("42.50"));
+        TQV_Guest* guest = event.AddNewGuest();
+        TGenericDataSet* data = guest->GetEDataset();
+        data->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Käthe"));
+        data->SetField(QStringLiteral("SURNAME"), QStringLiteral("Bäcker"));
+        data->SetField(QStringLiteral("BTHDAT"), QStringLiteral("1954-02-22"));
+        data->SetField(QStringLiteral("AGE"), QStringLiteral("72"));
+        guest->UpdateGuestName();
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(event, file, error)) << error.toStdString();
+    }
+    TPlannerSession s;
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    ASSERT_NO_FATAL_FAILURE(EditFirstGuest(s));
+    TGuestForm1* guestForm = s.Form().GuestWindows()->GuestForm();
+
+    const struct {
+        bool Guest; // on the guest form, else on the Event data page
+        const char* Label;
+        const char* From; // another value: the value held with this part
+        const char* To;   // replaced by this one
+    } cases[] = {
+        {true, "First name", "th", "t"}, {true, "Birth date", "1954", "1955"}, {true, "Age", "72", "71"},
+        {false, "Venue", "Schloss", "Gut"}, {false, "Date", "2027", "2028"}, {false, "Vegan menu", "42", "40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QWidget* window = guestForm;
+        if (!c.Guest) {
+            ASSERT_TRUE(s.Menu({"View", "Event"}));
+            window = s.Form().PageControl()->currentWidget();
+            // The page of the field, by its tab.
+            for (QTabBar* bar : window->findChildren<QTabBar*>())
+                for (int t = 0; t < bar->count(); ++t)
+                    if (bar->isVisible() && bar->tabText(t).remove(u'&') == (QLatin1String(c.Label) == QLatin1String("Vegan menu") ? QLatin1String("Costs") : QLatin1String("Event")))
+                        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            TPlannerSession::Settle();
+        }
+        QAbstractButton* apply = TPlannerSession::Button(window, QStringLiteral("Apply"));
+        QAbstractButton* undo = TPlannerSession::Button(window, QStringLiteral("Undo changes"));
+        ASSERT_TRUE(apply && undo);
+        QWidget* field = TPlannerSession::FieldByLabel(window, QString::fromUtf8(c.Label));
+        ASSERT_NE(field, nullptr);
+        auto* edit = qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field) : field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const QString held = edit->text();
+        const auto typeOver = [&](const QString& text) {
+            window->window()->activateWindow();
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(6, edit->height() / 2));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            TPlannerSession::KeyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Tab);
+            TPlannerSession::Settle();
+        };
+        typeOver(held);
+        EXPECT_EQ(edit->text(), held);
+        EXPECT_FALSE(apply->isEnabled()) << "Apply is on after " << held.toStdString() << " was typed over itself";
+        EXPECT_FALSE(undo->isEnabled());
+        typeOver(QString(held).replace(QString::fromUtf8(c.From), QString::fromUtf8(c.To)));
+        EXPECT_TRUE(apply->isEnabled());
+        EXPECT_TRUE(undo->isEnabled());
+        typeOver(held);
+        EXPECT_EQ(edit->text(), held);
+        EXPECT_FALSE(apply->isEnabled()) << "Apply is on after the field was typed back to " << held.toStdString();
+        EXPECT_FALSE(undo->isEnabled());
+    }
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
 } // namespace

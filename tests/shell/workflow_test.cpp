@@ -3,8 +3,10 @@
 // banner reads its settings, dragging over a page tab brings the page forward, and the blink
 // timer keeps the views still during a drag. Review pictures of each way of working.
 
+#include "common/planner_session.h"
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
+#include "controls/string_grid.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/guest_list.h"
@@ -12,12 +14,15 @@
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
 #include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
 #include "program_folders.h"
+#include "shell/guest_windows.h"
 #include "shell/main_window.h"
 #include "shell/main_window_layout.h"
 #include "shell/status_counters.h"
@@ -26,14 +31,17 @@
 #include "views/seated_room.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +290,87 @@ TEST_F(Workflow, ReviewPicturesOfTheWaysOfWorking) {
         }
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+// Guests imported without an invitation: Seating (the tab, the View menu and Ctrl+4) stays off
+// once the first room is made, as no guest is invited; inviting one of them turns it on at once,
+// whichever way the guest is invited: the Guests menu, the guest list's context menu, Quick
+// Entry's Invited box, or an import that updates the guests.
+TEST(PlacementTab, FollowsTheInvitationOfImportedGuestsAtOnce) {
+    enum TWay { GuestsMenu, ContextMenu, QuickEntry, Import };
+    const std::pair<TWay, const char*> ways[] = {
+        {GuestsMenu, "Guests > Invite"}, {ContextMenu, "the context menu"}, {QuickEntry, "Quick Entry"}, {Import, "an import"}};
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        test::TPlannerSession s;
+        const auto import = [&s, &dir](const QByteArray& csv, bool update) {
+            const QString file = dir.filePath(QStringLiteral("guests.csv"));
+            test::WriteFile(file, csv);
+            s.OnFileDialog(file);
+            s.OnDialog(QStringLiteral("FormDataImport"), [update](QWidget* d) {
+                test::TPlannerSession::ImportSemicolonsWithHeadings(d);
+                if (update) test::TPlannerSession::Tick(d, QStringLiteral("Update the guests already in the list instead of adding new ones"));
+                test::TPlannerSession::Click(d, QStringLiteral("Import guests"));
+            });
+            s.OnMessage(QStringLiteral("OK"));
+            ASSERT_TRUE(s.Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
+        };
+        ASSERT_NO_FATAL_FAILURE(import("First name;Surname\r\nKäthe;Bäcker\r\nHans;Weber\r\n", false));
+        TQV_Event* event = s.Form().Hub()->EventData();
+        ASSERT_EQ(event->GuestList()->Count(), 2);
+        s.OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { test::TPlannerSession::Click(d, QStringLiteral("OK")); });
+        ASSERT_TRUE(s.Menu({"Rooms", "New Room"}));
+        TActionTabControl* tabs = s.Form().Layout()->WorkflowTabs();
+        EXPECT_FALSE(s.MenuEnabled({"View", "Seating"}));
+        EXPECT_FALSE(tabs->isTabEnabled(TQVMainLayout::wtPlacement));
+
+        QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        switch (way) {
+        case GuestsMenu:
+            ASSERT_TRUE(s.Menu({"View", "Guests"}));
+            ASSERT_TRUE(test::TPlannerSession::ClickFirstLeaf(tree, false));
+            ASSERT_TRUE(s.Menu({"Guests", "Invite"}));
+            break;
+        case ContextMenu: {
+            ASSERT_TRUE(s.Menu({"View", "Guests"}));
+            ASSERT_TRUE(test::TPlannerSession::ClickFirstLeaf(tree, false));
+            ASSERT_TRUE(s.ContextMenu(tree->viewport(), tree->visualRect(tree->currentIndex()).center(), {"Invite"}));
+            break;
+        }
+        case QuickEntry: {
+            ASSERT_TRUE(s.Menu({"View", "Quick Entry"}));
+            TQuickEntryForm* entry = s.Form().GuestWindows()->QuickEntryForm();
+            ASSERT_NE(entry, nullptr);
+            TQVStringGrid* grid = entry->Grid();
+            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000));
+            int invited = -1;
+            for (int c = 1; c < grid->ColCount(); ++c)
+                if (grid->Cells(c, 0) == QLatin1String("INVITED")) invited = c;
+            ASSERT_GT(invited, 0);
+            s.Form().activateWindow();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(invited, 1).center());
+            test::TPlannerSession::Settle();
+            break;
+        }
+        case Import:
+            ASSERT_NO_FATAL_FAILURE(import("First name;Surname;Invited\r\nKäthe;Bäcker;yes\r\n", true));
+            ASSERT_EQ(event->GuestList()->Count(), 2);
+            break;
+        }
+        test::TPlannerSession::Settle();
+        int invited = 0;
+        for (qint32 i = 0; i < event->GuestList()->Count(); ++i) invited += event->GuestList()->GetGuest(i)->Invited();
+        ASSERT_EQ(invited, 1) << "no guest was invited";
+        EXPECT_TRUE(s.MenuEnabled({"View", "Seating"}));
+        EXPECT_TRUE(tabs->isTabEnabled(TQVMainLayout::wtPlacement));
+        s.Form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s.Form()));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &s.Form(), Qt::Key_4, Qt::ControlModifier);
+        test::TPlannerSession::Settle();
+        EXPECT_EQ(tabs->currentIndex(), TQVMainLayout::wtPlacement);
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
 }
 
 } // namespace
