@@ -44,7 +44,7 @@ namespace {
 
 const QString kTicketingSection = QStringLiteral("Ticketing Settings");
 const QString kBarcodeSection = QStringLiteral("Barcode Settings");
-const QString kFormId = QStringLiteral("TICKETING");
+const QString kTicketFormId = QStringLiteral("TICKETING");
 const QString kKeyList = QStringLiteral("RPTSEL_TICKETSEL");
 const QString kCardLayout = QStringLiteral("RPT_CARDLAYOUT_SEL");
 const QString kOrientation = QStringLiteral("CARD_PRINTERORIENT");
@@ -123,7 +123,7 @@ void TQVTicketForm::FormCreate() {
         pal.setColor(QPalette::Window, shell->DialogParent()->palette().color(QPalette::Window));
         setPalette(pal);
     }
-    FCaptionID = kFormId;
+    FCaptionID = kTicketFormId;
     CreateActions();
     FContent = new QWidget(this);
     auto* layout = new QVBoxLayout(FContent);
@@ -140,7 +140,7 @@ void TQVTicketForm::FormCreate() {
 
 void TQVTicketForm::BuildTicketForm() {
     fdynform->SetDataSet(nullptr);
-    fdynform->LoadForm2(kFormId);
+    fdynform->LoadForm2(kTicketFormId);
     fdynform->BuildForm();
     fdynform->FitSize();
     fdynform->move(0, 0);
@@ -509,7 +509,7 @@ bool TQVTicketForm::PrintTickets(const QString& keys, bool silent, bool& cancell
         options.Orientation = OrientationOf(FTicketReport->FReportData->GetField(kOrientation));
         options.Parent = this;
         // The job's name on the printer, and the file name the print dialog suggests.
-        Printer()->setDocName(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, QStringLiteral("Tickets")));
+        Printer()->setDocName(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kTicketFormId, QStringLiteral("Tickets")));
         error = OutputToPrinter(pages, *Printer(), options, &cancelled);
     } catch (const EQVError& e) {
         error = e.Message();
