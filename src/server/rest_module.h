@@ -206,7 +206,7 @@ public:
     int CreateRESTObjectStatus(IQV_RESTObject* obj) override;
     int UpdateRESTObjectStatus(IQV_RESTObject* obj);
     int DeleteRESTObjectStatus(IQV_RESTObject* obj) override;
-    int DeleteRESTObjectForce(IQV_RESTObject* obj);
+    int DeleteRESTObjectForce(IQV_RESTObject* obj) override;
     int ReadRESTObjectStatus(IQV_RESTObject* obj);
     int ExistsRESTObject(IQV_RESTObject* obj);
     QJsonValue MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params) override;

@@ -139,6 +139,9 @@ public:
         DeleteRESTObject(obj);
         return 0;
     }
+    // DELETE also while the program loads or synchronises (what it reads there may call for
+    // it); the HTTP status, 0 when nothing was sent or answered.
+    virtual int DeleteRESTObjectForce(IQV_RESTObject* obj) { return DeleteRESTObjectStatus(obj); }
     // Queues a modified object (a room record) for the batch sent when the program is idle;
     // ignored when offline, while loading or while synchronising.
     virtual void MarkModified(IQV_RESTObject* obj) { Q_UNUSED(obj); }
