@@ -12,12 +12,16 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "eventdata/room_seating.h"
+#include "controls/small_controls.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
 #include "guestviews/seat_tree_frame.h"
 #include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
+#include "plan/role_drag_objects.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -35,6 +39,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMap>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -274,6 +279,24 @@ protected:
             return nullptr;
         }
         return MakePlanDrag(tree->viewport(), std::move(drag));
+    }
+    // The role's row in the Role Manager (Seating > Role Manager) clicked, and the drag the tree
+    // makes of it begun and held (the program's polls wait while it runs). The caller drops its
+    // data and ends it by deleting it.
+    QDrag* HoldRoleDrag(const QString& name) const {
+        EXPECT_TRUE(S->Menu({"Seating", "Role Manager"}));
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        if (!manager) return nullptr;
+        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+        const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
+        if (found.size() != 1) {
+            ADD_FAILURE() << "the Role Manager does not show " << name.toStdString();
+            return nullptr;
+        }
+        tree->scrollTo(found.first()->index());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
+        std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
+        return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
     }
     // The rooms and Dora on the server, the event open in the seating mode with Hall's page in
     // front; Hall's free seat and a point on it.

@@ -527,18 +527,7 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
     THallSeating h;
     ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
     TRoleConfig* roles = S->Form().Hub()->RoleConfig();
-    // The role's row in the Role Manager clicked, and the drag the tree makes of it begun.
-    const auto holdRole = [this](const QString& name) -> QDrag* {
-        EXPECT_TRUE(S->Menu({"Seating", "Role Manager"}));
-        TFormRoleManager* manager = TFormRoleManager::Instance(false);
-        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
-        const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
-        if (found.size() != 1) return nullptr;
-        tree->scrollTo(found.first()->index());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
-        std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
-        return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
-    };
+    const auto holdRole = [this](const QString& name) { return HoldRoleDrag(name); };
     // Another user's program deletes a role: the root role lets go of it first.
     const auto deleteRole = [this, &event](int id, const QString& rootMembers) {
         EXPECT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
@@ -673,6 +662,46 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
     EXPECT_TRUE(FServer.Dump(QStringLiteral("EventRoomlayouts")).isEmpty()) << "a deleted room came back to the server";
     EXPECT_TRUE(serverDora().value(QStringLiteral("FK_guestgroup_ID")).toString().isEmpty());
     EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(h.dora)));
+}
+
+// Another user deletes the group Family while this planner drags the group's role from the Role
+// Manager onto Hall's free seat or onto its table: the role goes with its group, and the drop
+// gives no seat a role that is gone and says so, as the drops of other deleted things do.
+TEST_F(ServerRemovals, AGroupsRoleWhoseGroupAnotherUserDeletesDuringTheDragIsNotDropped) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    const QPoint onTable = [&] {
+        const TGPRect r = h.free->ETable()->GetObjectWorldRect();
+        const TPoint p = h.page->View()->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+        return QPoint(p.X, p.Y);
+    }();
+    const struct {
+        const char* name;
+        QPoint at;
+    } cases[] = {{"onto the free seat", h.at}, {"onto the table", onTable}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Event()->GroupList()->Count() == 0) {
+            // The group again, made by the other user.
+            ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guestgroups"),
+                                              {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                               {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+                                               {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}}),
+                      201);
+            ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Event()->GroupList()->Count() == 1; }, "the group does not come"));
+        }
+        QDrag* drag = HoldRoleDrag(QStringLiteral("Members of Group 'Family'"));
+        ASSERT_NE(drag, nullptr);
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", GroupResource(FFamily), {}), 204);
+        ASSERT_NO_FATAL_FAILURE(Polls(1));
+        ShowRoom(QStringLiteral("Hall"));
+        test::DropOn(h.page->View(), *drag->mimeData(), c.at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+        delete drag;
+        EXPECT_EQ(StatusText(), QStringLiteral("Members of Group 'Family' was deleted by another user and was not dropped"));
+        for (TQV_Seat* seat : dynamic_cast<TQV_Table*>(h.free->ETable())->Seats()) EXPECT_EQ(seat->ESeatRole(), -1) << seat->GetDisplayName().toStdString();
+        ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Event()->GroupList()->Count() == 0; }, "the deleted group stays"));
+    }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_group_role_drop_refused.png"));
 }
 
 // Changes of this planner's to what another user deletes before the poll brings the deletion:
