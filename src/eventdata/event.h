@@ -10,8 +10,11 @@
 #include <QUuid>
 
 #include <QHash>
+#include <QJsonObject>
 
 #include <memory>
+
+class QIODevice;
 
 namespace qv {
 
@@ -77,7 +80,11 @@ public:
     void MigrateFieldNames();
 
     // ---- Server object ---------------------------------------------------------------------
+    // The record's fields and keys; the fields of the older names (MigrateFieldNames) go with
+    // the values of their new names, for servers and programs that still read those.
     void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    // The fields of the older names: their new names carry the values.
+    bool IsDerivedRESTMember(const QString& member) const override;
     TAuditData GetAuditData() const override { return FAuditData; }
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;
@@ -118,6 +125,16 @@ public:
     QStringList ModifiedListResources();
     // The server resources SyncFromREST reads: the event record and every list.
     QStringList RESTResources();
+    // What this client and the server last agreed on about each of the event's server objects
+    // (the event's own record and the objects of RESTLists that have a base) goes into the
+    // event file as "server-copies", so that the upload of a local copy asks only about the
+    // fields both users changed. Nothing for an event that was never on the server.
+    void WriteServerCopiesXML(QIODevice& file) const;
+    // The "server-copies" read from an event file, by the lower-case address of their object,
+    // until the event becomes the open one; TakeKeptServerCopies gives them to the objects.
+    QHash<QString, QJsonObject> FKeptServerCopies;
+    void TakeKeptServerCopies();
+
     // Of the given objects, those another user deleted on the server since this program last
     // took that user's changes (the poll waits while a drag runs or a dialog is open): one read
     // of the trackers, and one of each object whose kind changed since. Objects the server never

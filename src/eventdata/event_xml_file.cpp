@@ -22,10 +22,12 @@
 #include "plan/seat.h"
 #include "reports/report_list.h"
 #include "server/guid_text.h"
+#include "server/rest_module.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -195,6 +197,13 @@ private:
             });
         } else if (IsName(FReader, QLatin1StringView("reports")))
             ReadReports(FReader, *FEvent.ReportList());
+        else if (IsName(FReader, QLatin1StringView("server-copies")))
+            ReadChildren(QLatin1StringView("server-copy"), [this] {
+                // A copy that cannot be read is left out: its object is asked about as before.
+                const QString uri = XmlAttribute(FReader.attributes(), QLatin1StringView("uri"));
+                const QJsonDocument kept = QJsonDocument::fromJson(FReader.readElementText().toUtf8());
+                if (!uri.isEmpty() && kept.isObject()) FEvent.FKeptServerCopies.insert(RESTURIKey(uri), kept.object());
+            });
         else
             FReader.skipCurrentElement();
     }
@@ -425,6 +434,7 @@ QByteArray EventToXML(const TQV_Event& event) {
     if (event.RoomSeating() != nullptr) event.RoomSeating()->WriteXML(buf);
     if (event.Ticketing() != nullptr) event.Ticketing()->WriteXML(buf);
     event.ReportList()->writexml(buf);
+    event.WriteServerCopiesXML(buf);
     WriteEventBytes(buf, "</quorvel-event>\n");
     return WithCRLF(buf.data());
 }
@@ -679,6 +689,8 @@ void AdoptLoadedEvent(TQV_Event& event) {
         event.GuestList()->GetGuest(i)->UpdateImageIndex();
     for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
         event.GroupList()->GetGroup(i)->UpdateImageIndex();
+    // The roles are the event's now: every object takes the server's copy its file kept.
+    event.TakeKeptServerCopies();
 }
 
 TQV_Report* ParseReportXML(const QByteArray& xmltext, TQV_Event& event, QString& errormsg) {
