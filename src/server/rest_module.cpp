@@ -865,7 +865,12 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (const QString& key : std::as_const(serverorder)) {
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
-            CreateFromServer(list, it.value());
+            // Another user's new object: what this client and the server agree on from now on,
+            // so that a later change on both sides asks only about the fields both changed.
+            if (IQV_RESTObject* created = CreateFromServer(list, it.value())) {
+                created->SetModified(false);
+                RememberBase(created, it.value());
+            }
         }
     } else {
         const bool localcopy = UploadingLocalCopy();
