@@ -478,8 +478,9 @@ void TQV_Event::SetRESTURI(const QString& uri) {
     SetDsetField(QStringLiteral("__resturi"), uri);
 }
 
-QList<IQV_RESTObjectList*> TQV_Event::RESTLists() {
-    if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(this);
+QList<IQV_RESTObjectList*> TQV_Event::RESTLists() const {
+    // The adapter only reads the event until a synchronisation changes its guests.
+    if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(const_cast<TQV_Event*>(this));
     TRoleConfig* roles = RoleConfig();
     QList<IQV_RESTObjectList*> lists;
     for (IQV_RESTObjectList* list : std::initializer_list<IQV_RESTObjectList*>{

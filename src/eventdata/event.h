@@ -113,7 +113,7 @@ public:
     // The event's server-backed lists in the order they are synchronised (groups before the
     // guests that join them, guests before their relations, seats and tickets, the reports
     // last).
-    QList<IQV_RESTObjectList*> RESTLists();
+    QList<IQV_RESTObjectList*> RESTLists() const;
     // What other users changed on the server (made for the event's id on first use).
     TModifTracking* ModifTracking();
     // Synchronises two-way every list whose entity type the last poll flagged, in a fixed
@@ -131,8 +131,12 @@ public:
     // fields both users changed. Nothing for an event that was never on the server.
     void WriteServerCopiesXML(QIODevice& file) const;
     // The "server-copies" read from an event file, by the lower-case address of their object,
-    // until the event becomes the open one; TakeKeptServerCopies gives them to the objects.
+    // and the newest creation on the server each list had seen, by the lower-case address of
+    // the list, until the event becomes the open one; TakeKeptServerCopies gives them to the
+    // objects and to the server module (which then tells another user's new objects from
+    // those this user deleted in the copy).
     QHash<QString, QJsonObject> FKeptServerCopies;
+    QHash<QString, qint64> FKeptListsSeen;
     void TakeKeptServerCopies();
 
     // Of the given objects, those another user deleted on the server since this program last
@@ -189,7 +193,8 @@ public:
     std::unique_ptr<TRoomSeating> FSeating;
     std::unique_ptr<TTicketing> FTicketing;
     std::unique_ptr<TRoomList> FRoomList;
-    std::unique_ptr<TGuestListREST> FGuestListREST;
+    // The guest list as the server sees it, made on first use.
+    mutable std::unique_ptr<TGuestListREST> FGuestListREST;
     std::unique_ptr<TModifTracking> FModifTracking;
     std::unique_ptr<TReportList> FReportList;
     std::unique_ptr<TGenericDataSet> FEventPlanData;

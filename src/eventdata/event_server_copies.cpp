@@ -4,21 +4,13 @@
 
 #include "eventdata/event.h"
 
-#include "eventdata/guest_group_list.h"
-#include "eventdata/guest_list.h"
-#include "eventdata/guest_relation.h"
-#include "eventdata/role.h"
-#include "eventdata/role_image.h"
-#include "eventdata/room_list.h"
-#include "eventdata/room_seating.h"
-#include "eventdata/ticketing.h"
 #include "foundation/errors.h"
-#include "plan/guest.h"
-#include "reports/report_list.h"
 #include "server/rest_module.h"
 
 #include <QIODevice>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -27,22 +19,17 @@ namespace {
 // The event record and every object of its server-backed lists.
 template <class Record, class Visit> void VisitServerObjects(const TQV_Event& event, Record* record, Visit visit) {
     visit(record);
-    const auto entries = [&visit](const IQV_RESTObjectList* list) {
-        if (list == nullptr) return;
+    for (const IQV_RESTObjectList* list : event.RESTLists())
         for (IQV_RESTObject* obj : list->GetEntryList()) visit(obj);
-    };
-    if (const TRoleConfig* roles = event.RoleConfig()) {
-        entries(roles->RoleImageList());
-        entries(roles->RoleList());
-    }
-    entries(event.GroupList());
-    if (const TGuestList* guests = event.GuestList())
-        for (qint32 i = 0; i < guests->Count(); ++i) visit(guests->GetGuest(i));
-    entries(event.GuestRelationList());
-    entries(event.RoomList());
-    entries(event.RoomSeating());
-    entries(event.Ticketing());
-    entries(event.ReportList());
+}
+
+// The newest creation on the server the list has seen: the server module's, or, for a list it
+// never read (a copy opened again), the newest of its objects.
+qint64 ListSeen(const IQV_RESTObjectList* list) {
+    qint64 seen = 0;
+    if (const TQVRESTModule* module = TQVRESTModule::Instance()) seen = module->ListSeen(list->GetRESTURI());
+    for (const IQV_RESTObject* obj : list->GetEntryList()) seen = std::max(seen, obj->GetAuditData().Ts_create);
+    return seen;
 }
 
 void WriteCopyBytes(QIODevice& file, const QByteArray& bytes) {
@@ -63,16 +50,25 @@ void TQV_Event::WriteServerCopiesXML(QIODevice& file) const {
                                  QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact)).toHtmlEscaped().toUtf8() +
                                  "</server-copy>\n");
     });
-    if (opened) WriteCopyBytes(file, "</server-copies>\n");
+    if (!opened) return;
+    for (const IQV_RESTObjectList* list : RESTLists())
+        if (const qint64 seen = ListSeen(list); seen > 0)
+            WriteCopyBytes(file, "  <server-list uri=\"" + list->GetRESTURI().toHtmlEscaped().toUtf8() + "\" seen=\"" +
+                                     QByteArray::number(seen) + "\" />\n");
+    WriteCopyBytes(file, "</server-copies>\n");
 }
 
 void TQV_Event::TakeKeptServerCopies() {
-    if (FKeptServerCopies.isEmpty()) return;
+    if (FKeptServerCopies.isEmpty() && FKeptListsSeen.isEmpty()) return;
     VisitServerObjects(*this, static_cast<IQV_RESTObject*>(this), [this](IQV_RESTObject* obj) {
         const auto it = FKeptServerCopies.constFind(RESTURIKey(obj->GetRESTURI()));
         if (it != FKeptServerCopies.constEnd()) TQVRESTModule::TakeKeptBase(obj, it.value());
     });
     FKeptServerCopies.clear();
+    if (TQVRESTModule* module = TQVRESTModule::Instance())
+        for (const IQV_RESTObjectList* list : RESTLists())
+            module->KeepListSeen(list->GetRESTURI(), FKeptListsSeen.value(RESTURIKey(list->GetRESTURI()), 0));
+    FKeptListsSeen.clear();
 }
 
 } // namespace qv

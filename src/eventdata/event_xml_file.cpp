@@ -198,18 +198,32 @@ private:
         } else if (IsName(FReader, QLatin1StringView("reports")))
             ReadReports(FReader, *FEvent.ReportList());
         else if (IsName(FReader, QLatin1StringView("server-copies")))
-            ReadChildren(QLatin1StringView("server-copy"), [this] {
-                // A copy that cannot be read is left out: its object is asked about as before.
-                const QString uri = XmlAttribute(FReader.attributes(), QLatin1StringView("uri"));
-                const QJsonDocument kept = QJsonDocument::fromJson(FReader.readElementText().toUtf8());
-                if (!uri.isEmpty() && kept.isObject()) FEvent.FKeptServerCopies.insert(RESTURIKey(uri), kept.object());
-            });
+            ReadServerCopies();
         else
             FReader.skipCurrentElement();
     }
 
     // Calls read for every child element named child (standing on its start tag, to leave it
     // on its end tag); other children are skipped.
+    // What a local copy of a server event kept of the server's objects and lists. A copy that
+    // cannot be read is left out: its object is asked about at the upload as if none was kept.
+    void ReadServerCopies() {
+        while (FReader.readNextStartElement()) {
+            const QString uri = XmlAttribute(FReader.attributes(), QLatin1StringView("uri"));
+            if (IsName(FReader, QLatin1StringView("server-copy"))) {
+                const QJsonDocument kept = QJsonDocument::fromJson(FReader.readElementText().toUtf8());
+                if (!uri.isEmpty() && kept.isObject()) FEvent.FKeptServerCopies.insert(RESTURIKey(uri), kept.object());
+                continue;
+            }
+            if (IsName(FReader, QLatin1StringView("server-list"))) {
+                bool ok = false;
+                const qint64 seen = XmlAttribute(FReader.attributes(), QLatin1StringView("seen")).toLongLong(&ok);
+                if (!uri.isEmpty() && ok && seen > 0) FEvent.FKeptListsSeen.insert(RESTURIKey(uri), seen);
+            }
+            FReader.skipCurrentElement();
+        }
+    }
+
     template <class Read> void ReadChildren(QLatin1StringView child, Read read) {
         while (FReader.readNextStartElement()) {
             if (IsName(FReader, child))

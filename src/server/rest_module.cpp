@@ -725,6 +725,15 @@ bool TQVRESTModule::HoldsUnsavedChanges(IQV_RESTObject* obj) const {
            !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal);
 }
 
+qint64 TQVRESTModule::ListSeen(const QString& listuri) const {
+    return FListSeen.value(RESTURIKey(listuri), 0);
+}
+
+void TQVRESTModule::KeepListSeen(const QString& listuri, qint64 seen) {
+    const QString key = RESTURIKey(listuri);
+    if (seen > 0 && !FListSeen.contains(key)) FListSeen.insert(key, seen);
+}
+
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {
     if (!list || !FRESTOnline) return false;
     const QString entityname = list->GetRESTEntity();

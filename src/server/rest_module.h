@@ -236,6 +236,13 @@ public:
     // another user changed since, and asks only about those both changed.
     static void TakeKeptBase(IQV_RESTObject* obj, const QJsonObject& kept);
 
+    // The newest creation on the server this client has seen of the list (ms since 1970; 0
+    // when it never read the list): the upload deletes only server objects not newer than that.
+    // A local copy keeps it, and gives it back when it is opened again (only where this client
+    // saw nothing of the list).
+    qint64 ListSeen(const QString& listuri) const;
+    void KeepListSeen(const QString& listuri, qint64 seen);
+
     // List synchronisations; false when the server's answer was missing or refused (the list
     // is then unchanged).
     bool LoadObjectListFromREST(IQV_RESTObjectList* list);

@@ -399,7 +399,7 @@ void ServerLocalCopy::UploadKeepsWhatTheCopyHolds() {
     // about what both changed, naming each field and group as the guest form does: the planner
     // keeps the city typed now and takes the other user's choice of no group. What only the other users changed
     // (Anna's notes, Bert's city of the first session) is taken without a question, and the
-    // event, unchanged, is not written.
+    // event, unchanged, is not written. A guest the other user made meanwhile stays.
     TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
     s.OnFileDialog(copy);
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
@@ -414,6 +414,13 @@ void ServerLocalCopy::UploadKeepsWhatTheCopyHolds() {
                                                      .arg(GUIDToODataLiteral(FEvent), GUIDToODataLiteral(person)),
                                           {{QLatin1String(member), value}}),
                   204);
+    // The other user's program makes a guest, which the copy never had.
+    const QUuid dora = QUuid::createUuid();
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guests"),
+                                      {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                       {QStringLiteral("Person_ID"), GUIDToText36(dora)},
+                                       {QStringLiteral("FIRSTNAME"), QStringLiteral("Dora")}}),
+              201);
     const qsizetype before = FServer.RequestLog().size();
     QStringList asked;
     for (int i = 0; i < 2; ++i)
@@ -433,6 +440,7 @@ void ServerLocalCopy::UploadKeepsWhatTheCopyHolds() {
     EXPECT_EQ(StoredGuest(FBert, QStringLiteral("CITY")), QStringLiteral("Berlin"));
     EXPECT_EQ(StoredGuest(FBert, QStringLiteral("FK_guestgroup_ID")), QString());
     EXPECT_EQ(StoredGuest(FAnna, QStringLiteral("NOTES")), QStringLiteral("vegan"));
+    EXPECT_EQ(StoredGuest(dora, QStringLiteral("FIRSTNAME")), QStringLiteral("Dora")) << "the other user's new guest was deleted";
     ASSERT_NO_FATAL_FAILURE(ExpectAllKept(s, before));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
 }
