@@ -233,12 +233,11 @@ void TRoomSeating::Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* 
 
 namespace {
 
-// Of two seatings of one guest on the server, the one written last stays; ties go by the
-// seat's key. Every program that reads both decides alike.
+// Of two seatings of one guest on the server, the one written last stays, so that every
+// program that reads both decides alike; of two written at the same time, the one read last.
 bool WrittenLater(const TSeatGuestLink* a, const TSeatGuestLink* b) {
     if (a->FAuditData.Ts_modif != b->FAuditData.Ts_modif) return a->FAuditData.Ts_modif > b->FAuditData.Ts_modif;
-    if (a->FAuditData.Ts_create != b->FAuditData.Ts_create) return a->FAuditData.Ts_create > b->FAuditData.Ts_create;
-    return GUIDToText36(a->FSeatKey) > GUIDToText36(b->FSeatKey);
+    return a->FAuditData.Ts_create > b->FAuditData.Ts_create;
 }
 
 } // namespace
@@ -293,7 +292,6 @@ void TRoomSeating::SettleSecondSeatings() {
         }
     }
 }
-
 
 void TRoomSeating::UnseatGuest(TQV_Guest* guest) {
     Changed();
@@ -514,7 +512,7 @@ void TRoomSeating::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*&
     if (link->FGuest != nullptr) {
         // A second seat of the same guest: the link written last wins, here and on the server.
         if (TSeatGuestLink* other = FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr)) {
-            if (!WrittenLater(link.get(), other)) {
+            if (WrittenLater(other, link.get())) {
                 DropSecondSeating(other, link.get(), link->FGuest);
                 return;
             }
