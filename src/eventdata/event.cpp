@@ -397,13 +397,19 @@ void TQV_Event::MigrateIDs() {
         FGuestList->GetGuest(i)->MigrateIDs(map);
 }
 
+namespace {
+
+// The event's fields under their older names and their names now.
+constexpr const char* const kRenamedEventFields[][2] = {
+    {"EVENTNAME", "EVT_TITLE"},         {"EVENTTYPE", "EVT_TYPE"},
+    {"EVENTDATE", "EVT_DATE"},          {"EVENTLOCATION", "EVT_PLACE"},
+    {"EVENTHOST", "EVT_HOST"},          {"EVENTCONTACT", "EVT_CONTACT"},
+    {"EVENTGUESTCOUNT", "EVT_GUESTCOUNT"}, {"EVENTCOMMENT", "EVT_COMMENT"}};
+
+} // namespace
+
 void TQV_Event::MigrateFieldNames() {
-    static const char* const renamed[][2] = {
-        {"EVENTNAME", "EVT_TITLE"},         {"EVENTTYPE", "EVT_TYPE"},
-        {"EVENTDATE", "EVT_DATE"},          {"EVENTLOCATION", "EVT_PLACE"},
-        {"EVENTHOST", "EVT_HOST"},          {"EVENTCONTACT", "EVT_CONTACT"},
-        {"EVENTGUESTCOUNT", "EVT_GUESTCOUNT"}, {"EVENTCOMMENT", "EVT_COMMENT"}};
-    for (const auto& names : renamed) {
+    for (const auto& names : kRenamedEventFields) {
         const QString legacy = QLatin1String(names[0]);
         if (!ContainsField(legacy)) continue;
         // The file's value wins over the default a new event starts with.
@@ -441,6 +447,15 @@ void TQV_Event::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     dbdata->SetField(QStringLiteral("event_ID"), GUIDToFieldText(GetEGUID()));
     dbdata->SetField(QStringLiteral("location_ID"), GUIDToFieldText(FLocationID));
     dbdata->SetField(QStringLiteral("FK_location_ID"), GUIDToFieldText(FLocationID));
+    for (const auto& names : kRenamedEventFields)
+        if (ContainsField(QLatin1String(names[1])))
+            dbdata->SetField(QLatin1String(names[0]), TGenericDataSet::GetField(QLatin1String(names[1])));
+}
+
+bool TQV_Event::IsDerivedRESTMember(const QString& member) const {
+    return std::any_of(std::begin(kRenamedEventFields), std::end(kRenamedEventFields), [&member](const auto& names) {
+        return member.compare(QLatin1String(names[0]), Qt::CaseInsensitive) == 0;
+    });
 }
 
 void TQV_Event::SetDBDataJson(const QJsonObject& json) {
@@ -463,8 +478,9 @@ void TQV_Event::SetRESTURI(const QString& uri) {
     SetDsetField(QStringLiteral("__resturi"), uri);
 }
 
-QList<IQV_RESTObjectList*> TQV_Event::RESTLists() {
-    if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(this);
+QList<IQV_RESTObjectList*> TQV_Event::RESTLists() const {
+    // The adapter only reads the event until a synchronisation changes its guests.
+    if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(const_cast<TQV_Event*>(this));
     TRoleConfig* roles = RoleConfig();
     QList<IQV_RESTObjectList*> lists;
     for (IQV_RESTObjectList* list : std::initializer_list<IQV_RESTObjectList*>{
@@ -480,11 +496,9 @@ void TQV_Event::SyncToREST() {
     IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
     if (client == nullptr) return;
     if (!client->IsOnline()) client->SetOnline(true);
-    // The server that answers it has no such event gets it created; any other answer updates it.
-    if (client->ObjectStatus(this) == 404)
-        client->CreateRESTObject(this);
-    else
-        client->UpdateRESTObject(this);
+    // The server that answers it has no such event gets it created; otherwise it is written
+    // only where it differs.
+    client->UploadRESTObject(this);
     for (IQV_RESTObjectList* list : RESTLists())
         client->SyncList(list, IQVRESTClient::smLocalWins);
     if (FGoneFromServer && client->ObjectStatus(this) == 200) FGoneFromServer = false;

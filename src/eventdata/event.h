@@ -10,8 +10,11 @@
 #include <QUuid>
 
 #include <QHash>
+#include <QJsonObject>
 
 #include <memory>
+
+class QIODevice;
 
 namespace qv {
 
@@ -77,7 +80,11 @@ public:
     void MigrateFieldNames();
 
     // ---- Server object ---------------------------------------------------------------------
+    // The record's fields and keys; the fields of the older names (MigrateFieldNames) go with
+    // the values of their new names, for servers and programs that still read those.
     void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    // The fields of the older names: their new names carry the values.
+    bool IsDerivedRESTMember(const QString& member) const override;
     TAuditData GetAuditData() const override { return FAuditData; }
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;
@@ -106,7 +113,7 @@ public:
     // The event's server-backed lists in the order they are synchronised (groups before the
     // guests that join them, guests before their relations, seats and tickets, the reports
     // last).
-    QList<IQV_RESTObjectList*> RESTLists();
+    QList<IQV_RESTObjectList*> RESTLists() const;
     // What other users changed on the server (made for the event's id on first use).
     TModifTracking* ModifTracking();
     // Synchronises two-way every list whose entity type the last poll flagged, in a fixed
@@ -118,6 +125,20 @@ public:
     QStringList ModifiedListResources();
     // The server resources SyncFromREST reads: the event record and every list.
     QStringList RESTResources();
+    // What this client and the server last agreed on about each of the event's server objects
+    // (the event's own record and the objects of RESTLists that have a base) goes into the
+    // event file as "server-copies", so that the upload of a local copy asks only about the
+    // fields both users changed. Nothing for an event that was never on the server.
+    void WriteServerCopiesXML(QIODevice& file) const;
+    // The "server-copies" read from an event file, by the lower-case address of their object,
+    // and the newest creation on the server each list had seen, by the lower-case address of
+    // the list, until the event becomes the open one; TakeKeptServerCopies gives them to the
+    // objects and to the server module (which then tells another user's new objects from
+    // those this user deleted in the copy).
+    QHash<QString, QJsonObject> FKeptServerCopies;
+    QHash<QString, qint64> FKeptListsSeen;
+    void TakeKeptServerCopies();
+
     // Of the given objects, those another user deleted on the server since this program last
     // took that user's changes (the poll waits while a drag runs or a dialog is open): one read
     // of the trackers, and one of each object whose kind changed since. Objects the server never
@@ -172,7 +193,8 @@ public:
     std::unique_ptr<TRoomSeating> FSeating;
     std::unique_ptr<TTicketing> FTicketing;
     std::unique_ptr<TRoomList> FRoomList;
-    std::unique_ptr<TGuestListREST> FGuestListREST;
+    // The guest list as the server sees it, made on first use.
+    mutable std::unique_ptr<TGuestListREST> FGuestListREST;
     std::unique_ptr<TModifTracking> FModifTracking;
     std::unique_ptr<TReportList> FReportList;
     std::unique_ptr<TGenericDataSet> FEventPlanData;

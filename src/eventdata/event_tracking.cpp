@@ -15,6 +15,7 @@
 #include "plan/seat.h"
 #include "reports/report_list.h"
 #include "server/modif_tracking.h"
+#include "server/rest_module.h"
 
 namespace qv {
 
@@ -87,7 +88,10 @@ QList<IQV_RESTObject*> TQV_Event::DeletedOnServerMeanwhile(const QList<IQV_RESTO
         services->CurrentEvent() != this)
         return gone;
     TModifTracking* tracking = ModifTracking();
-    const QSet<QString> changed = tracking->KindsChangedSince(client->PerformRESTRequestJSon(tracking->TrackersResource()));
+    const QJsonValue trackers = client->PerformRESTRequestJSon(tracking->TrackersResource());
+    const QSet<QString> changed = tracking->KindsChangedSince(trackers);
+    // The drop writes next: what another user changed meanwhile must not hide behind it.
+    if (const TQVRESTModule* module = TQVRESTModule::Instance()) tracking->KeepOtherSessionsChanges(trackers, module->SessionID());
     for (IQV_RESTObject* obj : objects)
         if (obj != nullptr && obj->GetAuditData().Ts_create != 0 && changed.contains(obj->GetRESTEntity()) &&
             !gone.contains(obj) && client->ObjectStatus(obj) == 404)

@@ -22,10 +22,12 @@
 #include "plan/seat.h"
 #include "reports/report_list.h"
 #include "server/guid_text.h"
+#include "server/rest_module.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -195,8 +197,29 @@ private:
             });
         } else if (IsName(FReader, QLatin1StringView("reports")))
             ReadReports(FReader, *FEvent.ReportList());
+        else if (IsName(FReader, QLatin1StringView("server-copies")))
+            ReadServerCopies();
         else
             FReader.skipCurrentElement();
+    }
+
+    // What a local copy of a server event kept of the server's objects and lists. A copy that
+    // cannot be read is left out: its object is asked about at the upload as if none was kept.
+    void ReadServerCopies() {
+        while (FReader.readNextStartElement()) {
+            const QString uri = XmlAttribute(FReader.attributes(), QLatin1StringView("uri"));
+            if (IsName(FReader, QLatin1StringView("server-copy"))) {
+                const QJsonDocument kept = QJsonDocument::fromJson(FReader.readElementText().toUtf8());
+                if (!uri.isEmpty() && kept.isObject()) FEvent.FKeptServerCopies.insert(RESTURIKey(uri), kept.object());
+                continue;
+            }
+            if (IsName(FReader, QLatin1StringView("server-list"))) {
+                bool ok = false;
+                const qint64 seen = XmlAttribute(FReader.attributes(), QLatin1StringView("seen")).toLongLong(&ok);
+                if (!uri.isEmpty() && ok && seen > 0) FEvent.FKeptListsSeen.insert(RESTURIKey(uri), seen);
+            }
+            FReader.skipCurrentElement();
+        }
     }
 
     // Calls read for every child element named child (standing on its start tag, to leave it
@@ -425,6 +448,7 @@ QByteArray EventToXML(const TQV_Event& event) {
     if (event.RoomSeating() != nullptr) event.RoomSeating()->WriteXML(buf);
     if (event.Ticketing() != nullptr) event.Ticketing()->WriteXML(buf);
     event.ReportList()->writexml(buf);
+    event.WriteServerCopiesXML(buf);
     WriteEventBytes(buf, "</quorvel-event>\n");
     return WithCRLF(buf.data());
 }
@@ -679,6 +703,8 @@ void AdoptLoadedEvent(TQV_Event& event) {
         event.GuestList()->GetGuest(i)->UpdateImageIndex();
     for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
         event.GroupList()->GetGroup(i)->UpdateImageIndex();
+    // The roles are the event's now: every object takes the server's copy its file kept.
+    event.TakeKeptServerCopies();
 }
 
 TQV_Report* ParseReportXML(const QByteArray& xmltext, TQV_Event& event, QString& errormsg) {

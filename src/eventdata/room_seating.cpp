@@ -7,8 +7,10 @@
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guid_field_text.h"
+#include "eventdata/room_list.h"
 #include "foundation/logger.h"
 #include "plan/plan_services.h"
+#include "plan/room_group.h"
 #include "plan/seat.h"
 #include "foundation/localization.h"
 #include "server/guid_text.h"
@@ -16,6 +18,7 @@
 #include "server/odata_date.h"
 
 #include <QIODevice>
+#include <QScopedValueRollback>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QXmlStreamAttributes>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -116,18 +120,43 @@ bool TRoomSeating::CreateOnServer(TSeatGuestLink* link) {
     IQVRESTClient* client = SeatingRESTClient();
     if (client == nullptr || client->CreateRESTObjectStatus(link) != 409) return true;
     // Another user seated someone there since this program last read the seatings: the server
-    // keeps that seating, and so does this program once the next poll has read it.
-    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER"),
-                                                   QStringLiteral("%s was taken by another user; %s was not seated")),
-                                    {link->FSeat != nullptr ? link->FSeat->GetDisplayName() : GUIDToText36(link->FSeatKey),
-                                     link->FGuest != nullptr ? link->FGuest->GuestName() : QString()});
-    TQVLogger::Log(text);
-    PlanShell().ShowStatusText(text);
+    // keeps that seating, and so does this program once the next poll has read it. It is said
+    // once the guest's place is settled (SayRefusedSeat).
     FRefusedSeat = link->FSeat;
     RemoveLinkFromMaps(link);
     delete link;
     if (FEvent != nullptr) FEvent->ModifTracking()->SyncAtNextPoll(QStringLiteral("Seating"));
     return false;
+}
+
+namespace {
+
+// A seat as the planner finds it: its number and table, and its room where that is another
+// than the room of `near`.
+QString SeatPlaceText(const TQV_Seat* seat, const TQV_Seat* near) {
+    QString text = seat->GetDisplayName();
+    const TQV_Object* room = seat->GetTopGroup();
+    if (near != nullptr && room != nullptr && room != near->GetTopGroup() && !room->GetObjectName().isEmpty())
+        text += QStringLiteral(" (%1)").arg(room->GetObjectName());
+    return text;
+}
+
+} // namespace
+
+void TRoomSeating::SayRefusedSeat(const TQV_Seat* seat, const TQV_Guest* guest) {
+    FRefusedSeat = nullptr;
+    if (seat == nullptr || guest == nullptr) return;
+    const TQV_Seat* kept = GetSeat(guest);
+    const QString text =
+        kept != nullptr
+            ? FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER_KEPT"),
+                                        QStringLiteral("%s was taken by another user; %s stays on %s")),
+                         {seat->GetDisplayName(), guest->GuestName(), SeatPlaceText(kept, seat)})
+            : FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER"),
+                                        QStringLiteral("%s was taken by another user; %s was not seated")),
+                         {seat->GetDisplayName(), guest->GuestName()});
+    TQVLogger::Log(text);
+    PlanShell().ShowStatusText(text);
 }
 
 TRoomSeating::~TRoomSeating() {
@@ -193,9 +222,75 @@ void TRoomSeating::Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* 
     if (guest == nullptr) return;
     // The guest's link to another seat gives way. It stays in the list, which the caller may be
     // walking, without its guest: an empty seat until the server's copy of it says otherwise.
-    if (TSeatGuestLink* other = FGuestSeatMap.Get(guest->EGUID(), nullptr)) other->FGuest = nullptr;
+    // Unless that copy comes, the server holds two seatings of the guest (SettleSecondSeatings).
+    if (TSeatGuestLink* other = FGuestSeatMap.Get(guest->EGUID(), nullptr)) {
+        other->FGuest = nullptr;
+        FDisplaced.append({other->FSeatKey, guest->EGUID()});
+    }
     FGuestSeatMap.Remove(guest->EGUID(), nullptr);
     FGuestSeatMap.Add(guest->EGUID(), link);
+}
+
+namespace {
+
+// Of two seatings of one guest on the server, the one written last stays, so that every
+// program that reads both decides alike; of two written at the same time, the one read last.
+bool WrittenLater(const TSeatGuestLink* a, const TSeatGuestLink* b) {
+    if (a->FAuditData.Ts_modif != b->FAuditData.Ts_modif) return a->FAuditData.Ts_modif > b->FAuditData.Ts_modif;
+    return a->FAuditData.Ts_create > b->FAuditData.Ts_create;
+}
+
+} // namespace
+
+void TRoomSeating::DropSecondSeating(const TSeatGuestLink* kept, TSeatGuestLink* freed, const TQV_Guest* guest) {
+    IQVDataServices* services = SeatingServices();
+    const bool syncing = services != nullptr && services->IsSyncing();
+    IQVRESTClient* client = SeatingRESTClient();
+    if (!syncing) {
+        // Read while the event opens: the planner chooses whether the server loses it too.
+        if (PlanShell().AskYesNo(QStringLiteral("DATAERROR_DUPLICATE_SEAT"), {guest->GuestName()}) && client != nullptr)
+            client->DeleteRESTObjectForce(freed);
+        return;
+    }
+    // Another user moved the guest while this one did: the other seat would stay taken on the
+    // server and free here. It goes there too, and the planner is told.
+    if (client != nullptr) client->DeleteRESTObjectForce(freed);
+    const QString text =
+        FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEATED_TWICE_ON_SERVER"),
+                                  QStringLiteral("%s had two seats on the server; %s is kept and %s is free again")),
+                   {guest->GuestName(), kept->FSeat != nullptr ? SeatPlaceText(kept->FSeat, freed->FSeat) : GUIDToText36(kept->FSeatKey),
+                    freed->FSeat != nullptr ? SeatPlaceText(freed->FSeat, kept->FSeat) : GUIDToText36(freed->FSeatKey)});
+    TQVLogger::Log(text);
+    PlanShell().ShowStatusText(text);
+}
+
+void TRoomSeating::SettleSecondSeatings() {
+    const QList<std::pair<QUuid, QUuid>> displaced = std::exchange(FDisplaced, {});
+    for (const auto& [seatkey, guestkey] : displaced) {
+        TSeatGuestLink* lost = FSeatGuestMap.Get(seatkey, nullptr);
+        // Its own server copy gave it a guest since, or it went.
+        if (lost == nullptr || lost->FGuest != nullptr) continue;
+        TQV_Guest* guest = FEvent != nullptr ? FEvent->GetGuest(guestkey) : nullptr;
+        if (guest == nullptr) continue;
+        Changed();
+        TSeatGuestLink* other = FGuestSeatMap.Get(guestkey, nullptr);
+        if (other == nullptr) {
+            // His other seating went meanwhile: this one is his alone.
+            lost->FGuest = guest;
+            FGuestSeatMap.Add(guestkey, lost);
+            continue;
+        }
+        const bool lostwins = WrittenLater(lost, other);
+        TSeatGuestLink* kept = lostwins ? lost : other;
+        TSeatGuestLink* freed = lostwins ? other : lost;
+        DropSecondSeating(kept, freed, guest);
+        RemoveLinkFromMaps(freed);
+        delete freed;
+        if (lostwins) {
+            lost->FGuest = guest;
+            FGuestSeatMap.Add(guestkey, lost);
+        }
+    }
 }
 
 void TRoomSeating::UnseatGuest(TQV_Guest* guest) {
@@ -226,6 +321,8 @@ TQV_Guest* TRoomSeating::GetGuest(const TQV_Seat* seat) const {
 TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
     TQV_Seat* former = GetSeat(guest);
     TQV_Guest* occupant = GetGuest(seat);
+    // The guest sits there already: nothing changes, here or on the server.
+    if (guest != nullptr && former == seat) return occupant;
     if (former == nullptr)
         SetSeatLink(seat, nullptr); // an occupant loses his seat
     else if (occupant != nullptr)
@@ -233,10 +330,17 @@ TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
     else
         SetSeatLink(former, nullptr);
     FRefusedSeat = nullptr;
-    SetSeatLink(seat, guest);
+    {
+        const QScopedValueRollback<bool> placing(FPlacingGuest, true);
+        SetSeatLink(seat, guest);
+    }
+    if (guest == nullptr || FRefusedSeat != seat) return occupant;
     // The server gave the seat to another user's guest meanwhile: the guest keeps his own.
-    if (guest != nullptr && seat != former && FRefusedSeat == seat && former != nullptr && GetGuest(former) == nullptr)
+    if (former != nullptr && GetGuest(former) == nullptr) {
+        const QScopedValueRollback<bool> placing(FPlacingGuest, true);
         SetSeatLink(former, guest);
+    }
+    SayRefusedSeat(seat, guest);
     return occupant;
 }
 
@@ -256,11 +360,13 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
             link = new TSeatGuestLink(this, seat, seatkey, guest);
             FSeatGuestMap.Add(seatkey, link);
             FGuestSeatMap.Add(guest->EGUID(), link);
-            CreateOnServer(link);
+            if (!CreateOnServer(link) && !FPlacingGuest) SayRefusedSeat(seat, guest);
         }
         MarkEventModified();
         return;
     }
+    // The seat has this guest already: nothing to change, nothing to send.
+    if (guest != nullptr && link->FGuest == guest && link->FSeat == seat) return;
     if ((link->FGuest != nullptr && !link->FGuest->CheckTicket()) ||
         (guest != nullptr && !guest->CheckTicket()))
         return;
@@ -282,7 +388,7 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
     link->FSeatKey = seatkey;
     FGuestSeatMap.Add(guest->EGUID(), link);
     FSeatGuestMap.Add(seatkey, link);
-    CreateOnServer(link);
+    if (!CreateOnServer(link) && !FPlacingGuest) SayRefusedSeat(seat, guest);
     MarkEventModified();
 }
 
@@ -404,15 +510,15 @@ void TRoomSeating::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*&
     // The first link of a seat stays.
     if (FSeatGuestMap.ContainsKey(key)) return;
     if (link->FGuest != nullptr) {
-        // A second seat of the same guest: the newer link wins.
-        if (TSeatGuestLink* older = FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr)) {
-            IQVDataServices* services = SeatingServices();
-            if (!(services != nullptr && services->IsSyncing()) &&
-                PlanShell().AskYesNo(QStringLiteral("DATAERROR_DUPLICATE_SEAT"),
-                                     {link->FGuest->GuestName()}))
-                DeleteOnServer(older);
-            RemoveLinkFromMaps(older);
-            delete older;
+        // A second seat of the same guest: the link written last wins, here and on the server.
+        if (TSeatGuestLink* other = FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr)) {
+            if (WrittenLater(other, link.get())) {
+                DropSecondSeating(other, link.get(), link->FGuest);
+                return;
+            }
+            DropSecondSeating(link.get(), other, link->FGuest);
+            RemoveLinkFromMaps(other);
+            delete other;
         }
         FGuestSeatMap.Add(link->FGuest->EGUID(), link.get());
     }
@@ -435,6 +541,12 @@ void TRoomSeating::Delete(IQV_RESTObject* obj) {
 }
 
 void TRoomSeating::NotifyUpdate() {
+    SettleSecondSeatings();
+    // The plans draw who sits where: the seatings the server brought show at once, not at the
+    // next repaint of the page.
+    if (TRoomList* rooms = FEvent != nullptr ? FEvent->RoomList() : nullptr)
+        for (qint32 i = 0; i < rooms->Count(); ++i)
+            if (TQV_Group* plan = rooms->GetRoomGroup(i)) plan->InvalidateViews();
     IQVDataServices* services = SeatingServices();
     if (services == nullptr) return;
     services->NotifyListeners(TQVListenerList::SeatList, WM_SEATLISTCHANGE);

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QUuid>
 
+#include <utility>
+
 class QIODevice;
 class QXmlStreamAttributes;
 
@@ -82,14 +84,15 @@ public:
     // seat when the guest had none; a nullptr guest empties the seat. A printed ticket of
     // either guest blocks the change of the seat it concerns. Returns the former occupant.
     // When the server refuses the seat (another user's seating holds it there) the guest keeps
-    // the seat he had, as SetSeatLink says.
+    // the seat he had, and the status bar says where he sits. A guest put on the seat he has
+    // changes nothing.
     TQV_Guest* SeatGuest(TQV_Seat* seat, TQV_Guest* guest);
     // Sets (guest given) or clears (nullptr) the link of one seat; the guest leaves any other
     // seat. Nothing changes when the seat's occupant or the guest has a printed ticket. Marks
     // the event modified unless a printed ticket stopped it. On a server event the server may
     // hold another user's seating of the seat that this program has not read yet: it refuses
     // the new link, which is then not kept; the status bar and the log say so, and the next
-    // poll reads the seatings again.
+    // poll reads the seatings again. The seat's own guest given again changes nothing.
     void SetSeatLink(TQV_Seat* seat, TQV_Guest* guest);
     // Gives a guest without a seat the free seat, whatever his ticket says: not a move by hand
     // but a guest keeping his place while his table is rebuilt. False, and nothing changed,
@@ -156,7 +159,7 @@ public:
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
-    // Seat list message 1055 (always), the room views, and guest list message 1044 unless the
+    // The room views repaint; seat list message 1055 (always) and guest list message 1044 unless the
     // main window is loading, synchronising or in a list update.
     void NotifyUpdate() override;
     // After a server event was read: offers ("DATAERROR_EMPTY_SEAT") to delete the links whose
@@ -169,12 +172,28 @@ private:
     // False when the server refused the new link (and it is gone).
     bool CreateOnServer(TSeatGuestLink* link);
     void MarkEventModified();
+    // The server holds two seatings of the guest: `kept` stays his, `freed` is deleted on the
+    // server (while synchronising, with a line in the status bar and the log; while the event
+    // is read, when the planner agrees to "DATAERROR_DUPLICATE_SEAT"). The caller takes `freed`
+    // out of this program's seating.
+    void DropSecondSeating(const TSeatGuestLink* kept, TSeatGuestLink* freed, const TQV_Guest* guest);
+    // Links that gave their guest to another link while the server's copies were read, and
+    // whose own copy did not follow: the server still gives them that guest. One of his two
+    // seatings goes (DropSecondSeating).
+    void SettleSecondSeatings();
+    // The server refused the guest's seating of the seat (another user's seating holds it): the
+    // status bar and the log say so, and where the guest sits now, if anywhere.
+    void SayRefusedSeat(const TQV_Seat* seat, const TQV_Guest* guest);
 
     TQV_Event* FEvent;
     bool FModified = false;
     quint64 FRevision = 0;
     // The seat of the last link the server refused.
     const TQV_Seat* FRefusedSeat = nullptr;
+    // SeatGuest is placing a guest: a refused seating is said once his place is settled.
+    bool FPlacingGuest = false;
+    // Seat key and guest key of each link that gave its guest away (Refile).
+    QList<std::pair<QUuid, QUuid>> FDisplaced;
     THashTable<QUuid, TQV_Seat*> FSeatIndex{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FSeatGuestMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FGuestSeatMap{DefaultHashCapacity, DefaultHashLoadFactor};

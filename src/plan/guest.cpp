@@ -1218,6 +1218,14 @@ bool TQV_Guest::IsDerivedRESTMember(const QString& member) const {
     return TGuestDataset::IsLinkField(member) || member.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0;
 }
 
+QString TQV_Guest::RESTValueText(const QString& member, const QJsonValue& value) const {
+    if (member.compare(QLatin1String("FK_guestgroup_ID"), Qt::CaseInsensitive) != 0 || FEvent == nullptr) return QString();
+    const QUuid key = FieldTextToGUID(value.toString().trimmed());
+    if (key.isNull()) return LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("NO_GROUP"), QStringLiteral("<no group>"));
+    const TQV_GuestGroup* group = FEvent->GetGroup(key);
+    return group != nullptr ? group->GetRESTDisplayName() : QString();
+}
+
 void TQV_Guest::SetAuditDataJson(const QJsonObject& json) {
     ReadAuditDataFromJSON(FAuditData, json);
 }

@@ -245,6 +245,8 @@ public:
     // The link fields (the relations list is the server's record of them) and the group id
     // (the guest's group tells it).
     bool IsDerivedRESTMember(const QString& member) const override;
+    // The guest's group by its name, as the guest form shows it.
+    QString RESTValueText(const QString& member, const QJsonValue& value) const override;
     // The guest's seat category: what a signed-in user's rights to change the guest rest on.
     bool GetAuthCategory(TAuthCategory& category) const override {
         category = EGuestAuth();

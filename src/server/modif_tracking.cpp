@@ -100,6 +100,17 @@ QSet<QString> TModifTracking::KindsChangedSince(const QJsonValue& answer) const 
     return kinds;
 }
 
+void TModifTracking::KeepOtherSessionsChanges(const QJsonValue& answer, const QString& ownsession) {
+    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    for (const QJsonValue& v : results.toArray()) {
+        const QJsonObject row = v.toObject();
+        const QString e = JSONMemberIgnoringCase(row, QLatin1String("Entity")).toString();
+        const std::optional<qint64> t = TrackerMillis(row.value(QStringLiteral("Ts_modif")));
+        const QJsonValue sessid = JSONMemberIgnoringCase(row, QLatin1String("Sessid"));
+        if (t && *t > ModifTime(e) && sessid.isString() && sessid.toString() != ownsession) FForced.insert(e);
+    }
+}
+
 bool TModifTracking::ApplyTrackers(const QJsonValue& answer, const QString& own) {
     if (!answer.isObject()) return false;
     const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));

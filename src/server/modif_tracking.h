@@ -56,6 +56,10 @@ public:
     // whose tracker is newer than the last change known (whoever made it). Changes nothing;
     // none without an answer.
     QSet<QString> KindsChangedSince(const QJsonValue& answer) const;
+    // The same answer, read just before this session writes (a drop): the entity types another
+    // session changed since the last poll are flagged by the next poll, which this session's
+    // write would otherwise hide (a tracker names only the last writer).
+    void KeepOtherSessionsChanges(const QJsonValue& answer, const QString& ownsession);
     // The flag of the entity type; false for a type never seen.
     bool IsModified(const QString& entity) const { return FModifStates.value(entity, false); }
     void SetModified(const QString& entity, bool bValue) { FModifStates.insert(entity, bValue); }

@@ -4,16 +4,22 @@
 #include "server/rest_module.h"
 
 #include "eventdata/generic_data_set.h"
+#include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "server/json_compare.h"
 #include "server/json_writer.h"
+#include "server/guid_text.h"
 #include "server/odata_date.h"
 
+#include <QJsonArray>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
+#include <QUuid>
+
+#include <optional>
 
 namespace qv {
 
@@ -55,6 +61,30 @@ bool NoRESTValue(const QJsonValue& v, bool key) {
     return text.size() == 32 && text.count(u'0') == 32;
 }
 
+// A member as planners know it: the server's own members (keys, pictures, colours, the records
+// of rooms, roles and pictures) by "SYNC_FIELD_NAMES", the fields of guests and groups by
+// "DATA_TEXT", anything else as the server writes it.
+QString MemberCaption(const QString& name) {
+    const QString key = name.toUpper();
+    const QString text = LocalizeString(QStringLiteral("SYNC_FIELD_NAMES"), key, QString());
+    return !text.isEmpty() ? text : LocalizeString(QStringLiteral("DATA_TEXT"), key, name);
+}
+
+// A value as a GUID: GUID text in any of its spellings (braces or none, either case), the null
+// GUID for the zero key and for no value in any of its spellings; nothing for another value.
+std::optional<QUuid> GUIDOfRESTValue(const QJsonValue& v, bool* guidtext) {
+    *guidtext = false;
+    const QString text = v.toString().trimmed();
+    if (!v.isString() || (text.size() != 36 && text.size() != 38)) return NoRESTValue(v, true) ? std::optional(QUuid()) : std::nullopt;
+    try {
+        const QUuid guid = TextToGUID(text);
+        *guidtext = true;
+        return guid;
+    } catch (const EQVError&) {
+        return std::nullopt;
+    }
+}
+
 // Whether an answer object carries entity members besides its audit members and its id.
 bool HasEntityMembers(const QJsonObject& json) {
     for (auto it = json.begin(); it != json.end(); ++it)
@@ -78,6 +108,13 @@ bool TQVRESTModule::SameRESTValue(const IQV_RESTObject* obj, const QString& memb
     if ((type == TRESTFieldType::String || type == TRESTFieldType::Memo || type == TRESTFieldType::GUID) &&
         NoRESTValue(a, type == TRESTFieldType::GUID) && NoRESTValue(b, type == TRESTFieldType::GUID))
         return true;
+    // A member that holds a GUID is one, whatever type the server declares (a picture's key
+    // kept as text): spellings of the same key, and the zero key and no value, are alike.
+    bool aguid = false;
+    bool bguid = false;
+    const std::optional<QUuid> ga = GUIDOfRESTValue(a, &aguid);
+    const std::optional<QUuid> gb = GUIDOfRESTValue(b, &bguid);
+    if (ga && gb && (aguid || bguid)) return *ga == *gb;
     return obj->SameRESTValue(member, a, b);
 }
 
@@ -100,6 +137,55 @@ QJsonObject TQVRESTModule::ServerEntityJSON(IQV_RESTObject* obj, const QJsonObje
     TGenericDataSet data;
     restmetadata->UpdateDatasetFromJSON(entity, data, server);
     return WithoutDerivedMembers(obj, restmetadata->GetEntityJSONDataForUpdate(data, entity).ToObject());
+}
+
+namespace {
+
+// The members of `base` as changes of `reference`: those it sets otherwise ("set") and those it
+// lacks ("drop"). The base this client sends differs from the server's in a few spellings at
+// most, so that a local copy keeps little more than the server's base.
+QJsonObject BaseAsChanges(const QJsonObject& base, const QJsonObject& reference) {
+    QJsonObject set;
+    QJsonArray drop;
+    for (auto it = base.begin(); it != base.end(); ++it)
+        if (!reference.contains(it.key()) || reference.value(it.key()) != it.value()) set.insert(it.key(), it.value());
+    for (auto it = reference.begin(); it != reference.end(); ++it)
+        if (!base.contains(it.key())) drop.append(it.key());
+    return QJsonObject{{QStringLiteral("set"), set}, {QStringLiteral("drop"), drop}};
+}
+
+QJsonObject BaseFromChanges(QJsonObject reference, const QJsonObject& changes) {
+    const QJsonObject set = changes.value(QStringLiteral("set")).toObject();
+    for (auto it = set.begin(); it != set.end(); ++it) reference.insert(it.key(), it.value());
+    for (const QJsonValue& name : changes.value(QStringLiteral("drop")).toArray()) reference.remove(name.toString());
+    return reference;
+}
+
+QString AuditDateText(qint64 millis) {
+    return QStringLiteral("/Date(%1)/").arg(millis);
+}
+
+} // namespace
+
+QJsonObject TQVRESTModule::KeptBase(const IQV_RESTObject* obj) {
+    if (obj == nullptr || !obj->FRESTHasBase) return {};
+    const TAuditData audit = obj->GetAuditData();
+    return QJsonObject{{QStringLiteral("Ts_create"), AuditDateText(audit.Ts_create)},
+                       {QStringLiteral("Ts_modif"), AuditDateText(audit.Ts_modif)},
+                       {QStringLiteral("Created_by"), audit.Created_by},
+                       {QStringLiteral("Modified_by"), audit.Modified_by},
+                       {QStringLiteral("server"), obj->FRESTBaseServer},
+                       {QStringLiteral("local"), BaseAsChanges(obj->FRESTBaseLocal, obj->FRESTBaseServer)}};
+}
+
+void TQVRESTModule::TakeKeptBase(IQV_RESTObject* obj, const QJsonObject& kept) {
+    if (obj == nullptr || obj->FRESTHasBase || !kept.value(QStringLiteral("server")).isObject() ||
+        !kept.value(QStringLiteral("local")).isObject())
+        return;
+    obj->FRESTBaseServer = kept.value(QStringLiteral("server")).toObject();
+    obj->FRESTBaseLocal = BaseFromChanges(obj->FRESTBaseServer, kept.value(QStringLiteral("local")).toObject());
+    obj->FRESTHasBase = true;
+    obj->SetAuditDataJson(kept);
 }
 
 void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server) {
@@ -170,9 +256,7 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
                                                       QStringLiteral("%s, otherwise in detail")),
                                        {othertext});
             const int answer = AskYesNo(QStringLiteral("SYNC_CONFLICT"),
-                                        {obj->GetRESTDisplayName(),
-                                         LocalizeString(QStringLiteral("DATA_TEXT"), name.toUpper(), name), minetext,
-                                         othertext},
+                                        {obj->GetRESTDisplayName(), MemberCaption(name), minetext, othertext},
                                         0);
             keepmine = answer == mrYes || answer == mrYesToAll;
             Log(QStringLiteral("Entity: %1: %2 field %3 changed here (%4) and by another user (%5): %6")

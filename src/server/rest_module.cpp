@@ -470,6 +470,46 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
     return status;
 }
 
+bool TQVRESTModule::UploadingLocalCopy() {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr && services->CurrentEvent() != nullptr && !services->ServerEventOpen();
+}
+
+bool TQVRESTModule::UploadNeedsPut(IQV_RESTObject* obj, const QJsonObject& server, bool localcopy) {
+    // The local data decides such an object's values: whatever differs is written.
+    if (obj->MirrorsLocalData())
+        return !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, server));
+    if (GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
+        // The server's copy is the one this client holds: what differs from it is this user's.
+        // The open server event marks each change; a copy kept as a local file marks none, so
+        // there every difference is sent.
+        const bool put = (ChangedHere(obj) || localcopy) &&
+                         !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, server));
+        if (obj->IsModified() && !put) obj->SetModified(false);
+        return put;
+    }
+    if (!localcopy && !ChangedHere(obj) && obj->FRESTHasBase) {
+        // An unchanged copy that the server has since moved on from. (A copy kept as a local
+        // file marks no change: its base tells what changed, in the merge.)
+        TakeServerCopy(obj, server);
+        return false;
+    }
+    return MergeWithServer(obj, server);
+}
+
+int TQVRESTModule::UploadRESTObject(IQV_RESTObject* obj) {
+    if (!obj || Skipped() || !FRESTOnline) return 0;
+    QJsonObject server;
+    if (PerformReadJson(server, obj->GetRESTURI()) != 200 || !HasRESTAuditMembers(server)) {
+        // The server that has no such object gets it; for any other answer the PUT's own
+        // answer tells.
+        if (LastReadStatus() == 404) return CreateRESTObjectStatus(obj);
+        return UpdateRESTObjectStatus(obj);
+    }
+    if (!UploadNeedsPut(obj, server, UploadingLocalCopy())) return 200;
+    return UpdateRESTObjectStatus(obj);
+}
+
 TQVRESTModule::TUpdateCheck TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj) {
     if (obj->GetAuditData().Ts_create == 0) return TUpdateCheck::Send;
     // The user is being asked about this object already: the change goes after the answer.
@@ -693,6 +733,15 @@ bool TQVRESTModule::HoldsUnsavedChanges(IQV_RESTObject* obj) const {
            !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal);
 }
 
+qint64 TQVRESTModule::ListSeen(const QString& listuri) const {
+    return FListSeen.value(RESTURIKey(listuri), 0);
+}
+
+void TQVRESTModule::KeepListSeen(const QString& listuri, qint64 seen) {
+    const QString key = RESTURIKey(listuri);
+    if (seen > 0 && !FListSeen.contains(key)) FListSeen.insert(key, seen);
+}
+
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {
     if (!list || !FRESTOnline) return false;
     const QString entityname = list->GetRESTEntity();
@@ -839,11 +888,15 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (const QString& key : std::as_const(serverorder)) {
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
-            CreateFromServer(list, it.value());
+            // Another user's new object: what this client and the server agree on from now on,
+            // so that a later change on both sides asks only about the fields both changed.
+            if (IQV_RESTObject* created = CreateFromServer(list, it.value())) {
+                created->SetModified(false);
+                RememberBase(created, it.value());
+            }
         }
     } else {
-        IQVDataServices* services = GetDataServices();
-        const bool localcopy = services != nullptr && services->CurrentEvent() != nullptr && !services->ServerEventOpen();
+        const bool localcopy = UploadingLocalCopy();
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
             const QString key = RESTURIKey(uri);
@@ -860,23 +913,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 // This client holds it: it counts as seen, so that the object goes from the
                 // server once it goes here (a list written before and never read).
                 newest = std::max(newest, GetJSONDateMillis(srv, QStringLiteral("Ts_create")));
-                bool put = false;
-                if (obj->MirrorsLocalData()) {
-                    put = !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, srv));
-                } else if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
-                    // The server's copy is the one this client holds: what differs from it is
-                    // this user's. The open server event marks each change; a copy kept as a
-                    // local file marks none, so there every difference is sent.
-                    put = (ChangedHere(obj) || localcopy) &&
-                          !SameEntityJSON(obj, LocalEntityJSON(obj), ServerEntityJSON(obj, srv));
-                    if (obj->IsModified() && !put) obj->SetModified(false);
-                } else if (!ChangedHere(obj) && obj->FRESTHasBase) {
-                    // An unchanged copy that the server has since moved on from.
-                    TakeServerCopy(obj, srv);
-                } else {
-                    put = MergeWithServer(obj, srv);
-                }
-                if (put) queuePut(obj, uri, key);
+                if (UploadNeedsPut(obj, srv, localcopy)) queuePut(obj, uri, key);
             } else {
                 const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',

@@ -206,8 +206,13 @@ public:
     int CreateRESTObjectStatus(IQV_RESTObject* obj) override;
     int UpdateRESTObjectStatus(IQV_RESTObject* obj);
     int DeleteRESTObjectStatus(IQV_RESTObject* obj) override;
-    int DeleteRESTObjectForce(IQV_RESTObject* obj);
+    int DeleteRESTObjectForce(IQV_RESTObject* obj) override;
     int ReadRESTObjectStatus(IQV_RESTObject* obj);
+    // The upload of one object (local wins, as its list's upload does): created when the server
+    // has no such object; else written only with what differs from the server's copy, merged
+    // with what another user changed since this client's copy. The HTTP status; 200 when
+    // nothing needed sending, 0 when nothing was sent or answered.
+    int UploadRESTObject(IQV_RESTObject* obj) override;
     int ExistsRESTObject(IQV_RESTObject* obj);
     QJsonValue MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params) override;
 
@@ -221,6 +226,22 @@ public:
     // `taken` (when given) tells whether the server's copy was taken in at all: false when the
     // object was left as it is.
     bool MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server, bool* taken = nullptr);
+
+    // What this client and the server last agreed on about the object (its base and its audit
+    // data) as one JSON object, to be kept with a local copy of the event; empty without a
+    // base.
+    static QJsonObject KeptBase(const IQV_RESTObject* obj);
+    // An object read from a local copy takes the base kept with it (KeptBase), unless it has
+    // one already: the upload of the copy tells the fields this user changed from those
+    // another user changed since, and asks only about those both changed.
+    static void TakeKeptBase(IQV_RESTObject* obj, const QJsonObject& kept);
+
+    // The newest creation on the server this client has seen of the list (ms since 1970; 0
+    // when it never read the list): the upload deletes only server objects not newer than that.
+    // A local copy keeps it, and gives it back when it is opened again (only where this client
+    // saw nothing of the list).
+    qint64 ListSeen(const QString& listuri) const;
+    void KeepListSeen(const QString& listuri, qint64 seen);
 
     // List synchronisations; false when the server's answer was missing or refused (the list
     // is then unchanged).
@@ -420,6 +441,13 @@ private:
     enum class TUpdateCheck { Send, Settled, Later };
     static constexpr int kUpdateMergeRounds = 5;
     TUpdateCheck CheckBeforeUpdate(IQV_RESTObject* obj);
+    // The upload (local wins) of an object the server has, `server` its copy there: whether
+    // the PUT goes. What only this user changed goes; what another user changed since this
+    // client's copy is taken or merged, never overwritten.
+    bool UploadNeedsPut(IQV_RESTObject* obj, const QJsonObject& server, bool localcopy);
+    // Whether the event uploaded is a local file (a copy of a server event, or an event never
+    // there): it marks no change, so every difference from the server counts.
+    static bool UploadingLocalCopy();
     // Whether the program is loading or synchronising (the model changes without the user).
     bool HostLoadingOrSyncing() const;
     // Keeps an object's change for the next sign-in: a PUT in the queue, a POST among the

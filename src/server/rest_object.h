@@ -144,6 +144,9 @@ public:
         DeleteRESTObject(obj);
         return 0;
     }
+    // DELETE also while the program loads or synchronises (what it reads there may call for
+    // it); the HTTP status, 0 when nothing was sent or answered.
+    virtual int DeleteRESTObjectForce(IQV_RESTObject* obj) { return DeleteRESTObjectStatus(obj); }
     // Queues a modified object (a room record) for the batch sent when the program is idle;
     // ignored when offline, while loading or while synchronising.
     virtual void MarkModified(IQV_RESTObject* obj) { Q_UNUSED(obj); }
@@ -166,6 +169,15 @@ public:
         return 0;
     }
     virtual void UpdateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    // The upload of one object: created when the server has none of it, else written with
+    // what differs from the server's copy; the HTTP status (200 when nothing was to send).
+    virtual int UploadRESTObject(IQV_RESTObject* obj) {
+        if (ObjectStatus(obj) == 404)
+            CreateRESTObject(obj);
+        else
+            UpdateRESTObject(obj);
+        return 0;
+    }
     virtual void ReadRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     // ReadRESTObject with the server's answer: 200 when the object was read, else the HTTP
     // status the server answered (404: it has no such object); 0 when no answer came.

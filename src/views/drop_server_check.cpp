@@ -2,9 +2,11 @@
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/role.h"
 #include "eventdata/room_list.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "plan/guest_group.h"
 #include "plan/qv_object.h"
 #include "server/rest_object.h"
 #include "shell/window_shell.h"
@@ -32,11 +34,27 @@ QList<IQV_RESTObject*> TDropServerCheck::RoomsOf(std::initializer_list<const TQV
     return rooms;
 }
 
+namespace {
+
+// What the server keeps of an object: the object, or for the role of a guest group the group
+// (each program keeps the roles of its groups itself; the role goes with its group).
+IQV_RESTObject* KeptOnServerAs(IQV_RESTObject* obj) {
+    const auto* role = dynamic_cast<const TQV_Role*>(obj);
+    return role != nullptr && role->GuestGroup() != nullptr ? role->GuestGroup() : obj;
+}
+
+} // namespace
+
 TDropServerCheck::TDropServerCheck(const QList<IQV_RESTObject*>& targets, const QList<IQV_RESTObject*>& dragged) {
     IQVDataServices* services = GetDataServices();
     TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
     if (event == nullptr) return;
-    const QList<IQV_RESTObject*> gone = event->DeletedOnServerMeanwhile(targets + dragged);
+    QList<IQV_RESTObject*> asked;
+    for (IQV_RESTObject* obj : targets + dragged) asked.append(KeptOnServerAs(obj));
+    const QList<IQV_RESTObject*> goneonserver = event->DeletedOnServerMeanwhile(asked);
+    QList<IQV_RESTObject*> gone;
+    for (IQV_RESTObject* obj : targets + dragged)
+        if (obj != nullptr && !gone.contains(obj) && goneonserver.contains(KeptOnServerAs(obj))) gone.append(obj);
     qsizetype draggedGone = 0;
     for (IQV_RESTObject* obj : gone) {
         FGone.insert(obj);

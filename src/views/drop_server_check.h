@@ -20,8 +20,8 @@ class TDropServerCheck {
 public:
     // targets: what the drop lands on or changes (a room, a group, a guest); one of them gone
     // refuses the whole drop. dragged: what is dropped; those gone are left out of it. Each
-    // object found gone is said in the status bar and the log. Nothing is asked when the open
-    // event is not on the server.
+    // object found gone is said in the status bar and the log. A guest group's role is gone
+    // with its group. Nothing is asked when the open event is not on the server.
     TDropServerCheck(const QList<IQV_RESTObject*>& targets, const QList<IQV_RESTObject*>& dragged);
 
     // The rooms the plan objects belong to (each object's top group), as the server keeps them;

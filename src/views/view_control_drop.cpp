@@ -415,10 +415,15 @@ bool TQV_ViewControl::GuestDrop(const TGuestDragObject& drag, const QPoint& pt,
     if (drag.Count() == 1) {
         TQV_Guest* guest = guests.first();
         if (seat) {
-            seat->SetGuest(guest);
+            // Dropped on the seat he has, the guest stays: nothing changes for him.
+            const bool there = guest->GetSeat() == seat;
+            if (!there) seat->SetGuest(guest);
+            done = !there && guest->GetSeat() == seat;
             // The escort follows only a guest the seat has taken.
-            done = guest->GetSeat() == seat;
-            if (done && escort && !server.Gone(guest->Escort())) DropPlaceEscort(guest->Escort(), seat);
+            if ((done || there) && escort && !server.Gone(guest->Escort())) {
+                DropPlaceEscort(guest->Escort(), seat);
+                done = true;
+            }
         } else if (auto* table = dynamic_cast<TQV_Table*>(obj)) {
             table->SetGuest(guest);
             done = true;

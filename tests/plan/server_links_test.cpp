@@ -124,9 +124,9 @@ TEST_F(ServerLinks, SeatLinksAreSentAndServerLinksKeepOneSeatPerGuest) {
     TRoomSeating& seating = *Event.RoomSeating();
     seating.SeatGuest(s1, A);
     EXPECT_EQ(Client.Take(), QStringList{"Seating+"});
-    // Seating a guest on his own seat deletes and re-creates the link on the server.
+    // Seating a guest on his own seat changes nothing and sends nothing.
     EXPECT_EQ(seating.SeatGuest(s1, A), A);
-    EXPECT_EQ(Client.Take(), (QStringList{"Seating-", "Seating+", "Seating-", "Seating+"}));
+    EXPECT_TRUE(Client.Take().isEmpty());
     EXPECT_EQ(seating.GetSeat(A), s1);
     seating.UnseatGuest(A);
     EXPECT_EQ(Client.Take(), QStringList{"Seating-"});

@@ -239,6 +239,28 @@ TEST_F(TwoSessions, AFieldChangedByBothIsAskedAboutNotOverwritten) {
     }
 }
 
+// A guest session B makes reaches session A with the two-way synchronisation; then each
+// changes another field of it: A's next synchronisation asks nothing and both fields stay.
+TEST_F(TwoSessions, AGuestAnotherSessionMadeIsMergedFieldByField) {
+    TTestGuest* made = listb.Add();
+    made->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Eva"));
+    made->Data().SetField(QStringLiteral("CITY"), QStringLiteral("Bonn"));
+    ASSERT_TRUE(b.SyncRESTObjectList(&listb));
+    ASSERT_TRUE(a.SyncRESTObjectList(&lista));
+    TTestGuest* mine = lista.Find(QStringLiteral("Eva"));
+    ASSERT_NE(mine, nullptr);
+    Change(made, QStringLiteral("CITY"), QStringLiteral("Köln"));
+    ASSERT_TRUE(b.SyncRESTObjectList(&listb));
+    Change(mine, QStringLiteral("NOTES"), QStringLiteral("from A"));
+    ASSERT_TRUE(a.SyncRESTObjectList(&lista));
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << prompts.Asked.value(0).args.value(1).toString().toStdString();
+    EXPECT_EQ(mine->Data().GetField(QStringLiteral("CITY")), QStringLiteral("Köln"));
+    ASSERT_EQ(server.Dump(QStringLiteral("Guests")).size(), 1);
+    const QJsonObject stored = server.Dump(QStringLiteral("Guests")).begin()->toObject();
+    EXPECT_EQ(stored.value(QStringLiteral("CITY")).toString(), QStringLiteral("Köln"));
+    EXPECT_EQ(stored.value(QStringLiteral("NOTES")).toString(), QStringLiteral("from A"));
+}
+
 TEST_F(TwoSessions, DatesWithAZoneOffsetAreReadWithTheOffsetApplied) {
     server.Seed(QStringLiteral("Guests"), {Row(p, QStringLiteral("Ann"), QStringLiteral("Bonn"))});
     server.SetFaults({{QStringLiteral("offset_dates"), QStringLiteral("/Guests")}});

@@ -23,7 +23,11 @@
 #include "plan/table_factory.h"
 #include "server/guid_text.h"
 #include "server/rest_module.h"
+#include "shell/room_panes.h"
 #include "shell/server_host.h"
+#include "views/room_pane.h"
+#include "views/view_control.h"
+#include "controls/dock_controls.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -98,7 +102,10 @@ protected:
                                                              {QStringLiteral("EVT_TITLE"), QStringLiteral("Gala")}})});
         FServer.Seed(QStringLiteral("Guestgroups"), {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
                                                                   {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
-                                                                  {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
+                                                                  {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}}),
+                                                     CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                                  {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFriends)},
+                                                                  {QStringLiteral("GROUPNAME"), QStringLiteral("Friends")}})});
         QJsonArray guests;
         for (const auto& [first, person] : {std::pair{"Anna", FAnna}, std::pair{"Bert", FBert}, std::pair{"Carla", FCarla}}) {
             QJsonObject guest{{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
@@ -220,6 +227,23 @@ protected:
         }
         return deleted;
     }
+    // The writes (PUT, POST, DELETE) on resources that begin so since the request of that
+    // number, alone or in a batch.
+    QStringList Writes(qsizetype since, const QString& resource) const {
+        QStringList written;
+        const QJsonArray log = FServer.RequestLog();
+        const auto take = [&](const QJsonValue& request) {
+            const QString method = request[QStringLiteral("method")].toString();
+            const QString path = QUrl::fromPercentEncoding(request[QStringLiteral("path")].toString().toUtf8());
+            if (method != QLatin1String("GET") && path.section(u'/', -1).startsWith(resource)) written << method + u' ' + path;
+        };
+        for (qsizetype i = since; i < log.size(); ++i) {
+            if (log[i][QStringLiteral("sessid")].toString() == QLatin1String("other")) continue;
+            take(log[i]);
+            for (const QJsonValue& part : log[i][QStringLiteral("parts")].toArray()) take(part);
+        }
+        return written;
+    }
     QString StoredGuest(const QUuid& person, const QString& field) const {
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests")))
             if (v[QStringLiteral("Person_ID")].toString() == GUIDToText36(person)) return v[field].toString();
@@ -245,8 +269,44 @@ protected:
         TPlannerSession::Click(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Apply"));
         TPlannerSession::Settle();
     }
-    // What the server and the window hold after an upload that kept everything.
+    // The first table of the first room moved with the mouse in the Room Design, which is
+    // left again.
+    static void MoveFirstTable(TPlannerSession& s) {
+        ASSERT_TRUE(s.Menu({"View", "Room Design"}));
+        TQV_Group* room = s.Form().Hub()->EventData()->RoomList()->GetRoomGroup(0);
+        TTableView* page = nullptr;
+        for (TTableView* p : s.Form().RoomPanes()->TableViews())
+            if (p->Room() == room) page = p;
+        ASSERT_NE(page, nullptr);
+        s.Form().PageControl()->setCurrentWidget(page);
+        TPlannerSession::Settle();
+        TQV_Object* table = room->GetChild(0);
+        const TPoint before = table->GetTopLeft();
+        const TGPRect r = table->GetObjectWorldRect();
+        page->View()->ScrollIntoView(table);
+        TPlannerSession::Settle();
+        const TPoint p = page->View()->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+        const QPoint from(p.X, p.Y);
+        QTest::mousePress(page->View(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(page->View(), from + QPoint(30, 0));
+        QTest::mouseMove(page->View(), from + QPoint(60, 0));
+        QTest::mouseRelease(page->View(), Qt::LeftButton, {}, from + QPoint(60, 0));
+        TPlannerSession::Settle();
+        ASSERT_NE(table->GetTopLeft(), before) << "the table did not move";
+        ASSERT_TRUE(s.Menu({"View", "Guest Mode"}));
+    }
+    // The guest's group chosen in the guest form and applied.
+    static void ApplyGroup(TPlannerSession& s, const QString& first, const QString& group) {
+        ASSERT_NO_FATAL_FAILURE(OpenGuestInForm(s, first));
+        auto* field = TPlannerSession::FieldByLabel<QComboBox>(GuestFormPage(s, QStringLiteral("At the event")), QStringLiteral("Group"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(TPlannerSession::Choose(field, group));
+        TPlannerSession::Click(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Apply"));
+        TPlannerSession::Settle();
+    }
+    // What the server and the window hold after an upload that kept everything. The event, unchanged, was not written.
     void ExpectAllKept(TPlannerSession& s, qsizetype since) const {
+        EXPECT_TRUE(Writes(since, QStringLiteral("Events(")).isEmpty()) << Writes(since, QStringLiteral("Events(")).join(u'\n').toStdString();
         EXPECT_EQ(StoredRelations(), FSeeded);
         EXPECT_EQ(WindowRelations(s), FSeeded);
         EXPECT_TRUE(Deletions(since).isEmpty()) << Deletions(since).join(u'\n').toStdString();
@@ -257,7 +317,7 @@ protected:
         ASSERT_TRUE(role && face);
         EXPECT_EQ(role->GetImageIndex(), face->ImageIndex());
         // The group, the room, the seat and the ticket.
-        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 2);
         EXPECT_EQ(StoredGuest(FAnna, QStringLiteral("FK_guestgroup_ID")), GUIDToText36(FFamily));
         EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 1);
         const QJsonObject seatings = FServer.Dump(QStringLiteral("Seatings"));
@@ -284,6 +344,7 @@ protected:
     QUuid FCarla = QUuid::createUuid();
     QUuid FFace = QUuid::createUuid();
     QUuid FFamily = QUuid::createUuid();
+    QUuid FFriends = QUuid::createUuid();
     QUuid FHall = QUuid::createUuid();
     QUuid FSeat;
     const QStringList FSeeded{QStringLiteral("Anna>Bert:LINK0:5"), QStringLiteral("Anna>Carla:ESCORT0:5"),
@@ -335,10 +396,13 @@ void ServerLocalCopy::UploadKeepsWhatTheCopyHolds() {
         EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
     }
 
-    // The next session opens the copy (written before the change above), changes another
-    // guest and uploads it. The copy knows no longer which copy of the server it was made
-    // from: each field that differs from the server is asked about; the planner keeps the city
-    // typed now and takes the server's other fields.
+    // The next session opens the copy (written before the changes above), and the planner
+    // changes Carla's city and moves Bert from Family to Friends, while the other user's
+    // program writes Carla's city too and takes Bert out of Family. The upload asks only
+    // about what both changed, naming each field and group as the guest form does: the planner
+    // keeps the city typed now and takes the other user's choice of no group. What only the other users changed
+    // (Anna's notes, Bert's city of the first session) is taken without a question, and the
+    // event, unchanged, is not written. A guest the other user made meanwhile stays.
     TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
     s.OnFileDialog(copy);
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
@@ -346,23 +410,40 @@ void ServerLocalCopy::UploadKeepsWhatTheCopyHolds() {
     ASSERT_EQ(WindowRelations(s), FSeeded);
     ASSERT_TRUE(s.Menu({"View", "Guests"}));
     ASSERT_NO_FATAL_FAILURE(ApplyCity(s, QStringLiteral("Carla"), QStringLiteral("Köln")));
+    ASSERT_NO_FATAL_FAILURE(ApplyGroup(s, QStringLiteral("Bert"), QStringLiteral("Friends")));
+    for (const auto& [person, member, value] : {std::tuple{FCarla, "CITY", QStringLiteral("Bremen")},
+                                                std::tuple{FBert, "FK_guestgroup_ID", QString()}})
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Guests(FK_event_ID=%1,Person_ID=%2)")
+                                                     .arg(GUIDToODataLiteral(FEvent), GUIDToODataLiteral(person)),
+                                          {{QLatin1String(member), value}}),
+                  204);
+    // The other user's program makes a guest, which the copy never had.
+    const QUuid dora = QUuid::createUuid();
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guests"),
+                                      {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                       {QStringLiteral("Person_ID"), GUIDToText36(dora)},
+                                       {QStringLiteral("FIRSTNAME"), QStringLiteral("Dora")}}),
+              201);
     const qsizetype before = FServer.RequestLog().size();
     QStringList asked;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         s.OnDialog(QStringLiteral("MessageForm"), [&asked](QWidget* d) {
             auto* label = d->findChild<QLabel*>(QStringLiteral("Message"));
-            asked << (label ? label->text().section(u'\n', 0, 0) : QString());
+            asked << (label ? label->text().section(u'\n', 0, 2) : QString());
             TPlannerSession::Click(d, asked.last().startsWith(QLatin1String("Carla")) ? QStringLiteral("Yes") : QStringLiteral("No"));
         });
     s.LetPass(QStringLiteral("ServerWaitForm"));
     ASSERT_TRUE(s.Menu({"File", "Upload to Server"}));
     asked.sort();
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("Anna Meier: the field NOTES was changed here and by another user."),
-                                  QStringLiteral("Bert Meier: the field City was changed here and by another user."),
-                                  QStringLiteral("Carla Meier: the field City was changed here and by another user.")}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Bert Meier: the field Group was changed here and by another user.\n"
+                                                 "Your value: Friends\nThe other user's value: <no group>"),
+                                  QStringLiteral("Carla Meier: the field City was changed here and by another user.\n"
+                                                 "Your value: Köln\nThe other user's value: Bremen")}));
     EXPECT_EQ(StoredGuest(FCarla, QStringLiteral("CITY")), QStringLiteral("Köln"));
     EXPECT_EQ(StoredGuest(FBert, QStringLiteral("CITY")), QStringLiteral("Berlin"));
+    EXPECT_EQ(StoredGuest(FBert, QStringLiteral("FK_guestgroup_ID")), QString());
     EXPECT_EQ(StoredGuest(FAnna, QStringLiteral("NOTES")), QStringLiteral("vegan"));
+    EXPECT_EQ(StoredGuest(dora, QStringLiteral("FIRSTNAME")), QStringLiteral("Dora")) << "the other user's new guest was deleted";
     ASSERT_NO_FATAL_FAILURE(ExpectAllKept(s, before));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
 }
@@ -437,13 +518,15 @@ TEST_F(ServerLocalCopy, TheGuestFormNamesTheEscort) {
 // A server that keeps more of a guest and a group than this program needs, each in its own
 // spelling: a guest's picture as the zero key where it has none, the group id of a guest
 // (which this program works out from the guest's group) empty, no picture and no colours of a
-// group, a room's plan without its name and without the copies of its key.
+// group, a room's plan without its name and without the copies of its key, and the root role's
+// picture as the zero key in a member it declares as text.
 class ServerLocalCopySpellings : public ServerLocalCopy {
 protected:
     ServerLocalCopySpellings()
         : ServerLocalCopy({QStringLiteral("--declare"),
                            QStringLiteral("Guest:IMAGE=Edm.Guid,GROUPID;"
-                                          "Guestgroup:GROUPID,IMAGE=Edm.Guid,FK_image_ID=Edm.Guid,Groupcolor,Groupentrycolor")}) {}
+                                          "Guestgroup:GROUPID,IMAGE=Edm.Guid,FK_image_ID=Edm.Guid,Groupcolor,Groupentrycolor;"
+                                          "Role:IMAGE")}) {}
     void SetUp() override {
         ServerLocalCopy::SetUp();
         QJsonArray guests;
@@ -461,6 +544,7 @@ protected:
                                                             {QStringLiteral("Rolename"), QStringLiteral("All guests")},
                                                             {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
                                                             {QStringLiteral("Roleinfo"), QStringLiteral("Everybody invited to the event.")},
+                                                            {QStringLiteral("IMAGE"), QStringLiteral("00000000-0000-0000-0000-000000000000")},
                                                             {QStringLiteral("Member_roles"), QStringLiteral("300")}})});
     }
 };
@@ -507,11 +591,20 @@ TEST_F(ServerLocalCopySpellings, AnUnchangedCopyAsksNothingAndARoomIsAskedAboutI
                                       {{QStringLiteral("Layout_data"), QString::fromUtf8(buf.data())}}),
               204);
 
-    // The copy opened again knows no longer which plan it was made from: the upload asks about
-    // the plan, by its tables, in a dialog of the usual size; the planner takes the new one.
+    // The copy opened again keeps the plan it was made from: the upload takes the other user's
+    // plan without a question.
     s.OnFileDialog(copy);
-    s.OnMessage(QStringLiteral("No"));
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    ASSERT_TRUE(s.Menu({"File", "Upload to Server"}));
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+    EXPECT_EQ(s.Form().Hub()->EventData()->RoomList()->GetRoomGroup(0)->GetChildCount(), 2) << "the other user's plan was not taken";
+
+    // Opened once more, the planner moves Hall's table in the Room Design: the upload asks about
+    // the plan both changed, by its tables, in a dialog of the usual size; the planner takes
+    // the new one.
+    s.OnFileDialog(copy);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    ASSERT_NO_FATAL_FAILURE(MoveFirstTable(s));
     QString asked;
     s.OnDialog(QStringLiteral("MessageForm"), [&asked](QWidget* d) {
         if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) asked = label->text();

@@ -2,8 +2,7 @@
 // the poll (and File > Synchronize) takes them out of every window, menu, list and form that
 // showed them, and a form in the middle of an edit says that its record went.
 
-#include "common/odata_test_server.h"
-#include "common/planner_session.h"
+#include "server_event_fixture.h"
 #include "controls/dock_controls.h"
 #include "controls/small_controls.h"
 #include "controls/string_grid.h"
@@ -72,294 +71,13 @@
 namespace qv {
 namespace {
 
+using test::Kept;
+using test::kNoPlace;
 using test::TPlannerSession;
 
-const QString kNoPlace = QStringLiteral("00000000-0000-0000-0000-000000000000");
-
-QJsonObject Kept(QJsonObject row) {
-    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
-    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
-    return row;
-}
-
-class ServerRemovals : public ::testing::Test {
+class ServerRemovals : public test::TServerEventFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(FServer.Running());
-        const QString event = GUIDToText36(FEvent);
-        FServer.Seed(QStringLiteral("Events"), {Kept({{QStringLiteral("Event_ID"), event},
-                                                      {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
-        QJsonArray guests;
-        for (int i = 0; i < 3; ++i)
-            guests.append(Kept({{QStringLiteral("FK_event_ID"), event},
-                                {QStringLiteral("Person_ID"), GUIDToText36(FGuests[i])},
-                                {QStringLiteral("FIRSTNAME"), QLatin1String(kFirst[i])},
-                                {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
-                                {QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)},
-                                {QStringLiteral("INVITED"), true}}));
-        FServer.Seed(QStringLiteral("Guests"), guests);
-        FServer.Seed(QStringLiteral("Guestgroups"), {Kept({{QStringLiteral("FK_event_ID"), event},
-                                                           {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
-                                                           {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
-        FProgram = std::make_unique<test::TServerProgramDir>(FServer.URL());
-        S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
-        S->LetPass(QStringLiteral("ServerWaitForm"));
-    }
     void TearDown() override { delete TFormRoleManager::Instance(false); }
-
-    // The rooms "Hall" (a table of four) and "Terrace" (a table of two, or without tables) on
-    // the server, the three guests seated in Hall with the seat numbers of its seats published,
-    // as the program that made them leaves them. Made once the program runs: its table library
-    // sizes the seats.
-    void SeedRooms(int terraceseats = 2) {
-        QJsonArray rooms, infos, seatings;
-        const QString event = GUIDToText36(FEvent);
-        for (const auto& [guid, name, count] : {std::tuple{FHall, "Hall", 4}, std::tuple{FTerrace, "Terrace", terraceseats}}) {
-            QList<std::pair<QString, QString>> seats;
-            rooms.append(RoomRow(guid, QLatin1String(name), count, &seats));
-            for (const auto& [seat, number] : std::as_const(seats)) {
-                if (guid == FHall) FHallSeats << seat;
-                infos.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), seat},
-                                   {QStringLiteral("SeatID"), number}, {QStringLiteral("TableID"), QStringLiteral("Table 1")}}));
-            }
-        }
-        for (int i = 0; i < 3; ++i)
-            seatings.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), FHallSeats[i]},
-                                  {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[i])}}));
-        FServer.Seed(QStringLiteral("EventRoomlayouts"), rooms);
-        FServer.Seed(QStringLiteral("Seatinfos"), infos);
-        FServer.Seed(QStringLiteral("Seatings"), seatings);
-    }
-    // The root role "All guests" with its one member role, Sommeliers (300), with the picture
-    // when given.
-    void SeedSommeliers(const QString& picture = QString()) const {
-        const QString event = GUIDToText36(FEvent);
-        QJsonObject sommeliers{{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
-                               {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}};
-        if (!picture.isEmpty()) sommeliers.insert(QStringLiteral("FK_image_ID"), picture);
-        FServer.Seed(QStringLiteral("Roles"),
-                     {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
-                            {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
-                            {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
-                      Kept(sommeliers)});
-    }
-    // Dora Meier, invited and without a seat; her key.
-    QUuid SeedDora() const {
-        const QUuid dora = QUuid::createUuid();
-        FServer.Seed(QStringLiteral("Guests"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
-                                                      {QStringLiteral("Person_ID"), GUIDToText36(dora)},
-                                                      {QStringLiteral("FIRSTNAME"), QStringLiteral("Dora")},
-                                                      {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
-                                                      {QStringLiteral("INVITED"), true}})});
-        return dora;
-    }
-    // A room's server row: a plan with one round table of the seats ("Table 1"), none without
-    // seats; the seats' keys and numbers go to *seats.
-    QJsonObject RoomRow(const QUuid& guid, const QString& name, int count,
-                        QList<std::pair<QString, QString>>* seats = nullptr) const {
-        TQV_Group plan(guid, nullptr, TGPRect{0, 0, 900, 700});
-        plan.SetObjectName(name);
-        if (count > 0) {
-            std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(count, 0, QStringLiteral("rctable2"), false);
-            table->MoveAbsolute(300, 300);
-            TQV_Table* t = table.get();
-            plan.AddChild(table.release());
-            for (qint32 k = 0; seats && k < t->GetSeatCount(); ++k)
-                seats->append({GUIDToText36(t->GetSeat(k)->EGUID()), t->GetSeat(k)->SeatID()});
-        }
-        QBuffer buf;
-        buf.open(QIODevice::WriteOnly);
-        plan.WriteXML(buf);
-        return Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
-                     {QStringLiteral("FK_location_ID"), kNoPlace},
-                     {QStringLiteral("FK_roomlayout_ID"), GUIDToText36(guid)},
-                     {QStringLiteral("Layout_name"), name},
-                     {QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}});
-    }
-    void OpenEvent() {
-        ASSERT_TRUE(S->Menu({"File", "Load from Server"}));
-        ASSERT_EQ(Event()->EEventID(), FEvent);
-    }
-
-    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
-    TRoomList* Rooms() const { return Event()->RoomList(); }
-    TRoom* RoomNamed(const QString& name) const {
-        for (qint32 i = 0; i < Rooms()->Count(); ++i)
-            if (Rooms()->GetRoom(i)->GetName() == name) return Rooms()->GetRoom(i);
-        return nullptr;
-    }
-    TQV_Guest* Guest(int i) const { return Event()->GuestList()->GuestFromGUID(FGuests[i]); }
-    QTabWidget* Pages() const { return S->Form().PageControl(); }
-    // The room pages, and the plan each shows.
-    QList<TTableView*> RoomPages() const { return S->Form().RoomPanes()->TableViews(); }
-    QString RoomResource(const QUuid& room) const {
-        return QStringLiteral("EventRoomlayouts(FK_event_ID=guid'%1',FK_location_ID=guid'%2',FK_roomlayout_ID=guid'%3')")
-            .arg(GUIDToText36(FEvent), kNoPlace, GUIDToText36(room));
-    }
-    // The program's polls until the condition holds, and the view updates that follow.
-    void PollUntil(const std::function<bool()>& done, const char* what) const {
-        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            if (!module->FetchBusy()) S->Form().ServerHost()->PollTick();
-            return done();
-        }, 20000)) << what;
-        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->FetchBusy(); }, 20000));
-        TPlannerSession::Settle();
-    }
-    // The program's next polls (each reads the trackers), and what they brought.
-    void Polls(int count) const {
-        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
-        const auto trackerReads = [this] {
-            int reads = 0;
-            for (const QJsonValue& r : FServer.RequestLog())
-                reads += r[QStringLiteral("path")].toString().contains(QLatin1String("Modiftrackers")) ? 1 : 0;
-            return reads;
-        };
-        const int before = trackerReads();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            if (module->FetchBusy()) return false;
-            if (trackerReads() >= before + count) return true;
-            S->Form().ServerHost()->PollTick();
-            return false;
-        }, 20000)) << "the program does not poll";
-        TPlannerSession::Settle();
-    }
-    // Whether every room page shows a room of the event, or none.
-    bool PagesShowLiveRooms() const {
-        for (TTableView* page : RoomPages()) {
-            bool live = page->Room() == nullptr;
-            for (qint32 i = 0; i < Rooms()->Count(); ++i) live = live || page->Room() == Rooms()->GetRoomGroup(i);
-            if (!live) return false;
-        }
-        return true;
-    }
-    // What a tree shows, row by row, its columns joined by "|".
-    static QStringList TreeRows(QTreeView* tree) {
-        QStringList rows;
-        QAbstractItemModel* model = tree->model();
-        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-            for (int r = 0; r < model->rowCount(parent); ++r) {
-                QStringList cells;
-                for (int c = 0; c < model->columnCount(parent); ++c) cells << model->index(r, c, parent).data().toString();
-                rows << cells.join(u'|');
-                walk(model->index(r, 0, parent));
-            }
-        };
-        walk({});
-        return rows;
-    }
-    QStringList SeatList() const { return TreeRows(S->Form().GuestWindows()->SeatTreeForm()->SeatTreeviewFrame()->Tree()); }
-
-    // The context menu of the row of the guest list (View > Guests) that shows the text.
-    void GuestListMenu(const QString& text, const QStringList& path) const {
-        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
-        const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                          Qt::MatchContains | Qt::MatchRecursive);
-        ASSERT_EQ(rows.size(), 1) << "the guest list does not show " << text.toStdString();
-        tree->scrollTo(rows.first());
-        const QRect row = tree->visualRect(rows.first());
-        const QPoint at(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, path));
-    }
-    QString GroupResource(const QUuid& group) const {
-        return QStringLiteral("Guestgroups(FK_event_ID=guid'%1',Guestgroup_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(group));
-    }
-    QString GuestResource(const QUuid& guest) const {
-        return QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(guest));
-    }
-    // The page of the room, in front.
-    TTableView* ShowRoom(const QString& name) const {
-        TRoom* room = RoomNamed(name);
-        for (TTableView* page : RoomPages())
-            if (room && page->Room() == room->group()) {
-                Pages()->setCurrentWidget(page);
-                TPlannerSession::Settle();
-                return page;
-            }
-        ADD_FAILURE() << name.toStdString() << " has no page";
-        return nullptr;
-    }
-    // The guest list's row that shows the text, clicked; the drag that the list's drag start
-    // makes of the selection, begun and held (the program's polls wait while it runs). The
-    // caller drops its data and ends it by deleting it.
-    QDrag* HoldGuestDrag(const QString& text) const {
-        TGuestTreeviewFrame* frame = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
-        QTreeView* tree = frame->Tree();
-        const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                          Qt::MatchContains | Qt::MatchRecursive);
-        if (rows.size() != 1) {
-            ADD_FAILURE() << "the guest list does not show " << text.toStdString();
-            return nullptr;
-        }
-        tree->scrollTo(rows.first());
-        const QRect row = tree->visualRect(rows.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y()));
-        TPlannerSession::Settle();
-        std::unique_ptr<TGuestDragObject> drag = frame->MakeDragObject();
-        if (!drag) {
-            ADD_FAILURE() << "the guest list drags nothing";
-            return nullptr;
-        }
-        return MakePlanDrag(tree->viewport(), std::move(drag));
-    }
-    // The rooms and Dora on the server, the event open in the seating mode with Hall's page in
-    // front; Hall's free seat and a point on it.
-    struct THallSeating {
-        QUuid dora;
-        TTableView* page = nullptr;
-        TQV_Seat* free = nullptr;
-        QPoint at;
-    };
-    void OpenHallForSeating(THallSeating& h) {
-        SeedRooms();
-        h.dora = SeedDora();
-        ASSERT_NO_FATAL_FAILURE(OpenEvent());
-        ASSERT_TRUE(S->Menu({"View", "Seating"}));
-        h.page = ShowRoom(QStringLiteral("Hall"));
-        ASSERT_NE(h.page, nullptr);
-        h.free = Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[3]));
-        ASSERT_TRUE(h.free && !h.free->GetGuest());
-        h.at = OnSeat(h.page->View(), h.free);
-    }
-    // A point on the seat in the room view.
-    static QPoint OnSeat(TQV_ViewControl* view, const TQV_Seat* seat) {
-        view->ScrollIntoView(const_cast<TQV_Seat*>(seat));
-        TPlannerSession::Settle();
-        const TGPRect r = seat->GetObjectWorldRect();
-        const TPoint p = view->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
-        return {p.X, p.Y};
-    }
-    // The line the status bar shows once no passing hint covers it.
-    QString StatusText() const {
-        S->Form().statusBar()->clearMessage();
-        TPlannerSession::Settle();
-        auto* status = S->Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
-        return status && status->isVisible() ? status->text() : QString();
-    }
-    // Who sits where on the server: seat to guest.
-    QMap<QString, QString> SeatingsOnServer() const {
-        QMap<QString, QString> out;
-        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatings")))
-            out.insert(v[QStringLiteral("FK_seat_ID")].toString(), v[QStringLiteral("FK_person_ID")].toString());
-        return out;
-    }
-    // Waits until the server has confirmed or refused every change of this program.
-    void WaitUntilSent() const {
-        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
-        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
-    }
-
-    static constexpr const char* kFirst[3] = {"Anna", "Bert", "Cora"};
-    test::TODataTestServer FServer{test::SourceDir()};
-    std::unique_ptr<test::TServerProgramDir> FProgram;
-    QUuid FEvent = QUuid::createUuid();
-    QUuid FHall = QUuid::createUuid();
-    QUuid FTerrace = QUuid::createUuid();
-    QUuid FFamily = QUuid::createUuid();
-    QUuid FGuests[3] = {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
-    QStringList FHallSeats;
-    std::unique_ptr<TPlannerSession> S;
 };
 
 // Another user deletes the room whose page is in front, three guests seated in it, as that
@@ -756,8 +474,8 @@ TEST_F(ServerRemovals, AGuestDeletedDuringTheDragIsSeatedNowhere) {
 
 // Another user seats Dora on Hall's free seat while this planner drags Bert there (the polls
 // wait while the drag runs): the server refuses Bert's seating of the seat, the status bar and
-// the log say so, Bert keeps his own seat here and on the server, and the next poll shows
-// Dora on the seat. File > Synchronize then loses nobody's seating.
+// the log say so and where Bert sits, Bert keeps his own seat here and on the server, and the
+// next poll shows Dora on the seat. File > Synchronize then loses nobody's seating.
 TEST_F(ServerRemovals, ASeatAnotherUserTookDuringTheDragIsSaidAsAConflict) {
     THallSeating h;
     ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
@@ -775,9 +493,8 @@ TEST_F(ServerRemovals, ASeatAnotherUserTookDuringTheDragIsSaidAsAConflict) {
     delete drag;
     EXPECT_NE(h.free->GetGuest(), Guest(1)) << "the view shows a seating the server refused";
     EXPECT_EQ(Guest(1)->GetSeat(), berts) << "Bert lost his seat";
-    const QString said = StatusText();
-    EXPECT_TRUE(said.contains(QStringLiteral("was taken by another user")) && said.contains(QStringLiteral("Bert Meier")))
-        << said.toStdString();
+    // Said with where Bert sits now.
+    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Bert Meier stays on Seat 2 at Table 1"));
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_seat_taken_during_drag.png"));
     const QMap<QString, QString> expected{{FHallSeats[0], GUIDToText36(FGuests[0])}, {FHallSeats[1], GUIDToText36(FGuests[1])},
                                           {FHallSeats[2], GUIDToText36(FGuests[2])}, {FHallSeats[3], GUIDToText36(h.dora)}};
@@ -810,18 +527,7 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
     THallSeating h;
     ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
     TRoleConfig* roles = S->Form().Hub()->RoleConfig();
-    // The role's row in the Role Manager clicked, and the drag the tree makes of it begun.
-    const auto holdRole = [this](const QString& name) -> QDrag* {
-        EXPECT_TRUE(S->Menu({"Seating", "Role Manager"}));
-        TFormRoleManager* manager = TFormRoleManager::Instance(false);
-        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
-        const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
-        if (found.size() != 1) return nullptr;
-        tree->scrollTo(found.first()->index());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
-        std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
-        return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
-    };
+    const auto holdRole = [this](const QString& name) { return HoldRoleDrag(name); };
     // Another user's program deletes a role: the root role lets go of it first.
     const auto deleteRole = [this, &event](int id, const QString& rootMembers) {
         EXPECT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
@@ -956,6 +662,46 @@ TEST_F(ServerRemovals, EveryDropOfSomethingAnotherUserDeletesSaysSo) {
     EXPECT_TRUE(FServer.Dump(QStringLiteral("EventRoomlayouts")).isEmpty()) << "a deleted room came back to the server";
     EXPECT_TRUE(serverDora().value(QStringLiteral("FK_guestgroup_ID")).toString().isEmpty());
     EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(h.dora)));
+}
+
+// Another user deletes the group Family while this planner drags the group's role from the Role
+// Manager onto Hall's free seat or onto its table: the role goes with its group, and the drop
+// gives no seat a role that is gone and says so, as the drops of other deleted things do.
+TEST_F(ServerRemovals, AGroupsRoleWhoseGroupAnotherUserDeletesDuringTheDragIsNotDropped) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    const QPoint onTable = [&] {
+        const TGPRect r = h.free->ETable()->GetObjectWorldRect();
+        const TPoint p = h.page->View()->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+        return QPoint(p.X, p.Y);
+    }();
+    const struct {
+        const char* name;
+        QPoint at;
+    } cases[] = {{"onto the free seat", h.at}, {"onto the table", onTable}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Event()->GroupList()->Count() == 0) {
+            // The group again, made by the other user.
+            ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guestgroups"),
+                                              {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                               {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+                                               {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}}),
+                      201);
+            ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Event()->GroupList()->Count() == 1; }, "the group does not come"));
+        }
+        QDrag* drag = HoldRoleDrag(QStringLiteral("Members of Group 'Family'"));
+        ASSERT_NE(drag, nullptr);
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", GroupResource(FFamily), {}), 204);
+        ASSERT_NO_FATAL_FAILURE(Polls(1));
+        ShowRoom(QStringLiteral("Hall"));
+        test::DropOn(h.page->View(), *drag->mimeData(), c.at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+        delete drag;
+        EXPECT_EQ(StatusText(), QStringLiteral("Members of Group 'Family' was deleted by another user and was not dropped"));
+        for (TQV_Seat* seat : dynamic_cast<TQV_Table*>(h.free->ETable())->Seats()) EXPECT_EQ(seat->ESeatRole(), -1) << seat->GetDisplayName().toStdString();
+        ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Event()->GroupList()->Count() == 0; }, "the deleted group stays"));
+    }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_group_role_drop_refused.png"));
 }
 
 // Changes of this planner's to what another user deletes before the poll brings the deletion:
