@@ -6,6 +6,7 @@
 #include "foundation/errors.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "reports/report_output.h"
 #include "server/rest_object.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ IQVRESTClient* OnlineClient() {
 // Writes the user's card file and the event database's card data; the reasons of failures
 // joined by line breaks.
 bool WriteUserCards(QString* error) {
+    // Place cards and tickets print the layouts as they are now.
+    NoteReportSourcesChanged();
     QStringList reasons;
     TQVCardStore& store = ProgramCards();
     const QString file = GetUserDataPath(QLatin1String(UserCardFileName));

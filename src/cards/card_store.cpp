@@ -12,6 +12,7 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "reports/report_output.h"
 #include "server/rest_object.h"
 
 #include <QDir>
@@ -102,6 +103,7 @@ QStringList CardFiles(const QString& folder) {
 
 void TQVCardStore::ScanForCards(const QString& programfolder, const QString& userfolder, IQVRESTClient* client,
                                 const QString& eventdatabase, TGenericDataSet* localdata) {
+    NoteReportSourcesChanged();
     for (const QString& f : CardFiles(programfolder)) ReadCardFile(f, false);
     if (client != nullptr && client->IsOnline())
         SyncWithServer(*client);

@@ -26,6 +26,7 @@
 #include "server/modif_tracking.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -120,7 +121,9 @@ void TQV_Event::SetModified(bool bValue) {
     const bool changed = FModified != bValue;
     FModified = bValue;
     FAutoSaveModified = bValue;
-    SetLastModified();
+    // Saved (or just opened) is no change of what the event holds.
+    if (bValue) SetLastModified();
+    else FLastModified = CurrentTickCount();
     // The event is the one keeper of the flag: whoever changed it, the caption follows.
     if (changed)
         if (IQVDataServices* services = GetDataServices()) services->EventModifiedChanged(this);
@@ -128,7 +131,16 @@ void TQV_Event::SetModified(bool bValue) {
 
 void TQV_Event::SetLastModified() {
     FLastModified = CurrentTickCount();
-    ++FChangeCount;
+    NoteChange();
+}
+
+quint64 TQV_Event::NextChangeNumber() {
+    static std::atomic<quint64> changes{0};
+    return ++changes;
+}
+
+void TQV_Event::NoteChange() {
+    FChangeCount = NextChangeNumber();
 }
 
 void TQV_Event::SetEModified(bool value) {
@@ -136,10 +148,14 @@ void TQV_Event::SetEModified(bool value) {
     if (services != nullptr && services->IsLoading()) return;
     // While the program synchronises with the server, what changes is what other users wrote:
     // nothing of this user's becomes unsaved by it.
-    if (value && services != nullptr && services->IsSyncing()) return;
+    if (value && services != nullptr && services->IsSyncing()) {
+        NoteChange();
+        return;
+    }
     if (value == FModified) {
         FAutoSaveModified = value;
-        SetLastModified();
+        if (value) SetLastModified();
+        else FLastModified = CurrentTickCount();
         return;
     }
     SetModified(value);

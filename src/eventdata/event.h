@@ -157,9 +157,13 @@ public:
     void SetLastModified();
     // The tick count (milliseconds) of the last change of the event data.
     quint32 GetLastModified() const { return FLastModified; }
-    // Counts every change of the event data (every SetLastModified); never wraps in practice.
-    // Readers that cache values computed from the event compare it for inequality.
+    // Changes with every change of the event data: this user's (every SetLastModified), and
+    // what arrives from other users on the server or reaches the listener lists (NoteChange).
+    // Saving changes nothing. The numbers are drawn from one counter of the program, so no two
+    // events, and no event opened again, share one; never wraps in practice. Readers that cache
+    // values computed from the event (labels, report pages) compare it for inequality.
     quint64 GetChangeCount() const { return FChangeCount; }
+    void NoteChange();
     // True while an automatic seating works on the event: actions that change guests, seats,
     // tables or relations check it and refuse to run, since the seater's workers read them.
     bool IsBusy() const { return FBusy; }
@@ -215,7 +219,8 @@ private:
     bool FModified = false;
     bool FAutoSaveModified = false;
     quint32 FLastModified = 0;
-    quint64 FChangeCount = 0;
+    static quint64 NextChangeNumber();
+    quint64 FChangeCount = NextChangeNumber();
     bool FBusy = false;
     bool FGoneFromServer = false;
 };

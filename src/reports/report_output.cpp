@@ -1,6 +1,8 @@
 #include "reports/report_output.h"
 
+#include "eventdata/event.h"
 #include "foundation/errors.h"
+#include "foundation/localization.h"
 #include "reports/layout/layout_engine.h"
 #include "reports/layout/layout_output.h"
 #include "reports/report_document.h"
@@ -14,6 +16,21 @@ QStringList RunReportPages(TQV_Report& report) {
     TLayoutEngine engine;
     report.Document()->Execute(engine);
     return engine.Execute();
+}
+
+namespace {
+
+quint64 gProgramChanges = 0;
+
+} // namespace
+
+TReportSources CurrentReportSources(const TQV_Report& report) {
+    const TQV_Event* event = report.Event();
+    return {event ? event->GetChangeCount() : 0, gProgramChanges, GetLanguage()};
+}
+
+void NoteReportSourcesChanged() {
+    ++gProgramChanges;
 }
 
 QString CodesNotDrawnList(TQV_Report& report) {

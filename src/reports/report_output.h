@@ -19,6 +19,21 @@ QStringList RunReportPages(TQV_Report& report);
 // then how many more); empty when every code was drawn. Shown as "TICKET_CODES_NOT_DRAWN".
 QString CodesNotDrawnList(TQV_Report& report);
 
+// What a report's pages are made of, as it stands now: the changes of the report's event (guests,
+// groups, seatings, rooms, relations, tickets, roles, event data, the report's own settings …),
+// the program's own sources (card layouts and formats, settings) and the language. Pages made
+// under one stamp are out of date under any other.
+struct TReportSources {
+    quint64 EventChanges = 0;
+    quint64 ProgramChanges = 0;
+    QString Language;
+    bool operator==(const TReportSources& other) const = default;
+};
+TReportSources CurrentReportSources(const TQV_Report& report);
+// The program's own sources of reports changed: a card layout or format stored, removed or taken
+// from the server, the settings read again.
+void NoteReportSourcesChanged();
+
 // Runs the report and writes it as a PDF file. Returns the reason of a failure, empty when
 // all went well.
 QString SaveReportPDF(TQV_Report& report, const QString& filename);

@@ -44,6 +44,7 @@
 #include "foundation/truetype_font_map.h"
 #include "reports/tmf/tmf_painter_driver.h"
 #include "reports/ui/report_form.h"
+#include "reports/ui/report_viewer.h"
 #include "foundation/prompts.h"
 #include "plan/label_fields.h"
 #include "plan/role_images.h"
@@ -664,6 +665,8 @@ TQVMainForm::~TQVMainForm() {
     // What is still sent to the server on the way out no longer waits with the event loop
     // turning: the window is half gone.
     FHub->FExiting = true;
+    // Windows going may bring a report page to the front: it runs nothing any more.
+    const TTmfViewer::THoldRuns held;
     TTmfPainterDriver::SetDefaultRenderObject({});
     // A window that goes without being closed leaves no lock behind either.
     if (P->FEventFiles) P->FEventFiles->Release(!P->FClosed);

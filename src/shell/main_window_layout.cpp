@@ -18,6 +18,7 @@
 #include "guestviews/guest_tree_windows.h"
 #include "plan/drag_objects.h"
 #include "plan/room_group.h"
+#include "reports/ui/report_viewer.h"
 #include "shell/main_window.h"
 #include "shell/main_window_parts.h"
 #include "shell/status_counters.h"
@@ -567,6 +568,12 @@ void TQVMainLayout::PageChanged(int index) {
         break;
     case TDockKind::Budget:
         run("EVENT_BUDGET");
+        break;
+    case TDockKind::ReportView:
+        // A report's page shows what the event holds now: its report runs again when the event
+        // changed since its last run.
+        if (QWidget* grabber = QWidget::mouseGrabber(); grabber && !PlanDragInProgress()) grabber->releaseMouse();
+        if (auto* viewer = qobject_cast<TTmfViewer*>(page)) viewer->RunIfStale();
         break;
     case TDockKind::RoomView:
         if (PlacementEnabled()) {

@@ -442,6 +442,8 @@ void TQVRoomCommands::CreatePrintActions() {
     connect(print, &QAction::triggered, this, [this, ticketing] {
         if (TQVTicketingMode* mode = ticketing()) return mode->Print();
         if (TTmfViewer* viewer = FReports.FrontReportViewer()) {
+            // The page's own print: the pages made anew first when the event changed since.
+            viewer->UpdateActionStates();
             if (QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint")); own && own->isEnabled()) own->trigger();
             return;
         }
@@ -454,6 +456,7 @@ void TQVRoomCommands::CreatePrintActions() {
     FActions.SetActionUpdate(print, [this, ticketing](QAction* a) {
         if (TQVTicketingMode* mode = ticketing()) return mode->PrintUpdate(a);
         if (TTmfViewer* viewer = FReports.FrontReportViewer()) {
+            viewer->UpdateActionStates();
             QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint"));
             a->setEnabled(own && own->isEnabled());
             return;

@@ -5,6 +5,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
+#include "reports/report_output.h"
 #include "shell/action_table.h"
 #include "shell/event_files.h"
 #include "shell/event_hub.h"
@@ -41,6 +42,8 @@ void TQVSettingsCommands::ShowSettings() {
     const QString currency = ProgramCurrency();
     form->OnReloadSettings = [this, language, currency] {
         FHub.LoadSettings();
+        // Reports print settings too (how names are shown, the currency …).
+        NoteReportSourcesChanged();
         // Another language, or another currency, which the amount fields show: the program
         // changes its language as the language menu does, and every window is built anew.
         if (GetLanguage() != language || ProgramCurrency() != currency) {

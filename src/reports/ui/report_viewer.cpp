@@ -521,8 +521,25 @@ void TTmfViewer::SetEReport(TQV_Report* report) {
     UpdateActionStates();
 }
 
+bool TTmfViewer::OutOfDate() const {
+    return FReport && (FStale || CurrentReportSources(*FReport) != FRunSources);
+}
+
 void TTmfViewer::RunIfStale() {
-    if (FStale && FReport && isVisible() && gHeldRuns == 0) ExecuteReport();
+    if (!FReport || !isVisible() || gHeldRuns > 0 || FRunning || !OutOfDate()) return;
+    if (IQVWindowShell* shell = WindowShell(); shell && shell->IsLoading()) return;
+    // Pages of the same report made anew: the planner stays on the page read.
+    if (!FStale && FPageAfterRun < 0) FPageAfterRun = ECurrentPage();
+    ExecuteReport();
+}
+
+bool TTmfViewer::PagesUpToDate() {
+    if (!FReport) return false;
+    if (OutOfDate() && !FRunning) {
+        if (!FStale) FPageAfterRun = ECurrentPage();
+        ExecuteReport();
+    }
+    return !OutOfDate() && PageCount() > 0;
 }
 
 TTmfViewer::THoldRuns::THoldRuns() {
@@ -583,6 +600,9 @@ void TTmfViewer::ExecuteReport() {
         return;
     }
     FRunning = true;
+    // Taken before the run: a change made while it runs (the server's) makes its pages out of
+    // date.
+    FRunSources = CurrentReportSources(*FReport);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList lines;
     QString error;
@@ -649,6 +669,12 @@ void TTmfViewer::ShowPages(const QStringList& lines) {
 void TTmfViewer::showEvent(QShowEvent* event) {
     TDockableForm::showEvent(event);
     RunIfStale();
+}
+
+bool TTmfViewer::event(QEvent* event) {
+    // A viewer floating as a window of its own is brought to the front as a page is.
+    if (event->type() == QEvent::WindowActivate && isWindow()) RunIfStale();
+    return TDockableForm::event(event);
 }
 
 // ---- Pages -----------------------------------------------------------------------------------
@@ -778,7 +804,8 @@ void TTmfViewer::UpdateActionStates() {
     set("DOC_LAST_PAGE", page < last);
     set("DOC_FIRST_PAGE", page > 0);
     set("DOC_PREV_PAGE", page > 0);
-    const bool pages = PageCount() > 0;
+    // Pages out of date are made anew before they go out.
+    const bool pages = PageCount() > 0 || OutOfDate();
     set("ActionPrint", pages);
     set("SAVE_PDF", pages && FReport);
     set("SEND_PDF", true);
@@ -860,7 +887,7 @@ bool TTmfViewer::eventFilter(QObject* watched, QEvent* event) {
 // ---- Output --------------------------------------------------------------------------------
 
 void TTmfViewer::PrintReport() {
-    if (PageCount() == 0) return;
+    if (!PagesUpToDate()) return;
     QPrinter printer(QPrinter::HighResolution);
     TReportPrintOptions options;
     options.Parent = this;
@@ -869,7 +896,7 @@ void TTmfViewer::PrintReport() {
 }
 
 void TTmfViewer::SavePDF() {
-    if (!FReport || PageCount() == 0) return;
+    if (!PagesUpToDate()) return;
     TGenericDataSet* sys = ShellSystemFields();
     QString folder = sys ? sys->GetField(QStringLiteral("PDF_DATADIR")).trimmed() : QString();
     if (folder.isEmpty()) folder = GetDocumentsDataFolder();
@@ -899,7 +926,7 @@ QString TTmfViewer::WriteTempPDF(QString& error) {
 
 void TTmfViewer::SendPDF() {
     TMailAttachments attachments = NewMailAttachments();
-    if (FReport && PageCount() > 0) {
+    if (FReport && PagesUpToDate()) {
         QString error;
         const QString file = WriteTempPDF(error);
         if (file.isEmpty()) {

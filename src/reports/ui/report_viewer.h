@@ -9,6 +9,7 @@
 #include "foundation/named_image_list.h"
 #include "foundation/qv_units.h"
 #include "reports/report_list.h"
+#include "reports/report_output.h"
 #include "reports/tmf/tmf_view.h"
 
 #include <QImage>
@@ -94,9 +95,17 @@ public:
     // hold the texts and numbers of the language they were made in (a viewer behind another
     // page runs it once shown), and shows the page it showed.
     void UpdateFormUIL();
-    // Runs the report when the viewer is shown and has not run it since it was given the
-    // report (a report read with its event waits for the event to be open).
+    // Whether the pages shown are not what the report gives now: it has not run since the
+    // viewer was given the report, or the event, the program's card layouts or settings, or the
+    // language changed since its run.
+    bool OutOfDate() const;
+    // Runs the report when the viewer is shown and its pages are out of date (a report read
+    // with its event waits for the event to be open); the page shown stays in front where the
+    // pages still have it.
     void RunIfStale();
+    // Before the pages go out (print, PDF, mail): runs the report first when they are out of
+    // date; whether there are pages, made of what the event holds now.
+    bool PagesUpToDate();
     // While one lives, viewers given a report or shown run nothing: an event's reports get their
     // viewers before its other windows are ready for it, and the viewers shown then run their
     // reports (RunIfStale) once it is open.
@@ -157,6 +166,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -178,6 +188,8 @@ private:
     TQVUnit FRulerUnit = qvUnitCentimeter;
     bool FMultiReportView = false;
     bool FStale = false;
+    // What the pages shown were made of.
+    TReportSources FRunSources;
     bool FRunning = false;
     bool FRunAgain = false;
     // The page to show again after the next run (-1: the first).
