@@ -216,6 +216,35 @@ TEST_F(TicketTree, ViewTicketShowsTheSelectedGuestsMail) {
     TMailTemplate::ClearTemplates();
 }
 
+// The mail view shows the guest as he is when it is brought to the front: renamed while another
+// window was in front, the mail names him anew. Before, it kept the mail of its first showing.
+TEST_F(TicketTree, TheMailViewBroughtToTheFrontShowsTheGuestAsHeIsNow) {
+    auto tree = PrintTree();
+    const QModelIndex carl = tree->Model()->IndexOf(tree->GuestNode(Carl));
+    tree->Tree()->scrollTo(carl);
+    QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, tree->Tree()->visualRect(carl).center());
+    tree->UpdateActions();
+    TMailTemplate::ClearTemplates();
+    tree->FindFrameAction(QStringLiteral("VIEW_TICKET"))->trigger();
+    TFormWebView* mail = FormWebView();
+    ASSERT_TRUE(mail->EdgeBrowser1()->toPlainText().contains(QStringLiteral("Carl Lone")));
+
+    // Another window in front; the guest renamed there.
+    tree->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tree.get()));
+    Carl->GetEDataset()->SetField(QStringLiteral("SURNAME"), QStringLiteral("Lonsdale"));
+    Carl->UpdateGuestName();
+    Event()->SetEModified(true);
+    EXPECT_TRUE(mail->EdgeBrowser1()->toPlainText().contains(QStringLiteral("Carl Lone")));
+
+    mail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mail));
+    EXPECT_TRUE(mail->EdgeBrowser1()->toPlainText().contains(QStringLiteral("Carl Lonsdale")))
+        << mail->EdgeBrowser1()->toPlainText().toStdString();
+    delete mail;
+    TMailTemplate::ClearTemplates();
+}
+
 // The questions and the notice of the tree's commands showed their keys as their titles
 // ("SEL_UNPRINTED_TICKETS", "RESET_TICKETINGDATA", "TICKETINGDATA_RESET"). They are titled in
 // the program's language. Review pictures in both languages.

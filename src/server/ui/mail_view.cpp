@@ -1,6 +1,8 @@
 #include "server/ui/mail_view.h"
 
 #include "controls/print_job.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
 #include "foundation/errors.h"
 #include "foundation/image_helpers.h"
 #include "foundation/localization.h"
@@ -74,7 +76,30 @@ TFormWebView::TFormWebView(QWidget* parent)
 
 TFormWebView::~TFormWebView() = default;
 
+std::pair<quint64, QString> TFormWebView::Sources() {
+    IQVDataServices* services = GetDataServices();
+    const TQV_Event* event = services ? services->CurrentEvent() : nullptr;
+    return {event ? event->GetChangeCount() : 0, GetLanguage()};
+}
+
+void TFormWebView::SetRenderAgain(std::function<void()> render) {
+    FRenderAgain = std::move(render);
+}
+
+bool TFormWebView::event(QEvent* event) {
+    // Brought to the front: the mail as the event holds it now.
+    if (event->type() == QEvent::WindowActivate && FRenderAgain && !FRendering && Sources() != FShownSources) {
+        FRendering = true;
+        // Kept: rendering may give the window another one.
+        const std::function<void()> render = FRenderAgain;
+        render();
+        FRendering = false;
+    }
+    return QWidget::event(event);
+}
+
 void TFormWebView::LoadHtml(const std::vector<const TImageRec*>& images) {
+    FShownSources = Sources();
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TICKET_PREVIEW"),
                                   QStringLiteral("Ticket Preview")));
     FBrowser->SetImages(images);
@@ -123,6 +148,17 @@ namespace {
 
 void RenderInto(TMailTemplate* mailtemplate, const TQV_Guest& guest, bool print) {
     if (mailtemplate == nullptr) return;
+    // Shown again later, the mail is rendered anew for the guest of this key, looked up in the
+    // event then; a guest gone meanwhile closes the window.
+    const QUuid key = guest.EGUID();
+    if (key.isNull()) FormWebView()->SetRenderAgain({});
+    else
+        FormWebView()->SetRenderAgain([mailtemplate, key] {
+            IQVDataServices* services = GetDataServices();
+            TQV_Event* event = services ? services->CurrentEvent() : nullptr;
+            if (const TQV_Guest* now = event ? event->GetGuest(key) : nullptr) RenderInto(mailtemplate, *now, false);
+            else FormWebView()->close();
+        });
     TRenderedMail mail;
     try {
         mail = mailtemplate->Render(guest);

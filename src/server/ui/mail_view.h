@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,11 @@ public:
     // Shows the HTML and opens the print dialog for it.
     void PrintHTML(const QString& html, const std::vector<const TImageRec*>& images = {});
 
+    // What the window shows is rendered again when it is brought to the front and the event
+    // changed since (a guest renamed, seated elsewhere …): render is called then. Set by the
+    // one who showed the mail; empty: the window shows what it was given.
+    void SetRenderAgain(std::function<void()> render);
+
     TMailBrowser* EdgeBrowser1() const { return FBrowser; }
     // The printer the print dialog sets up; it keeps its settings from print to print.
     QPrinter* Printer() const { return FPrinter.get(); }
@@ -52,12 +58,20 @@ public:
     QString FHtml;
     bool FPrint = false;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void LoadHtml(const std::vector<const TImageRec*>& images);
+    // The event's change count and the language of what is shown.
+    static std::pair<quint64, QString> Sources();
     void PrintDocument();
 
     TMailBrowser* FBrowser;
     std::unique_ptr<QPrinter> FPrinter;
+    std::function<void()> FRenderAgain;
+    std::pair<quint64, QString> FShownSources;
+    bool FRendering = false;
 };
 
 // The mail view, made on first use.
