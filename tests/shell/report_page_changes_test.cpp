@@ -106,11 +106,12 @@ const char* OutputName(TOutput output) {
 }
 const TOutput kOutputs[] = {ByPdfButton, ByMailButton, ByPrintButton, ByFilePrint, ByCtrlP, ByToolbarPrinter};
 
-// Guests imported in batches of two, one batch before each way out.
+// Guests imported in batches of two, one batch before each step.
 const char* const kImported[][2] = {{"Quirin", "Imhof"},   {"Rosalie", "Imhof"}, {"Siegfried", "Jansen"},
                                     {"Tamara", "Jansen"},  {"Ulrich", "Kranz"},  {"Vera", "Kranz"},
                                     {"Waltraud", "Lenz"},  {"Xaver", "Lenz"},    {"Yvonne", "Maurer"},
-                                    {"Zacharias", "Maurer"}, {"Agathe", "Nolte"}, {"Bernhard", "Nolte"}};
+                                    {"Zacharias", "Maurer"}, {"Agathe", "Nolte"}, {"Bernhard", "Nolte"},
+                                    {"Cäcilie", "Ortmann"}, {"Detlef", "Ortmann"}};
 
 class ReportPageChanges : public ::testing::Test {
 protected:
@@ -353,7 +354,15 @@ TEST_F(ReportPageChanges, TheGuestCostsFollowThePricesAndGuests) {
         ASSERT_NO_FATAL_FAILURE(ChangeStandardPrice(QStringLiteral("47")));
         ASSERT_EQ(test::ShowReportPage(*S, QStringLiteral("Costs")), costs);
         EXPECT_TRUE(PageText(costs).contains(Money(Guests * 47.0))) << "the page kept its first figures";
-        TPlannerSession::Picture(costs, QStringLiteral("report_page_after_price_%1.png").arg(QLatin1String(l->code)));
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("report_page_after_price_%1.png").arg(QLatin1String(l->code)));
+
+        // The report's settings from its tab's menu, confirmed with OK: the report runs again.
+        ImportBatch();
+        S->OnDialog(QStringLiteral("ReportForm1"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("CLOSE_OK")); });
+        QTabBar* tabs = S->Form().PageControl()->tabBar();
+        ASSERT_TRUE(S->ContextMenu(tabs, tabs->tabRect(S->Form().PageControl()->indexOf(costs)).center(),
+                                   {LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("EDITREPORT"), QString())}));
+        EXPECT_TRUE(PageText(costs).contains(Money(Guests * 47.0))) << "the report's settings confirmed kept the figures";
 
         for (const TOutput output : kOutputs) {
             SCOPED_TRACE(OutputName(output));
