@@ -31,8 +31,11 @@ public:
     QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
     TRoleConfig* RoleConfig() override { return &Roles; }
 
+    bool IsSyncing() override { return Syncing; }
+
     TGenericDataSet System;
     TRoleConfig Roles;
+    bool Syncing = false;
 };
 
 class EventModel : public ::testing::Test {
@@ -48,6 +51,33 @@ protected:
     EventServices Services;
     TQV_Event Event;
 };
+
+// What is made of an event (report pages) compares its change count: every change of the
+// event's data changes it, another user's too (taken while the program synchronises, which marks
+// nothing as unsaved), but a save does not; no two events share one, also when one is opened
+// again in the place of the other.
+TEST_F(EventModel, TheChangeCountFollowsChangesNotSaves) {
+    const TQV_Event other;
+    EXPECT_NE(other.GetChangeCount(), Event.GetChangeCount());
+    quint64 last = Event.GetChangeCount();
+    const auto changed = [this, &last] {
+        const bool differs = Event.GetChangeCount() != last;
+        last = Event.GetChangeCount();
+        return differs;
+    };
+    Event.SetEModified(true);
+    EXPECT_TRUE(changed()) << "a change";
+    Event.SetEModified(true);
+    EXPECT_TRUE(changed()) << "a second change before saving";
+    Event.SetModified(false);
+    EXPECT_FALSE(changed()) << "saved";
+    Event.SetEModified(false);
+    EXPECT_FALSE(changed()) << "saved again";
+    Services.Syncing = true;
+    Event.SetEModified(true);
+    EXPECT_TRUE(changed()) << "another user's change";
+    EXPECT_FALSE(Event.IsModified()) << "another user's change is not this user's to save";
+}
 
 TEST(RelationScore, FollowsTheDistanceTables) {
     struct Case {

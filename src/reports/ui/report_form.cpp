@@ -164,13 +164,15 @@ TReportForm1::TReportForm1(QWidget* parent)
         return AddNamedAction(this, FActions, name, std::move(handler));
     };
     makeAction("CLOSE_OK", [this] {
+        // The event is marked before the settings are taken over: the pages they run again are
+        // then made of the event as it is marked, and are not run once more when shown.
+        if (FReport && FReport->Event()) FReport->Event()->SetModified(true);
         if (FReport) fdynform->ApplyDataExecute();
         // The report went meanwhile (another user deleted it): nothing was taken over.
         if (!FReport) {
             done(2);
             return;
         }
-        if (FReport->Event()) FReport->Event()->SetModified(true);
         done(1);
     });
     makeAction("CLOSE_CANCEL", [this] { done(2); });

@@ -305,7 +305,9 @@ void TTmfViewer::CreateControls() {
     FReportSelBar->addWidget(FReportCombo);
     connect(FReportCombo, &QComboBox::activated, this, [this](int index) {
         auto* report = static_cast<TQV_Report*>(FReportCombo->itemData(index).value<void*>());
-        if (!report || report == FReport) return;
+        if (!report) return;
+        // The report shown chosen again: its pages as the event is now.
+        if (report == FReport) return RunIfStale();
         report->SetView(this);
         ExecuteReport();
     });
