@@ -42,6 +42,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 
@@ -420,6 +421,65 @@ TEST_F(PlaceCardReports, APictureOfTheLayoutIsOnEveryPrintedCard) {
                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
                        test::ArtifactDir() + QStringLiteral("/cards/%1_with_picture").arg(QLatin1String(c.artifact))});
     }
+}
+
+// A layout changed and saved in the card designer while its cards' page is shown: the page shows
+// the cards as the layout is now once it is brought to the front again, and so does its PDF
+// button. Before, both kept the cards of the page's first run.
+TEST_F(PlaceCardReports, ALayoutSavedInTheDesignerIsOnThePageAndInItsPdf) {
+    QImage rose(120, 80, QImage::Format_RGB32);
+    rose.fill(QColor(200, 30, 60));
+    rose.setDotsPerMeterX(6000);
+    rose.setDotsPerMeterY(6000);
+    const QString picture = FUser.filePath(QStringLiteral("rose.png"));
+    ASSERT_TRUE(rose.save(picture));
+    const QString layout = QStringLiteral("Garden cards");
+    SaveLayoutWithPicture(QStringLiteral("Place card"), picture, {3, 3}, layout);
+    NewPlaceCardReport(QStringLiteral("Garden"), [&](TReportForm1* dialog) {
+        Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), layout);
+    });
+    TTmfViewer* viewer = FrontViewer();
+    ASSERT_NE(viewer, nullptr);
+    const qsizetype before = viewer->PageLines().size();
+
+    // A second rose on the layout, saved in place (it is the planner's own layout).
+    ClickMenuPath(*Form, {QStringLiteral("Window"), QStringLiteral("Card Designer")});
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_NE(designer, nullptr);
+    Choose(designer->LayoutCombo(), layout);
+    QWidget* tool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_IMAGEOBJECT")));
+    QWidget* store = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
+    ASSERT_TRUE(tool && store);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    AnswerFileDialog(designer, picture);
+    TQV_CardViewControl* view = designer->View();
+    view->grab();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(40)), int(view->MMToPixelsY(3))));
+    QTest::mouseClick(store, Qt::LeftButton);
+    designer->close();
+
+    // The page brought to the front again.
+    QTabBar* tabs = Form->PageControl()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Form->PageControl()->indexOf(viewer)).center());
+    ASSERT_EQ(FrontViewer(), viewer);
+    EXPECT_GT(viewer->PageLines().size(), before) << "the page kept the cards of its first run";
+
+    // Its PDF button: two roses on every card.
+    const QString pdf = FUser.filePath(QStringLiteral("garden.pdf"));
+    AnswerFileDialog(Form.get(), pdf);
+    QAction* save = viewer->FindViewerAction(QStringLiteral("SAVE_PDF"));
+    QWidget* button = nullptr;
+    for (QToolBar* bar : viewer->findChildren<QToolBar*>())
+        if (QWidget* b = bar->widgetForAction(save); b && b->isVisible()) button = b;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    if (!test::HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed";
+    const QStringList images = test::RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(u'\n', Qt::SkipEmptyParts)
+                                   .mid(2);
+    EXPECT_EQ(images.size(), 2 * kSeated);
 }
 
 TEST_F(PlaceCardReports, EditCardLayoutOpensTheDesignerOnThePickedLayout) {
