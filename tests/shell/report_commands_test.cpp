@@ -9,14 +9,17 @@
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "plan/guest.h"
 #include "program_folders.h"
 #include "reports/report_list.h"
 #include "reports/ui/report_viewer.h"
 #include "seated_event_form.h"
 #include "shell/main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -156,6 +159,40 @@ TEST_F(ReportCommands, TheSharedViewerShowsAnyReportAndClosesWithTheLast) {
     Entries("REMOVEREPORT_SEL")[0]->trigger();
     Settle();
     EXPECT_TRUE(Form->ReportViewers()->ReportViews().isEmpty());
+}
+
+// The shared viewer's list: the report shown, chosen again after the event changed, shows the
+// event as it is now. Before, choosing the report shown did nothing.
+TEST_F(ReportCommands, TheSharedViewerRunsTheReportChosenAgainWhenTheEventChanged) {
+    Form->Hub()->SystemData()->SetField(QStringLiteral("SYS_MULTIREPORTVIEW"), QStringLiteral("1"));
+    TQV_Report seats(QUuid::createUuid(), QString(), QStringLiteral("Seats"));
+    seats.FReportData->SetField(QStringLiteral("RPT_TYPE"), QStringLiteral("RPT_TYPE_SEATS"));
+    const QString file = FUser.filePath(QStringLiteral("seats.qvx"));
+    seats.SaveReport(file);
+    ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(file));
+    TTmfViewer* viewer = Form->ReportViewers()->ReportViews().first();
+    ASSERT_EQ(Form->PageControl()->currentWidget(), viewer);
+    const auto shown = [viewer] { return viewer->PageLines().join(u'\n'); };
+    ASSERT_TRUE(shown().contains(QStringLiteral("Berger"))) << shown().toStdString();
+
+    // Every guest called Berger renamed, as the guest form does it.
+    TQV_Event* event = Form->Hub()->EventData();
+    for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+        if (TQV_Guest* g = event->GuestList()->GetGuest(i); g->FGuestData->GetField(QStringLiteral("SURNAME")) == u"Berger") {
+            g->FGuestData->SetField(QStringLiteral("SURNAME"), QStringLiteral("Quendel"));
+            g->UpdateGuestName();
+        }
+    event->SetEModified(true);
+    EXPECT_TRUE(shown().contains(QStringLiteral("Berger")));
+
+    QComboBox* list = viewer->ReportCombo();
+    list->showPopup();
+    QAbstractItemView* items = list->view();
+    ASSERT_TRUE(QTest::qWaitFor([items] { return items->isVisible(); }));
+    const QModelIndex entry = items->model()->index(list->findText(QStringLiteral("Seats")), 0);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(entry).center());
+    EXPECT_FALSE(shown().contains(QStringLiteral("Berger"))) << "the report chosen again kept the old names";
+    EXPECT_TRUE(shown().contains(QStringLiteral("Quendel")));
 }
 
 TEST_F(ReportCommands, SendPDFAttachesTheReportNamedAfterIt) {
