@@ -84,6 +84,10 @@ public:
     virtual void UpdateGuestTree() = 0;
     // Repaints the seat tree, when the seat tree window exists.
     virtual void UpdateSeatTree() = 0;
+    // Who sits where changed, by whatever path (a drop, a move, an unseat, a seat or table
+    // deleted, a seating from the server): the lists that show it, or filter by it, follow
+    // once the event loop turns. Nothing here.
+    virtual void SeatingChanged() {}
 
     // The localised question of msgid, formatted with args, with Yes and No: true for Yes.
     // Without an answer (no dialogs yet, or Escape) it counts as No.

@@ -80,6 +80,9 @@ public:
     void UpdateGuestTree() override;
     void ShowStatusText(const QString& text) override;
     void UpdateSeatTree() override;
+    // The lists follow the seating once the event loop turns: one pass however many seats
+    // changed (FollowSeating).
+    void SeatingChanged() override;
     // The relation matrix rebuilds once the event loop is idle.
     void UpdateRelationMatrix() override;
     bool UpdateQuickEntryGuest(TQV_Guest* guest) override;
@@ -103,6 +106,11 @@ private:
     void RefusePicture(const QString& key, const QString& name, TImageRefusal refusal);
     // The guest editor follows the guest picked in the first guest list.
     void GuestFormFollowList();
+    // After a change of who sits where: each guest list and the seat tree filters again when
+    // its filter is on, and they repaint; the commands and the counters follow. While the
+    // event is read nothing is done (the lists are filled afresh after); during a bulk change
+    // (a seating command, an import, a synchronisation) the pass waits until it is over.
+    void FollowSeating();
 
     IQVWindowShell& FShell;
     THooks FHooks;
@@ -116,6 +124,7 @@ private:
     // The guest the editor let go of last (compared only, never followed).
     const TQV_Guest* FReleasedFromForm = nullptr;
     bool FGuestFormFollowing = false; // the editor is taking the list's guest
+    bool FSeatingPassDue = false;     // FollowSeating is on its way
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QSet<QString> FRefusedPictures;
     QStringList FPicturesToName;
