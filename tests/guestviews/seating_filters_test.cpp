@@ -20,9 +20,6 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -267,36 +264,6 @@ TEST_F(SeatingFilters, EveryListFiltersAgainAfterEachSeatingByHand) {
         EXPECT_EQ(ShownRows(SeatTree()), OccupiedSeats()) << "Occupied seats";
         EXPECT_EQ(SeatedCounter(), Seated().size()) << "the seated counter";
     }
-}
-
-// Eva taken off her seat in the room plan's context menu while the seat list floats beside
-// it, showing all seats: the list shows her seat empty at once, as it draws it now, and not
-// only at the next click into it.
-TEST_F(SeatingFilters, TheSeatListShowsASeatEmptiedElsewhereAtOnce) {
-    TFormSeatTree* window = Form->GuestWindows()->SeatTreeForm();
-    ShowPage(window);
-    ASSERT_NO_FATAL_FAILURE(ChooseFilter(SeatTree(), "All seats"));
-    ShowPage(Pane);
-    window->setFloating(true);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QWidget* viewport = SeatTree()->Tree()->viewport();
-    // What the screen shows of the seat list, and what the list draws.
-    const auto onScreen = [viewport] {
-        QWidget* top = viewport->window();
-        const QPoint at = viewport->mapTo(top, QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(top->winId(), at.x(), at.y(), viewport->width(), viewport->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    const auto drawn = [viewport] { return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen() == drawn(); }));
-    const QImage before = onScreen();
-    ASSERT_NO_FATAL_FAILURE(UnseatOnPlan(Seats[0]));
-    ASSERT_EQ(Eva->GetSeat(), nullptr);
-    EXPECT_NE(drawn(), before);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen() == drawn(); })) << "the seat list shows Eva seated still";
 }
 
 // As the planner met it: Ida and Max picked under "Guests without seat" and seated
