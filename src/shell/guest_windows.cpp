@@ -215,6 +215,19 @@ void TQVGuestWindows::FollowSeating() {
     FShell.ScheduleActionUpdate();
 }
 
+void TQVGuestWindows::GuestRecordChanged(TQV_Guest* guest) {
+    if (FGuestFormFollowDue || !FGuestForm || FGuestForm->Guest() != guest || QThread::currentThread() != thread())
+        return;
+    FGuestFormFollowDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FGuestFormFollowDue = false;
+            if (FGuestForm) FGuestForm->FollowGuest();
+        },
+        Qt::QueuedConnection);
+}
+
 void TQVGuestWindows::UpdateRelationMatrix() {
     if (FRelationMatrixForm) FRelationMatrixForm->ScheduleUpdate();
 }

@@ -83,6 +83,8 @@ public:
     // The lists follow the seating once the event loop turns: one pass however many seats
     // changed (FollowSeating).
     void SeatingChanged() override;
+    // The guest editor follows a change of the guest it shows once the event loop turns.
+    void GuestRecordChanged(TQV_Guest* guest) override;
     // The relation matrix rebuilds once the event loop is idle.
     void UpdateRelationMatrix() override;
     bool UpdateQuickEntryGuest(TQV_Guest* guest) override;
@@ -125,6 +127,7 @@ private:
     const TQV_Guest* FReleasedFromForm = nullptr;
     bool FGuestFormFollowing = false; // the editor is taking the list's guest
     bool FSeatingPassDue = false;     // FollowSeating is on its way
+    bool FGuestFormFollowDue = false; // the editor is about to follow its guest's record
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QSet<QString> FRefusedPictures;
     QStringList FPicturesToName;
