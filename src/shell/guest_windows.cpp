@@ -212,6 +212,7 @@ void TQVGuestWindows::FollowSeating() {
                                      static_cast<TFormGuestTreeBase*>(FGuestTreeForm2.data())})
         if (form) form->GuestTreeviewFrame()->FollowSeating();
     if (FSeatTreeForm) FSeatTreeForm->SeatTreeviewFrame()->FollowSeating();
+    if (FHooks.HighlightSeating) FHooks.HighlightSeating();
     FShell.ScheduleActionUpdate();
 }
 

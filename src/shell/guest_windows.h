@@ -43,6 +43,8 @@ public:
         std::function<void(TDockableForm*, bool)> ShowToolWindow;
         // Finds a seated guest's seat in the room views.
         std::function<void(TQV_Guest*)> FindGuestSeat;
+        // The room views' seat highlighting takes up a change of who sits where.
+        std::function<void()> HighlightSeating;
     };
 
     TQVGuestWindows(IQVWindowShell& shell, THooks hooks);
@@ -109,7 +111,8 @@ private:
     // The guest editor follows the guest picked in the first guest list.
     void GuestFormFollowList();
     // After a change of who sits where: each guest list and the seat tree filters again when
-    // its filter is on, and they repaint; the commands and the counters follow. While the
+    // its filter is on, and they repaint; the room views' seat highlighting, the commands and
+    // the counters follow. While the
     // event is read nothing is done (the lists are filled afresh after); during a bulk change
     // (a seating command, an import, a synchronisation) the pass waits until it is over.
     void FollowSeating();
