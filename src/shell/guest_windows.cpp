@@ -212,6 +212,9 @@ void TQVGuestWindows::FollowSeating() {
                                      static_cast<TFormGuestTreeBase*>(FGuestTreeForm2.data())})
         if (form) form->GuestTreeviewFrame()->FollowSeating();
     if (FSeatTreeForm) FSeatTreeForm->SeatTreeviewFrame()->FollowSeating();
+    // The matrix filters and sorts its guests by their seats too; hidden, it is only marked to
+    // be rebuilt when shown.
+    if (FRelationMatrixForm) FRelationMatrixForm->ScheduleUpdate();
     if (FHooks.HighlightSeating) FHooks.HighlightSeating();
     FShell.ScheduleActionUpdate();
 }

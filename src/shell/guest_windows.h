@@ -111,8 +111,8 @@ private:
     // The guest editor follows the guest picked in the first guest list.
     void GuestFormFollowList();
     // After a change of who sits where: each guest list and the seat tree filters again when
-    // its filter is on, and they repaint; the room views' seat highlighting, the commands and
-    // the counters follow. While the
+    // its filter is on, and they repaint; the relation matrix, the room views' seat
+    // highlighting, the commands and the counters follow. While the
     // event is read nothing is done (the lists are filled afresh after); during a bulk change
     // (a seating command, an import, a synchronisation) the pass waits until it is over.
     void FollowSeating();
