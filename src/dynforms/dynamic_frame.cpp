@@ -754,6 +754,19 @@ void TdynamicFrame::SetDataSet(TGenericDataSet* Dataset) {
     SetModified(false);
 }
 
+void TdynamicFrame::FollowDataSet() {
+    if (!FCurrentDataSet) return;
+    for (const QString& name : FCurrentDataSet->GetFieldList()) {
+        const QString stored = FCurrentDataSet->GetField(name);
+        if (stored == FBoundValues->GetField(name)) continue;
+        FBoundValues->SetFieldInternal(name, stored);
+        if (FEditedFields.contains(name.toLower())) continue;
+        localdata->SetFieldInternal(name, stored);
+        updatefield(name, true);
+        FShownValues->SetFieldInternal(name, localdata->GetField(name));
+    }
+}
+
 void TdynamicFrame::RestoreUneditedValues() {
     QStringList names = FBoundValues->GetFieldList();
     names += FShownValues->GetFieldList();

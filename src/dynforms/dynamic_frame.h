@@ -87,6 +87,9 @@ public:
 
     // Data.
     void SetDataSet(TGenericDataSet* Dataset);
+    // The bound data set was changed elsewhere: each field without an unapplied edit shows the
+    // data set's value now; an edited field keeps the edit (an Apply writes it as before).
+    void FollowDataSet();
     void UpdateFields();
     virtual void updatefield(const QString& fid, bool bIgnoreModify);
     virtual void UpdateFieldOptions(const QString& fid);

@@ -110,6 +110,7 @@ void TRoomSeating::Changed() {
     // revision.
     static quint64 next = 0;
     FRevision = ++next;
+    PlanShell().SeatingChanged();
 }
 
 void TRoomSeating::DeleteOnServer(TSeatGuestLink* link) {

@@ -9,6 +9,7 @@
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/room_seating.h"
 #include "eventdata/user_data.h"
 #include "foundation/comma_text.h"
 #include "foundation/gp_image_list.h"
@@ -302,6 +303,19 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) {
                 KeepSelectionOnOneLevel(GuestListTreeView->selectionModel(), selected);
+                // A row the filter hides is never selected (a guest picked in a room view, a
+                // selection kept over a rebuild): the commands act on what the planner sees.
+                QItemSelection hidden;
+                for (const QItemSelectionRange& range : selected) {
+                    if (!range.isValid() || range.left() > 0) continue;
+                    for (int row = range.top(); row <= range.bottom(); ++row) {
+                        const QModelIndex index = FModel->index(row, 0, range.parent());
+                        if (NodeOutOfSight(FModel->NodeFromIndex(index))) hidden.select(index, index);
+                    }
+                }
+                if (!hidden.isEmpty())
+                    GuestListTreeView->selectionModel()->select(hidden, QItemSelectionModel::Deselect |
+                                                                            QItemSelectionModel::Rows);
             });
     connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         SelectionChanged(FModel->NodeFromIndex(GuestListTreeView->currentIndex()));
@@ -830,6 +844,29 @@ void TBaseTreeviewFrame::SetNodeHidden(TTreeNode* node, bool hidden) {
     GuestListTreeView->setRowHidden(node->Row, parent, hidden);
 }
 
+bool TBaseTreeviewFrame::NodeOutOfSight(const TTreeNode* node) {
+    for (const TTreeNode* n = node; n; n = n->Parent)
+        if (n->Hidden) return true;
+    return false;
+}
+
+void TBaseTreeviewFrame::EndFilterPass() {
+    QItemSelection hidden;
+    for (TTreeNode* node : SelectedNodes())
+        if (NodeOutOfSight(node)) hidden.select(FModel->IndexOf(node), FModel->IndexOf(node));
+    if (!hidden.isEmpty())
+        GuestListTreeView->selectionModel()->select(hidden, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    TQV_Event* event = CurrentEvent();
+    FFilteredSeating = event && event->RoomSeating() ? event->RoomSeating()->Revision() : 0;
+}
+
+void TBaseTreeviewFrame::FollowSeating() {
+    TQV_Event* event = CurrentEvent();
+    const quint64 seating = event && event->RoomSeating() ? event->RoomSeating()->Revision() : 0;
+    if (FCurrentFilter && seating != FFilteredSeating) ApplyFilter(FCurrentFilter);
+    GuestListTreeView->viewport()->update();
+}
+
 void KeepSelectionOnOneLevel(QItemSelectionModel* selection, const QItemSelection& selected) {
     // The level of the focused node (else of the first selected one) rules; newly selected
     // nodes of another level are let go, so a group and its own members never count twice.
@@ -902,6 +939,8 @@ void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
             for (QAction* other : FFilterActions)
                 other->setChecked(FCurrentFilter && other->objectName() == FCurrentFilter->filterid());
             ApplyFilter(FCurrentFilter);
+            // The filter button names the filter now.
+            UpdateActions();
         });
         MarkActionCommand(action);
         FFilterActions.append(action);

@@ -211,6 +211,9 @@ public:
     void SetExpanded(TTreeNode* node, bool expanded);
     bool IsExpanded(const TTreeNode* node) const;
     void SetNodeHidden(TTreeNode* node, bool hidden);
+    // Who sits where changed: under a filter the list filters again (a filter may ask who sits
+    // where) unless it did since; the rows repaint in any case.
+    void FollowSeating();
     // Lets the text of the node's first column run over the other columns.
     void SetNodeSpanned(TTreeNode* node);
 
@@ -298,6 +301,11 @@ protected:
     void SaveTreeState(TTreeViewState& state) const;
     // Whether the node's row is hidden by the filter.
     bool NodeHidden(const TTreeNode* node) const { return node->Hidden; }
+    // Whether the node or a node above it is hidden: the planner does not see it.
+    static bool NodeOutOfSight(const TTreeNode* node);
+    // The end of every filter pass: what the pass hid leaves the selection (no command acts on
+    // guests or seats the planner cannot see), and the pass is noted with the seating it saw.
+    void EndFilterPass();
     // One record whose seat-authorisation category the category commands set.
     struct TAuthTarget {
         const IQV_RESTObject* Object;
@@ -339,6 +347,8 @@ protected:
     // The filter applied to the tree (not owned); null for none.
     TQV_Filter* FCurrentFilter = nullptr;
     QList<QAction*> FFilterActions;
+    // The revision of the seating the last filter pass saw (0: none).
+    quint64 FFilteredSeating = 0;
     // The actions UpdateActions turned off because the event was busy.
     QList<QPointer<QAction>> FOffWhileBusy;
     int FSortColumn = 0;

@@ -147,11 +147,19 @@ bool TGuestForm1::event(QEvent* e) {
                 fdynform->SetDataSet(FGuest->GetEDataset());
                 fdynform->SetFormEnabled(enabled);
                 UpdateCaption();
+            } else {
+                FollowGuest();
             }
         }
         return true;
     }
     return TDockableForm::event(e);
+}
+
+void TGuestForm1::FollowGuest() {
+    if (!GuestIsLive()) return;
+    fdynform->FollowDataSet();
+    UpdateCaption();
 }
 
 QAction* TGuestForm1::FindFormAction(const QString& name) const {

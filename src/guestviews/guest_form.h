@@ -46,6 +46,9 @@ public:
     // applies, No drops the edits, Cancel returns false and keeps guest and edits.
     bool SetGuest(TQV_Guest* guest, bool enable);
     TQV_Guest* Guest() const { return FGuest; }
+    // The guest shown was changed elsewhere (renamed in the quick entry, say): the fields
+    // without an unapplied edit show what the guest holds now, and so does the caption.
+    void FollowGuest();
     // Whether the form takes input.
     bool FormEnabled() const;
     // Builds the form again in the current language and binds the guest again.

@@ -514,6 +514,7 @@ void TGuestTreeviewFrame::ApplyFilter(TQV_Filter* filter) {
             SetNodeHidden(node, filter && !(guest && filter->EvaluateFilter(guest->GetEDataset(), guest)));
         }
     }
+    EndFilterPass();
     SelectionChanged(nullptr);
     UpdateFindResults();
 }

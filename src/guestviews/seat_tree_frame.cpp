@@ -298,6 +298,7 @@ void TSeatTreeviewFrame::ApplyFilter(TQV_Filter* filter) {
     for (const auto& table : FModel->Root()->Children)
         for (const auto& seat : table->Children)
             SetNodeHidden(seat.get(), filter && !filter->EvaluateSeatFilter(static_cast<TQV_Seat*>(seat->Object)));
+    EndFilterPass();
     SelectionChanged(nullptr);
 }
 

@@ -348,6 +348,7 @@ void TTicketSelFrame::ApplyFilter(TQV_Filter* filter) {
         TQV_Guest* guest = LiveGuest(node);
         SetNodeHidden(node, filter && !(guest && filter->EvaluateFilter(guest->GetEDataset(), guest)));
     }
+    EndFilterPass();
     SelectionHook();
 }
 

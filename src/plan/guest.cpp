@@ -322,6 +322,7 @@ QString GenderOfSalutationKey(const QString& value) {
 } // namespace
 
 void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue) {
+    PlanShell().GuestRecordChanged(this);
     switch (GuestFieldOf(field)) {
     case TGuestField::Other:
     case TGuestField::GroupId:

@@ -84,6 +84,13 @@ public:
     virtual void UpdateGuestTree() = 0;
     // Repaints the seat tree, when the seat tree window exists.
     virtual void UpdateSeatTree() = 0;
+    // Who sits where changed, by whatever path (a drop, a move, an unseat, a seat or table
+    // deleted, a seating from the server): the lists that show it, or filter by it, follow
+    // once the event loop turns. Nothing here.
+    virtual void SeatingChanged() {}
+    // A field of the guest's record was set (by the quick entry, a command, the server): a
+    // window showing the guest follows once the event loop turns. Nothing here.
+    virtual void GuestRecordChanged(TQV_Guest* guest) { Q_UNUSED(guest); }
 
     // The localised question of msgid, formatted with args, with Yes and No: true for Yes.
     // Without an answer (no dialogs yet, or Escape) it counts as No.

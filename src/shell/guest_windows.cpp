@@ -21,6 +21,7 @@
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -29,6 +30,11 @@
 #include <utility>
 
 namespace qv {
+
+namespace {
+// How long a pass after a seating change waits for a bulk change to end before it looks again.
+constexpr int kBulkChangeWaitMs = 50;
+} // namespace
 
 TQVGuestWindows::TQVGuestWindows(IQVWindowShell& shell, THooks hooks)
     : FShell(shell), FHooks(std::move(hooks)) {}
@@ -184,6 +190,46 @@ void TQVGuestWindows::ShowStatusText(const QString& text) {
 
 void TQVGuestWindows::UpdateSeatTree() {
     if (FSeatTreeForm) FSeatTreeForm->Update();
+}
+
+void TQVGuestWindows::SeatingChanged() {
+    // Seatings read or made on another thread (none is shown) are not this window's business.
+    if (FSeatingPassDue || QThread::currentThread() != thread()) return;
+    FSeatingPassDue = true;
+    QMetaObject::invokeMethod(this, &TQVGuestWindows::FollowSeating, Qt::QueuedConnection);
+}
+
+void TQVGuestWindows::FollowSeating() {
+    FSeatingPassDue = false;
+    IQVDataServices* services = GetDataServices();
+    if (services && services->IsLoading()) return;
+    if (services && (services->InListUpdate() || services->IsSyncing() || services->IsImporting())) {
+        FSeatingPassDue = true;
+        QTimer::singleShot(kBulkChangeWaitMs, this, &TQVGuestWindows::FollowSeating);
+        return;
+    }
+    for (TFormGuestTreeBase* form : {static_cast<TFormGuestTreeBase*>(FGuestTreeForm.data()),
+                                     static_cast<TFormGuestTreeBase*>(FGuestTreeForm2.data())})
+        if (form) form->GuestTreeviewFrame()->FollowSeating();
+    if (FSeatTreeForm) FSeatTreeForm->SeatTreeviewFrame()->FollowSeating();
+    // The matrix filters and sorts its guests by their seats too; hidden, it is only marked to
+    // be rebuilt when shown.
+    if (FRelationMatrixForm) FRelationMatrixForm->ScheduleUpdate();
+    if (FHooks.HighlightSeating) FHooks.HighlightSeating();
+    FShell.ScheduleActionUpdate();
+}
+
+void TQVGuestWindows::GuestRecordChanged(TQV_Guest* guest) {
+    if (FGuestFormFollowDue || !FGuestForm || FGuestForm->Guest() != guest || QThread::currentThread() != thread())
+        return;
+    FGuestFormFollowDue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FGuestFormFollowDue = false;
+            if (FGuestForm) FGuestForm->FollowGuest();
+        },
+        Qt::QueuedConnection);
 }
 
 void TQVGuestWindows::UpdateRelationMatrix() {

@@ -43,6 +43,8 @@ public:
         std::function<void(TDockableForm*, bool)> ShowToolWindow;
         // Finds a seated guest's seat in the room views.
         std::function<void(TQV_Guest*)> FindGuestSeat;
+        // The room views' seat highlighting takes up a change of who sits where.
+        std::function<void()> HighlightSeating;
     };
 
     TQVGuestWindows(IQVWindowShell& shell, THooks hooks);
@@ -80,6 +82,11 @@ public:
     void UpdateGuestTree() override;
     void ShowStatusText(const QString& text) override;
     void UpdateSeatTree() override;
+    // The lists follow the seating once the event loop turns: one pass however many seats
+    // changed (FollowSeating).
+    void SeatingChanged() override;
+    // The guest editor follows a change of the guest it shows once the event loop turns.
+    void GuestRecordChanged(TQV_Guest* guest) override;
     // The relation matrix rebuilds once the event loop is idle.
     void UpdateRelationMatrix() override;
     bool UpdateQuickEntryGuest(TQV_Guest* guest) override;
@@ -103,6 +110,12 @@ private:
     void RefusePicture(const QString& key, const QString& name, TImageRefusal refusal);
     // The guest editor follows the guest picked in the first guest list.
     void GuestFormFollowList();
+    // After a change of who sits where: each guest list and the seat tree filters again when
+    // its filter is on, and they repaint; the relation matrix, the room views' seat
+    // highlighting, the commands and the counters follow. While the
+    // event is read nothing is done (the lists are filled afresh after); during a bulk change
+    // (a seating command, an import, a synchronisation) the pass waits until it is over.
+    void FollowSeating();
 
     IQVWindowShell& FShell;
     THooks FHooks;
@@ -116,6 +129,8 @@ private:
     // The guest the editor let go of last (compared only, never followed).
     const TQV_Guest* FReleasedFromForm = nullptr;
     bool FGuestFormFollowing = false; // the editor is taking the list's guest
+    bool FSeatingPassDue = false;     // FollowSeating is on its way
+    bool FGuestFormFollowDue = false; // the editor is about to follow its guest's record
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QSet<QString> FRefusedPictures;
     QStringList FPicturesToName;

@@ -150,6 +150,9 @@ void TQVMainForm::FormCreate() {
                    [this](TQV_Guest* guest) {
                        if (P->FFindCommands) P->FFindCommands->DoFindGuestSeat(guest);
                    },
+                   [this] {
+                       if (P->FRoomPanes) P->FRoomPanes->ApplyRoomFilter();
+                   },
                });
     SetPlanShell(P->FGuestWindows.get());
     // The guest lists choose their columns in the field selection dialog.

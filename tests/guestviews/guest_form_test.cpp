@@ -12,6 +12,9 @@
 #include "foundation/localization.h"
 #include "eventdata/role.h"
 #include "guestviews/guest_form.h"
+#include "guestviews/quick_entry.h"
+#include "controls/string_grid.h"
+#include "shell/menu_path.h"
 #include "server/guid_text.h"
 
 #include <QAbstractItemView>
@@ -317,6 +320,70 @@ TEST_F(GuestForm, AGuestRemovedFromTheEventLeavesTheEditor) {
     EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->Guest() == nullptr; }, 2000));
     EXPECT_FALSE(editor->FormEnabled());
     EXPECT_EQ(editor->Frame()->ExternalDataset(), nullptr);
+}
+
+// A guest renamed in the Quick Entry while the guest editor shows her: back in front, the
+// editor shows the new name where it holds no edit of its own of the name (an edit of another
+// field stays, unapplied), and keeps an unapplied edit of the name itself.
+TEST_F(GuestForm, FollowsARenameInTheQuickEntryUnlessItHoldsAnEditOfTheName) {
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
+    Form->resize(1200, 800);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Window"), QStringLiteral("Quick Entry")}));
+    TQuickEntryForm* entry = Form->GuestWindows()->QuickEntryForm();
+    ASSERT_NE(entry, nullptr);
+    TQVStringGrid* grid = entry->Grid();
+    int firstColumn = -1;
+    for (int c = 1; c < grid->ColCount(); ++c)
+        if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) firstColumn = c;
+    ASSERT_GT(firstColumn, 0);
+    OpenFromList(eva);
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
+    ASSERT_NE(editor, nullptr);
+    const auto shown = [editor](const char* fid) { return editor->Frame()->GetField(QString::fromLatin1(fid))->GetData(); };
+    const struct {
+        const char* name;
+        const char* editField;
+        const char* editValue;
+        const char* renamed;
+        const char* firstShown;
+    } cases[] = {
+        {"no edit", nullptr, nullptr, "Evelyn", "Evelyn"},
+        {"an edit of the city", "CITY", "Bonn", "Evi", "Evi"},
+        {"an edit of the first name", "FIRSTNAME", "Eve", "Evita", "Eve"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form->PageControl()->setCurrentWidget(editor);
+        if (c.editField) Type(QString::fromLatin1(c.editField), QString::fromLatin1(c.editValue));
+        // Renamed in the Quick Entry: the first name typed into her row, then Enter.
+        Form->PageControl()->setCurrentWidget(entry);
+        QApplication::processEvents();
+        grid->setFocus();
+        grid->SetCurrentCell(firstColumn, 1);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* cell = QApplication::focusWidget();
+        ASSERT_NE(cell, nullptr);
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cell, QString::fromLatin1(c.renamed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(eva->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")), QString::fromLatin1(c.renamed));
+
+        Form->PageControl()->setCurrentWidget(editor);
+        const QString title = QStringLiteral("Guest data: ") + eva->GuestName();
+        (void)QTest::qWaitFor([&] { return editor->windowTitle() == title; });
+        EXPECT_EQ(shown("FIRSTNAME"), QString::fromLatin1(c.firstShown));
+        EXPECT_EQ(editor->Frame()->LocalFormData()->GetField(QStringLiteral("NAME")), eva->GuestName());
+        EXPECT_EQ(editor->windowTitle(), title);
+        if (c.editField) {
+            EXPECT_EQ(shown(c.editField), QString::fromLatin1(c.editValue));
+            EXPECT_TRUE(editor->Frame()->IsModified());
+            // Dropped, for the next case.
+            editor->Frame()->RevertDataExecute();
+        }
+    }
+    EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("CITY")), QString());
 }
 
 TEST_F(GuestForm, ReviewPictures) {

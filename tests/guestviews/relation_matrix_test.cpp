@@ -271,6 +271,20 @@ TEST_F(RelationMatrix, FiltersSortersAndTheMirror) {
     EXPECT_EQ(checkedIn("RELMATRIX_V_SHOWFILTER"), QStringList{QStringLiteral("MATROWFILTER_ALL_PERSONS")});
 }
 
+// Under "Columns: guests without seat" the matrix follows a seating by hand and an unseating
+// as it follows the guest list.
+TEST_F(RelationMatrix, AnAxisFilteredBySeatingFollowsEachSeating) {
+    TQV_SeatList seats;
+    AddRoundTable(QStringLiteral("Hall"), 4)->GetSeats(seats);
+    Matrix->FindFormAction(QStringLiteral("MATCOLFILTER_UNSEATED"))->trigger();
+    ASSERT_EQ(Matrix->Matrix()->ColCount(), 3);
+    seats[0]->SetGuest(Anna);
+    ASSERT_EQ(Anna->GetSeat(), seats[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Matrix->Matrix()->ColCount() == 2; })) << Matrix->Matrix()->ColCount();
+    Anna->Unseat();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Matrix->Matrix()->ColCount() == 3; })) << Matrix->Matrix()->ColCount();
+}
+
 TEST_F(RelationMatrix, FollowsTheGuestListAndShowsAnEmptyEventBlocked) {
     TQV_Guest* dora = AddGuest(QStringLiteral("Dora"), QStringLiteral("Dunn"));
     Form->Hub()->NotifyGuestListChange(true);

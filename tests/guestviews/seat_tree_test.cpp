@@ -15,6 +15,8 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -227,6 +229,27 @@ TEST_F(SeatTreeFrame, ClosingTheFloatingGuestListHidesItDockedBackOnTheLeft) {
     window->show();
     EXPECT_FALSE(window->isFloating());
     Form->hide();
+}
+
+// The filter chosen in the seat list's context menu names itself on the list's filter button
+// (it read "No filter" with a filter on).
+TEST_F(SeatTreeFrame, TheFilterButtonNamesTheFilterChosenInTheContextMenu) {
+    AddRoundTable(QStringLiteral("Hall"), 4);
+    TSeatTreeviewFrame* tree = SeatTree();
+    tree->CreateColumns();
+    Form->resize(1200, 800);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
+    QApplication::processEvents();
+    auto* button = qobject_cast<QToolButton*>(
+        tree->ToolBar()->widgetForAction(tree->FindFrameAction(QStringLiteral("SEATLIST_SHOWFILTER"))));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("No filter"));
+    for (const char* filter : {"Occupied seats", "Free seats", "All seats"}) {
+        ChooseInContextMenu(tree, tree->Model()->index(0, 0), QString::fromLatin1(filter), Qt::RightButton);
+        EXPECT_EQ(button->text(), QString::fromLatin1(filter));
+    }
 }
 
 class ProgressWindow : public GuestViewsTest {};

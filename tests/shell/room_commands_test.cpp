@@ -108,6 +108,24 @@ protected:
         ASSERT_EQ(Rooms()->Count(), before + 1);
     }
 
+    // The guest dragged onto the seat of the pane's view (at 100%, scrolled to the top left),
+    // as the guest list's drag hands him over.
+    void DropGuestOnSeat(TQV_Guest* guest, const TQV_Seat* seat) const {
+        Pane->SetEZoomFactor(100);
+        QScrollArea* box = Pane->View()->ScrollBox();
+        box->horizontalScrollBar()->setValue(0);
+        box->verticalScrollBar()->setValue(0);
+        const TGPRect r = seat->GetObjectWorldRect();
+        const QPoint at(r.X + r.Width / 2, r.Y + r.Height / 2);
+        TGuestDragObject drag(guest);
+        QDragEnterEvent enter(at, kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Pane->View(), &enter);
+        QDragMoveEvent move(at, kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Pane->View(), &move);
+        QDropEvent drop(QPointF(at), kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Pane->View(), &drop);
+    }
+
     std::unique_ptr<TRoomFileForm> Form;
     TTableView* Pane = nullptr;
 };
@@ -485,6 +503,21 @@ TEST_F(RoomCommands, SeatHighlightingSubmenuOfTheViewMenuChoosesTheFilter) {
     EXPECT_EQ(seated->FFilterState, fsSelected);
 }
 
+// A guest seated by hand under "Highlight occupied seats" is highlighted at once, as after
+// choosing the highlighting again.
+TEST_F(RoomCommands, SeatHighlightingFollowsASeatingByHand) {
+    Form->RoomPanes()->SetViewMode(vmGuestMode);
+    TQV_Guest* guest = Form->Hub()->EventData()->GuestList()->GetGuest(0);
+    TQV_Seat* seat = guest->GetSeat();
+    ASSERT_NE(seat, nullptr);
+    guest->Unseat();
+    ASSERT_TRUE(Choose({QStringLiteral("View"), QStringLiteral("Show all seats"), QStringLiteral("Highlight occupied seats")}));
+    ASSERT_EQ(guest->FFilterState, fsUnselected);
+    DropGuestOnSeat(guest, seat);
+    ASSERT_EQ(guest->GetSeat(), seat);
+    EXPECT_TRUE(QTest::qWaitFor([guest] { return guest->FFilterState == fsSelected; })) << "the seated guest is not highlighted";
+}
+
 // The first table dropped into a new room lands where it was dropped.
 TEST_F(RoomCommands, FirstTableDroppedIntoANewRoomLandsWhereDropped) {
     AddRoomNamed(QStringLiteral("Terrace"));
@@ -521,22 +554,10 @@ TEST_F(RoomCommands, SeatedCounterFollowsEverySeating) {
     }
     Form->WindowServices()->UpdateActions();
     ASSERT_EQ(counters->Counts()[5], 0);
-    Pane->SetEZoomFactor(100);
-    QScrollArea* box = Pane->View()->ScrollBox();
-    box->horizontalScrollBar()->setValue(0);
-    box->verticalScrollBar()->setValue(0);
     for (qint32 i = 0; i < 5; ++i) {
         TQV_Seat* seat = freed[i];
         ASSERT_NE(seat, nullptr);
-        const TGPRect r = seat->GetObjectWorldRect();
-        const QPoint at(r.X + r.Width / 2, r.Y + r.Height / 2);
-        TGuestDragObject drag(guests->GetGuest(i));
-        QDragEnterEvent enter(at, kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Pane->View(), &enter);
-        QDragMoveEvent move(at, kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Pane->View(), &move);
-        QDropEvent drop(QPointF(at), kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Pane->View(), &drop);
+        DropGuestOnSeat(guests->GetGuest(i), seat);
         ASSERT_EQ(guests->GetGuest(i)->GetSeat(), seat) << i;
         QApplication::processEvents();
         EXPECT_EQ(counters->Counts()[5], i + 1) << "model " << Form->Hub()->EventData()->SeatedCount();
