@@ -1873,6 +1873,13 @@ TEST_F(EventFilesTwoPrograms, ASaveShortOfMemoryIsSaidAsTheSavesFailureAndLeaves
     }
     EXPECT_EQ(QDir(EventPath(QString())).entryList(QDir::Files), (QStringList{QStringLiteral("gala.qve"), QStringLiteral("gala.qvex")}));
     EXPECT_EQ(QDir(EventPath(QStringLiteral("Quorvel Auto-Save"))).entryList(QDir::Files), QStringList());
+    // Review pictures of the message in both languages.
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SetLanguage(lang);
+        SaveMessagePicture(PromptText(QStringLiteral("EVENT_SAVE_FAILED"), {gala, EventSaveNoMemoryText()}),
+                           QStringLiteral("event_save_no_memory_%1.png").arg(lang.toLower()), mtError);
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(EventFilesTwoPrograms, AnEventDatabaseHeldByTheSecondProgramIsRefusedUntilItEnds) {
