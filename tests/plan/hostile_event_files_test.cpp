@@ -466,3 +466,37 @@ TEST(HostileEventFiles, AFileWithAServerCopyOfManyMembersIsSavedUnderTheLimitItO
         EXPECT_EQ(kept, true);
     }
 }
+
+// What a copy writes can be far more than it takes in the file: five megabytes of "&" in a
+// CDATA section are written as 25 MB of "&amp;". Under a limit of 200 MB (a budget of 100 MB)
+// such a copy would take more to save than the budget leaves: it is left out, with a line in
+// the log, as a copy that cannot be read is; the event opens and is saved without it.
+TEST(HostileEventFiles, AServerCopyTooLargeToSaveIsLeftOutAndTheEventIsSaved) {
+    constexpr qint64 MB = 1024 * 1024;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ampersands.qve");
+    WriteFile(file,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+              "<event-data><EVT_TITLE>Gala</EVT_TITLE></event-data>\n<server-copies>\n"
+              "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >"
+              "{\"Created_by\":\"Ann\",\"Modified_by\":\"Ann\",\"Ts_create\":\"/Date(1)/\",\"Ts_modif\":\"/Date(2)/\","
+              "\"local\":{\"drop\":[],\"set\":{}},\"server\":{\"EVT_NOTE\":\"<![CDATA[" +
+                  QByteArray(5 * MB, '&') + "]]>\"}}</server-copy>\n</server-copies>\n</quorvel-event>\n");
+    const std::optional<bool> saved = RunWithAddressLimit(200 * MB, [&] {
+        TRecordingSink log;
+        TQVLogger::SetLogSink(&log);
+        EventScope scope;
+        QString err;
+        std::unique_ptr<TQV_Event> read = LoadEventXMLFile(file, err);
+        TQVLogger::SetLogSink(nullptr);
+        if (!read || log.Lines != QStringList{QStringLiteral("SERVER_COPY_LEFT_OUT")}) return false;
+        scope.Services.Event = read.get();
+        AdoptLoadedEvent(*read);
+        return SaveEventXMLFile(*read, dir.filePath("saved.qve"), err);
+    });
+    EXPECT_EQ(saved, true);
+    const QByteArray written = ReadAll(dir.filePath("saved.qve"));
+    EXPECT_TRUE(written.contains("<EVT_TITLE>Gala</EVT_TITLE>"));
+    EXPECT_FALSE(written.contains("<server-cop")) << written.left(2000).toStdString();
+}
