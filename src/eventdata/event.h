@@ -130,6 +130,8 @@ public:
     // event file as "server-copies", so that the upload of a local copy asks only about the
     // fields both users changed. Nothing for an event that was never on the server.
     void WriteServerCopiesXML(QIODevice& file) const;
+    // The bytes WriteServerCopiesXML writes for a kept copy whose JSON text (UTF-8) is json.
+    static qint64 ServerCopyWrittenSize(const QByteArray& json);
     // The "server-copies" read from an event file, by the lower-case address of their object,
     // and the newest creation on the server each list had seen, by the lower-case address of
     // the list, until the event becomes the open one; TakeKeptServerCopies gives them to the

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv {
 
@@ -37,7 +38,46 @@ void WriteCopyBytes(QIODevice& file, const QByteArray& bytes) {
         throw EInOutError(QStringLiteral("Cannot write the server copies: %1").arg(file.errorString()));
 }
 
+// What XML reserves in element text; JSON quotes stay as they are.
+constexpr char kReservedInText[] = "&<>";
+
+const char* EscapeOf(char c) {
+    return c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+}
+
+// JSON text (UTF-8, which never holds a zero byte) as element text, in pieces of some 64 kB:
+// the document grows by what is written, not by another copy of the whole text.
+void WriteCopyText(QIODevice& file, const QByteArray& json) {
+    constexpr qsizetype piece = 64 * 1024;
+    QByteArray out;
+    out.reserve(piece + 8);
+    for (const char* p = json.constData(); *p != 0;) {
+        const size_t plain = std::strcspn(p, kReservedInText);
+        for (size_t done = 0; done < plain;) {
+            const size_t take = std::min(plain - done, size_t(piece));
+            out.append(p + done, qsizetype(take));
+            done += take;
+            if (out.size() >= piece) {
+                WriteCopyBytes(file, out);
+                out.resize(0);
+            }
+        }
+        p += plain;
+        if (*p == 0) break;
+        out.append(EscapeOf(*p));
+        ++p;
+    }
+    if (!out.isEmpty()) WriteCopyBytes(file, out);
+}
+
 } // namespace
+
+qint64 TQV_Event::ServerCopyWrittenSize(const QByteArray& json) {
+    qint64 size = json.size();
+    for (const char* p = json.constData(); *(p += std::strcspn(p, kReservedInText)) != 0; ++p)
+        size += qstrlen(EscapeOf(*p)) - 1;
+    return size;
+}
 
 void TQV_Event::WriteServerCopiesXML(QIODevice& file) const {
     bool opened = false;
@@ -46,9 +86,9 @@ void TQV_Event::WriteServerCopiesXML(QIODevice& file) const {
         if (kept.isEmpty()) return;
         if (!opened) WriteCopyBytes(file, "<server-copies>\n");
         opened = true;
-        WriteCopyBytes(file, "  <server-copy uri=\"" + obj->GetRESTURI().toHtmlEscaped().toUtf8() + "\" >" +
-                                 QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact)).toHtmlEscaped().toUtf8() +
-                                 "</server-copy>\n");
+        WriteCopyBytes(file, "  <server-copy uri=\"" + obj->GetRESTURI().toHtmlEscaped().toUtf8() + "\" >");
+        WriteCopyText(file, QJsonDocument(kept).toJson(QJsonDocument::Compact));
+        WriteCopyBytes(file, "</server-copy>\n");
     });
     if (!opened) return;
     for (const IQV_RESTObjectList* list : RESTLists())

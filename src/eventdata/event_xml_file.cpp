@@ -12,6 +12,7 @@
 #include "eventdata/ticketing.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/text_helpers.h"
 #include "plan/guest.h"
@@ -32,6 +33,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -51,20 +54,38 @@ void WriteEventBytes(QIODevice& file, const QByteArray& bytes) {
         throw EInOutError(QStringLiteral("Cannot write the event: %1").arg(file.errorString()));
 }
 
-// The section writers end their lines in line feeds; the file ends every line in CR LF.
-QByteArray WithCRLF(const QByteArray& text) {
-    QByteArray out;
-    out.reserve(text.size() + text.count('\n') + 16);
-    qsizetype start = 0;
-    for (qsizetype lf = text.indexOf('\n'); lf >= 0; lf = text.indexOf('\n', lf + 1)) {
-        if (lf > 0 && text[lf - 1] == '\r') continue;
-        out.append(text.constData() + start, lf - start);
-        out.append("\r\n", 2);
-        start = lf + 1;
+// The document in memory as the section writers write it: they end their lines in line feeds,
+// the file ends every line in CR LF. The line ends are made as the text comes, so that the
+// document is held once, not once more for its line ends.
+class TCRLFDocument : public QIODevice {
+public:
+    TCRLFDocument() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    QByteArray TakeText() {
+        FText.squeeze();
+        return std::exchange(FText, QByteArray());
     }
-    out.append(text.constData() + start, text.size() - start);
-    return out;
-}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        qint64 start = 0;
+        for (const char* lf = static_cast<const char*>(std::memchr(data, '\n', size_t(len))); lf != nullptr;
+             lf = static_cast<const char*>(std::memchr(lf + 1, '\n', size_t(data + len - lf - 1)))) {
+            const qint64 at = lf - data;
+            if (at > 0 ? data[at - 1] == '\r' : FEndsInCR) continue;
+            FText.append(data + start, at - start);
+            FText.append("\r\n", 2);
+            start = at + 1;
+        }
+        FText.append(data + start, len - start);
+        if (len > 0) FEndsInCR = data[len - 1] == '\r';
+        return len;
+    }
+
+private:
+    QByteArray FText;
+    bool FEndsInCR = false;
+};
 
 void WriteRoomSection(QIODevice& file, const TRoomList* rooms) {
     WriteEventBytes(file, "<rooms>\n");
@@ -124,6 +145,12 @@ enum class TRecordKind : quint8 { Plain, Guest, Group };
 // The written role id of a guest group's image number in formats 0 and 1.
 constexpr qint64 LegacyGroupImageOffset = 210;
 
+// What saving the event takes for a kept server copy whose JSON text is json, beside the
+// document as read: the copy's JSON text and, for the document, what it writes.
+qint64 ServerCopySaveCost(const QByteArray& json) {
+    return json.size() + EventSaveMemoryPerByte * TQV_Event::ServerCopyWrittenSize(json);
+}
+
 // Reads one event document into a new event. Problems that are not XML errors are raised as
 // EQVError and reported with the reader's position by the caller.
 class TEventXMLReader {
@@ -155,6 +182,9 @@ public:
 
     qint32 Format() const { return FFormat; }
     TRoleFileContent& RoleContent() { return FRoles; }
+    // Asked for the memory a kept server copy will take when the event is saved (bytes; less
+    // than 0 gives back what a copy left out had asked for): false leaves the copy out.
+    void SetReserveForSaving(std::function<bool(qint64)> reserve) { FReserveForSaving = std::move(reserve); }
 
 private:
     void ReadSection() {
@@ -205,12 +235,12 @@ private:
 
     // What a local copy of a server event kept of the server's objects and lists. A copy that
     // cannot be read is left out: its object is asked about at the upload as if none was kept.
+    // So is a copy whose save would not fit in the memory an event may take (FReserveForSaving).
     void ReadServerCopies() {
         while (FReader.readNextStartElement()) {
             const QString uri = XmlAttribute(FReader.attributes(), QLatin1StringView("uri"));
             if (IsName(FReader, QLatin1StringView("server-copy"))) {
-                const QJsonDocument kept = QJsonDocument::fromJson(FReader.readElementText().toUtf8());
-                if (!uri.isEmpty() && kept.isObject()) FEvent.FKeptServerCopies.insert(RESTURIKey(uri), kept.object());
+                ReadServerCopy(uri);
                 continue;
             }
             if (IsName(FReader, QLatin1StringView("server-list"))) {
@@ -220,6 +250,34 @@ private:
             }
             FReader.skipCurrentElement();
         }
+    }
+
+    // One "server-copy" (the reader on its start tag, left on its end tag): JSON text, read as
+    // UTF-8 piece by piece. A copy holding an element is no copy this program wrote.
+    void ReadServerCopy(const QString& uri) {
+        QByteArray json;
+        bool readable = !uri.isEmpty();
+        for (QXmlStreamReader::TokenType token = FReader.readNext(); token != QXmlStreamReader::EndElement;
+             token = FReader.readNext()) {
+            if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
+                if (readable) json += FReader.text().toUtf8();
+            } else if (token == QXmlStreamReader::StartElement) {
+                readable = false;
+                FReader.skipCurrentElement();
+            } else if (token == QXmlStreamReader::Invalid) {
+                return;
+            }
+        }
+        if (!readable) return;
+        const qint64 cost = ServerCopySaveCost(json);
+        if (FReserveForSaving && !FReserveForSaving(cost)) {
+            TQVLogger::Log(QStringLiteral("SERVER_COPY_LEFT_OUT"), {uri, cost / (1024 * 1024) + 1});
+            return;
+        }
+        const QJsonDocument kept = QJsonDocument::fromJson(json);
+        json = QByteArray();
+        if (kept.isObject()) FEvent.FKeptServerCopies.insert(RESTURIKey(uri), kept.object());
+        else if (FReserveForSaving) FReserveForSaving(-cost);
     }
 
     // Calls read for every child element named child (standing on its start tag, to leave it
@@ -366,6 +424,7 @@ private:
 
     QXmlStreamReader& FReader;
     TQV_Event& FEvent;
+    std::function<bool(qint64)> FReserveForSaving;
     TRoleFileContent FRoles;
     TPlanElementOverlay FPlanOverlay;
     std::vector<std::pair<QUuid, QUuid>> FGuestRefs;
@@ -427,8 +486,7 @@ QString PositionMessage(const QString& sourcename, const QXmlStreamReader& reade
 } // namespace
 
 QByteArray EventToXML(const TQV_Event& event) {
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
+    TCRLFDocument buf;
     WriteEventBytes(buf, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     const QByteArray guid = GUIDToFieldText(event.EEventID()).toLatin1();
     WriteEventBytes(buf, "<quorvel-event version=\"3.0\" guid=\"" + guid + "\" >\n");
@@ -450,19 +508,25 @@ QByteArray EventToXML(const TQV_Event& event) {
     event.ReportList()->writexml(buf);
     event.WriteServerCopiesXML(buf);
     WriteEventBytes(buf, "</quorvel-event>\n");
-    return WithCRLF(buf.data());
+    return buf.TakeText();
+}
+
+QString EventSaveNoMemoryText() {
+    return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("EVENT_SAVE_NO_MEMORY"),
+                          QStringLiteral("there is not enough memory to write the event"));
 }
 
 bool SaveEventXMLFile(const TQV_Event& event, const QString& filename, QString& errormsg) {
     errormsg.clear();
-    QByteArray content;
     try {
-        content = EventToXML(event);
+        QByteArray content = EventToXML(event);
+        return SaveFileChecked(filename, content, errormsg);
     } catch (const EQVError& e) {
         errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, e.Message());
-        return false;
+    } catch (const std::bad_alloc&) {
+        errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, EventSaveNoMemoryText());
     }
-    return SaveFileChecked(filename, content, errormsg);
+    return false;
 }
 
 namespace {
@@ -552,16 +616,25 @@ public:
 
     bool Exhausted() const { return FExhausted; }
 
+    // Sets aside bytes of the budget for saving the event later (less than 0 gives them back):
+    // false, and nothing set aside, when they are no longer there.
+    bool ReserveForSaving(qint64 bytes) {
+        if (bytes > 0 && FReservedForSaving + bytes > FBudget) return false;
+        FReservedForSaving += bytes;
+        return true;
+    }
+
+    // Looks at the memory taken now; false, and Exhausted() true, once it passed the budget.
+    bool CheckTaken() {
+        FUnchecked = 0;
+        if (!FExhausted && Taken() > FBudget) FExhausted = true;
+        return !FExhausted;
+    }
+
 protected:
     qint64 readData(char* data, qint64 maxlen) override {
         if (FExhausted) return -1;
-        if (FUnchecked >= EventMemoryCheckBytes) {
-            FUnchecked = 0;
-            if (Taken() > FBudget) {
-                FExhausted = true;
-                return -1;
-            }
-        }
+        if (FUnchecked >= EventMemoryCheckBytes && !CheckTaken()) return -1;
         const qint64 read = QBuffer::readData(data, maxlen);
         if (read > 0) FUnchecked += read;
         return read;
@@ -582,6 +655,7 @@ private:
     const qint64 FBudget;
     const TOwnMemory FStart;
     qint64 FUnchecked = 0;
+    qint64 FReservedForSaving = 0;
     bool FExhausted = false;
 };
 
@@ -608,6 +682,9 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     // first, which makes reading a large event two to three times slower.
     TMemoryBoundEventSource source(xmltext, budget);
     source.open(QIODevice::ReadOnly);
+    // Whatever the file holds is written back when the event is saved; what its kept server
+    // copies write besides is set aside as each is read.
+    source.ReserveForSaving(EventSaveMemoryPerByte * xmltext.size());
     QXmlStreamReader reader(&source);
     std::unique_ptr<TEventXMLReader> eventreader;
     // What was read so far is freed before the message is made: the open event is untouched.
@@ -620,10 +697,13 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     try {
         event = std::make_unique<TQV_Event>();
         eventreader = std::make_unique<TEventXMLReader>(reader, *event);
+        eventreader->SetReserveForSaving([&source](qint64 bytes) { return source.ReserveForSaving(bytes); });
         eventreader->ReadDocument();
         // Anything after the root must still be well-formed.
         while (!reader.atEnd() && !reader.hasError())
             reader.readNext();
+        // The last few kilobytes, a server copy's JSON among them, were read unchecked.
+        source.CheckTaken();
     } catch (const EQVError& e) {
         if (source.Exhausted()) return refuseExhausted();
         errormsg = PositionMessage(sourcename, reader, e.Message());

@@ -26,6 +26,11 @@ inline constexpr qint32 EventFileFormat = 3;
 // An event read into memory takes about this many times the bytes of its file (the records of
 // the guests, the objects of the rooms and their indexes).
 inline constexpr qint64 EventMemoryPerFileByte = 10;
+// Saving an event takes at most about this many times the bytes it writes: the document in
+// memory with its room to grow, and for an event database the copy it reads back. What a file
+// read holds is set aside of the budget for its save; a kept server copy that would take more
+// than the budget leaves is left out, as one that cannot be read is.
+inline constexpr qint64 EventSaveMemoryPerByte = 4;
 // The memory reading one event may take: half of this computer's memory, at most 6 GiB
 // (2 GiB where the size of the memory cannot be read), and no more than half of what the
 // process's own limits (address space, data) still leave.
@@ -43,6 +48,8 @@ QString EventExhaustedMessage(const QString& sourcename, qint64 budget);
 
 // The event document; EInOutError when a section cannot be written.
 QByteArray EventToXML(const TQV_Event& event);
+// Why a save that ran out of memory failed, in the planner's language.
+QString EventSaveNoMemoryText();
 
 // Writes the event document through a checked save file: the old file stays whole until the
 // new one is complete. False with the reason in errormsg (the file is then as it was).

@@ -394,6 +394,8 @@ bool TQVEventFiles::SaveEventData(const QString& filename) {
         if (!saved) error = file.ErrorString();
     } catch (const EQVError& e) {
         error = e.Message();
+    } catch (const std::bad_alloc&) {
+        error = EventSaveNoMemoryText();
     }
     if (error.isEmpty()) return true;
     ShowSaveFailed(filename, error, existed);
@@ -413,14 +415,20 @@ bool TQVEventFiles::WriteEventTo(const QString& filename) {
         return SaveEventData(filename);
     }
     const bool existed = QFileInfo::exists(filename);
+    QString error;
     try {
         SaveEventDatabase(filename);
     } catch (const EQVError& e) {
+        error = e.Message();
+    } catch (const std::bad_alloc&) {
+        error = EventSaveNoMemoryText();
+    }
+    if (!error.isEmpty()) {
         // A database the save began leaves nothing behind: what it holds is no event.
         if (!existed)
             for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
                 QFile::remove(filename + suffix);
-        ShowSaveFailed(filename, e.Message(), existed);
+        ShowSaveFailed(filename, error, existed);
         return false;
     }
     FHub.FExtendedFormat = true;
@@ -693,6 +701,8 @@ void TQVEventFiles::WriteAutoSaveFile(const QString& filename) {
         SaveFileChecked(filename, EventToXML(*FHub.EventData()), error);
     } catch (const EQVError& e) {
         error = e.Message();
+    } catch (const std::bad_alloc&) {
+        error = EventSaveNoMemoryText();
     }
     // The next copy follows the next change, also after a failure: the error shows once.
     FHub.EventData()->SetAutoSaveModified(false);
@@ -707,6 +717,8 @@ void TQVEventFiles::SaveAutoCopyToDatabase() {
         SaveDatabaseAutoCopy(loaded, EventToXML(*FHub.EventData()));
     } catch (const EQVError& e) {
         ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(loaded), e.Message()});
+    } catch (const std::bad_alloc&) {
+        ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(loaded), EventSaveNoMemoryText()});
     }
 }
 

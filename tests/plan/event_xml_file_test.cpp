@@ -360,3 +360,56 @@ TEST(LargeEventFile, FullGuestListsReadBackAsTheyWereSaved) {
 }
 
 } // namespace
+
+namespace {
+
+// An event whose file keeps the server's copy of its own record, written as copies were before
+// (every quote as "&quot;"), with text that XML and JSON both reserve characters in.
+QByteArray EventWithAKeptCopy() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+           "<event-data><EVT_TITLE>Gala</EVT_TITLE></event-data>\n"
+           "<server-copies>\n"
+           "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >"
+           "{&quot;Created_by&quot;:&quot;Ann &amp; Bert &lt;AB&gt;&quot;,&quot;Modified_by&quot;:&quot;Bert&quot;,"
+           "&quot;Ts_create&quot;:&quot;/Date(1000)/&quot;,&quot;Ts_modif&quot;:&quot;/Date(2000)/&quot;,"
+           "&quot;local&quot;:{&quot;drop&quot;:[],&quot;set&quot;:{&quot;EVT_TITLE&quot;:&quot;Gala&quot;}},"
+           "&quot;server&quot;:{&quot;EVT_NOTE&quot;:&quot;Grüße ]]&gt; \\&quot;am See\\&quot;&quot;,"
+           "&quot;EVT_TITLE&quot;:&quot;Gala am See&quot;}}</server-copy>\n"
+           "</server-copies>\n"
+           "</quorvel-event>\n";
+}
+
+// The text written for an event read from xml and taken as the open one.
+QByteArray ReadAndWrittenAgain(const QByteArray& xml) {
+    EventScope scope;
+    QString err;
+    std::unique_ptr<TQV_Event> read = ParseEventXML(xml, QStringLiteral("kept.qve"), err);
+    EXPECT_TRUE(read) << err.toStdString();
+    if (!read) return {};
+    scope.Services.Event = read.get();
+    AdoptLoadedEvent(*read);
+    const QByteArray written = EventToXML(*read);
+    scope.Services.Event = &scope.Event;
+    return written;
+}
+
+} // namespace
+
+// A kept server copy was written as JSON turned into UTF-16, every quote escaped as "&quot;"
+// and turned back, which took many times its size. It is written as its JSON text with only
+// "&", "<" and ">" escaped; files written before read as ever, and the copy reads back the same.
+TEST(EventFileServerCopies, AKeptCopyIsWrittenAsItsJSONAndReadsBackTheSame) {
+    const QByteArray written = ReadAndWrittenAgain(EventWithAKeptCopy());
+    const qsizetype from = written.indexOf("<server-copies>");
+    ASSERT_GE(from, 0) << written.toStdString();
+    const QByteArray section = written.mid(from, written.indexOf("</server-copies>\r\n") + 18 - from);
+    EXPECT_EQ(section.toStdString(),
+              "<server-copies>\r\n"
+              "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >"
+              "{\"Created_by\":\"Ann &amp; Bert &lt;AB&gt;\",\"Modified_by\":\"Bert\",\"Ts_create\":\"/Date(1000)/\","
+              "\"Ts_modif\":\"/Date(2000)/\",\"local\":{\"drop\":[],\"set\":{\"EVT_TITLE\":\"Gala\"}},"
+              "\"server\":{\"EVT_NOTE\":\"Grüße ]]&gt; \\\"am See\\\"\",\"EVT_TITLE\":\"Gala am See\"}}</server-copy>\r\n"
+              "</server-copies>\r\n");
+    EXPECT_EQ(ReadAndWrittenAgain(written).toStdString(), written.toStdString());
+}

@@ -19,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <optional>
 
 using namespace qv;
@@ -405,4 +406,97 @@ TEST(HostileEventFiles, AnEventOfManyBareGuestsIsRefusedUnderALimitOnTheProcess)
     std::unique_ptr<TQV_Event> few = ParseEventXML(BareGuestsEvent(3), "few.qve", small);
     ASSERT_TRUE(few) << small.toStdString();
     EXPECT_EQ(few->GuestList()->Count(), 3);
+}
+
+namespace {
+
+// An event file whose kept server copy of the event record holds members members ("m0000000":
+// "x", 15 bytes each): 400,000 make a file of 6 MB.
+QByteArray EventWithAServerCopyOf(int members) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+                     "<event-data><EVT_TITLE>Gala</EVT_TITLE></event-data>\n<server-copies>\n"
+                     "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >"
+                     "{\"Created_by\":\"Ann\",\"Modified_by\":\"Ann\",\"Ts_create\":\"/Date(1)/\",\"Ts_modif\":\"/Date(2)/\","
+                     "\"local\":{\"drop\":[],\"set\":{}},\"server\":{";
+    xml.reserve(xml.size() + qsizetype(members) * 15 + 64);
+    char member[32];
+    for (int i = 0; i < members; ++i) {
+        std::snprintf(member, sizeof member, "%s\"m%07d\":\"x\"", i > 0 ? "," : "", i);
+        xml += member;
+    }
+    xml += "}}</server-copy>\n</server-copies>\n</quorvel-event>\n";
+    return xml;
+}
+
+} // namespace
+
+// A file whose kept server copy held 3.2 million members (49 MB) opened under a limit on the
+// process, and every save then ran out of memory: writing the copy took far more than reading
+// it. Now a file the program opens under a limit is saved under the same limit, or it is
+// refused at opening with the memory message. At the real size a save takes half a minute
+// under the address sanitizer; the same shape at an eighth of it (400,000 members, 6 MB) shows
+// the fault under limits of 220 and 280 MB: before, the file opened under both and its save ran
+// out of memory; now it is refused under the first and saved under the second. Each open and
+// save runs in a child process under the limit.
+TEST(HostileEventFiles, AFileWithAServerCopyOfManyMembersIsSavedUnderTheLimitItOpenedUnder) {
+    constexpr qint64 MB = 1024 * 1024;
+    constexpr int members = 400000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("copies.qve");
+    WriteFile(file, EventWithAServerCopyOf(members));
+    // The limit above what the process holds; under the higher the file must open.
+    for (const qint64 headroom : {220, 280}) {
+        SCOPED_TRACE(headroom);
+        const QString saved = dir.filePath(QStringLiteral("saved-%1.qve").arg(headroom));
+        const std::optional<bool> kept = RunWithAddressLimit(headroom * MB, [&] {
+            EventScope scope;
+            QString err;
+            std::unique_ptr<TQV_Event> read = LoadEventXMLFile(file, err);
+            if (!read) return headroom < 280 && err.contains(file) && err.contains("MB an event may take on this computer");
+            scope.Services.Event = read.get();
+            AdoptLoadedEvent(*read);
+            read->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
+            if (!SaveEventXMLFile(*read, saved, err)) return false;
+            QFile written(saved);
+            // The copy whole, its last member included.
+            return written.open(QIODevice::ReadOnly) && written.seek(written.size() - 200) &&
+                   written.readAll().contains("\"m0399999\":\"x\"}}</server-copy>\r\n</server-copies>");
+        });
+        EXPECT_EQ(kept, true);
+    }
+}
+
+// What a copy writes can be far more than it takes in the file: five megabytes of "&" in a
+// CDATA section are written as 25 MB of "&amp;". Under a limit of 200 MB (a budget of 100 MB)
+// such a copy would take more to save than the budget leaves: it is left out, with a line in
+// the log, as a copy that cannot be read is; the event opens and is saved without it.
+TEST(HostileEventFiles, AServerCopyTooLargeToSaveIsLeftOutAndTheEventIsSaved) {
+    constexpr qint64 MB = 1024 * 1024;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ampersands.qve");
+    WriteFile(file,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+              "<event-data><EVT_TITLE>Gala</EVT_TITLE></event-data>\n<server-copies>\n"
+              "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >"
+              "{\"Created_by\":\"Ann\",\"Modified_by\":\"Ann\",\"Ts_create\":\"/Date(1)/\",\"Ts_modif\":\"/Date(2)/\","
+              "\"local\":{\"drop\":[],\"set\":{}},\"server\":{\"EVT_NOTE\":\"<![CDATA[" +
+                  QByteArray(5 * MB, '&') + "]]>\"}}</server-copy>\n</server-copies>\n</quorvel-event>\n");
+    const std::optional<bool> saved = RunWithAddressLimit(200 * MB, [&] {
+        TRecordingSink log;
+        TQVLogger::SetLogSink(&log);
+        EventScope scope;
+        QString err;
+        std::unique_ptr<TQV_Event> read = LoadEventXMLFile(file, err);
+        TQVLogger::SetLogSink(nullptr);
+        if (!read || log.Lines != QStringList{QStringLiteral("SERVER_COPY_LEFT_OUT")}) return false;
+        scope.Services.Event = read.get();
+        AdoptLoadedEvent(*read);
+        return SaveEventXMLFile(*read, dir.filePath("saved.qve"), err);
+    });
+    EXPECT_EQ(saved, true);
+    const QByteArray written = ReadAll(dir.filePath("saved.qve"));
+    EXPECT_TRUE(written.contains("<EVT_TITLE>Gala</EVT_TITLE>"));
+    EXPECT_FALSE(written.contains("<server-cop")) << written.left(2000).toStdString();
 }

@@ -957,6 +957,68 @@ TEST_F(EventFiles, UnsavedChangesAreNeverDroppedByAFailedOrCancelledSave) {
     }
 }
 
+namespace {
+
+// An event of one guest whose file keeps a server copy of the event record (eventcopy: its JSON
+// text as it stands in the element) and a readable one of the guest.
+QByteArray EventWithServerCopies(const QByteArray& eventcopy) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+           "<event-data><EVT_TITLE>Gala</EVT_TITLE></event-data>\n"
+           "<guests><guest guid=\"a0000000-0000-0000-0000-00000000000a\" role=\"0\"><guest-data>"
+           "<FIRSTNAME>Anna</FIRSTNAME></guest-data></guest></guests>\n"
+           "<server-copies>\n"
+           "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >" + eventcopy +
+           "</server-copy>\n"
+           "  <server-copy uri=\"Guests(FK_event_ID=guid'e0000000-0000-0000-0000-00000000000e',"
+           "Person_ID=guid'a0000000-0000-0000-0000-00000000000a')\" >"
+           "{\"Created_by\":\"Ann\",\"Modified_by\":\"Ann\",\"Ts_create\":\"/Date(1000)/\",\"Ts_modif\":\"/Date(2000)/\","
+           "\"local\":{\"drop\":[],\"set\":{}},\"server\":{\"FIRSTNAME\":\"Anna\"}}</server-copy>\n"
+           "</server-copies>\n"
+           "</quorvel-event>\n";
+}
+
+} // namespace
+
+// A kept server copy holding an element made the whole event unreadable ("Expected character
+// data"), although a copy that cannot be read is left out. File > Open opens the event without
+// that copy; File > Save Event writes the other copy back and not that one.
+TEST_F(EventFiles, AServerCopyHoldingAnElementIsLeftOutAndTheEventOpens) {
+    test::TScriptedPrompts prompts;
+    EventFilesForm form;
+    ShowForMenus(form);
+    const QByteArray audit = "\"Created_by\":\"Ann\",\"Modified_by\":\"Ann\",\"Ts_create\":\"/Date(1000)/\",\"Ts_modif\":\"/Date(2000)/\"";
+    const QByteArray copies[] = {
+        "{" + audit + ",\"local\":{\"drop\":[],\"set\":{}},\"server\":{\"EVT_TITLE\":<b/>\"Gala\"}}",
+        "<copy>{" + audit + ",\"local\":{\"drop\":[],\"set\":{}},\"server\":{}}</copy>",
+        "{" + audit + ",\"local\":{\"drop\":[],\"set\":{}},<note>kept <i>by hand</i></note>\"server\":{}}",
+    };
+    for (const QByteArray& copy : copies) {
+        SCOPED_TRACE(copy.toStdString());
+        const QString file = EventPath(QStringLiteral("copies.qve"));
+        WriteFile(file, EventWithServerCopies(copy));
+        prompts.Asked.clear();
+        form.OpenAnswers = {file};
+        ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")}));
+        EXPECT_TRUE(prompts.Asked.isEmpty()) << Asked(prompts);
+        ASSERT_EQ(form.Hub()->ELoadedEventFileName(), file);
+        EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+        EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 1);
+
+        form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
+        form.Hub()->SetEModified(true);
+        form.WindowServices()->UpdateActions();
+        ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
+        EXPECT_FALSE(form.Hub()->EModified()) << Asked(prompts);
+        const QByteArray saved = ReadAll(file);
+        EXPECT_TRUE(saved.contains("<EVT_TITLE>Gala changed</EVT_TITLE>"));
+        EXPECT_TRUE(saved.contains("<server-copy uri=\"Guests(FK_event_ID=guid'e0000000-0000-0000-0000-00000000000e',"
+                                   "Person_ID=guid'a0000000-0000-0000-0000-00000000000a')\" >{\"Created_by\":\"Ann\","))
+            << saved.toStdString();
+        EXPECT_FALSE(saved.contains("<server-copy uri=\"Events(")) << saved.toStdString();
+    }
+}
+
 // ---- Saving --------------------------------------------------------------------------------
 
 TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
@@ -1530,6 +1592,8 @@ protected:
 // The second program (not run by itself): started by the tests below with the event file as its
 // first argument, as "quorvel plan.qve" would be, in user and documents folders of its own. It
 // reports its caption, then follows commands on stdin: "save" changes and saves the event,
+// "save short of memory" and "autosave short of memory" change it and save it or copy it
+// automatically under a limit of 8 MB more memory,
 // "lock <file>" tries to lock a file, "open <file>" opens the file and paints every room under a
 // limit of 120 MB on the program's memory and waits for the messages that raises (it reports
 // whether the limit could be set), "asked" and "texts" report the messages it showed, "quit"
@@ -1562,6 +1626,25 @@ TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
             // The paint names what it could not show once it is done.
             if (!QTest::qWaitFor([&] { return prompts.Asked.size() > before; }, 5000)) std::cout << "CHILD:NOTHING ASKED" << std::endl;
             std::cout << "CHILD:OPENED " << (limited ? "limited" : "unlimited") << std::endl;
+        } else if (command == "save short of memory" || command == "autosave short of memory") {
+            // The event changed, then saved through File > Save Event or copied automatically
+            // while the program may take only 8 MB more memory. Quitting afterwards drops the
+            // change.
+            constexpr qint64 MB = 1024 * 1024;
+            const bool autosave = command.front() == 'a';
+            form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Child"));
+            form.Hub()->SetEModified(true);
+            form.WindowServices()->UpdateActions();
+            if (!QTest::qWaitForWindowExposed(&form)) std::cout << "CHILD:NOT SHOWN" << std::endl;
+            prompts.Answers.clear();
+            bool chosen = true;
+            const bool limited = test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 8 * MB, [&] {
+                if (autosave) form.EventFiles()->DoAutoSave();
+                else chosen = test::ChooseMenuPath(form.menuBar(), kSaveEvent);
+            });
+            prompts.Answers = {mrNo};
+            std::cout << "CHILD:SHORT " << (limited ? "limited" : "unlimited") << (chosen ? "" : " unchosen")
+                      << (form.Hub()->EModified() ? " modified" : " saved") << std::endl;
         } else if (command == "asked") {
             QStringList keys;
             for (const TQVPromptRequest& r : prompts.Asked) keys.append(r.key);
@@ -1728,6 +1811,75 @@ TEST_F(EventFilesTwoPrograms, ANamedPipeOnTheCommandLineIsSaidAsWhatItIs) {
                          QStringLiteral(" is not a regular file but a named pipe, a device or a link to one, so it "
                                         "cannot be opened as an event."));
     EXPECT_FALSE(QFile::exists(LockFileName(pipe)));
+}
+
+// A save or an automatic copy that ran out of memory was said by the last line of defence as
+// a failure it did not handle (a program built without that line ended, and left its event
+// database locked). It is said as the save's failure: the event stays open and modified, the
+// file as it was and no file half-written, and the lock goes when the program ends. The second
+// program, whose allocator may answer a request with nothing as the system's does, opens an
+// event whose kept server copy takes 16 MB to write, then saves and copies it under a limit of
+// 8 MB more memory.
+TEST_F(EventFilesTwoPrograms, ASaveShortOfMemoryIsSaidAsTheSavesFailureAndLeavesTheFileAsItWas) {
+    const QByteArray xml = EventWithServerCopies(
+        "{\"Created_by\":\"Ann\",\"Modified_by\":\"Ann\",\"Ts_create\":\"/Date(1000)/\",\"Ts_modif\":\"/Date(2000)/\","
+        "\"local\":{\"drop\":[],\"set\":{}},\"server\":{\"EVT_NOTE\":\"" + QByteArray(16 * 1024 * 1024, 'x') + "\"}}");
+    const QString gala = EventPath(QStringLiteral("gala.qve"));
+    const QString galadb = EventPath(QStringLiteral("gala.qvex"));
+    WriteFile(gala, xml);
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(galadb);
+        db.UpdateEventData(xml);
+    }
+    const auto stored = [&](const QString& file) {
+        if (file == gala) return ReadAll(gala);
+        TDBEventFile db;
+        db.SetQVEventFileName(galadb);
+        QByteArray text;
+        db.ReadEventData(text, test::kAnyRow);
+        return text;
+    };
+    for (const QString& file : {gala, galadb}) {
+        SCOPED_TRACE(file.toStdString());
+        const bool database = file == galadb;
+        QProcess child;
+        ASSERT_TRUE(StartChild(child, file, QStringLiteral("allocator_may_return_null=1")))
+            << child.readAllStandardError().toStdString();
+        Tell(child, "save short of memory");
+        const QString saved = ReadChild(child, "CHILD:SHORT ");
+        Tell(child, "autosave short of memory");
+        const QString copied = ReadChild(child, "CHILD:SHORT ");
+        Tell(child, "texts");
+        const QString texts = ReadChild(child, "CHILD:TEXTS").trimmed();
+        // While it is open, the file is the second program's.
+        EXPECT_EQ(database ? DatabaseLockPid(file) : LockValue(file, "ProcessId"), QString::number(child.processId()));
+        EXPECT_TRUE(Quit(child));
+        if (saved == QStringLiteral("unlimited modified")) GTEST_SKIP() << "the hard limit is lower than the test's";
+        EXPECT_EQ(saved, QStringLiteral("limited modified"));
+        EXPECT_EQ(copied, QStringLiteral("limited modified"));
+        const QString noMemory = QStringLiteral(": there is not enough memory to write the event");
+        QString want = QStringLiteral("EVENT_SAVE_FAILED: The event could not be saved to ") + file + noMemory +
+                       QStringLiteral("|It stays open with its changes, and the file on disk is as it was.");
+        // An event database takes its automatic copy inside and beside it.
+        const QString copyFailed = QStringLiteral(" could not be written") + noMemory +
+                                   QStringLiteral("|The next copy is tried after the next change.");
+        if (database) want += QStringLiteral("|AUTOSAVE_FAILED: The automatic copy ") + file + copyFailed;
+        want += QStringLiteral("|AUTOSAVE_FAILED: The automatic copy ") +
+                EventPath(QStringLiteral("Quorvel Auto-Save/gala-1.qve")) + copyFailed;
+        EXPECT_EQ(texts.toStdString(), want.toStdString());
+        EXPECT_EQ(stored(file), xml);
+        EXPECT_TRUE(database ? DatabaseLockPid(file).isEmpty() : !QFile::exists(LockFileName(file)));
+    }
+    EXPECT_EQ(QDir(EventPath(QString())).entryList(QDir::Files), (QStringList{QStringLiteral("gala.qve"), QStringLiteral("gala.qvex")}));
+    EXPECT_EQ(QDir(EventPath(QStringLiteral("Quorvel Auto-Save"))).entryList(QDir::Files), QStringList());
+    // Review pictures of the message in both languages.
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SetLanguage(lang);
+        SaveMessagePicture(PromptText(QStringLiteral("EVENT_SAVE_FAILED"), {gala, EventSaveNoMemoryText()}),
+                           QStringLiteral("event_save_no_memory_%1.png").arg(lang.toLower()), mtError);
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(EventFilesTwoPrograms, AnEventDatabaseHeldByTheSecondProgramIsRefusedUntilItEnds) {
