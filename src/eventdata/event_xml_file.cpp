@@ -203,7 +203,7 @@ private:
             FReader.skipCurrentElement();
     }
 
-    // What a local copy of a server event kept of the server's objects and lists. A copy that
+    // What a local copy of a server event kept of the server's objects. A copy that
     // cannot be read is left out: its object is asked about at the upload as if none was kept.
     void ReadServerCopies() {
         while (FReader.readNextStartElement()) {
@@ -212,11 +212,6 @@ private:
                 const QJsonDocument kept = QJsonDocument::fromJson(FReader.readElementText().toUtf8());
                 if (!uri.isEmpty() && kept.isObject()) FEvent.FKeptServerCopies.insert(RESTURIKey(uri), kept.object());
                 continue;
-            }
-            if (IsName(FReader, QLatin1StringView("server-list"))) {
-                bool ok = false;
-                const qint64 seen = XmlAttribute(FReader.attributes(), QLatin1StringView("seen")).toLongLong(&ok);
-                if (!uri.isEmpty() && ok && seen > 0) FEvent.FKeptListsSeen.insert(RESTURIKey(uri), seen);
             }
             FReader.skipCurrentElement();
         }
