@@ -128,17 +128,17 @@ public:
     // What this client and the server last agreed on about each of the event's server objects
     // (the event's own record and the objects of RESTLists that have a base) goes into the
     // event file as "server-copies", so that the upload of a local copy asks only about the
-    // fields both users changed. Nothing for an event that was never on the server.
+    // fields both users changed. The server's objects this client held and that the copy
+    // deleted since go with their stamps alone, so that its upload deletes them. Nothing for an
+    // event that was never on the server.
     void WriteServerCopiesXML(QIODevice& file) const;
     // The bytes WriteServerCopiesXML writes for a kept copy whose JSON text (UTF-8) is json.
     static qint64 ServerCopyWrittenSize(const QByteArray& json);
     // The "server-copies" read from an event file, by the lower-case address of their object,
-    // and the newest creation on the server each list had seen, by the lower-case address of
-    // the list, until the event becomes the open one; TakeKeptServerCopies gives them to the
-    // objects and to the server module (which then tells another user's new objects from
-    // those this user deleted in the copy).
+    // until the event becomes the open one; TakeKeptServerCopies gives them to the objects and
+    // to the server module as its record of what the copy held (an upload deletes only the
+    // server's objects the copy held and no longer holds).
     QHash<QString, QJsonObject> FKeptServerCopies;
-    QHash<QString, qint64> FKeptListsSeen;
     void TakeKeptServerCopies();
 
     // Of the given objects, those another user deleted on the server since this program last

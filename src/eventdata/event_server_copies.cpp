@@ -5,6 +5,7 @@
 #include "eventdata/event.h"
 
 #include "foundation/errors.h"
+#include "server/guid_text.h"
 #include "server/rest_module.h"
 
 #include <QIODevice>
@@ -22,15 +23,6 @@ template <class Record, class Visit> void VisitServerObjects(const TQV_Event& ev
     visit(record);
     for (const IQV_RESTObjectList* list : event.RESTLists())
         for (IQV_RESTObject* obj : list->GetEntryList()) visit(obj);
-}
-
-// The newest creation on the server the list has seen: the server module's, or, for a list it
-// never read (a copy opened again), the newest of its objects.
-qint64 ListSeen(const IQV_RESTObjectList* list) {
-    qint64 seen = 0;
-    if (const TQVRESTModule* module = TQVRESTModule::Instance()) seen = module->ListSeen(list->GetRESTURI());
-    for (const IQV_RESTObject* obj : list->GetEntryList()) seen = std::max(seen, obj->GetAuditData().Ts_create);
-    return seen;
 }
 
 void WriteCopyBytes(QIODevice& file, const QByteArray& bytes) {
@@ -81,34 +73,35 @@ qint64 TQV_Event::ServerCopyWrittenSize(const QByteArray& json) {
 
 void TQV_Event::WriteServerCopiesXML(QIODevice& file) const {
     bool opened = false;
-    VisitServerObjects(*this, static_cast<const IQV_RESTObject*>(this), [&](const IQV_RESTObject* obj) {
-        const QJsonObject kept = TQVRESTModule::KeptBase(obj);
-        if (kept.isEmpty()) return;
+    const auto write = [&](const QString& uri, const QJsonObject& kept) {
         if (!opened) WriteCopyBytes(file, "<server-copies>\n");
         opened = true;
-        WriteCopyBytes(file, "  <server-copy uri=\"" + obj->GetRESTURI().toHtmlEscaped().toUtf8() + "\" >");
+        WriteCopyBytes(file, "  <server-copy uri=\"" + uri.toHtmlEscaped().toUtf8() + "\" >");
         WriteCopyText(file, QJsonDocument(kept).toJson(QJsonDocument::Compact));
         WriteCopyBytes(file, "</server-copy>\n");
+    };
+    VisitServerObjects(*this, static_cast<const IQV_RESTObject*>(this), [&](const IQV_RESTObject* obj) {
+        const QJsonObject kept = TQVRESTModule::KeptBase(obj);
+        if (!kept.isEmpty()) write(obj->GetRESTURI(), kept);
     });
-    if (!opened) return;
-    for (const IQV_RESTObjectList* list : RESTLists())
-        if (const qint64 seen = ListSeen(list); seen > 0)
-            WriteCopyBytes(file, "  <server-list uri=\"" + list->GetRESTURI().toHtmlEscaped().toUtf8() + "\" seen=\"" +
-                                     QByteArray::number(seen) + "\" />\n");
-    WriteCopyBytes(file, "</server-copies>\n");
+    // The objects deleted here since the server had them: of this event only.
+    if (const TQVRESTModule* module = TQVRESTModule::Instance()) {
+        const QString event = RESTURIKey(GUIDToODataLiteral(GetEGUID()));
+        for (const auto& [uri, stamps] : module->HeldWithoutMembers(RESTLists()))
+            if (RESTURIKey(uri).contains(event)) write(uri, stamps);
+    }
+    if (opened) WriteCopyBytes(file, "</server-copies>\n");
 }
 
 void TQV_Event::TakeKeptServerCopies() {
-    if (FKeptServerCopies.isEmpty() && FKeptListsSeen.isEmpty()) return;
     VisitServerObjects(*this, static_cast<IQV_RESTObject*>(this), [this](IQV_RESTObject* obj) {
         const auto it = FKeptServerCopies.constFind(RESTURIKey(obj->GetRESTURI()));
         if (it != FKeptServerCopies.constEnd()) TQVRESTModule::TakeKeptBase(obj, it.value());
     });
+    // The record of what the copy held replaces whatever the module held of these lists (an
+    // event opened before, the same one loaded from the server): none for a file without it.
+    if (TQVRESTModule* module = TQVRESTModule::Instance()) module->TakeKeptHeld(RESTLists(), FKeptServerCopies);
     FKeptServerCopies.clear();
-    if (TQVRESTModule* module = TQVRESTModule::Instance())
-        for (const IQV_RESTObjectList* list : RESTLists())
-            module->KeepListSeen(list->GetRESTURI(), FKeptListsSeen.value(RESTURIKey(list->GetRESTURI()), 0));
-    FKeptListsSeen.clear();
 }
 
 } // namespace qv

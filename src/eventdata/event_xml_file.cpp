@@ -233,7 +233,7 @@ private:
             FReader.skipCurrentElement();
     }
 
-    // What a local copy of a server event kept of the server's objects and lists. A copy that
+    // What a local copy of a server event kept of the server's objects. A copy that
     // cannot be read is left out: its object is asked about at the upload as if none was kept.
     // So is a copy whose save would not fit in the memory an event may take (FReserveForSaving).
     void ReadServerCopies() {
@@ -242,11 +242,6 @@ private:
             if (IsName(FReader, QLatin1StringView("server-copy"))) {
                 ReadServerCopy(uri);
                 continue;
-            }
-            if (IsName(FReader, QLatin1StringView("server-list"))) {
-                bool ok = false;
-                const qint64 seen = XmlAttribute(FReader.attributes(), QLatin1StringView("seen")).toLongLong(&ok);
-                if (!uri.isEmpty() && ok && seen > 0) FEvent.FKeptListsSeen.insert(RESTURIKey(uri), seen);
             }
             FReader.skipCurrentElement();
         }

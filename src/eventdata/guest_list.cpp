@@ -531,6 +531,7 @@ bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString&
         QSet<const TQV_Guest*> leaving;
         IQVRESTClient* client = ServerEventClient();
         for (TQV_Guest* g : bycode) {
+            if (FEvent != nullptr && FEvent->RoomSeating() != nullptr) FEvent->RoomSeating()->DeleteGuestSeatingOnServer(g);
             g->BeforeDestroy();
             // The server forgets the guest too.
             if (client != nullptr && g->GetAuditData().Ts_create != 0) client->DeleteRESTObject(g);

@@ -577,7 +577,9 @@ bool TRoomList::SendSeatNumbers(bool always) {
 
 void TRoomList::RoomDesignLeft(TRoom* shown) {
     IQVRESTClient* client = ServerEventClient();
-    if (client == nullptr || !client->IsOnline()) return;
+    // Offline after a refused sign-in the rooms are kept like every other change, and go with
+    // the next sign-in (their seat numbers with it).
+    if (client == nullptr || (!client->IsOnline() && !client->KeepsChangesOffline())) return;
     for (const auto& room : FRooms) {
         if (room.get() != shown && !room->HoldsEditsForLater()) continue;
         room->SendToServer();

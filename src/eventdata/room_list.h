@@ -262,6 +262,7 @@ public:
     void SetModified(bool) override {}
     bool IsModified() const override { return false; }
     void NotifyUpdate() override {}
+    bool MirrorsLocalList() const override { return true; }
     qint32 Count() const { return qint32(FSeatInfos.size()); }
 
 private:

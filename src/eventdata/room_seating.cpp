@@ -101,6 +101,17 @@ QString TSeatGuestLink::GetRESTDisplayName() const {
     return FGuest != nullptr && !FGuest->GuestName().isEmpty() ? FGuest->GuestName() : GetRESTURI();
 }
 
+QString TSeatGuestLink::RESTDeleteLeftText() const {
+    if (FSeat == nullptr) return QString();
+    return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_KEPT_ON_SERVER"),
+                                     QStringLiteral("%s was taken by another user meanwhile; that seating stays")),
+                      {FSeat->GetDisplayName()});
+}
+
+void TSeatGuestLink::RESTCreateRefused() {
+    if (FOwner != nullptr) FOwner->GiveWayToServerSeating(this);
+}
+
 TRoomSeating::TRoomSeating(TQV_Event* event) : FEvent(event) {
     Changed();
 }
@@ -114,7 +125,11 @@ void TRoomSeating::Changed() {
 }
 
 void TRoomSeating::DeleteOnServer(TSeatGuestLink* link) {
-    if (IQVRESTClient* client = SeatingRESTClient()) client->DeleteRESTObject(link);
+    IQVRESTClient* client = SeatingRESTClient();
+    // Another user's newer seating on the seat stayed (and was said): this program reads the
+    // seatings at its next poll and shows it.
+    if (client != nullptr && client->DeleteRESTObjectStatus(link) == IQVRESTClient::kDeleteLeft && FEvent != nullptr)
+        FEvent->ModifTracking()->SyncAtNextPoll(QStringLiteral("Seating"));
 }
 
 bool TRoomSeating::CreateOnServer(TSeatGuestLink* link) {
@@ -158,6 +173,17 @@ void TRoomSeating::SayRefusedSeat(const TQV_Seat* seat, const TQV_Guest* guest) 
                          {seat->GetDisplayName(), guest->GuestName()});
     TQVLogger::Log(text);
     PlanShell().ShowStatusText(text);
+}
+
+void TRoomSeating::GiveWayToServerSeating(TSeatGuestLink* link) {
+    if (FSeatGuestMap.Get(link->FSeatKey, nullptr) != link) return;
+    const TQV_Seat* seat = link->FSeat;
+    const TQV_Guest* guest = link->FGuest;
+    RemoveLinkFromMaps(link);
+    delete link;
+    MarkEventModified();
+    if (FEvent != nullptr) FEvent->ModifTracking()->SyncAtNextPoll(QStringLiteral("Seating"));
+    SayRefusedSeat(seat, guest);
 }
 
 TRoomSeating::~TRoomSeating() {
@@ -311,6 +337,12 @@ void TRoomSeating::RemoveGuest(TQV_Guest* guest) {
     if (link == nullptr || link->FGuest != guest) return;
     RemoveLinkFromMaps(link);
     delete link;
+}
+
+void TRoomSeating::DeleteGuestSeatingOnServer(const TQV_Guest* guest) {
+    if (guest == nullptr) return;
+    TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
+    if (link != nullptr && link->FGuest == guest) DeleteOnServer(link);
 }
 
 TQV_Guest* TRoomSeating::GetGuest(const TQV_Seat* seat) const {

@@ -44,6 +44,12 @@ public:
     void BeforeDestroy() override {}
     // The guest's name, when the server is asked about the seating.
     QString GetRESTDisplayName() const override;
+    // The seat another user's newer seating keeps (a deletion of this one left it).
+    QString RESTDeleteLeftText() const override;
+    // A seat another user took is said (SayRefusedSeat); kept while offline and refused at the
+    // sign-in, the link gives way (frees this object).
+    bool SaysRefusedCreation() const override { return true; }
+    void RESTCreateRefused() override;
 
     // The seat's and the guest's GUID; the empty GUID when either is missing.
     QUuid GetESeatGuid() const;
@@ -124,6 +130,9 @@ public:
     // The guest is being freed: drops its link whatever its ticket says, so that no link
     // outlives its guest.
     void RemoveGuest(TQV_Guest* guest);
+    // The user deletes the guest: his seating goes from the server too (RemoveGuest then drops
+    // it here).
+    void DeleteGuestSeatingOnServer(const TQV_Guest* guest);
 
     // The seat index of the event's rooms (does not own the seats).
     TQV_Seat* SeatByGuid(const QUuid& guid) const;
@@ -166,6 +175,10 @@ public:
     // guest is missing. Returns how many were deleted.
     qint32 Validate();
 
+    // The server refused the link kept while offline (another user seated someone there
+    // meanwhile): it goes, is said as a refused seat, and the next poll reads the seatings.
+    void GiveWayToServerSeating(TSeatGuestLink* link);
+
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);
     void DeleteOnServer(TSeatGuestLink* link);
@@ -184,7 +197,6 @@ private:
     // The server refused the guest's seating of the seat (another user's seating holds it): the
     // status bar and the log say so, and where the guest sits now, if anywhere.
     void SayRefusedSeat(const TQV_Seat* seat, const TQV_Guest* guest);
-
     TQV_Event* FEvent;
     bool FModified = false;
     quint64 FRevision = 0;

@@ -228,6 +228,8 @@ void TQV_Guest::BeforeDestroy() {
 
 void TQV_Guest::Delete(TQV_Guest* guest) {
     if (guest == nullptr) return;
+    if (guest->FEvent != nullptr && guest->FEvent->RoomSeating() != nullptr)
+        guest->FEvent->RoomSeating()->DeleteGuestSeatingOnServer(guest);
     guest->BeforeDestroy();
     // The server forgets the guest too, after its links went with BeforeDestroy.
     if (guest->FAuditData.Ts_create != 0)

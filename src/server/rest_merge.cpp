@@ -194,6 +194,9 @@ void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server)
     obj->FRESTBaseServer = ServerEntityJSON(obj, server);
     obj->FRESTHasBase = true;
     obj->FRESTSendUncertain = false;
+    if (const QString uri = obj->GetRESTURI(); !uri.isEmpty() && GetJSONDateMillis(server, QStringLiteral("Ts_create")) != 0)
+        FHeld.insert(RESTURIKey(uri), {uri, GetJSONDateMillis(server, QStringLiteral("Ts_create")),
+                                       GetJSONDateMillis(server, QStringLiteral("Ts_modif"))});
 }
 
 void TQVRESTModule::TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& server) {
@@ -212,6 +215,7 @@ void TQVRESTModule::ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, co
         HasEntityMembers(answer) ? ServerEntityJSON(obj, answer) : sent;
     obj->FRESTHasBase = true;
     obj->FRESTSendUncertain = false;
+    HoldCopy(obj);
 }
 
 bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server, bool* taken) {
@@ -287,6 +291,7 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
     for (const QString& name : std::as_const(names))
         if (merged.value(name) != server.value(name)) obj->FRESTBaseLocal.insert(name, newbase.value(name));
     obj->FRESTHasBase = true;
+    HoldCopy(obj);
     obj->SetModified(send);
     if (taken) *taken = true;
     return send;

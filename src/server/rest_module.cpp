@@ -288,13 +288,13 @@ void TQVRESTModule::LogStatus(int status) {
 }
 
 TQVHttpResponse TQVRESTModule::LoggedRequest(const QByteArray& method, const QString& resource,
-                                             const QByteArray& body) {
+                                             const QByteArray& body, int said) {
     Log(QString::fromLatin1(method) + u' ' + resource);
     if (!body.isEmpty()) Log(QString::fromLatin1(body));
     const TQVHttpResponse answer = Execute(method, resource, body, "application/json", TQVServerTimeouts::kRequestMs);
     Log(RESTStatusLine(answer.status));
     Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body) : answer.error);
-    LogStatus(answer.status);
+    if (answer.status != said) LogStatus(answer.status);
     return answer;
 }
 
@@ -311,8 +311,8 @@ bool TQVRESTModule::TakeAnswerAudit(const TQVHttpResponse& answer, const QString
     return true;
 }
 
-int TQVRESTModule::PerformInsertJson(TJsonOrderedObject& jsondata, const QString& targetentity) {
-    const TQVHttpResponse answer = LoggedRequest("POST", targetentity, jsondata.ToJson());
+int TQVRESTModule::PerformInsertJson(TJsonOrderedObject& jsondata, const QString& targetentity, int said) {
+    const TQVHttpResponse answer = LoggedRequest("POST", targetentity, jsondata.ToJson(), said);
     if (answer.status == 201 && !TakeAnswerAudit(answer, QStringLiteral("POST ") + targetentity, jsondata)) return 0;
     return answer.status;
 }
@@ -332,7 +332,8 @@ int TQVRESTModule::PerformReadAudit(TJsonOrderedObject& jsondata, const QString&
 }
 
 int TQVRESTModule::PerformDelete(const QString& targetentity) {
-    return LoggedRequest("DELETE", targetentity, {}).status;
+    // Gone already (another user deleted it too): no fault.
+    return LoggedRequest("DELETE", targetentity, {}, 404).status;
 }
 
 void TQVRESTModule::ReadFailed(int status, const QString& reason) {
@@ -457,12 +458,12 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
     const TWritingObject writing(this, obj);
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONData(*data, obj->GetRESTEntity());
-    const int status = PerformInsertJson(body, obj->GetRESTCreateURI());
+    // A key another user took meanwhile (a seat) is said by the object.
+    const int status = PerformInsertJson(body, obj->GetRESTCreateURI(), obj->SaysRefusedCreation() ? 409 : 0);
     if (status == 201) {
         obj->SetRESTURI(body.Value(QStringLiteral("__resturi")).toString());
         obj->SetAuditDataJson(body.ToObject());
         ConfirmSent(obj, LocalEntityJSON(obj), {});
-        FCreatedHere.insert(RESTURIKey(obj->GetRESTURI()));
     } else {
         WriteNotConfirmed(obj);
     }
@@ -581,16 +582,87 @@ int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
         // Deleted while offline: the server deletes it when the module is online again. What
         // the server never had needs nothing.
         if (obj->GetAuditData().Ts_create != 0) {
-            FPendingDeletes.insert(RESTURIKey(uri), {uri, obj->GetRESTDisplayName(), obj->GetRESTEntity()});
+            FPendingDeletes.insert(RESTURIKey(uri), DeletionOf(obj));
             if (FHost) FHost->MarkEventUnsaved();
         }
         return 0;
     }
-    const int status = PerformDelete(uri);
-    if (status / 100 != 2 && status != 404 && !FRESTOnline && obj->GetAuditData().Ts_create != 0)
-        FPendingDeletes.insert(RESTURIKey(uri), {uri, obj->GetRESTDisplayName(), obj->GetRESTEntity()});
-    AfterWrite(status);
+    const TPendingDelete deletion = DeletionOf(obj);
+    const int status = DeleteIfStillHeld(deletion, obj);
+    // The sign-in was refused meanwhile: the deletion waits for the next one.
+    if (status / 100 != 2 && status != 404 && status != kDeleteLeft && !FRESTOnline && obj->GetAuditData().Ts_create != 0)
+        FPendingDeletes.insert(RESTURIKey(uri), deletion);
+    AfterWrite(status == 404 || status == kDeleteLeft ? 200 : status);
     return status;
+}
+
+TQVRESTModule::TPendingDelete TQVRESTModule::DeletionOf(IQV_RESTObject* obj) const {
+    const TAuditData audit = obj->GetAuditData();
+    return {obj->GetRESTURI(), obj->GetRESTDisplayName(), obj->GetRESTEntity(), audit.Ts_create, audit.Ts_modif,
+            restmetadata && restmetadata->Entity(obj->GetRESTEntity()) != nullptr ? LocalEntityJSON(obj) : QJsonObject(),
+            obj->RESTDeleteLeftText()};
+}
+
+bool TQVRESTModule::StillHeldOnServer(const TPendingDelete& held, const QJsonObject& server,
+                                      const IQV_RESTObject* obj) const {
+    // Made anew since (another user's object at the same address).
+    if (held.created != 0 && GetJSONDateMillis(server, QStringLiteral("Ts_create")) != held.created) return false;
+    // Unchanged since this client's copy.
+    if (held.created != 0 && GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == held.modif) return true;
+    // Written since (or never confirmed to this client): only while it holds what this client
+    // holds.
+    if (held.local.isEmpty()) return false;
+    TGenericDataSet data;
+    restmetadata->UpdateDatasetFromJSON(held.entity, data, server);
+    const QJsonObject theirs = restmetadata->GetEntityJSONDataForUpdate(data, held.entity).ToObject();
+    for (auto it = held.local.begin(); it != held.local.end(); ++it) {
+        if (it.key() == QLatin1String("Ts_create") || it.key() == QLatin1String("Ts_modif") ||
+            it.key() == QLatin1String("Created_by") || it.key() == QLatin1String("Modified_by"))
+            continue;
+        if (obj != nullptr ? !SameRESTValue(obj, it.key(), it.value(), theirs.value(it.key()))
+                           : !JSONEquals(it.value(), theirs.value(it.key())))
+            return false;
+    }
+    return true;
+}
+
+int TQVRESTModule::DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTObject* obj) {
+    Log(QStringLiteral("GET ") + held.uri);
+    const TQVHttpResponse answer = Execute("GET", held.uri, {}, "application/json", TQVServerTimeouts::kRequestMs);
+    Log(RESTStatusLine(answer.status));
+    if (answer.status == 404) {
+        // Gone already (another user deleted it too): done, and no fault.
+        Log(QStringLiteral("%1: the server has it no more; nothing is deleted").arg(held.uri));
+        ForgetHeld(held.uri);
+        return 404;
+    }
+    QJsonObject server = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
+    if (answer.status != 200 || !HasRESTAuditMembers(server)) {
+        // Without a readable copy nothing is deleted: the deletion waits (offline) or is said.
+        Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(500)) : answer.error);
+        // Offline after a refused sign-in the user was told already.
+        if (FRESTOnline) LogStatus(answer.status);
+        return answer.status == 200 ? 500 : answer.status;
+    }
+    if (!StillHeldOnServer(held, server, obj)) {
+        SayDeleteLeft(held);
+        return kDeleteLeft;
+    }
+    const int status = PerformDelete(held.uri);
+    if (status / 100 == 2 || status == 404) ForgetHeld(held.uri);
+    return status;
+}
+
+void TQVRESTModule::SayDeleteLeft(const TPendingDelete& held) {
+    const QString text =
+        !held.lefttext.isEmpty()
+            ? held.lefttext
+            : FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_DELETE_LEFT"),
+                                        QStringLiteral("%s was changed by another user meanwhile; it stays on the server")),
+                         {held.name.isEmpty() || held.name == held.uri ? held.entity : held.name});
+    Log(QStringLiteral("%1: another user's newer copy is on the server; it is not deleted").arg(held.uri));
+    Log(text);
+    if (FHost) FHost->ShowStatusLine(text);
 }
 
 int TQVRESTModule::DeleteRESTObjectForce(IQV_RESTObject* obj) {
@@ -733,13 +805,54 @@ bool TQVRESTModule::HoldsUnsavedChanges(IQV_RESTObject* obj) const {
            !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal);
 }
 
-qint64 TQVRESTModule::ListSeen(const QString& listuri) const {
-    return FListSeen.value(RESTURIKey(listuri), 0);
+void TQVRESTModule::HoldCopy(const IQV_RESTObject* obj) {
+    const QString uri = obj->GetRESTURI();
+    const TAuditData audit = obj->GetAuditData();
+    if (!uri.isEmpty() && audit.Ts_create != 0) FHeld.insert(RESTURIKey(uri), {uri, audit.Ts_create, audit.Ts_modif});
 }
 
-void TQVRESTModule::KeepListSeen(const QString& listuri, qint64 seen) {
-    const QString key = RESTURIKey(listuri);
-    if (seen > 0 && !FListSeen.contains(key)) FListSeen.insert(key, seen);
+void TQVRESTModule::ForgetHeld(const QString& uri) {
+    FHeld.remove(RESTURIKey(uri));
+}
+
+namespace {
+
+// The start of the addresses of a list's objects: its entity set and "(", as a key.
+QString ListObjectPrefix(const IQV_RESTObjectList* list) {
+    return RESTURIKey(list->GetRESTURI().section(u'?', 0, 0)) + u'(';
+}
+
+} // namespace
+
+void TQVRESTModule::ForgetHeldOfList(const IQV_RESTObjectList* list) {
+    const QString prefix = ListObjectPrefix(list);
+    FHeld.removeIf([&prefix](const auto& it) { return it.key().startsWith(prefix); });
+}
+
+QList<std::pair<QString, QJsonObject>> TQVRESTModule::HeldWithoutMembers(const QList<IQV_RESTObjectList*>& lists) const {
+    QList<std::pair<QString, QJsonObject>> out;
+    for (const IQV_RESTObjectList* list : lists) {
+        QSet<QString> members;
+        for (const IQV_RESTObject* obj : list->GetEntryList()) members.insert(RESTURIKey(obj->GetRESTURI()));
+        const QString prefix = ListObjectPrefix(list);
+        for (auto it = FHeld.cbegin(); it != FHeld.cend(); ++it)
+            if (it.key().startsWith(prefix) && !members.contains(it.key()))
+                out.append({it->uri, QJsonObject{{QStringLiteral("Ts_create"), QStringLiteral("/Date(%1)/").arg(it->created)},
+                                                 {QStringLiteral("Ts_modif"), QStringLiteral("/Date(%1)/").arg(it->modif)}}});
+    }
+    return out;
+}
+
+void TQVRESTModule::TakeKeptHeld(const QList<IQV_RESTObjectList*>& lists, const QHash<QString, QJsonObject>& kept) {
+    for (const IQV_RESTObjectList* list : lists) {
+        ForgetHeldOfList(list);
+        const QString prefix = ListObjectPrefix(list);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            const qint64 created = GetJSONDateMillis(it.value(), QStringLiteral("Ts_create"));
+            if (it.key().startsWith(prefix) && created != 0)
+                FHeld.insert(it.key(), {it.key(), created, GetJSONDateMillis(it.value(), QStringLiteral("Ts_modif"))});
+        }
+    }
 }
 
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {
@@ -749,17 +862,11 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     if ((mode == lsTwoWay || mode == lsLocalWins) && !Writable(entityname)) return false;
     std::optional<QList<QJsonObject>> entities = ReadListAnswer(list, mode == lsServerWins);
     if (!entities) return false;
-    // The newest creation this client has seen of the list before this read, and after it.
-    const QString listkey = RESTURIKey(list->GetRESTURI());
-    const bool seenlist = FListSeen.contains(listkey);
-    const qint64 seenbefore = FListSeen.value(listkey, 0);
-    qint64 newest = seenbefore;
-    if (mode != lsLocalWins)
-        for (const QJsonObject& entity : std::as_const(*entities))
-            newest = std::max(newest, GetJSONDateMillis(entity, QStringLiteral("Ts_create")));
-    FListSeen.insert(listkey, newest);
 
     if (mode == lsLoad || mode == lsServerWins) {
+        // The list becomes the server's: this client holds what it takes now.
+        if (mode == lsServerWins && !(entities->isEmpty() && list->KeepsObjectsWhenServerHasNone()))
+            ForgetHeldOfList(list);
         QHash<QString, IQV_RESTObject*> local;
         QList<QString> localorder;
         const QList<IQV_RESTObject*> members = list->GetEntryList();
@@ -808,6 +915,9 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     QHash<QString, QJsonObject> sent;
     // Per part of the batch: the pending key of the object a POST creates, else empty.
     QList<QString> created;
+    // The upload's deletions, and the held objects it left because another user changed them.
+    QList<QString> deleted;
+    int left = 0;
     const QList<IQV_RESTObject*> members = list->GetEntryList();
     // An object's changed fields go out in the batch; its body is kept as the new base.
     const auto queuePut = [&](IQV_RESTObject* obj, const QString& uri, const QString& key) {
@@ -872,12 +982,15 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         // What another user deleted goes with the changes of this user the server never had:
         // the user is told, as a form tells of the edits it dropped.
         QStringList lost;
+        QStringList removedkeys;
         for (IQV_RESTObject* obj : std::as_const(removed)) {
+            removedkeys << RESTURIKey(obj->GetRESTURI());
             if (HoldsUnsavedChanges(obj)) lost << obj->GetRESTDisplayName();
             list->Delete(obj);
             obj->BeforeDestroy();
             delete obj;
         }
+        for (const QString& key : std::as_const(removedkeys)) FHeld.remove(key);
         for (const QString& name : std::as_const(lost)) {
             const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_CHANGES_LOST"),
                                                            QStringLiteral("%s was deleted by another user; your unsaved changes are lost")),
@@ -910,9 +1023,11 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 // The upload sends what this user changed; what another user wrote since this
                 // client's copy is merged as in the two-way synchronisation, never overwritten.
                 const QJsonObject& srv = it.value();
-                // This client holds it: it counts as seen, so that the object goes from the
-                // server once it goes here (a list written before and never read).
-                newest = std::max(newest, GetJSONDateMillis(srv, QStringLiteral("Ts_create")));
+                // This client holds it: it goes from the server once it goes here (a list
+                // written before and never read).
+                if (!FHeld.contains(key))
+                    FHeld.insert(key, {uri, GetJSONDateMillis(srv, QStringLiteral("Ts_create")),
+                                       GetJSONDateMillis(srv, QStringLiteral("Ts_modif"))});
                 if (UploadNeedsPut(obj, srv, localcopy)) queuePut(obj, uri, key);
             } else {
                 const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
@@ -924,22 +1039,30 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             }
             server.remove(key);
         }
+        const bool mirror = list->MirrorsLocalList();
         for (const QString& key : std::as_const(serverorder)) {
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
             const QString uri = it.value().value(QStringLiteral("__resturi")).toString();
-            // An object created after this client last read the list is another user's new
-            // one, not one this user removed: it stays. What this client created is its own.
-            if (seenlist && GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) > seenbefore &&
-                !FCreatedHere.contains(key)) {
-                Log(QStringLiteral("Entity: %1: %2 was created by another user since this list was read; "
-                                   "it is not deleted").arg(entityname, uri));
-                continue;
+            // Only what this client held and no longer holds goes: another user's object it
+            // never held stays, and so does one another user changed since this client held it.
+            if (!mirror) {
+                const auto held = FHeld.constFind(key);
+                if (held == FHeld.constEnd()) {
+                    Log(QStringLiteral("Entity: %1: %2 was never held here; it is not deleted").arg(entityname, uri));
+                    continue;
+                }
+                if (!StillHeldOnServer({uri, QString(), entityname, held->created, held->modif, {}, {}}, it.value(), nullptr)) {
+                    ++left;
+                    Log(QStringLiteral("Entity: %1: %2 was changed by another user since it was held here; "
+                                       "it is not deleted").arg(entityname, uri));
+                    continue;
+                }
             }
             batch.AddChangeSetPart(QStringLiteral("DELETE"), uri, std::nullopt);
             created.append(QString());
+            deleted.append(key);
         }
-        FListSeen.insert(listkey, newest);
     }
 
     batch.EndChangeSet();
@@ -949,11 +1072,14 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         Log(QStringLiteral("Entity: ") + entityname + QStringLiteral(": Nothing to be done!"));
     else
         ok = SendSyncBatch(batch, entityname, pending, sent, created, mode == lsLocalWins);
-    if (ok) {
-        // The objects this client just created count as seen.
-        for (IQV_RESTObject* obj : std::as_const(pending))
-            newest = std::max(newest, obj->GetAuditData().Ts_create);
-        FListSeen.insert(listkey, newest);
+    if (ok)
+        for (const QString& key : std::as_const(deleted)) FHeld.remove(key);
+    if (left > 0) {
+        const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_UPLOAD_DELETES_LEFT"),
+                                                       QStringLiteral("%d deleted here stay on the server: another user changed them since")),
+                                        {left});
+        Log(text);
+        if (FHost) FHost->ShowStatusLine(text);
     }
     if (mode == lsTwoWay) list->NotifyUpdate();
     return ok;

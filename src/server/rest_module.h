@@ -187,7 +187,8 @@ public:
                             bool gzip = false, const QByteArray& contenttype = "application/json");
 
     // Single requests; each returns the HTTP status (0 without answer) and logs its lines.
-    int PerformInsertJson(TJsonOrderedObject& jsondata, const QString& targetentity);
+    // `said`: an answer the caller tells the user in its own words (no fault for the log window).
+    int PerformInsertJson(TJsonOrderedObject& jsondata, const QString& targetentity, int said = 0);
     int PerformUpdateJson(TJsonOrderedObject& jsondata, const QString& targetentity);
     int PerformReadAudit(TJsonOrderedObject& jsondata, const QString& targetentity);
     int PerformDelete(const QString& targetentity);
@@ -207,6 +208,9 @@ public:
     int UpdateRESTObjectStatus(IQV_RESTObject* obj);
     int DeleteRESTObjectStatus(IQV_RESTObject* obj) override;
     int DeleteRESTObjectForce(IQV_RESTObject* obj) override;
+    // The status of a deletion left undone because the server holds another user's newer object
+    // at the address (see StillHeldOnServer).
+    static constexpr int kDeleteLeft = IQVRESTClient::kDeleteLeft;
     int ReadRESTObjectStatus(IQV_RESTObject* obj);
     // The upload of one object (local wins, as its list's upload does): created when the server
     // has no such object; else written only with what differs from the server's copy, merged
@@ -236,12 +240,20 @@ public:
     // another user changed since, and asks only about those both changed.
     static void TakeKeptBase(IQV_RESTObject* obj, const QJsonObject& kept);
 
-    // The newest creation on the server this client has seen of the list (ms since 1970; 0
-    // when it never read the list): the upload deletes only server objects not newer than that.
-    // A local copy keeps it, and gives it back when it is opened again (only where this client
-    // saw nothing of the list).
-    qint64 ListSeen(const QString& listuri) const;
-    void KeepListSeen(const QString& listuri, qint64 seen);
+    // The server's objects this client holds, or held until its deletion of them reached the
+    // server: what an upload may delete. A local copy keeps the record of its lists (the
+    // addresses and stamps of "server-copies") and gives it back when it is opened again.
+    struct THeldCopy {
+        QString uri;
+        qint64 created = 0;
+        qint64 modif = 0;
+    };
+    // The held objects of the lists that none of their members is (deleted here since), each
+    // as its address and a JSON object of its stamps ("Ts_create", "Ts_modif").
+    QList<std::pair<QString, QJsonObject>> HeldWithoutMembers(const QList<IQV_RESTObjectList*>& lists) const;
+    // The lists' record becomes the one a local copy kept: every kept copy (by lower-case
+    // address) whose stamps it holds, of the lists' entity sets.
+    void TakeKeptHeld(const QList<IQV_RESTObjectList*>& lists, const QHash<QString, QJsonObject>& kept);
 
     // List synchronisations; false when the server's answer was missing or refused (the list
     // is then unchanged).
@@ -315,7 +327,7 @@ public:
     // open: every change made meanwhile is kept (queued, created or deleted later) and goes
     // with the next sign-in. Ends when the module is online again, or is taken offline on
     // purpose (another event opened), which drops what was kept.
-    bool KeepsChangesOffline() const { return !FRESTOnline && FOfflineSpell; }
+    bool KeepsChangesOffline() const override { return !FRESTOnline && FOfflineSpell; }
     // Sends what is queued at once, without the wait after failures, and waits for the answer;
     // the objects still unconfirmed afterwards.
     QList<IQV_RESTObject*> SendQueuedNow();
@@ -380,7 +392,10 @@ private:
     // An object's own POST or PUT was refused or not answered: its change waits.
     void WriteNotConfirmed(IQV_RESTObject* obj);
     // One logged write or audit read: "METHOD resource", the body, the status and the answer.
-    TQVHttpResponse LoggedRequest(const QByteArray& method, const QString& resource, const QByteArray& body);
+    // The log console opens for a fault, not for the answer `said` (one the program tells the
+    // user in its own words: a seat taken meanwhile, an object gone already).
+    TQVHttpResponse LoggedRequest(const QByteArray& method, const QString& resource, const QByteArray& body,
+                                  int said = 0);
     // Adds the audit members of a 200 or 201 answer's "d" (and the URI of a 201) to jsondata;
     // false, logged, when the answer carries none.
     bool TakeAnswerAudit(const TQVHttpResponse& answer, const QString& request, TJsonOrderedObject& jsondata);
@@ -455,6 +470,10 @@ private:
     void KeepUntilOnline(IQV_RESTObject* obj);
     // Sends the deletions kept while offline; true when none is left.
     bool SendPendingDeletions();
+    // Sends the creations kept while offline (objects the server never had). One the server
+    // refuses because another user's object took its address meanwhile (a seat taken) gives way
+    // and is said as when it is made online (RESTCreateRefused).
+    void SendKeptCreations();
     void SyncCurrentUser();
     // Asks for user name and password (prefilled); stores them when asked to. False on Cancel.
     bool AskCredentials(const QString& baseurl);
@@ -484,12 +503,8 @@ private:
     int FPersistFailures = 0;
     // Objects whose own POST or PUT the server did not confirm.
     QSet<IQV_RESTObject*> FUnconfirmedWrites;
-    // Per list query (as a key): the newest Ts_create among the server's objects this client
-    // has taken or created. The upload deletes only server objects not newer than that.
-    QHash<QString, qint64> FListSeen;
-    // The objects this client created on their own (CreateRESTObject), by their lower-case URI:
-    // new since a list was read, yet no other user's.
-    QSet<QString> FCreatedHere;
+    // See THeldCopy; by the lower-case address.
+    QHash<QString, THeldCopy> FHeld;
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
     // Objects this program changed while it took another user's changes, queued once that is
@@ -522,14 +537,38 @@ private:
     bool FAskingSignIn = false;
     // See KeepsChangesOffline.
     bool FOfflineSpell = false;
-    // Deletions kept while offline, by URI key: the URI, the name the user knows and the
-    // entity type.
+    // A deletion: the URI, the name the user knows, the entity type, and what this client holds
+    // of the object: its stamps (0 for an object the server never confirmed), its members as
+    // this client sends them (empty when not known) and the words that say it stayed.
     struct TPendingDelete {
         QString uri;
         QString name;
         QString entity;
+        qint64 created = 0;
+        qint64 modif = 0;
+        QJsonObject local;
+        QString lefttext;
     };
+    // Deletions kept while offline, by URI key.
     QHash<QString, TPendingDelete> FPendingDeletes;
+    // The deletion of an object as this client holds it now.
+    TPendingDelete DeletionOf(IQV_RESTObject* obj) const;
+    // The guard of every deletion: whether the server's copy `server` is still the object this
+    // client holds (the same creation, and unchanged since or holding what this client holds),
+    // so that a deletion addressed by a position (a seat, a number, a pair of guests) never
+    // removes another user's newer object there.
+    bool StillHeldOnServer(const TPendingDelete& held, const QJsonObject& server, const IQV_RESTObject* obj) const;
+    // Reads the server's copy and deletes it only while StillHeldOnServer: the DELETE's status,
+    // 404 when the server had it no more, kDeleteLeft when another user's object stayed (said
+    // as SayDeleteLeft), 0 without answer.
+    int DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTObject* obj);
+    // Tells the user, in the status bar and the log, that another user's object stayed.
+    void SayDeleteLeft(const TPendingDelete& held);
+    // This client holds the object's server copy as its audit data says.
+    void HoldCopy(const IQV_RESTObject* obj);
+    void ForgetHeld(const QString& uri);
+    // Forgets the record of the list's entity set (the list is read whole again).
+    void ForgetHeldOfList(const IQV_RESTObjectList* list);
     // The object whose own POST or PUT is under way (a refused sign-in during it counts it
     // among the kept changes).
     IQV_RESTObject* FWritingObject = nullptr;

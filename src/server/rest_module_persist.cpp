@@ -128,11 +128,21 @@ bool TQVRESTModule::SendPendingDeletions() {
     const QList<QString> keys = FPendingDeletes.keys();
     for (const QString& key : keys) {
         if (!FRESTOnline) break;
-        const int status = PerformDelete(FPendingDeletes.value(key).uri);
-        // Gone already (another user deleted it too) counts as done.
-        if (status / 100 == 2 || status == 404) FPendingDeletes.remove(key);
+        // What another user made or changed there meanwhile stays (said); what is gone already
+        // (another user deleted it too) counts as done.
+        const int status = DeleteIfStillHeld(FPendingDeletes.value(key), nullptr);
+        if (status / 100 == 2 || status == 404 || status == kDeleteLeft) FPendingDeletes.remove(key);
     }
     return FPendingDeletes.isEmpty();
+}
+
+void TQVRESTModule::SendKeptCreations() {
+    const QList<IQV_RESTObject*> kept = FUnconfirmedWrites.values();
+    for (IQV_RESTObject* obj : kept) {
+        // A refused creation that gave way took itself (and maybe others) out of the set.
+        if (!FRESTOnline || !FUnconfirmedWrites.contains(obj) || obj->GetAuditData().Ts_create != 0) continue;
+        if (CreateRESTObjectStatus(obj) == 409) obj->RESTCreateRefused();
+    }
 }
 
 QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
@@ -140,16 +150,13 @@ QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
     if (!FRESTOnline) return UnconfirmedObjects();
     WaitForPersistRun();
     SendPendingDeletions();
-    // Objects whose own write failed go again: one the server never had as a POST, the others
-    // with the batch.
+    SendKeptCreations();
+    // Objects whose own write failed go again with the batch.
     const QList<IQV_RESTObject*> failed = FUnconfirmedWrites.values();
     for (IQV_RESTObject* obj : failed) {
-        if (obj->GetAuditData().Ts_create == 0) {
-            CreateRESTObjectStatus(obj);
-        } else if (!obj->GetRESTURI().isEmpty()) {
-            FModifiedQueue.insert(RESTURIKey(obj->GetRESTURI()), obj);
-            FUnconfirmedWrites.remove(obj);
-        }
+        if (obj->GetAuditData().Ts_create == 0 || obj->GetRESTURI().isEmpty()) continue;
+        FModifiedQueue.insert(RESTURIKey(obj->GetRESTURI()), obj);
+        FUnconfirmedWrites.remove(obj);
     }
     // A run whose objects another user changed meanwhile queues the merged ones again; a
     // failed run is not repeated here.

@@ -82,6 +82,19 @@ public:
         Q_UNUSED(b);
         return false;
     }
+    // Whether the object tells the user itself when the server refuses to create it because
+    // another user's object took its address meanwhile (409, a seat taken): then that answer is
+    // no fault for the log window.
+    virtual bool SaysRefusedCreation() const { return false; }
+    // The server refused to create the object kept for the next sign-in (409): another user's
+    // object took its address meanwhile (a seat). An object that gives way then leaves its
+    // list, is freed and says so, as when the server refuses it online; others stay and their
+    // list's synchronisation settles them.
+    virtual void RESTCreateRefused() {}
+    // What the user is told when the server holds another user's newer object at this object's
+    // address, which this client's deletion therefore left (a seat another user took meanwhile);
+    // empty where the common words serve.
+    virtual QString RESTDeleteLeftText() const { return QString(); }
     // A member's value in words the user reads when asked about it (a floor plan by its
     // tables); empty where the value's own text serves.
     virtual QString RESTValueText(const QString& member, const QJsonValue& value) const {
@@ -127,6 +140,10 @@ public:
     // never be empty (the role tree needs its root role) and that the server may not have yet
     // (an event stored before its roles were). Then the server's empty answer deletes nothing.
     virtual bool KeepsObjectsWhenServerHasNone() const { return false; }
+    // Whether the list only mirrors what this client holds elsewhere (the seat numbers of its
+    // rooms' plans): its upload deletes every server object it lacks. Any other list's upload
+    // deletes only the server's objects this client held and no longer holds.
+    virtual bool MirrorsLocalList() const { return false; }
 };
 
 // The services of the server client that server-backed objects call.
@@ -137,8 +154,12 @@ public:
     // property type of the server's metadata.
     virtual void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
                                        const QJsonObject& json) = 0;
-    // Sends DELETE for the object; nothing when offline, loading or synchronising.
+    // Sends DELETE for the object; nothing when offline, loading or synchronising. The server's
+    // object is deleted only while it is still the one this client holds: another user's newer
+    // object at its address (a seating on the same seat) stays, and the user is told.
     virtual void DeleteRESTObject(IQV_RESTObject* obj) = 0;
+    // The status of a deletion left undone for that reason.
+    static constexpr int kDeleteLeft = 412;
     // DELETE with the server's answer: the HTTP status, 0 when nothing was sent or answered.
     virtual int DeleteRESTObjectStatus(IQV_RESTObject* obj) {
         DeleteRESTObject(obj);
@@ -159,6 +180,8 @@ public:
 
     // Whole-event steps. A client that is not connected does nothing and answers false.
     virtual bool IsOnline() const { return false; }
+    // Offline after a refused sign-in: changes are kept and go with the next one.
+    virtual bool KeepsChangesOffline() const { return false; }
     virtual void SetOnline(bool online) { Q_UNUSED(online); }
     // POST and PUT of one object; reading it back from the server.
     virtual void CreateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }

@@ -147,6 +147,9 @@ bool TQVRoomCommands::RemoveRoomAsked(TRoom* room) {
     TQV_Event* event = FShell.EventData();
     if (room && event && !RefuseWhileEventBusy() &&
         qv::AskYesNo(QStringLiteral("CONFIRM_ROOM_DELETE"), {room->GetName()}, 1) == mrYes) {
+        // The server deletes the room as this program holds it (offline: at the next sign-in).
+        if (IQVRESTClient* client = ServerEventClient(); client != nullptr && room->StoredOnServer())
+            client->DeleteRESTObject(room);
         event->RoomList()->RemoveRoom(room);
         SendRoomListToServer();
         // What belonged to the room alone goes with it: its seatings went with its seats, the

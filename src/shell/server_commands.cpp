@@ -6,6 +6,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
+#include "eventdata/room_list.h"
 #include "foundation/errors.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
@@ -309,6 +310,8 @@ void TQVServerCommands::SyncRESTExecute() {
         FHost.StartPoll();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         module->SendQueuedNow();
+        // Seat numbers changed offline (a room left in Room Design) follow their rooms.
+        FData.CurrentEvent()->RoomList()->SendSeatNumbers(false);
         QApplication::restoreOverrideCursor();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

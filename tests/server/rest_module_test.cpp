@@ -307,15 +307,40 @@ TEST_F(RESTSync, TwoWayIgnoresAuditOnlyDifferencesAndDropsObjectsDeletedElsewher
     EXPECT_EQ(all.size(), 2);
 }
 
-TEST_F(RESTSync, LocalWinsDeletesServerOnlyObjects) {
+// Local wins deletes the server's objects this client held and no longer holds; one it never
+// held (the list never read, or another user's newer object) stays, and so does one another
+// user changed since this client held it.
+TEST_F(RESTSync, LocalWinsDeletesOnlyWhatThisClientHeldAndNoLongerHolds) {
+    const QString p3 = GUIDToText36(QUuid::createUuid());
     server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000)});
     TTestGuest* mine = list.Add();
     mine->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Mine"));
     EXPECT_TRUE(module.SyncObjectListToREST(&list));
-    const QJsonObject stored = server.Dump(QStringLiteral("Guests"));
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.begin()->toObject().value(QStringLiteral("FIRSTNAME")).toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(server.Dump(QStringLiteral("Guests")).size(), 2) << "a guest this client never held was deleted";
     EXPECT_GT(mine->GetAuditData().Ts_modif, 0);
+
+    for (const auto& [person, name] : {std::pair{p2, "Bob"}, std::pair{p3, "Cid"}})
+        ASSERT_EQ(server.OtherUserWrites("POST", QStringLiteral("Guests"), {{QStringLiteral("FK_event_ID"), GUIDToText36(event)},
+                                                                            {QStringLiteral("Person_ID"), person},
+                                                                            {QStringLiteral("FIRSTNAME"), QLatin1String(name)}}),
+                  201);
+    Load();
+    ASSERT_EQ(list.Count(), 4);
+    for (const char* name : {"Ann", "Bob", "Cid"}) {
+        TTestGuest* g = list.Find(QLatin1String(name));
+        ASSERT_NE(g, nullptr) << name;
+        list.Delete(g);
+        delete g;
+    }
+    // Meanwhile another user writes Cid.
+    ASSERT_EQ(server.OtherUserWrites("PUT", QStringLiteral("Guests(FK_event_ID=%1,Person_ID=guid'%2')").arg(GUIDToODataLiteral(event), p3),
+                                     {{QStringLiteral("CITY"), QStringLiteral("Köln")}}),
+              204);
+    EXPECT_TRUE(module.SyncObjectListToREST(&list));
+    QStringList names;
+    for (const QJsonValue& v : server.Dump(QStringLiteral("Guests"))) names << v[QStringLiteral("FIRSTNAME")].toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Cid"), QStringLiteral("Mine")}));
 }
 
 // A key property holds no key in any of its spellings alike (null, an empty text, the zero key

@@ -434,7 +434,7 @@ TEST_F(TwoSessions, TheUploadDeletesWhatThisUserRemovedButNotWhatAnotherUserAdde
         names << v[QStringLiteral("FIRSTNAME")].toString();
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Ann"), QStringLiteral("New")}));
-    EXPECT_TRUE(log.Contains(QStringLiteral("was created by another user since this list was read")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("was never held here; it is not deleted")));
 }
 
 // The sign-in is refused and cancelled: an update, a deletion and a creation made offline are

@@ -2,6 +2,7 @@
 // stays on the server. The guest form names a guest's escort.
 
 #include "common/odata_test_server.h"
+#include "server_event_fixture.h"
 #include "common/planner_session.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_rooms.h"
@@ -89,6 +90,21 @@ QString ShownText(QWidget* field) {
     if (auto* combo = qobject_cast<QComboBox*>(field)) return combo->currentText();
     if (auto* edit = qobject_cast<QLineEdit*>(field)) return edit->text();
     return QStringLiteral("<%1>").arg(QString::fromLatin1(field->metaObject()->className()));
+}
+
+// The deletions the server got since the request of that number, alone or in a batch.
+QStringList DeletionsSince(const test::TODataTestServer& server, qsizetype since) {
+    QStringList deleted;
+    const QJsonArray log = server.RequestLog();
+    const auto take = [&deleted](const QJsonValue& request) {
+        if (request[QStringLiteral("method")].toString() == QLatin1String("DELETE"))
+            deleted << QUrl::fromPercentEncoding(request[QStringLiteral("path")].toString().toUtf8());
+    };
+    for (qsizetype i = since; i < log.size(); ++i) {
+        take(log[i]);
+        for (const QJsonValue& part : log[i][QStringLiteral("parts")].toArray()) take(part);
+    }
+    return deleted;
 }
 
 class ServerLocalCopy : public ::testing::Test {
@@ -213,20 +229,7 @@ protected:
                                             {GUIDToText36(FCarla), QStringLiteral("Carla")}};
         return names.value(key, key);
     }
-    // The deletions the server got since the request of that number, alone or in a batch.
-    QStringList Deletions(qsizetype since) const {
-        QStringList deleted;
-        const QJsonArray log = FServer.RequestLog();
-        const auto take = [&deleted](const QJsonValue& request) {
-            if (request[QStringLiteral("method")].toString() == QLatin1String("DELETE"))
-                deleted << QUrl::fromPercentEncoding(request[QStringLiteral("path")].toString().toUtf8());
-        };
-        for (qsizetype i = since; i < log.size(); ++i) {
-            take(log[i]);
-            for (const QJsonValue& part : log[i][QStringLiteral("parts")].toArray()) take(part);
-        }
-        return deleted;
-    }
+    QStringList Deletions(qsizetype since) const { return DeletionsSince(FServer, since); }
     // The writes (PUT, POST, DELETE) on resources that begin so since the request of that
     // number, alone or in a batch.
     QStringList Writes(qsizetype since, const QString& resource) const {
@@ -621,6 +624,128 @@ TEST_F(ServerLocalCopySpellings, AnUnchangedCopyAsksNothingAndARoomIsAskedAboutI
     TQV_Group* hall = s.Form().Hub()->EventData()->RoomList()->GetRoomGroup(0);
     ASSERT_NE(hall, nullptr);
     EXPECT_EQ(hall->GetChildCount(), 2) << "the other user's plan was not taken";
+}
+
+// A local copy of the gala (its guests, the group, the room Hall, no relation, seating, ticket
+// or report) uploaded while another planner works on the server: the upload deletes only what
+// the copy held and no longer holds.
+class ServerCopyUploads : public test::TServerEventFixture {
+protected:
+    // The gala with Hall loaded from the server and saved as a local copy, which stays open.
+    void LoadAndSaveCopy() {
+        FServer.Seed(QStringLiteral("EventRoomlayouts"), {RoomRow(FHall, QStringLiteral("Hall"), 4, &FSeats)});
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        S->OnFileDialog(Copy());
+        ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+        ASSERT_TRUE(QFileInfo::exists(Copy()));
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    }
+    QString Copy() const { return FDir.filePath(QStringLiteral("gala copy.qve")); }
+    void OpenCopy() {
+        S->OnFileDialog(Copy());
+        ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+        ASSERT_EQ(Event()->EEventID(), FEvent);
+    }
+    // The other planner's program adds a row.
+    void OtherAdds(const QString& set, const QJsonObject& row) const {
+        ASSERT_EQ(FServer.OtherUserWrites("POST", set, row), 201) << set.toStdString();
+    }
+    qsizetype Stored(const QString& set) const { return FServer.Dump(set).size(); }
+
+    QTemporaryDir FDir;
+    QList<std::pair<QString, QString>> FSeats;
+};
+
+// The copy, with Cora deleted in it, is saved and the program ended. Another planner adds a
+// relation, a seating, a ticket and a report, kinds the copy held none of. The next program run
+// opens the copy and uploads it: Cora goes from the server, and nothing else does.
+TEST_F(ServerCopyUploads, AReopenedCopyDeletesOnlyWhatItHeld) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndSaveCopy());
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Cora"), {QStringLiteral("Delete Guest")}));
+    ASSERT_TRUE(S->Menu({"File", "Save Event"}));
+    ASSERT_EQ(Stored(QStringLiteral("Guests")), 3) << "the copy deleted on the server";
+    S->Restart();
+
+    const QString event = GUIDToText36(FEvent);
+    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Guestrelations"), {{QStringLiteral("FK_event_ID"), event},
+                                                                         {QStringLiteral("FK_guest_ID"), GUIDToText36(FGuests[0])},
+                                                                         {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[1])},
+                                                                         {QStringLiteral("TYPE"), QStringLiteral("LINK0")},
+                                                                         {QStringLiteral("PREF"), 5}}));
+    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Seatings"), {{QStringLiteral("FK_event_ID"), event},
+                                                                   {QStringLiteral("FK_seat_ID"), FSeats.value(0).first},
+                                                                   {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[1])}}));
+    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Tickets"), {{QStringLiteral("FK_event_ID"), event},
+                                                                  {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[0])},
+                                                                  {QStringLiteral("Ticket_number"), 7}}));
+    const QString report = GUIDToText36(QUuid::createUuid());
+    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Reports"),
+                                      {{QStringLiteral("FK_event_ID"), event},
+                                       {QStringLiteral("Report_ID"), report},
+                                       {QStringLiteral("Report_name"), QStringLiteral("Door list")},
+                                       {QStringLiteral("Reporttemplate"), QStringLiteral("process_report.xml")},
+                                       {QStringLiteral("Report_data"),
+                                        QStringLiteral("<report guid=\"%1\" description=\"Door list\">\n<report-data>\n"
+                                                       "<RPT_NAME>Door list</RPT_NAME>\n<RPT_TYPE>RPT_TYPE_GUESTS</RPT_TYPE>\n"
+                                                       "</report-data>\n</report>\n").arg(report)}}));
+
+    ASSERT_NO_FATAL_FAILURE(OpenCopy());
+    ASSERT_EQ(Event()->GuestList()->Count(), 2);
+    const qsizetype before = FServer.RequestLog().size();
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    EXPECT_EQ(DeletionsSince(FServer, before), QStringList{GuestResource(FGuests[2])});
+    for (const char* set : {"Guestrelations", "Seatings", "Tickets", "Reports"})
+        EXPECT_EQ(Stored(QLatin1String(set)), 1) << set << " of the other planner was deleted";
+    EXPECT_EQ(Stored(QStringLiteral("Guests")), 2);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The copy opened again in the same program run; another planner adds Dora, the room Terrace
+// with its seat numbers and Dora's seating there. The planner adds a guest and the room Garden
+// in the copy, saves and uploads it three times: nothing of the other planner's is deleted.
+TEST_F(ServerCopyUploads, EveryUploadOfACopyKeepsWhatAnotherPlannerMade) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndSaveCopy());
+    ASSERT_NO_FATAL_FAILURE(OpenCopy());
+    const QString event = GUIDToText36(FEvent);
+    const QUuid dora = QUuid::createUuid();
+    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Guests"), {{QStringLiteral("FK_event_ID"), event},
+                                                                 {QStringLiteral("Person_ID"), GUIDToText36(dora)},
+                                                                 {QStringLiteral("FIRSTNAME"), QStringLiteral("Dora")}}));
+    QList<std::pair<QString, QString>> terrace;
+    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("EventRoomlayouts"), RoomRow(FTerrace, QStringLiteral("Terrace"), 2, &terrace)));
+    for (const auto& [seat, number] : std::as_const(terrace))
+        ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Seatinfos"), {{QStringLiteral("FK_event_ID"), event},
+                                                                        {QStringLiteral("FK_seat_ID"), seat},
+                                                                        {QStringLiteral("SeatID"), number},
+                                                                        {QStringLiteral("TableID"), QStringLiteral("Table 1")}}));
+    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Seatings"), {{QStringLiteral("FK_event_ID"), event},
+                                                                   {QStringLiteral("FK_seat_ID"), terrace.value(0).first},
+                                                                   {QStringLiteral("FK_person_ID"), GUIDToText36(dora)}}));
+
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    ASSERT_TRUE(S->Menu({"Guests", "New Guest"}));
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        QLineEdit* field = nullptr;
+        for (QLineEdit* e : d->findChildren<QLineEdit*>())
+            if (e->isVisible() && !field) field = e;
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, QStringLiteral("Garden"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
+    ASSERT_TRUE(S->Menu({"File", "Save Event"}));
+    const qsizetype before = FServer.RequestLog().size();
+    for (int upload = 1; upload <= 3; ++upload) {
+        SCOPED_TRACE(upload);
+        ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+        EXPECT_TRUE(DeletionsSince(FServer, before).isEmpty()) << DeletionsSince(FServer, before).join(u'\n').toStdString();
+        EXPECT_EQ(Stored(QStringLiteral("Guests")), 5);
+        EXPECT_EQ(Stored(QStringLiteral("EventRoomlayouts")), 3);
+        EXPECT_EQ(SeatingsOnServer().value(terrace.value(0).first), GUIDToText36(dora));
+        EXPECT_EQ(Stored(QStringLiteral("Seatinfos")), 2);
+    }
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -505,5 +505,38 @@ TEST_F(ServerPlanChanges, RoomDesignEditsInProgressStayAtThePollAndAreMergedWhen
     }
 }
 
+// Offline after the sign-in was refused, the planner turns Hall's table in the Room Design and
+// leaves it: File > Synchronize signs in again and sends the turned plan with its seat numbers.
+TEST_F(ServerPlanChanges, ARoomDesignLeftOfflineGoesWithSynchronize) {
+    ASSERT_NO_FATAL_FAILURE(OpenHall());
+    const auto requireSignIn = [this] {
+        FServer.Control(QStringLiteral("__control"), {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                                          {QStringLiteral("password"), QStringLiteral("new")}}}});
+    };
+    requireSignIn();
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    S->OnMessage(QStringLiteral("OK"));
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    ASSERT_FALSE(Module()->ERESTOnline());
+
+    ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+    ASSERT_NO_FATAL_FAILURE(ContextMenu(OnTable(), {"Rotate Right"}));
+    ASSERT_NE(Hall()->GetAsXML(), FOriginal) << "the table did not turn";
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    EXPECT_FALSE(ServerHasPlanShown()) << "sent while offline";
+
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
+        TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), QStringLiteral("new"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    ASSERT_TRUE(Module()->ERESTOnline());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(ServerHasPlanShown()) << "the turned table did not reach the server";
+    EXPECT_EQ(SeatNumbersAmiss(), QStringList());
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace qv

@@ -4,10 +4,12 @@
 
 #include "server_event_fixture.h"
 #include "library_drag.h"
+#include "dialogs/log_console.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -270,6 +272,126 @@ TEST_F(ServerSeatings, AGuestDroppedOnHisOwnSeatSendsNothing) {
     EXPECT_EQ(Guest(0)->GetSeat(), annas);
     EXPECT_TRUE(SeatingRequests(before).isEmpty()) << SeatingRequests(before).join(u'\n').toStdString();
     EXPECT_EQ(SeatingsOnServer().value(GUIDToText36(annas->EGUID())), GUIDToText36(FGuests[0]));
+}
+
+// The other planner moves Anna off her seat in Hall and seats Dora there; this planner's view,
+// one poll behind, still shows Anna there when this planner unseats her, moves her to the free
+// seat, or drops Cora on her seat. Dora's seating stays on the server, the status bar says so,
+// and the next poll shows Dora on the seat.
+class ServerSeatingsOnAStaleView : public ServerSeatings, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ServerSeatingsOnAStaleView, KeepTheOtherPlannersNewerSeatingAndSaySo) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    TQV_Seat* annas = HallSeat(0);
+    ASSERT_EQ(annas->GetGuest(), Guest(0));
+    const QString action = QString::fromLatin1(GetParam());
+    // The polls wait while the drag runs: the view stays one poll behind.
+    QDrag* drag = HoldGuestDrag(action == QLatin1String("drop Cora on her seat") ? QStringLiteral("Cora") : QStringLiteral("Anna"));
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", SeatingResource(FHallSeats[0]), {}), 204);
+    ASSERT_EQ(OtherSeats(FHallSeats[0], h.dora), 201);
+    if (action == QLatin1String("unseat her")) {
+        ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Unseat")}));
+        delete drag;
+        EXPECT_EQ(Guest(0)->GetSeat(), nullptr);
+    } else {
+        const QPoint at = OnSeat(h.page->View(), action == QLatin1String("move her") ? h.free : annas);
+        test::DropOn(h.page->View(), *drag->mimeData(), at, kGuestDragActions);
+        delete drag;
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(SeatingsOnServer().value(FHallSeats[0]), GUIDToText36(h.dora)) << "Dora's seating was deleted";
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Seat 1 at Table 1 was taken by another user"))) << StatusText().toStdString();
+    if (action != QLatin1String("drop Cora on her seat"))
+        EXPECT_EQ(StatusText(), QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return annas->GetGuest() == Event()->GetGuest(h.dora); }, "Dora's seating does not come"));
+    EXPECT_EQ(SeatingsOnServer().value(FHallSeats[0]), GUIDToText36(h.dora));
+    EXPECT_FALSE(S->Form().LogConsole() && S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ServerSeatingsOnAStaleView,
+                         ::testing::Values("unseat her", "move her", "drop Cora on her seat"));
+
+// A seated guest deleted from the guest list leaves his seat on the server too: the other
+// planner's program that loads the event finds the seat free; a guest whose seating is gone
+// from the server already is deleted without the log window.
+TEST_F(ServerSeatings, ASeatedGuestDeletedLeavesHisSeatOnTheServer) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_FALSE(SeatingsOnServer().contains(FHallSeats[0])) << "Anna's seating stays on the server";
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[0])));
+    // Bert's seating another planner removed already.
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", SeatingResource(FHallSeats[1]), {}), 204);
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Bert"), {QStringLiteral("Delete Guest")}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(SeatingsOnServer(), (QMap<QString, QString>{{FHallSeats[2], GUIDToText36(FGuests[2])}}));
+    EXPECT_FALSE(S->Form().LogConsole() && S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Offline after the sign-in was refused, this planner unseats Anna and drops Cora on the free
+// seat; meanwhile the other planner seats Dora on Anna's seat and Anna on the free one. File >
+// Synchronize signs in again and sends what was kept: both seatings of the other planner stay,
+// each said as a taken seat is said, with no question and no log window; Cora's old seat is
+// free on the server and the window shows the other planner's seatings.
+TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatings) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    const auto requireSignIn = [this](bool on) {
+        FServer.Control(QStringLiteral("__control"),
+                        {{QStringLiteral("auth"), on ? QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                   {QStringLiteral("password"), QStringLiteral("new")}}
+                                                     : QJsonObject{}}});
+    };
+    requireSignIn(true);
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    S->OnMessage(QStringLiteral("OK"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Unseat")}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_EQ(Guest(0)->GetSeat(), nullptr);
+    QDrag* drag = HoldGuestDrag(QStringLiteral("Cora"));
+    ASSERT_NE(drag, nullptr);
+    test::DropOn(h.page->View(), *drag->mimeData(), OnSeat(h.page->View(), h.free), kGuestDragActions);
+    delete drag;
+    ASSERT_EQ(Guest(2)->GetSeat(), h.free);
+
+    requireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", SeatingResource(FHallSeats[0]), {}), 204);
+    ASSERT_EQ(OtherSeats(FHallSeats[0], h.dora), 201);
+    ASSERT_EQ(OtherSeats(FHallSeats[3], FGuests[0]), 201);
+    requireSignIn(true);
+
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
+        TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), QStringLiteral("new"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    EXPECT_EQ(SeatingsOnServer(), (QMap<QString, QString>{{FHallSeats[0], GUIDToText36(h.dora)},
+                                                          {FHallSeats[1], GUIDToText36(FGuests[1])},
+                                                          {FHallSeats[3], GUIDToText36(FGuests[0])}}));
+    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Cora Meier was not seated"));
+    const QString log = S->Form().LogConsole()->Lines().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays")))
+        << log.right(3000).toStdString();
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_EQ(HallSeat(0)->GetGuest(), Event()->GetGuest(h.dora));
+    EXPECT_EQ(h.free->GetGuest(), Guest(0));
+    EXPECT_EQ(Guest(2)->GetSeat(), nullptr);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 } // namespace
