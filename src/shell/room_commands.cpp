@@ -440,6 +440,8 @@ void TQVRoomCommands::CreatePrintActions() {
     };
     QAction* print = FActions.AddAction(QStringLiteral("PRINT"));
     connect(print, &QAction::triggered, this, [this, ticketing] {
+        // What is being typed is part of what is printed.
+        if (!SettleShellEdits()) return;
         if (TQVTicketingMode* mode = ticketing()) return mode->Print();
         if (TTmfViewer* viewer = FReports.FrontReportViewer()) {
             if (QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint")); own && own->isEnabled()) own->trigger();

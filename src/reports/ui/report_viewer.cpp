@@ -860,7 +860,7 @@ bool TTmfViewer::eventFilter(QObject* watched, QEvent* event) {
 // ---- Output --------------------------------------------------------------------------------
 
 void TTmfViewer::PrintReport() {
-    if (PageCount() == 0) return;
+    if (PageCount() == 0 || !SettleShellEdits()) return;
     QPrinter printer(QPrinter::HighResolution);
     TReportPrintOptions options;
     options.Parent = this;
