@@ -540,8 +540,8 @@ TEST_F(CellTyping, QuickEntryMarksOnlyTheCurrentRow) {
                           QPoint(heading->sectionViewportPosition(surname) + heading->sectionSize(surname) / 2, heading->height() / 2));
         TPlannerSession::Settle();
     }
-    ClickCell("AGE", "Becker");
-    EXPECT_EQ(marked(), QList<int>{Row("Becker")});
+    ClickCell("AGE", "Albers");
+    EXPECT_EQ(marked(), QList<int>{Row("Albers")});
 }
 
 // "New Group..." picked in the Group cell's open list: its dialog comes once the edit has ended
