@@ -17,11 +17,14 @@
 #include "guestviews/quick_entry.h"
 #include "guestviews/relations_grid.h"
 #include "plan/guest_group.h"
+#include "shell/event_files.h"
 
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QWindow>
 
@@ -426,6 +429,50 @@ TEST_F(CellTyping, ACellBeingTypedIsTakenByEveryCommandThatTakesTheEvent) {
             }
             S.reset();
         }
+    }
+}
+
+// A cell being typed into when the automatic copy is written: the copy holds what the cell takes
+// as it stands ("Bonn" in City), and the typing goes on in the open cell. A text the cell would
+// refuse ("+" in Age) is left out of the event, and nothing is said while the planner types.
+TEST_F(CellTyping, TheAutomaticCopyHoldsACellBeingTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        OpenQuickEntry();
+        QTimer* timer = S->Form().EventFiles()->AutoSaveTimer();
+        ASSERT_TRUE(timer->isActive()) << "the automatic copy is off";
+        // One tick of the program's clock for the copy.
+        const auto tick = [timer] {
+            QSignalSpy fired(timer, &QTimer::timeout);
+            timer->start(0);
+            ASSERT_TRUE(fired.wait(5000));
+            TPlannerSession::Settle();
+        };
+        ClickCell("CITY", "Becker");
+        Type(QStringLiteral("Bonn"));
+        ASSERT_NO_FATAL_FAILURE(tick());
+        QString copy;
+        for (QDirIterator it(Dir.path(), {QStringLiteral("sommerfest-*.qve")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            copy = it.next();
+        ASSERT_FALSE(copy.isEmpty()) << "no automatic copy was written";
+        QStringList cities;
+        for (const auto& city : TPlannerSession::XmlElements(copy, QStringLiteral("CITY"))) cities << city.value(QStringLiteral("#text"));
+        EXPECT_EQ(cities, QStringList{QStringLiteral("Bonn")});
+        EXPECT_TRUE(Grid()->EditorMode()) << "the copy ended the typing";
+        Type(QStringLiteral("er"));
+        Key(Qt::Key_Return);
+
+        ClickCell("AGE", "Neumann");
+        Type(QStringLiteral("+"));
+        ASSERT_NO_FATAL_FAILURE(tick());
+        EXPECT_TRUE(Grid()->EditorMode());
+        EXPECT_TRUE(Hint().isEmpty()) << Hint().toStdString();
+        Key(Qt::Key_Escape);
+        const QMap<QString, TSavedGuest> saved = Save();
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("CITY")), QStringLiteral("Bonner"));
+        EXPECT_EQ(saved[QStringLiteral("Neumann")].value(QStringLiteral("AGE")), QString());
+        S.reset();
     }
 }
 
