@@ -518,6 +518,17 @@ void TQVStringGrid::keyboardSearch(const QString&) {}
 
 bool TQVStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (trigger == SelectedClicked) {
+        // The cell's editor sees the click first (a check box toggles).
+        if (QAbstractItemDelegate* delegate = index.isValid() ? itemDelegateForIndex(index) : nullptr; delegate && event) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            if (index == currentIndex()) option.state |= QStyle::State_HasFocus;
+            if (delegate->editorEvent(event, model(), option, index)) {
+                update(index);
+                return true;
+            }
+        }
         // The platform's own delay would send the keys typed meanwhile to the row search.
         if (!(editTriggers() & SelectedClicked) || !index.isValid() || !(model()->flags(index) & Qt::ItemIsEditable))
             return false;
