@@ -35,10 +35,47 @@ QWidget* TMetaCellEditor::createEditor(QWidget* parent, const QStyleOptionViewIt
     return editor;
 }
 
+namespace {
+// The text an in-place control shows.
+QString CellControlText(const QWidget* editor) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(editor)) return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor)) return combo->currentText();
+    return QString();
+}
+} // namespace
+
 void TMetaCellEditor::setEditorData(QWidget* editor, const QModelIndex& index) const {
     // Reading the edit text lets the window prepare this editor (items, bounds) first.
     const QString text = index.data(Qt::EditRole).toString();
     StartEdit(editor, text);
+    if (editor == FEditor) FStartShown = CellControlText(editor);
+}
+
+bool TMetaCellEditor::FinishEdit() {
+    QWidget* editor = FEditor.data();
+    if (!editor || !FGrid) return true;
+    if (RefuseEnd(editor)) return false;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool TMetaCellEditor::HoldsTypedText() const {
+    const QWidget* editor = FEditor.data();
+    return editor && CellControlText(editor) != FStartShown;
+}
+
+bool TMetaCellEditor::CommitQuietly() {
+    QWidget* editor = FEditor.data();
+    if (!editor || !FGrid || !HoldsTypedText() || !TakenAsItStands(editor)) return false;
+    emit commitData(editor);
+    // The cell holds it now: the edit goes on from there.
+    FStartShown = CellControlText(editor);
+    return true;
+}
+
+bool TMetaCellEditor::TakenAsItStands(QWidget*) const {
+    return true;
 }
 
 void TMetaCellEditor::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
@@ -131,6 +168,10 @@ bool TEditCellEditor::EndEdit(QWidget* editor, QString& text) const {
 
 bool TEditCellEditor::RefuseEnd(QWidget* editor) const {
     return Refused(editor, static_cast<QLineEdit*>(editor)->text());
+}
+
+bool TEditCellEditor::TakenAsItStands(QWidget* editor) const {
+    return !OnRefusal || OnRefusal(this, static_cast<QLineEdit*>(editor)->text()).isEmpty();
 }
 
 bool TEditCellEditor::Refused(QWidget* editor, const QString& text) const {
@@ -368,6 +409,16 @@ bool TQVNumericCellEditor::EndEdit(QWidget* editor, QString& text) const {
 
 bool TQVNumericCellEditor::RefuseEnd(QWidget* editor) const {
     return static_cast<TQVNumericInplace*>(editor)->RefuseTyped(MinValue(), MaxValue());
+}
+
+bool TQVNumericCellEditor::TakenAsItStands(QWidget* editor) const {
+    auto* edit = static_cast<TQVNumericInplace*>(editor);
+    const QString text = edit->text().trimmed();
+    if (!edit->TypedTextTaken() || !edit->IsWrittenNumber(text)) return false;
+    if (MaxValue() <= MinValue() || text.isEmpty()) return true;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok && value >= MinValue() && value <= MaxValue();
 }
 
 bool TQVNumericCellEditor::eventFilter(QObject* object, QEvent* event) {

@@ -53,6 +53,16 @@ public:
     int EditRow() const { return FEditRow; }
     // Writes text into the cell being edited, through the grid's edit-text handling.
     void SetCellText(const QString& text) const;
+    // Ends the open edit as Enter ends it, without moving on: what cannot be stored keeps the
+    // edit open and is said beside the cell (false); otherwise the text goes into the cell and
+    // the editor closes (true, also when no edit is open).
+    bool FinishEdit();
+    // Whether the open editor shows other than what the cell gave it: typed or picked, not yet
+    // in the cell.
+    bool HoldsTypedText() const;
+    // Puts the open editor's text into the cell and keeps the edit open, when the text is taken
+    // as it stands without a word (nothing is said or changed otherwise); true when it went in.
+    bool CommitQuietly();
 
     TAllowEndEditEvent AllowEndEditEvent;
 
@@ -77,11 +87,16 @@ protected:
     // Whether the control holds what cannot be stored in the cell, so that a key must not end
     // the edit: it has said why beside the cell, and the planner mends it or leaves with Escape.
     virtual bool RefuseEnd(QWidget* editor) const;
+    // Whether the control's text would be stored as it stands, without a word and unchanged
+    // (nothing is said): what CommitQuietly takes.
+    virtual bool TakenAsItStands(QWidget* editor) const;
     // Places the control over the cell.
     virtual void Draw(QWidget* editor, const QRect& rect) const;
 
     TQVStringGrid* FGrid = nullptr;
     mutable QPointer<QWidget> FEditor;
+    // What the control showed once the cell had filled it.
+    mutable QString FStartShown;
     mutable int FEditCol = -1;
     mutable int FEditRow = -1;
 };
@@ -107,6 +122,7 @@ protected:
     // Line breaks pasted into the edit become blanks: cells are single-line.
     bool EndEdit(QWidget* editor, QString& text) const override;
     bool RefuseEnd(QWidget* editor) const override;
+    bool TakenAsItStands(QWidget* editor) const override;
 
 private:
     // Whether text cannot be stored; says why beside the cell.
@@ -214,6 +230,7 @@ protected:
     // stored as the nearest bound, and said.
     bool EndEdit(QWidget* editor, QString& text) const override;
     bool RefuseEnd(QWidget* editor) const override;
+    bool TakenAsItStands(QWidget* editor) const override;
 
     int FStaticTextWidth = 0;
     QString FStaticText;

@@ -39,7 +39,13 @@ public:
     void Show(const QString& message, const QRect& area = QRect()) {
         QApplication::beep();
         if (!FLabel) {
-            FLabel = new QLabel(FField, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
+            // The message only tells: the mouse reaches what lies under it, and it never takes the
+            // focus from the field it speaks of.
+            FLabel = new QLabel(FField, Qt::ToolTip | Qt::BypassGraphicsProxyWidget | Qt::WindowTransparentForInput |
+                                            Qt::WindowDoesNotAcceptFocus);
+            FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+            FLabel->setAttribute(Qt::WA_ShowWithoutActivating);
+            FLabel->setFocusPolicy(Qt::NoFocus);
             FLabel->setObjectName(QStringLiteral("NumberHint"));
             FLabel->setPalette(QToolTip::palette());
             FLabel->setAutoFillBackground(true);
@@ -314,7 +320,8 @@ TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {
     // The text the program writes is the one a refused text goes back to (typing marks the
     // text modified; the program's setText clears the mark).
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (isModified()) return;
+        FEdited = isModified();
+        if (FEdited) return;
         FShownText = text();
         FTypedAs.clear();
     });
@@ -610,9 +617,10 @@ void TNumericEdit::Refuse(const QString& message) {
 }
 
 bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
-    // Only what the planner typed: the program's own text is what it is.
+    // Only what the planner typed: the program's own text is what it is. (The program writing
+    // back the very text typed, as a form does when a menu takes the focus, changes nothing.)
     const QString typed = text().trimmed();
-    if (!isModified()) return false;
+    if (!isModified() && !FEdited) return false;
     const bool lost = !FTypedAs.isEmpty() && !TypedAsShown();
     if (!lost && IsWrittenNumber(typed)) return false;
     if (!leaving && !lost) {
@@ -629,6 +637,11 @@ bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
     PutTyped(FShownText, int(FShownText.size()));
     Refuse(notTaken);
     return true;
+}
+
+bool TNumericEdit::TypedTextTaken() const {
+    if (!isModified() && !FEdited) return true;
+    return (FTypedAs.isEmpty() || TypedAsShown()) && IsWrittenNumber(text().trimmed());
 }
 
 void WatchNumberKeys(QAbstractSpinBox* spin) {
@@ -684,12 +697,16 @@ void TNumericEdit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TNumericEdit::focusInEvent(QFocusEvent* event) {
+    // Back from a popup (a menu, the context menu) the typing goes on: the window system may
+    // give the window back with another reason than the popup's.
+    FResumed = FPopupOut || event->reason() == Qt::PopupFocusReason;
+    FPopupOut = false;
     QLineEdit::focusInEvent(event);
-    // Back from a popup (the context menu) the typing goes on.
-    if (event->reason() == Qt::PopupFocusReason) return;
+    if (FResumed) return;
     FGroupKeyPoint = -1;
     FShownText = text();
     FTypedAs.clear();
+    FEdited = false;
     // Everything is selected on entry, so that the first key typed replaces it: at once, as a
     // key may come with the focus (a grid hands its cell editor the key that opened it), and
     // after a click that gave the focus once the click has placed the caret.
@@ -699,8 +716,11 @@ void TNumericEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TNumericEdit::focusOutEvent(QFocusEvent* event) {
-    // A popup (the context menu) leaves the typing unfinished.
-    if (event->reason() != Qt::PopupFocusReason) RefuseUnwrittenText(true);
+    // A popup (a menu, the context menu) leaves the typing unfinished.
+    if (event->reason() == Qt::PopupFocusReason)
+        FPopupOut = true;
+    else
+        RefuseUnwrittenText(true);
     QLineEdit::focusOutEvent(event);
 }
 
@@ -856,7 +876,7 @@ void TAmountStaticEdit::SetAmount(double value) {
 
 void TAmountStaticEdit::focusInEvent(QFocusEvent* event) {
     TNumericStaticEdit::focusInEvent(event);
-    if (event->reason() == Qt::PopupFocusReason) return;
+    if (FocusResumed()) return;
     setText(NumUngroupedLocale().toString(Amount(), 'f', 2));
     // The amount as it is typed, selected as on entry.
     selectAll();

@@ -126,6 +126,12 @@ public:
     bool ReadNumber(const QString& text, double& value) const;
     // Pastes the clipboard's text when the result is a number; else refuses it with the message.
     void PasteChecked();
+    // Ends the typing as leaving the edit does, wherever the command that takes its text came
+    // from (a menu, a toolbar, a shortcut): text that is no number as typed goes back to the
+    // number shown before and is said (false); true when the text is taken.
+    bool TakeTypedText() { return !RefuseUnwrittenText(true); }
+    // Whether the text would be taken as it stands, without a word (nothing is said).
+    bool TypedTextTaken() const;
     bool InContextMenu() const { return FInContextMenu; }
 
 protected:
@@ -144,6 +150,9 @@ protected:
     // program wrote last, unless the keys typed read as the same number ("1,200" typed in a
     // whole number is 1200). False when the text is taken.
     bool RefuseUnwrittenText(bool leaving);
+    // Whether the focus came back from a popup that took it while the planner was typing (a
+    // menu, the context menu), whatever reason the window system gives: the typing goes on.
+    bool FocusResumed() const { return FResumed; }
 
     bool FInChange = false;
 
@@ -180,6 +189,10 @@ private:
     // The text the program wrote last, or the text on entry.
     QString FShownText;
     bool FInContextMenu = false;
+    bool FPopupOut = false;
+    bool FResumed = false;
+    // The text shown is the planner's typing (the program may have written the same text back).
+    bool FEdited = false;
 };
 
 class TNumericStaticEdit : public TNumericEdit {

@@ -209,7 +209,9 @@ void TQVGridKeyColumn::paintSection(QPainter* painter, const QRect& rect, int lo
     painter->setPen(palette().mid().color());
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    if (logicalIndex + 1 != FGrid->Row()) return;
+    // Only a row that is current has the marker (the grid's Row() names row 1 when none is).
+    const QModelIndex current = FGrid->currentIndex();
+    if (!current.isValid() || logicalIndex != current.row()) return;
     // The row marker: a small triangle pointing at the current row.
     const int cy = rect.center().y();
     const QPointF marker[3] = {QPointF(rect.left() + 4, cy - 4.5), QPointF(rect.left() + 9, cy + 0.5),
@@ -248,6 +250,12 @@ TQVStringGrid::TQVStringGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setMouseTracking(true);
+    FDelayedEdit.setSingleShot(true);
+    connect(&FDelayedEdit, &QTimer::timeout, this, [this] {
+        const QModelIndex index = FDelayedEditIndex;
+        FDelayedEditIndex = QPersistentModelIndex();
+        if (index.isValid() && index == currentIndex() && !EditorMode()) edit(index);
+    });
     FHeaderTimer.setInterval(50);
     connect(&FHeaderTimer, &QTimer::timeout, this, &TQVStringGrid::HeaderTimerTick);
     connect(FHeader, &QHeaderView::sectionMoved, this,
@@ -429,6 +437,33 @@ void TQVStringGrid::EndEdit() {
         }
 }
 
+namespace {
+// The cell editor of the open edit (the grid's own for the column).
+TMetaCellEditor* OpenCellEditor(const TQVStringGrid& grid) {
+    if (!grid.EditorMode()) return nullptr;
+    for (int c = 1; c < grid.ColCount(); ++c)
+        if (TMetaCellEditor* e = grid.ColumnEditor(c); e && e->InplaceControl()) return e;
+    return nullptr;
+}
+} // namespace
+
+bool TQVStringGrid::FinishEdit() {
+    if (!EditorMode()) return true;
+    if (TMetaCellEditor* editor = OpenCellEditor(*this)) return editor->FinishEdit();
+    EndEdit();
+    return true;
+}
+
+bool TQVStringGrid::EditHoldsTypedText() const {
+    const TMetaCellEditor* editor = OpenCellEditor(*this);
+    return editor && editor->HoldsTypedText();
+}
+
+bool TQVStringGrid::CommitEditQuietly() {
+    TMetaCellEditor* editor = OpenCellEditor(*this);
+    return editor && editor->CommitQuietly();
+}
+
 void TQVStringGrid::CancelEdit() {
     if (!EditorMode()) return;
     for (int c = 1; c < ColCount(); ++c)
@@ -474,9 +509,36 @@ void TQVStringGrid::mousePressEvent(QMouseEvent* e) {
 
 void TQVStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (previous.isValid()) FKeyColumn->RepaintSection(previous.row());
-    if (current.isValid()) FKeyColumn->RepaintSection(current.row());
+    // The whole column: the marker may stand on a row that was current before a refill.
+    FKeyColumn->viewport()->update();
     if (current.isValid() && OnSelectCell) OnSelectCell(current.column() + 1, current.row() + 1);
+}
+
+void TQVStringGrid::keyboardSearch(const QString&) {}
+
+bool TQVStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == SelectedClicked) {
+        // The cell's editor sees the click first (a check box toggles).
+        if (QAbstractItemDelegate* delegate = index.isValid() ? itemDelegateForIndex(index) : nullptr; delegate && event) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            if (index == currentIndex()) option.state |= QStyle::State_HasFocus;
+            if (delegate->editorEvent(event, model(), option, index)) {
+                update(index);
+                return true;
+            }
+        }
+        // The platform's own delay would send the keys typed meanwhile to the row search.
+        if (!(editTriggers() & SelectedClicked) || !index.isValid() || !(model()->flags(index) & Qt::ItemIsEditable))
+            return false;
+        FDelayedEditIndex = index;
+        FDelayedEdit.start(QApplication::doubleClickInterval());
+        return true;
+    }
+    FDelayedEdit.stop();
+    FDelayedEditIndex = QPersistentModelIndex();
+    return QTableView::edit(index, trigger, event);
 }
 
 // ---- Sorting ---------------------------------------------------------------------------------

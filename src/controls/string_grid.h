@@ -160,6 +160,14 @@ public:
     void StartEdit();
     // The grid's handling of a key that ended an edit (Tab, Enter as Down, arrows).
     void MoveByKey(int key, Qt::KeyboardModifiers shift);
+    // The open cell editor ended as Enter ends it, without moving: false when its text is
+    // refused (the editor stays open and says why); true when it ended or none was open.
+    bool FinishEdit();
+    // Whether an open cell editor shows typed or picked text that is not yet in its cell.
+    bool EditHoldsTypedText() const;
+    // The open cell editor's text into its cell, the edit going on, when it is taken as it
+    // stands without a word; true when it went in.
+    bool CommitEditQuietly();
     // The Tab key moves between cells (else it leaves the grid).
     bool Tabs() const { return FTabs; }
     void SetTabs(bool value) { FTabs = value; }
@@ -187,6 +195,11 @@ public:
     TQVStringGridModel* GridModel() const { return FModel; }
     TQVGridHeader* GridHeader() const { return FHeader; }
 
+    // A key typed on a cell opens the cell's editor with that key; the grid never jumps to a row
+    // by the text typed.
+    void keyboardSearch(const QString& search) override;
+    using QTableView::edit;
+
     TCalcSizingStateEvent OnCalcSizingState;
     TGetCompareProcEvent OnGetCompareProc;
     TGetSortOrderEvent OnGetSortOrder;
@@ -203,6 +216,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A click on the current cell opens its editor once the double-click time has passed; a key
+    // typed meanwhile opens it at once, with that key.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     friend class TQVGridHeader;
@@ -222,6 +238,8 @@ private:
     std::vector<int> FColWidths;
     int FHeaderHoverColumn = -1;
     QTimer FHeaderTimer;
+    QTimer FDelayedEdit;
+    QPersistentModelIndex FDelayedEditIndex;
     int FSizingIndex = 0;
     int FUpdateLevel = 0;
     bool FTabs = true;

@@ -116,7 +116,10 @@ void TQVEventFiles::CreateActions() {
     connect(load, &QAction::triggered, this, [this] { LoadEvent(); });
     QAction* save = FActions.AddAction(QStringLiteral("SAVEEVENT"));
     connect(save, &QAction::triggered, this, [this] { FHooks.SaveEvent(); });
-    FActions.SetActionUpdate(save, [this](QAction* a) { a->setEnabled(FHub.EModified()); });
+    // Typed text that is not in the event yet is a change to save, too.
+    FActions.SetActionUpdate(save, [this](QAction* a) {
+        a->setEnabled(FHub.EModified() || (FHooks.HoldsTypedInput && FHooks.HoldsTypedInput()));
+    });
     QAction* saveAs = FActions.AddAction(QStringLiteral("SAVEEVENTAS"));
     connect(saveAs, &QAction::triggered, this, [this] { SaveEventAs(); });
     QAction* recent = FActions.AddAction(QStringLiteral("RECENTFILES_SEL"));
@@ -290,8 +293,8 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
     return true;
 }
 
-bool TQVEventFiles::ConfirmFormEdits() {
-    return !FHooks.ConfirmFormEdits || FHooks.ConfirmFormEdits();
+bool TQVEventFiles::SettleEdits() {
+    return !FHooks.SettleEdits || FHooks.SettleEdits();
 }
 
 void TQVEventFiles::ShowLoadFailed(const QString& reason) const {
@@ -305,7 +308,7 @@ void TQVEventFiles::ShowLoadFailed(const QString& reason) const {
 bool TQVEventFiles::SaveModifiedEvent() {
     // What the windows hold and was not applied is asked about first: applied, it is a change of
     // the event that the next question offers to save.
-    if (!ConfirmFormEdits()) return false;
+    if (!SettleEdits()) return false;
     // The server event's changes kept after a refused sign-in are asked about as at closing.
     if (TQVRESTModule* server = RESTModule(); server && server->KeepsChangesOffline())
         return ConfirmUnsentServerChanges();
@@ -342,7 +345,7 @@ bool TQVEventFiles::OpenEventFile(const QString& name) {
 bool TQVEventFiles::LoadEvent() {
     if (RefuseWhileEventBusy()) return false;
     // The windows let go of their edits before another event is chosen.
-    if (!ConfirmFormEdits()) return false;
+    if (!SettleEdits()) return false;
     const QString chosen = FHooks.ChooseEventFileToOpen(EQVEBrowseDir(), EventFileFilter(QStringLiteral("EVENT_FILES_LOAD")));
     if (chosen.isEmpty()) return false;
     SetEQVEBrowseDir(QFileInfo(chosen).absolutePath());
@@ -442,6 +445,8 @@ void TQVEventFiles::ShowSaveFailed(const QString& filename, const QString& error
 }
 
 void TQVEventFiles::SaveEvent() {
+    // What is being typed and not applied goes in first, as the planner answers.
+    if (!SettleEdits()) return;
     const QString loaded = FHub.ELoadedEventFileName();
     if (loaded.isEmpty() || !QFileInfo::exists(loaded)) {
         SaveEventAs();
@@ -454,6 +459,7 @@ void TQVEventFiles::SaveEvent() {
 }
 
 bool TQVEventFiles::SaveEventAs() {
+    if (!SettleEdits()) return false;
     const QString loaded = FHub.ELoadedEventFileName();
     const TGenericDataSet& system = *FHub.SystemData();
     // An event read from a file is saved beside it under its name; a new event or one of the
@@ -559,7 +565,7 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
 bool TQVEventFiles::QueryClose() {
     TQVRESTModule* server = RESTModule();
     if (server && (server->ERESTOnline() || server->KeepsChangesOffline()))
-        return ConfirmFormEdits() && ConfirmUnsentServerChanges();
+        return SettleEdits() && ConfirmUnsentServerChanges();
     return SaveModifiedEvent();
 }
 
@@ -660,6 +666,8 @@ void TQVEventFiles::AutoSaveTimerTimer() {
         FAutoSaveTimer->start(kEventAutoSaveRetryMs);
         return;
     }
+    // A cell being typed into is part of the copy as far as it is taken as it stands.
+    if (FHooks.KeepTypedCells) FHooks.KeepTypedCells();
     DoAutoSave();
     ArmAutoSave();
 }

@@ -43,9 +43,17 @@ struct TQVEventFileHooks {
     std::function<void()> ShowEventRooms;
     // The server module; null when there is none.
     std::function<TQVRESTModule*()> RESTModule;
-    // The windows that edit records of the event ask about edits not applied; false when one
-    // is cancelled. Asked before the event is left (closed, replaced by another or a new one).
-    std::function<bool()> ConfirmFormEdits;
+    // What is being typed goes in first: open cell editors end as Enter ends them, then the
+    // windows that edit records of the event ask about edits not applied. False when a typed
+    // text was refused or a question cancelled. Settled before the event is saved or left
+    // (closed, replaced by another or a new one).
+    std::function<bool()> SettleEdits;
+    // Whether a cell editor or a form holds typed text that is not in the event yet (Save is on
+    // for it as for a changed event).
+    std::function<bool()> HoldsTypedInput;
+    // Before an automatic copy: the open cell editors' text that is taken as it stands goes into
+    // the event, the edits going on.
+    std::function<void()> KeepTypedCells;
 };
 
 class TQVEventFiles : public QObject {
@@ -143,8 +151,9 @@ private:
     // Asks about the windows' edits not applied, then to save a modified event; false when the
     // caller must stop (Cancel, or the event is still modified after Yes).
     bool SaveModifiedEvent();
-    // The windows' edits not applied (the hook); false when one is cancelled.
-    bool ConfirmFormEdits();
+    // What is being typed and the windows' edits not applied (the hook); false when a typed
+    // text was refused or a question cancelled.
+    bool SettleEdits();
     // Closing online: sends what is still queued and, while the server has not confirmed
     // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
     bool ConfirmUnsentServerChanges();

@@ -1,4 +1,5 @@
 #include "shell/export_commands.h"
+#include "shell/window_shell.h"
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -17,10 +18,12 @@ TQVExportCommands::TQVExportCommands(IQVDataServices& data, TQVActionTable& acti
     QAction* submenu = actions.AddAction(QStringLiteral("EXPORTGUESTLIST"));
     QAction* clip = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_CLIP"));
     connect(clip, &QAction::triggered, this, [this] {
+        if (!SettleShellEdits()) return;
         if (TGenericDataSet* exportdata = ExportData()) WithHistory([&] { FExporter->ExportToClipboard(*exportdata); });
     });
     QAction* file = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_FILE"));
     connect(file, &QAction::triggered, this, [this] {
+        if (!SettleShellEdits()) return;
         if (TGenericDataSet* exportdata = ExportData()) WithHistory([&] { FExporter->ExportToFile(*exportdata); });
     });
     // Without an open event there is no guest list to export.

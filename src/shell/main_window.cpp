@@ -13,6 +13,7 @@
 #include "controls/drop_files_target.h"
 #include "controls/menus.h"
 #include "controls/role_menu.h"
+#include "controls/typed_input.h"
 #include "dialogs/field_sel_form.h"
 #include "exchange/data_sources.h"
 #include "exchange/ui/guest_list_export.h"
@@ -22,6 +23,7 @@
 #include "guestviews/user_manager.h"
 #include "shell/guest_windows.h"
 #include "views/event_forms.h"
+#include "dynforms/dynamic_frame.h"
 
 
 #include "eventdata/defaulter.h"
@@ -74,6 +76,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -102,6 +106,27 @@ void LogMessage(const QString& msgid, const QVariantList& args) {
     LogSettingsMessage(msgid, args);
 }
 
+// Text typed into a cell editor or a form's field may turn commands on (File > Save Event for
+// text not yet in the event): each key typed there asks for an update pass of the actions.
+class TTypedInputWatch : public QObject {
+public:
+    TTypedInputWatch(QObject* parent, std::function<void()> changed) : QObject(parent), FChanged(std::move(changed)) {
+        qApp->installEventFilter(this);
+    }
+    ~TTypedInputWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) &&
+            (qobject_cast<QLineEdit*>(watched) || qobject_cast<QComboBox*>(watched)) && !QApplication::activeModalWidget())
+            FChanged();
+        return false;
+    }
+
+private:
+    std::function<void()> FChanged;
+};
+
 } // namespace
 
 TQVMainForm* QVMainForm() {
@@ -125,6 +150,7 @@ TQVMainForm::TQVMainForm(QWidget* parent)
     new TAccessibleMenuWatch(this);
     CreateWindowServices();
     FormCreate();
+    new TTypedInputWatch(this, [this] { if (P->FWindowServices) P->FWindowServices->ScheduleActionUpdate(); });
 }
 
 // ---- Creation ------------------------------------------------------------------------------
@@ -555,7 +581,9 @@ void TQVMainForm::CreateEventFileActions() {
     hooks.DetachRoomPanes = [this] { P->FRoomPanes->DetachRoomPanes(); };
     hooks.ShowEventRooms = [this] { ShowEventRooms(); };
     hooks.RESTModule = [this] { return P->FServerHost ? P->FServerHost->RESTModule() : nullptr; };
-    hooks.ConfirmFormEdits = [this] { return ConfirmFormEdits(); };
+    hooks.SettleEdits = [this] { return SettleEdits(); };
+    hooks.HoldsTypedInput = [this] { return HoldsTypedInput(); };
+    hooks.KeepTypedCells = [] { KeepTypedCellInput(); };
     P->FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *P->FActionTable, this, std::move(hooks));
     P->FEventFiles->CreateActions();
 }
@@ -600,7 +628,24 @@ bool TQVMainForm::ConfirmFormEdits() {
     return !roles || roles->LeaveFormCheck();
 }
 
+bool TQVMainForm::SettleEdits() {
+    return FinishTypedInput() && ConfirmFormEdits();
+}
+
+bool TQVMainForm::HoldsTypedInput() const {
+    if (TypedCellInputPending()) return true;
+    if (!P->FLayout) return false;
+    for (QWidget* page : std::initializer_list<QWidget*>{P->FLayout->EventForm(), P->FLayout->PlannerForm(), P->FLayout->BudgetForm()})
+        if (auto* form = qobject_cast<TEventDataFormBase*>(page); form && form->Frame() && form->Frame()->IsModified())
+            return true;
+    const TGuestForm1* guest = P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr;
+    return guest && guest->Guest() && guest->Frame()->IsModified();
+}
+
 bool TQVMainForm::CloseQuery() {
+    // What is still being typed goes in before anything is asked: a refused text keeps the
+    // window open, where it was typed.
+    if (!SettleEdits()) return false;
     // The server's accounts are no part of the event, nor are the designs of the designers:
     // only closing asks about them.
     if (TFormUserManager* users = TFormUserManager::Instance(false); users && !users->LeaveFormCheck()) return false;

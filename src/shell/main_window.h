@@ -86,6 +86,15 @@ public:
     // guest form, the role manager) asks about edits not applied: Yes applies, No drops them;
     // false when one is cancelled.
     bool ConfirmFormEdits();
+    // The one step before every command that takes the event as it stands (save, save as,
+    // close and exit however asked for, new, open, upload, report, print): what is still being
+    // typed goes in (every open cell editor ends as Enter ends it, a number field as leaving it
+    // does; a refused text stays where it was typed and is said), then ConfirmFormEdits. False
+    // stops the command.
+    bool SettleEdits();
+    // Whether typed text is not in the event yet: an open cell editor's, or a form's edits not
+    // applied.
+    bool HoldsTypedInput() const;
     // The program's one change of language, from the language menu and from the settings: the
     // language (a code the program does not know gives its first language) is set and every
     // action, menu and window takes it up, as after a restart in it.

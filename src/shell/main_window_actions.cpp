@@ -56,6 +56,7 @@ void TQVMainForm::CreateWindowServices() {
     hooks.MarkSeatRoleMenu = [this](QMenu* menu) { if (P->FGuestCommands) P->FGuestCommands->MarkSeatRoleMenu(menu); };
     hooks.ShowCardDesigner = [this](const QString& layoutName) { ShowCardDesigner(layoutName); };
     hooks.SwitchLanguage = [this](const QString& code) { SwitchLanguage(code); };
+    hooks.SettleEdits = [this] { return SettleEdits(); };
     P->FWindowServices = std::make_unique<TQVWindowServices>(this, FHub.get(), FHub.get(), std::move(hooks));
     SetWindowShell(P->FWindowServices.get());
 }
@@ -90,7 +91,7 @@ void TQVMainForm::CreateActions() {
                             [this] { P->FRoomPanes->DetachRoomPanes(); }, [this] { ShowEventRooms(); },
                             [this](const QString& name) { FHub->SetLoadedEventFileName(name); },
                             [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { P->FEventFiles->ArmAutoSave(); },
-                            [this] { FHub->UpdateCaption(); }, [this] { return ConfirmFormEdits(); },
+                            [this] { FHub->UpdateCaption(); }, [this] { return SettleEdits(); },
                             [this] { return P->FEventFiles->SaveEventAs(); }},
         this);
     P->FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *P->FActionTable);

@@ -241,7 +241,8 @@ bool TQVReportCommands::ExportReportToFile(TQV_Report* report) {
 }
 
 bool TQVReportCommands::SaveReportPDFAsked(TQV_Report* report) {
-    if (!report) return false;
+    // The report takes the event with what is still being typed.
+    if (!report || !SettleShellEdits()) return false;
     const QString folder = ReportFolder(FShell.SystemData(), kReportPDFFolder);
     const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
                                           QStringLiteral("PDF File (pdf) (*.pdf)"));
@@ -261,6 +262,7 @@ bool TQVReportCommands::SaveReportPDFAsked(TQV_Report* report) {
 }
 
 bool TQVReportCommands::SendReportPDF(TQV_Report* report) {
+    if (!SettleShellEdits()) return false;
     TMailAttachments attachments = NewMailAttachments();
     if (report) {
         const QString folder = ProgramTempFolder();

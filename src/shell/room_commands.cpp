@@ -443,6 +443,8 @@ void TQVRoomCommands::CreatePrintActions() {
     };
     QAction* print = FActions.AddAction(QStringLiteral("PRINT"));
     connect(print, &QAction::triggered, this, [this, ticketing] {
+        // What is being typed is part of what is printed.
+        if (!SettleShellEdits()) return;
         if (TQVTicketingMode* mode = ticketing()) return mode->Print();
         if (TTmfViewer* viewer = FReports.FrontReportViewer()) {
             // The page's own print: the pages made anew first when the event changed since.

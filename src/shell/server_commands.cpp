@@ -151,7 +151,7 @@ bool TQVServerCommands::LoadServerEvent(const QUuid& guid) {
 bool TQVServerCommands::OpenServerEvent(QUuid guid, bool force) {
     TQVRESTModule* module = FHost.RESTModule();
     if (RefuseWhileEventBusy() || !module) return false;
-    if (FHooks.ConfirmFormEdits && !FHooks.ConfirmFormEdits()) return false;
+    if (FHooks.SettleEdits && !FHooks.SettleEdits()) return false;
     // Choosing and loading wait for the server with a window that can cancel both.
     const TQVRESTModule::TWaitFlow flow(module);
     if (!ChooseServerEvent(guid, force)) return false;
@@ -214,6 +214,8 @@ void TQVServerCommands::SyncFromRESTExecute() {
 void TQVServerCommands::SyncToRESTExecute() {
     TQVRESTModule* module = FHost.RESTModule();
     if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
+    // The upload takes the event with what is still being typed.
+    if (FHooks.SettleEdits && !FHooks.SettleEdits()) return;
     UploadEvent();
 }
 
@@ -299,6 +301,7 @@ bool TQVServerCommands::SettleGoneEvent() {
 void TQVServerCommands::SyncRESTExecute() {
     TQVRESTModule* module = FHost.RESTModule();
     if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
+    if (FHooks.SettleEdits && !FHooks.SettleEdits()) return;
     const TQVRESTModule::TWaitFlow flow(module);
     if (!module->ERESTOnline()) {
         // Back online after the sign-in was refused: the changes kept meanwhile go first,

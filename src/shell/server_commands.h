@@ -35,9 +35,9 @@ struct TQVServerEventHooks {
     // Restarts the auto-save timer; the window caption follows the event.
     std::function<void()> ArmAutoSave;
     std::function<void()> UpdateCaption;
-    // The windows that edit records of the open event ask about edits not applied; false when
-    // one is cancelled.
-    std::function<bool()> ConfirmFormEdits;
+    // What is being typed goes in and the windows that edit records of the open event ask
+    // about edits not applied; false when a typed text was refused or a question cancelled.
+    std::function<bool()> SettleEdits;
     // File › Save Event As; false when nothing was saved.
     std::function<bool()> SaveEventAs;
 };

@@ -1,4 +1,5 @@
 #include "shell/ticketing_mode.h"
+#include "shell/window_shell.h"
 
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
@@ -66,7 +67,7 @@ void TQVTicketingMode::CreateActions() {
 
     QAction* mail = FWindow.AddAction(QStringLiteral("MAIL"));
     QObject::connect(mail, &QAction::triggered, FWindow.DialogParent(), [this] {
-        if (Active() && FTicketForm) FTicketForm->EMAIL_TICKETSELExecute();
+        if (Active() && FTicketForm && SettleShellEdits()) FTicketForm->EMAIL_TICKETSELExecute();
     });
     FWindow.SetActionUpdate(mail, [this](QAction* a) {
         if (Active() && FTicketForm)

@@ -131,6 +131,9 @@ void TQVWindowServices::BuildMenuBar(QMenuBar* bar, const QString& id) {
     ClearMenuBar(bar);
     if (TQV_MenuItem* root = FMenus->GetItemById(id))
         root->CreateActionClients(bar, [this](const QString& name) { return FindAction(name); });
+    // A menu shows its commands as they are when it opens (text typed a moment ago included).
+    for (QAction* top : bar->actions())
+        if (QMenu* menu = top->menu()) QObject::connect(menu, &QMenu::aboutToShow, FWindow, [this] { UpdateActions(); });
 }
 
 void TQVWindowServices::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,

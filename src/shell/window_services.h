@@ -50,6 +50,8 @@ struct TQVWindowServiceHooks {
     std::function<void(const QString&)> ShowCardDesigner;
     // A language action was chosen: the window switches to its language.
     std::function<void(const QString& code)> SwitchLanguage;
+    // The window's SettleEdits.
+    std::function<bool()> SettleEdits;
 };
 
 class TQVWindowServices : public IQVWindowShell {
@@ -143,6 +145,7 @@ public:
     QWidget* DialogParent() override { return FWindow; }
     void ShowStatusText(const QString& text) override;
     void ShowCardDesigner(const QString& layoutName) override;
+    bool SettleEdits() override { return !FHooks.SettleEdits || FHooks.SettleEdits(); }
     QList<QImage> DBDragImages() override;
 
 private:

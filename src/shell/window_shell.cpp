@@ -19,6 +19,10 @@ void SetWindowShell(IQVWindowShell* shell) {
     gWindowShell = shell;
 }
 
+bool SettleShellEdits() {
+    return !gWindowShell || gWindowShell->SettleEdits();
+}
+
 TGenericDataSet* ShellSystemFields() {
     return gWindowShell ? gWindowShell->SystemData() : nullptr;
 }

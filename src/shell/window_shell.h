@@ -120,6 +120,14 @@ public:
     // Shows a line in the main window's status bar, until the next one.
     virtual void ShowStatusText(const QString& text) { Q_UNUSED(text); }
 
+    // ---- What is being typed ----
+    // Before a command that takes the event as it stands (save, save as, close, exit, new, open,
+    // upload, report, print): every open cell editor ends as Enter ends it and a number being
+    // typed as leaving its field does, then the windows that edit a record ask about edits not
+    // applied. False when a typed text was refused (said where it was typed) or a question was
+    // cancelled: the command stops.
+    virtual bool SettleEdits() { return true; }
+
     // ---- Card designer ----
     // Shows the card designer window on the layout of that name (empty: as it is).
     virtual void ShowCardDesigner(const QString& layoutName) = 0;
@@ -133,6 +141,8 @@ public:
 IQVWindowShell* WindowShell();
 // Registers the shell (not owned); null unregisters it.
 void SetWindowShell(IQVWindowShell* shell);
+// The registered shell's SettleEdits; true without a shell.
+bool SettleShellEdits();
 // The registered shell's system fields; null without a shell.
 TGenericDataSet* ShellSystemFields();
 

@@ -233,6 +233,7 @@ void TTableView::CreateActions() {
     // Printing.
     const auto print = [this](bool pdf) {
         if (RoomPrintingFlag() || !Room()) return;
+        if (!SettleShellEdits()) return;
         RoomPrintingFlag() = true;
         FPrinter->SetRoom(Room());
         FPrinter->SetViewOptions(FQVView->viewoptions());

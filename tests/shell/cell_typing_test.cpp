@@ -17,10 +17,16 @@
 #include "guestviews/quick_entry.h"
 #include "guestviews/relations_grid.h"
 #include "plan/guest_group.h"
+#include "shell/event_files.h"
 
+#include <QDirIterator>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +103,7 @@ protected:
         test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")),
                         "[Settings]\r\nLANGUAGE=" + QByteArray(code) +
                             "\r\n[GuestGrid Config]\r\nColumnFields=SURNAME:1:110,FIRSTNAME:1:100,AGE:1:60,BTHDAT:1:90,"
-                            "GROUPID:1:140,MENUE:1:150,INVITED:1:70\r\n");
+                            "GROUPID:1:140,MENUE:1:150,INVITED:1:70,CITY:1:90\r\n");
         File = Dir.filePath(QStringLiteral("sommerfest.qve"));
         test::WriteFile(File, kCellEvent);
         S = std::make_unique<TPlannerSession>(User.path());
@@ -173,6 +179,22 @@ protected:
         QDir().mkpath(test::ArtifactDir());
         EXPECT_TRUE(picture.save(test::ArtifactDir() + u'/' + name)) << name.toStdString();
     }
+    // The widget a click at a point of the screen reaches, as the window system hands it on:
+    // the front-most shown window there (the windows stacked as they were made) that takes
+    // mouse input, and its child at the point.
+    static QWidget* WidgetUnder(const QPoint& global) {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (auto w = windows.crbegin(); w != windows.crend(); ++w) {
+            if (!(*w)->isVisible() || !(*w)->geometry().contains(global) || ((*w)->flags() & Qt::WindowTransparentForInput))
+                continue;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->windowHandle() != *w || top->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
+                QWidget* child = top->childAt(top->mapFromGlobal(global));
+                return child ? child : top;
+            }
+        }
+        return nullptr;
+    }
     static void HideHints() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("NumberHint")) w->hide();
@@ -182,6 +204,10 @@ protected:
     // name.
     QMap<QString, TSavedGuest> Save() {
         EXPECT_TRUE(S->Menu(W->Save));
+        return Saved();
+    }
+    // The event file as it is on disk.
+    QMap<QString, TSavedGuest> Saved() {
         QMap<QString, TSavedGuest> guests;
         Groups.clear();
         QFile file(File);
@@ -297,6 +323,272 @@ TEST_F(CellTyping, LettersChooseNamesNeverTheListsCommands) {
                   QStringLiteral("a0000000-0000-0000-0000-000000000002:H3"));
         S.reset();
     }
+}
+
+// A cell still being typed into, left by a command and not by Enter or a click: every command
+// that takes the event as it stands (Ctrl+S, the toolbar's Save, Alt+F4, the toolbar's Exit, the
+// window's close button, File > Exit, the toolbar's New Event, Ctrl+N, File > New Event) takes
+// the cell as Enter does. Saving stores it and the caption loses its "*"; leaving the event asks
+// to save it first. A text the cell refuses ("+" in Age) stays in the open cell, is said, and
+// the command does nothing.
+TEST_F(CellTyping, ACellBeingTypedIsTakenByEveryCommandThatTakesTheEvent) {
+    enum TWay { CtrlS, ToolbarSave, AltF4, ToolbarExit, CloseButton, MenuExit, ToolbarNew, CtrlN, MenuNew };
+    enum TEnd { BySave, Left, Stopped };
+    const struct {
+        TWay Way;
+        const char* Field;
+        const char* Keys;
+        const char* Stored; // what the file then holds for Karl Becker
+        TEnd End;
+    } cases[] = {
+        {CtrlS, "AGE", "99", "99", BySave},          {ToolbarSave, "CITY", "Bonn", "Bonn", BySave},
+        {AltF4, "AGE", "99", "99", Left},           {ToolbarExit, "CITY", "Bonn", "Bonn", Left},
+        {CloseButton, "AGE", "99", "99", Left},     {MenuExit, "CITY", "Bonn", "Bonn", Left},
+        {ToolbarNew, "AGE", "99", "99", Left},      {CtrlN, "CITY", "Bonn", "Bonn", Left},
+        {MenuNew, "AGE", "99", "99", Left},         {CtrlS, "AGE", "+", "37", Stopped},
+        {AltF4, "AGE", "+", "37", Stopped},         {ToolbarNew, "AGE", "+", "37", Stopped},
+    };
+    const char* ways[] = {"Ctrl+S", "toolbar Save", "Alt+F4", "toolbar Exit", "close button", "File > Exit",
+                          "toolbar New Event", "Ctrl+N", "File > New Event"};
+    for (const char* code : {"EN", "DE"}) {
+        const bool german = QByteArray(code) == "DE";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 typed into %3, %4")
+                             .arg(QLatin1String(code), QLatin1String(c.Keys), QLatin1String(c.Field), QLatin1String(ways[c.Way]))
+                             .toStdString());
+            Start(code);
+            OpenQuickEntry();
+            ClickCell(c.Field, "Becker");
+            Type(QString::fromLatin1(c.Keys));
+            ASSERT_TRUE(Grid()->EditorMode());
+            QString question;
+            if (c.End == Left) S->OnMessage(german ? QStringLiteral("Ja") : QStringLiteral("Yes"), &question);
+            QWidget* typing = QApplication::focusWidget();
+            ASSERT_NE(typing, nullptr);
+            switch (c.Way) {
+            case CtrlS:
+                QTest::keyClick(typing, Qt::Key_S, Qt::ControlModifier);
+                break;
+            case CtrlN:
+                QTest::keyClick(typing, Qt::Key_N, Qt::ControlModifier);
+                break;
+            case AltF4:
+                QTest::keyClick(typing, Qt::Key_F4, Qt::AltModifier);
+                break;
+            case ToolbarSave:
+                EXPECT_TRUE(S->ToolButton(german ? QStringLiteral("Veranstaltung speichern") : QStringLiteral("Save Event")));
+                break;
+            case ToolbarExit:
+                EXPECT_TRUE(S->ToolButton(german ? QStringLiteral("Beenden") : QStringLiteral("Exit")));
+                break;
+            case ToolbarNew:
+                EXPECT_TRUE(S->ToolButton(german ? QStringLiteral("Neue Veranstaltung") : QStringLiteral("New Event")));
+                break;
+            case CloseButton:
+                // As the window system closes it.
+                S->Form().windowHandle()->close();
+                break;
+            case MenuExit:
+                EXPECT_TRUE(S->Menu(german ? QStringList{"Datei", "Beenden"} : QStringList{"File", "Exit"}));
+                break;
+            case MenuNew:
+                EXPECT_TRUE(S->Menu(german ? QStringList{"Datei", "Neue Veranstaltung"} : QStringList{"File", "New Event"}));
+                break;
+            }
+            TPlannerSession::Settle();
+            EXPECT_TRUE(S->AllDialogsAnswered(2000)) << "nothing was asked";
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+            const TSavedGuest becker = Saved().value(QStringLiteral("Becker"));
+            EXPECT_EQ(becker.value(QString::fromLatin1(c.Field)), QString::fromLatin1(c.Stored));
+            switch (c.End) {
+            case BySave:
+                EXPECT_FALSE(Grid()->EditorMode());
+                EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+                EXPECT_FALSE(S->Form().Hub()->EModified());
+                break;
+            case Left:
+                EXPECT_EQ(question, german ? QStringLiteral("Die Veranstaltung wurde geändert. Möchten Sie die Änderungen speichern?")
+                                           : QStringLiteral("The event has been changed. Do you want to save the changes?"));
+                if (c.Way == ToolbarNew || c.Way == CtrlN || c.Way == MenuNew) {
+                    EXPECT_TRUE(S->Form().Hub()->ELoadedEventFileName().isEmpty()) << "the event was not replaced";
+                    EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*'));
+                } else {
+                    EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+                }
+                break;
+            case Stopped:
+                // Refused: said beside the cell, which stays open with the keys typed; the event
+                // and the program stay as they were.
+                EXPECT_TRUE(S->Form().isVisible());
+                EXPECT_TRUE(Grid()->EditorMode());
+                EXPECT_FALSE(Hint().isEmpty()) << "the refusal was not said";
+                EXPECT_EQ(QFileInfo(S->Form().Hub()->ELoadedEventFileName()).fileName(), QStringLiteral("sommerfest.qve"));
+                EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*'));
+                HideHints();
+                break;
+            }
+            S.reset();
+        }
+    }
+}
+
+// A cell being typed into when the automatic copy is written: the copy holds what the cell takes
+// as it stands ("Bonn" in City), and the typing goes on in the open cell. A text the cell would
+// refuse ("+" in Age) is left out of the event, and nothing is said while the planner types.
+TEST_F(CellTyping, TheAutomaticCopyHoldsACellBeingTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        OpenQuickEntry();
+        QTimer* timer = S->Form().EventFiles()->AutoSaveTimer();
+        ASSERT_TRUE(timer->isActive()) << "the automatic copy is off";
+        // One tick of the program's clock for the copy.
+        const auto tick = [timer] {
+            QSignalSpy fired(timer, &QTimer::timeout);
+            timer->start(0);
+            ASSERT_TRUE(fired.wait(5000));
+            TPlannerSession::Settle();
+        };
+        ClickCell("CITY", "Becker");
+        Type(QStringLiteral("Bonn"));
+        ASSERT_NO_FATAL_FAILURE(tick());
+        QString copy;
+        for (QDirIterator it(Dir.path(), {QStringLiteral("sommerfest-*.qve")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            copy = it.next();
+        ASSERT_FALSE(copy.isEmpty()) << "no automatic copy was written";
+        QStringList cities;
+        for (const auto& city : TPlannerSession::XmlElements(copy, QStringLiteral("CITY"))) cities << city.value(QStringLiteral("#text"));
+        EXPECT_EQ(cities, QStringList{QStringLiteral("Bonn")});
+        EXPECT_TRUE(Grid()->EditorMode()) << "the copy ended the typing";
+        Type(QStringLiteral("er"));
+        Key(Qt::Key_Return);
+
+        ClickCell("AGE", "Neumann");
+        Type(QStringLiteral("+"));
+        ASSERT_NO_FATAL_FAILURE(tick());
+        EXPECT_TRUE(Grid()->EditorMode());
+        EXPECT_TRUE(Hint().isEmpty()) << Hint().toStdString();
+        Key(Qt::Key_Escape);
+        const QMap<QString, TSavedGuest> saved = Save();
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("CITY")), QStringLiteral("Bonner"));
+        EXPECT_EQ(saved[QStringLiteral("Neumann")].value(QStringLiteral("AGE")), QString());
+        S.reset();
+    }
+}
+
+// File > Save Event follows what is typed: with a cell of an unchanged event being typed into,
+// the File menu offers it the first time it opens, and Save stores the cell.
+TEST_F(CellTyping, SaveIsOfferedForACellBeingTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        OpenQuickEntry();
+        EXPECT_FALSE(S->MenuEnabled(W->Save)) << "an unchanged event offers Save";
+        ClickCell("CITY", "Albers");
+        Type(QStringLiteral("Bonn"));
+        EXPECT_TRUE(S->MenuEnabled(W->Save)) << "Save is grey with a cell being typed";
+        EXPECT_EQ(Save().value(QStringLiteral("Albers")).value(QStringLiteral("CITY")), QStringLiteral("Bonn"));
+        EXPECT_FALSE(S->Form().Hub()->EModified());
+        S.reset();
+    }
+}
+
+// A click on the current cell and keys typed at once, within the double-click time (as after
+// Enter moved down a row): the keys go into that cell. The first key used to move to a row whose
+// text began with it ("N" to Nora Albers, whose name became "ina"), or was lost where none did
+// ("Bonn" stored as "onn").
+TEST_F(CellTyping, KeysTypedRightAfterAClickOnTheCurrentCellGoIntoIt) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        OpenQuickEntry();
+        const struct {
+            const char* Field;
+            const char* Keys;
+        } cases[] = {{"FIRSTNAME", "Nina"}, {"CITY", "Bonn"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Keys);
+            ClickCell(c.Field, "Becker");
+            TQVStringGrid* grid = Grid();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(Column(c.Field), Row("Becker")).center());
+            Type(QString::fromLatin1(c.Keys));
+            Key(Qt::Key_Return);
+        }
+        const QMap<QString, TSavedGuest> saved = Save();
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("FIRSTNAME")), QStringLiteral("Nina"));
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("CITY")), QStringLiteral("Bonn"));
+        EXPECT_EQ(saved[QStringLiteral("Albers")].value(QStringLiteral("FIRSTNAME")), QStringLiteral("Nora"));
+        EXPECT_EQ(saved[QStringLiteral("Neumann")].value(QStringLiteral("FIRSTNAME")), QStringLiteral("Hanne-Lore"));
+        S.reset();
+    }
+}
+
+// The message that says why "+" was refused lies over the cell below; a click there reaches the
+// cell, as if the message were not there, and what is typed next goes into it.
+TEST_F(CellTyping, AClickOnACellUnderTheRefusalMessageReachesTheCell) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        OpenQuickEntry();
+        ClickCell("AGE", "Neumann");
+        Type(QStringLiteral("+"));
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(Grid()->EditorMode());
+        QWidget* hint = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("NumberHint") && w->isVisible()) hint = w;
+        ASSERT_NE(hint, nullptr) << "the refusal was not said";
+        TQVStringGrid* grid = Grid();
+        const QPoint below = grid->viewport()->mapToGlobal(grid->CellRect(Column("AGE"), Row("Albers")).center());
+        ASSERT_TRUE(hint->geometry().contains(below)) << "the message does not lie over the cell below";
+        // The click lands where the window system sends it.
+        QWidget* target = WidgetUnder(below);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(below));
+        TPlannerSession::Settle();
+        EXPECT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(Column("AGE"), Row("Albers")));
+        HideHints();
+        Type(QStringLiteral("42"));
+        Key(Qt::Key_Return);
+        const QMap<QString, TSavedGuest> saved = Save();
+        EXPECT_EQ(saved[QStringLiteral("Albers")].value(QStringLiteral("AGE")), QStringLiteral("42"));
+        EXPECT_EQ(saved[QStringLiteral("Neumann")].value(QStringLiteral("AGE")), QString());
+        S.reset();
+    }
+}
+
+// Quick Entry marks the current row, and only that row, as the planner sees it on the screen:
+// after the grid was filled and a row was clicked, and after a click on another row.
+TEST_F(CellTyping, QuickEntryMarksOnlyTheCurrentRow) {
+    Start("EN");
+    OpenQuickEntry();
+    // The rows whose key cell shows the marker on the screen.
+    const auto marked = [this] {
+        TPlannerSession::Settle();
+        QHeaderView* keys = Grid()->verticalHeader();
+        const QImage screen = S->Form().screen()->grabWindow(S->Form().winId()).toImage();
+        QList<int> rows;
+        for (int r = 0; r < keys->count(); ++r) {
+            const QPoint at = keys->viewport()->mapTo(&S->Form(), QPoint(6, keys->sectionViewportPosition(r) + keys->sectionSize(r) / 2));
+            if (qGray(screen.pixel(at * screen.devicePixelRatio())) < 96) rows << r + 1;
+        }
+        return rows;
+    };
+    ClickCell("AGE", "Albers");
+    EXPECT_EQ(marked(), QList<int>{Row("Albers")});
+    ClickCell("AGE", "Neumann");
+    EXPECT_EQ(marked(), QList<int>{Row("Neumann")});
+    // Sorted by a click on the Surname heading, back and forth, and so filled again in the
+    // event's order; then another row clicked.
+    QHeaderView* heading = Grid()->horizontalHeader();
+    const int surname = Column("SURNAME") - 1;
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                          QPoint(heading->sectionViewportPosition(surname) + heading->sectionSize(surname) / 2, heading->height() / 2));
+        TPlannerSession::Settle();
+    }
+    ClickCell("AGE", "Albers");
+    EXPECT_EQ(marked(), QList<int>{Row("Albers")});
 }
 
 // "New Group..." picked in the Group cell's open list: its dialog comes once the edit has ended

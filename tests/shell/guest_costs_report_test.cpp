@@ -519,6 +519,61 @@ TEST_F(GuestCosts, APriceTypedTheOtherLanguagesWayIsNotTakenHoweverTheFieldIsLef
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// The same price typed the other language's way, and the field left through the menu with the
+// mouse: File > Exit and File > New Event. The menu takes the field as Tab does: the stored price
+// shows again and the message says what was not taken. The command stops there (nothing is
+// asked, the program and the event stay), and nothing is stored.
+TEST_F(GuestCosts, APriceTypedTheOtherLanguagesWayIsNotTakenWhenTheMenuLeavesTheField) {
+    struct TCase {
+        const char* lang;
+        QStringList view;
+        const char* costs;
+        const char* keys;
+        const char* label;
+        const char* shown;
+        QStringList leave;
+        const char* said;
+    };
+    const TCase cases[] = {
+        {"EN", {"View", "Event"}, "Costs", "1.200,00", "Standard menu", "42.50", {"File", "Exit"},
+         "The point and the comma were typed the other way round."},
+        {"EN", {"View", "Event"}, "Costs", "1.200,00", "Standard menu", "42.50", {"File", "New Event"},
+         "The point and the comma were typed the other way round."},
+        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "1,200.00", "Standardmenü", "42,50", {"Datei", "Beenden"},
+         "Punkt und Komma wurden andersherum eingegeben."},
+        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "1,200.00", "Standardmenü", "42,50", {"Datei", "Neue Veranstaltung"},
+         "Punkt und Komma wurden andersherum eingegeben."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(c.lang), c.leave.join(QStringLiteral(" > "))).toStdString());
+        S.reset();
+        S = std::make_unique<TPlannerSession>();
+        ASSERT_NO_FATAL_FAILURE(Open({{"EVT_Standard_COST", "42.50"}}, {{"Anna", "Vegan", ""}}));
+        if (QLatin1String(c.lang) == QLatin1String("DE")) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
+        QWidget* page = EventPage(c.view, QString::fromUtf8(c.costs));
+        ASSERT_NE(page, nullptr);
+        QLineEdit* field = PriceField(page, QString::fromUtf8(c.label));
+        ASSERT_NE(field, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInto(field));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        for (const char* k = c.keys; *k; ++k) QTest::keyClick(field, *k);
+        EXPECT_TRUE(S->Menu(c.leave));
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+        EXPECT_TRUE(S->Form().isVisible()) << "the program ended";
+        EXPECT_EQ(QFileInfo(S->Form().Hub()->ELoadedEventFileName()).fileName(), QStringLiteral("costs.qve")) << "the event was left";
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
+        auto* hint = field->findChild<QLabel*>(QStringLiteral("NumberHint"));
+        ASSERT_NE(hint, nullptr) << "nothing was said";
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(hint->text().contains(QString::fromLatin1(c.keys))) << hint->text().toStdString();
+        EXPECT_TRUE(hint->text().contains(QString::fromUtf8(c.said))) << hint->text().toStdString();
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Standard_COST")), QStringLiteral("42.50"));
+        EXPECT_FALSE(S->Form().Hub()->EModified());
+    }
+}
+
 // Menus and drinks of the same name have a price each; a drink price a file keeps under the
 // older key still counts and shows on the page.
 TEST_F(GuestCosts, AStandardDrinkIsChargedTheDrinkPriceNotTheMenuPrice) {

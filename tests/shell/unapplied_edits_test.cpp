@@ -144,6 +144,39 @@ TEST(UnappliedEdits, AreAskedAboutWhenTheEventIsLeft) {
     }
 }
 
+// A company typed on the guest form and not applied, in an event that holds no other change:
+// Ctrl+S asks about it as File > Exit does, and Yes applies it and saves it; the caption then
+// shows no "*". No drops it: the file holds no company.
+TEST(UnappliedEdits, CtrlSAsksAboutAFormsTypedTextAndSavesIt) {
+    const QString typed = QStringLiteral("Schloss Lindenhof & Co");
+    for (const char* answer : {"Yes", "No"}) {
+        SCOPED_TRACE(answer);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("gala.qve"));
+        WriteSeatedEvent(file);
+        TPlannerSession s;
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        ASSERT_NO_FATAL_FAILURE(TypeCompany(s, typed));
+        ASSERT_FALSE(s.Form().Hub()->EModified());
+        QString question;
+        s.OnMessage(QLatin1String(answer), &question);
+        auto* company = TPlannerSession::FieldByLabel<QLineEdit>(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Company"));
+        ASSERT_NE(company, nullptr);
+        s.Form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s.Form()));
+        QTest::keyClick(company, Qt::Key_S, Qt::ControlModifier);
+        TPlannerSession::Settle();
+        EXPECT_TRUE(s.AllDialogsAnswered(2000));
+        EXPECT_EQ(question, QStringLiteral("The guest's data were changed. Apply the changes?"));
+        const bool yes = QLatin1String(answer) == QLatin1String("Yes");
+        EXPECT_EQ(SavedTexts(file, QStringLiteral("COMPANY")).contains(typed), yes);
+        EXPECT_FALSE(s.Form().Hub()->EModified());
+        EXPECT_FALSE(s.Form().windowTitle().endsWith(u'*')) << s.Form().windowTitle().toStdString();
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
+}
+
 // Venue typed and not applied on the Event data page: File > Load from Server asks about it
 // before the server's event replaces the open one. Cancel keeps the event and the text; No
 // drops the text and the server's event opens.

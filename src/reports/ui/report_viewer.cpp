@@ -536,7 +536,8 @@ void TTmfViewer::RunIfStale() {
 }
 
 bool TTmfViewer::PagesUpToDate() {
-    if (!FReport) return false;
+    // What is being typed is part of what is put out.
+    if (!FReport || !SettleShellEdits()) return false;
     if (OutOfDate() && !FRunning) {
         if (!FStale) FPageAfterRun = ECurrentPage();
         ExecuteReport();

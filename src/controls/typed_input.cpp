@@ -1,0 +1,73 @@
+#include "controls/typed_input.h"
+
+#include "controls/numeric_edit.h"
+#include "controls/string_grid.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+
+namespace qv {
+
+namespace {
+
+// The grids of the program's windows.
+QList<TQVStringGrid*> ProgramGrids() {
+    QList<TQVStringGrid*> grids;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* grid = qobject_cast<TQVStringGrid*>(top)) grids.append(grid);
+        grids.append(top->findChildren<TQVStringGrid*>());
+    }
+    return grids;
+}
+
+// The view whose open cell editor holds the focus, and that editor; null when the focus is in
+// none.
+QAbstractItemView* FocusedCellEditor(QWidget*& editor) {
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if (!view) continue;
+        QWidget* open = view->indexWidget(view->currentIndex());
+        if (open && (open == focus || open->isAncestorOf(focus))) {
+            editor = open;
+            return view;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool FinishTypedInput() {
+    for (TQVStringGrid* grid : ProgramGrids())
+        if (grid->EditorMode() && !grid->FinishEdit()) return false;
+    // Another view's editor with the focus: its delegate ends it as Enter does.
+    QWidget* editor = nullptr;
+    if (QAbstractItemView* view = FocusedCellEditor(editor); view && !qobject_cast<TQVStringGrid*>(view)) {
+        if (QAbstractItemDelegate* delegate = view->itemDelegateForIndex(view->currentIndex())) {
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    // A number field of a form: as leaving it.
+    if (auto* number = qobject_cast<TNumericEdit*>(QApplication::focusWidget())) return number->TakeTypedText();
+    return true;
+}
+
+bool TypedCellInputPending() {
+    QWidget* editor = nullptr;
+    QAbstractItemView* view = FocusedCellEditor(editor);
+    if (auto* grid = qobject_cast<TQVStringGrid*>(view)) return grid->EditHoldsTypedText();
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) return edit->isModified();
+    return false;
+}
+
+void KeepTypedCellInput() {
+    for (TQVStringGrid* grid : ProgramGrids())
+        if (grid->EditorMode()) grid->CommitEditQuietly();
+}
+
+} // namespace qv
