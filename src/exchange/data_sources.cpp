@@ -629,9 +629,10 @@ void TDBManager::readconfig() {
     for (const QString& name : FDBConfig->ReadSection(kSourcesSection)) {
         const QString value = FDBConfig->ReadString(kSourcesSection, name, QString());
         if (value.isEmpty()) continue;
-        // A name the file cannot keep (written there by hand: "[Odd") would fail every later
-        // store of the file; the entry is left out, and said.
-        if (!IniNameProblem(name, true).isEmpty() || !IniNameProblem(name, false).isEmpty()) {
+        // A name the file cannot keep as a key (written there by hand: "[Odd") would fail every
+        // later store of the file; the entry is left out, and said. (A name the file cannot
+        // keep as a section is listed: its edits are refused when they are stored.)
+        if (!IniNameProblem(name, true).isEmpty()) {
             FSkippedNames.append(name.trimmed());
             continue;
         }

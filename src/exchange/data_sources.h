@@ -225,8 +225,8 @@ public:
     // The sources whose password, written into the file by hand, stays there because the secret
     // store did not take it when the file was read, and why (the first reason); each told once.
     QStringList TakePasswordsLeftInFile(QString& reason);
-    // The entries of the file left out because their names cannot be kept in it (a name that
-    // begins with "[" or holds "]"); each told once.
+    // The entries of the file left out because their names cannot be kept in it as keys (a
+    // name that begins with "["); each told once.
     QStringList TakeSkippedNames();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "exchange/data_sources.h"
 #include "exchange/ui/db_explorer.h"
+#include "foundation/ini_file.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "server/rest_module.h"

@@ -566,10 +566,22 @@ TEST_F(CellTyping, AnotherLanguagesDateAndAFiveDigitYearAreRefusedAndSaid) {
         }
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
         HideHints();
-        // Nothing was taken: the event holds what its file holds (Save Event is grey).
-        EXPECT_FALSE(S->MenuEnabled(W->Save));
-        EXPECT_EQ(Record("Becker").value(QStringLiteral("BTHDAT")), QStringLiteral("1979-02-09"));
-        EXPECT_EQ(Record("Neumann").value(QStringLiteral("BTHDAT")), QString());
+        // The language's own writing is taken without a word.
+        {
+            S->Form().activateWindow();
+            QTest::mouseClick(date->findChild<QLineEdit*>(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([date] { return QApplication::focusWidget() == date; }, 2000));
+            Type(DateToShortText(QDate(1980, 3, 12)));
+            EXPECT_EQ(Hint(), QString());
+            TPlannerSession::Click(GuestForm(), W->Apply);
+            EXPECT_EQ(Record("Albers").value(QStringLiteral("BTHDAT")), QStringLiteral("1980-03-12"));
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+        }
+        // Nothing else was taken; the save keeps Karl Becker's birth date.
+        const QMap<QString, TSavedGuest> saved = Save();
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("BTHDAT")), QStringLiteral("1979-02-09"));
+        EXPECT_EQ(saved[QStringLiteral("Neumann")].value(QStringLiteral("BTHDAT")), QString());
+        EXPECT_EQ(saved[QStringLiteral("Albers")].value(QStringLiteral("BTHDAT")), QStringLiteral("1980-03-12"));
         S.reset();
     }
 }
@@ -607,7 +619,9 @@ TEST_F(CellTyping, CancellingTheQuickGuestKeepsTheRowsPartner) {
     OpenRelations("Becker");
     TRelationsFrame* row = Rows->Rows().at(0);
     TypeInList(row->GuestCombo(), QStringLiteral("Al"));
-    TypeInList(row->PreferenceCombo(), QStringLiteral("+2"));
+    // A digit alone is the liking of that strength.
+    TypeInList(row->PreferenceCombo(), QStringLiteral("2"));
+    EXPECT_EQ(row->RelationIndex(), 2);
     TPlannerSession::Click(GuestForm(), W->Apply);
     const QString linked = QStringLiteral("a0000000-0000-0000-0000-000000000003:L2");
     ASSERT_EQ(Record("Becker").value(QStringLiteral("GUESTLINKS")), linked);
@@ -623,6 +637,25 @@ TEST_F(CellTyping, CancellingTheQuickGuestKeepsTheRowsPartner) {
     EXPECT_EQ(Record("Becker").value(QStringLiteral("GUESTLINKS")), linked);
     EXPECT_EQ(Save()[QStringLiteral("Becker")].value(QStringLiteral("GUESTLINKS")), linked);
     EXPECT_EQ(Event()->GuestList()->Count(), 3);
+}
+
+// An age beyond the largest typed into the guest form is cut to it, and that is said beside the
+// field, as Quick Entry says it; the age taken is stored.
+TEST_F(CellTyping, TheGuestFormSaysTheAgeItCuts) {
+    Start("EN");
+    OpenGuestForm("Albers", W->Person);
+    auto* age = qobject_cast<QLineEdit*>(FieldControl("AGE"));
+    ASSERT_TRUE(age && age->isVisible());
+    S->Form().activateWindow();
+    QTest::mouseClick(age, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([age] { return QApplication::focusWidget() == age; }, 2000));
+    Type(QStringLiteral("999"));
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(Hint().contains(QStringLiteral("999")) && Hint().contains(QStringLiteral("150"))) << Hint().toStdString();
+    EXPECT_EQ(age->text(), QStringLiteral("150"));
+    HideHints();
+    TPlannerSession::Click(GuestForm(), W->Apply);
+    EXPECT_EQ(Record("Albers").value(QStringLiteral("AGE")), QStringLiteral("150"));
 }
 
 } // namespace
