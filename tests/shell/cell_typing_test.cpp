@@ -556,6 +556,7 @@ TEST_F(CellTyping, AnotherLanguagesDateAndAFiveDigitYearAreRefusedAndSaid) {
             HideHints();
             Type(typed);
             EXPECT_FALSE(Hint().isEmpty()) << "a key was refused unsaid";
+            if (typed == other) HintPicture(QStringLiteral("guest_form_date_key_hint_%1.png").arg(QLatin1String(code)));
             HideHints();
             QString said;
             S->OnMessage(W->Ok, &said);
