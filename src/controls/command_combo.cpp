@@ -5,6 +5,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStandardItemModel>
+#include <QWheelEvent>
 
 namespace qv {
 
@@ -80,6 +81,15 @@ void TCommandCombo::keyPressEvent(QKeyEvent* event) {
     }
     const TCommandsOutOfReach off(this);
     QComboBox::keyPressEvent(event);
+}
+
+void TCommandCombo::wheelEvent(QWheelEvent* event) {
+    if (isEditable()) {
+        QComboBox::wheelEvent(event);
+        return;
+    }
+    const TCommandsOutOfReach off(this);
+    QComboBox::wheelEvent(event);
 }
 
 bool TCommandCombo::eventFilter(QObject* watched, QEvent* event) {

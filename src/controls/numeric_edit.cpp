@@ -648,6 +648,14 @@ void WatchNumberKeys(QAbstractSpinBox* spin) {
     if (spin) new TSpinNumberKeys(spin);
 }
 
+QString NumberCutText(const QString& typed, const QString& taken, bool above) {
+    return FormatText(above ? LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_ABOVE_MAX"),
+                                             QStringLiteral("\"%s\" is more than the largest number here: %s was taken."))
+                            : LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_BELOW_MIN"),
+                                             QStringLiteral("\"%s\" is less than the smallest number here: %s was taken.")),
+                      {typed, taken});
+}
+
 void ShowInputHint(QWidget* field, const QString& message) {
     // A field that lives only while it is edited (a grid's cell editor) has its hints kept by
     // the widget named as their host, below the field's place in it: they outlive the field,
@@ -802,11 +810,7 @@ bool TNumericStaticEdit::CutToRange(int low, int high) {
     const QString typed = text().trimmed();
     const QString taken = QString::number(value > high ? high : low);
     setText(taken);
-    ShowInputHint(this, FormatText(value > high ? LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_ABOVE_MAX"),
-                                                                 QStringLiteral("\"%s\" is more than the largest number here: %s was taken."))
-                                                : LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_BELOW_MIN"),
-                                                                 QStringLiteral("\"%s\" is less than the smallest number here: %s was taken.")),
-                                   {typed, taken}));
+    ShowInputHint(this, NumberCutText(typed, taken, value > high));
     return true;
 }
 

@@ -35,6 +35,8 @@ void WatchNumberKeys(QAbstractSpinBox* spin);
 // seconds (the number fields' own hint). A field whose property kInputHintHost names one of its
 // ancestors has the hint kept there, so that it outlives the field.
 void ShowInputHint(QWidget* field, const QString& message);
+// What is said when a number beyond the field's range was cut to the nearer end of it.
+QString NumberCutText(const QString& typed, const QString& taken, bool above);
 inline constexpr char kInputHintHost[] = "InputHintHost";
 
 enum TTypeForEdit { teNumber, teInteger };

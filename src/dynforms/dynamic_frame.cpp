@@ -773,9 +773,10 @@ void TdynamicFrame::RestoreUneditedValues() {
     for (const QString& name : names) {
         const QString stored = FBoundValues->GetField(name);
         const QString shown = FShownValues->GetField(name);
-        // A field that shows an empty value with its default (0, unchecked) stores what it
-        // shows; a stored value is only ever replaced by an edit.
-        if (stored.isEmpty() || shown == stored || localdata->GetField(name) != shown) continue;
+        // A stored value, an empty one too, is only ever replaced by an edit: a field that
+        // shows no value as its default (unchecked, the first of a list) and was left as it
+        // showed stores nothing.
+        if (shown == stored || localdata->GetField(name) != shown) continue;
         localdata->SetField(name, stored);
     }
 }

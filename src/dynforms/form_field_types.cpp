@@ -12,6 +12,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -280,14 +283,15 @@ void TFormField_Numeric::SetData(const QString& datval) {
     TNumericStaticEdit* edit = Edit();
     if (!edit || FInOwnChange || edit->EInChange()) return;
     QString text = datval;
-    if (text.isEmpty()) text = QStringLiteral("0");
     if (!fUnitText.isEmpty() && text.endsWith(fUnitText, Qt::CaseInsensitive))
         text.chop(fUnitText.size());
     text.replace(u',', u'.');
     bool ok = false;
     double value = text.trimmed().toDouble(&ok);
     if (!ok) value = 0;
-    const QString shown = FormatDecimals(value, fDecPos);
+    // No number stored shows no number: a 0 in its place would read as one, and be stored as
+    // one by the next Apply.
+    const QString shown = text.trimmed().isEmpty() ? QString() : FormatDecimals(value, fDecPos);
     if (edit->text() != shown) {
         const int caret = edit->cursorPosition();
         AllowWholeText(edit, shown);
@@ -307,29 +311,42 @@ QString TFormField_Numeric::GetData() const {
     // reader decides what that means.
     if (text.trimmed().isEmpty()) return QString();
     QString corrected = text;
+    // -1 below the range, 1 above it.
+    int cut = 0;
     if (fDecPos < 1) {
         bool ok = false;
         const qint64 v = text.trimmed().toLongLong(&ok);
         const qint64 value = ok ? v : 0;
-        if (value < fMinValue) corrected = QString::number(fMinValue);
-        else if (value > fMaxValue) corrected = QString::number(fMaxValue);
-        else if (!ok) corrected = QString::number(value);
+        if (value < fMinValue) {
+            corrected = QString::number(fMinValue);
+            cut = ok ? -1 : 0;
+        } else if (value > fMaxValue) {
+            corrected = QString::number(fMaxValue);
+            cut = 1;
+        } else if (!ok) {
+            corrected = QString::number(value);
+        }
     } else {
         bool ok = false;
         double v = ProgramLocale().toDouble(text.trimmed(), &ok);
         if (!ok) v = 0;
         const double scaled = std::nearbyint(v * double(Power10(fDecPos)));
-        if (scaled < fMinValue)
+        if (scaled < fMinValue) {
             corrected = FormatDecimals(double(fMinValue) / double(Power10(fDecPos)), fDecPos);
-        else if (scaled > fMaxValue)
+            cut = ok ? -1 : 0;
+        } else if (scaled > fMaxValue) {
             corrected = FormatDecimals(double(fMaxValue) / double(Power10(fDecPos)), fDecPos);
+            cut = 1;
+        }
     }
     // While the user types, the edit keeps the digits typed so far ("1" on the way to "160" is
-    // not raised to the minimum); the correction shows when the value is written on leaving.
+    // not raised to the minimum); the correction shows when the value is written on leaving,
+    // and a number cut to the range is said.
     if (corrected != text && !FInOwnChange) {
         // The edit is corrected without reporting the correction as a change of its own.
         const QSignalBlocker block(edit);
         edit->setText(corrected);
+        if (cut != 0) ShowInputHint(edit, NumberCutText(text.trimmed(), corrected, cut > 0));
     }
     return corrected + fUnitText;
 }
@@ -427,6 +444,11 @@ TFormDateEdit::TFormDateEdit(QWidget* parent) : QDateEdit(parent) {
     connect(this, &QDateTimeEdit::dateChanged, this, [this] {
         if (!FUnreadable.isEmpty()) ShowUnreadable(QString());
     });
+    // A paste from the text's own context menu that the edit cannot take is said as well.
+    // A digit the date has no room for (a fifth of a year) is said like any other key.
+    connect(lineEdit(), &QLineEdit::inputRejected, this, [this] {
+        ShowInputHint(this, FInKey ? DateKeyRefusedText(FKeyText) : DateNotTakenText(QGuiApplication::clipboard()->text()));
+    });
 }
 
 QString TFormDateEdit::UnreadableText() const {
@@ -466,6 +488,8 @@ bool TFormDateEdit::IsSeparator(const QString& text) const {
 }
 
 void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
+    const QScopedValueRollback<bool> inKey(FInKey, true);
+    FKeyText = event->text();
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
@@ -503,9 +527,43 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
         QDateEdit::keyPressEvent(event);
         return;
     }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteText(QGuiApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        // A key the date has no place for ("." in English, "/" in German, a letter) is not
+        // passed over unsaid; it stays part of what was typed, so that another language's
+        // writing of a whole date ("12.03.1980" in English) is refused, not read with its day
+        // and month exchanged.
+        FTyped += typed;
+        FLastDigitSection = -1;
+        ShowInputHint(this, DateKeyRefusedText(typed));
+        event->accept();
+        return;
+    }
     FLastDigitSection = -1;
     if (key != Qt::Key_Shift) FTyped.clear();
     QDateEdit::keyPressEvent(event);
+}
+
+void TFormDateEdit::PasteText(const QString& pasted) {
+    const QString text = pasted.trimmed();
+    if (text.isEmpty()) return;
+    const QDate date = ShortTextToDate(text);
+    if (!date.isValid() || date <= minimumDate() || date > maximumDate()) {
+        ShowInputHint(this, DateNotTakenText(text));
+        return;
+    }
+    FTyped.clear();
+    FLastDigitSection = -1;
+    ShowUnreadable(QString());
+    if (date != this->date()) setDate(date);
+    ShowDateText();
+    // Taken as if typed: the field's frame sees an edit.
+    emit lineEdit()->textEdited(lineEdit()->text());
 }
 
 void TFormDateEdit::mousePressEvent(QMouseEvent* event) {

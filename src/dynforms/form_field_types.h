@@ -143,6 +143,8 @@ public:
     void ForgetTyped();
     // The edit the date is typed into.
     QLineEdit* TextEdit() const { return lineEdit(); }
+    // Takes a pasted text that reads as a date; another is refused and said.
+    void PasteText(const QString& pasted);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -163,6 +165,9 @@ private:
     QString FTyped;
     // The part the last digit was typed into; -1 after any other key.
     int FLastDigitSection = -1;
+    // A key is being handled (what the text edit refuses meanwhile is said by the key).
+    bool FInKey = false;
+    QString FKeyText;
 };
 
 class TFormField_Date : public TFormFieldLabelled {

@@ -629,6 +629,13 @@ void TDBManager::readconfig() {
     for (const QString& name : FDBConfig->ReadSection(kSourcesSection)) {
         const QString value = FDBConfig->ReadString(kSourcesSection, name, QString());
         if (value.isEmpty()) continue;
+        // A name the file cannot keep as a key (written there by hand: "[Odd") would fail every
+        // later store of the file; the entry is left out, and said. (A name the file cannot
+        // keep as a section is listed: its edits are refused when they are stored.)
+        if (!IniNameProblem(name, true).isEmpty()) {
+            FSkippedNames.append(name.trimmed());
+            continue;
+        }
         auto db = std::make_unique<TQVDatabase>(this, value, name);
         // A password written into the file by hand moves to the secret store; where the store
         // does not take it, it stays in the file (and is used from there).
@@ -647,6 +654,10 @@ void TDBManager::readconfig() {
         FOwned.push_back(std::move(db));
     }
     if (rewrite) UpdateConfig();
+}
+
+QStringList TDBManager::TakeSkippedNames() {
+    return std::exchange(FSkippedNames, QStringList());
 }
 
 QStringList TDBManager::TakePasswordsLeftInFile(QString& reason) {

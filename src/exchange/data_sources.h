@@ -225,6 +225,9 @@ public:
     // The sources whose password, written into the file by hand, stays there because the secret
     // store did not take it when the file was read, and why (the first reason); each told once.
     QStringList TakePasswordsLeftInFile(QString& reason);
+    // The entries of the file left out because their names cannot be kept in it as keys (a
+    // name that begins with "["); each told once.
+    QStringList TakeSkippedNames();
 
 private:
     void readconfig();
@@ -237,6 +240,7 @@ private:
     int FHandles = 0;
     QStringList FPasswordsLeftInFile;
     QString FPasswordsLeftReason;
+    QStringList FSkippedNames;
 };
 
 // The manager of this run of the program; null before the first one is made.

@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -280,19 +281,34 @@ QString DateToShortText(QDate date) {
     return locale.toString(date, ShortDateFormat(locale));
 }
 
+QString ShortDateSeparator() {
+    for (const QChar c : ShortDateFormat())
+        if (!c.isLetter()) return QString(c);
+    return QStringLiteral("/");
+}
+
 QDate ShortTextToDate(const QString& text) {
-    static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
-    static const QRegularExpression kLetters(QStringLiteral("[^\\d\\s\\p{P}]"));
-    QStringList numbers;
-    for (auto it = kNumbers.globalMatch(text); it.hasNext();) numbers.append(it.next().captured());
-    if (numbers.size() != 3 || text.contains(kLetters)) return QDate();
+    const QString trimmed = text.trimmed();
+    // The file's own writing, which every language reads.
+    static const QRegularExpression kIso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    if (const QRegularExpressionMatch iso = kIso.match(trimmed); iso.hasMatch())
+        return QDate(iso.captured(1).toInt(), iso.captured(2).toInt(), iso.captured(3).toInt());
+    // Three numbers joined by the language's separator, no other: "12.03.1980" in English and
+    // "3/12/1980" in German are another language's dates and would read with day and month
+    // exchanged. A year has one, two or four digits.
+    const QString sep = QRegularExpression::escape(ShortDateSeparator());
+    const QRegularExpression written(QStringLiteral("^(\\d{1,4})%1(\\d{1,4})%1(\\d{1,4})$").arg(sep));
+    const QRegularExpressionMatch match = written.match(trimmed);
+    if (!match.hasMatch()) return QDate();
     int day = 0, month = 0, year = 0, part = 0;
     QChar last;
     for (const QChar c : ShortDateFormat()) {
         const bool newpart = c != last && (c == u'd' || c == u'M' || c == u'y');
         last = c;
         if (!newpart || part >= 3) continue;
-        const QString& number = numbers.at(part++);
+        const QString number = match.captured(++part);
+        if (c != u'y' && number.size() > 2) return QDate();
+        if (c == u'y' && number.size() == 3) return QDate();
         if (c == u'd') day = number.toInt();
         else if (c == u'M') month = number.toInt();
         else year = number.toInt();
@@ -301,7 +317,20 @@ QDate ShortTextToDate(const QString& text) {
             if (year > QDate::currentDate().year() + 20) year -= 100;
         }
     }
+    if (part != 3 || year < 1) return QDate();
     return QDate(year, month, day);
+}
+
+QString DateNotTakenText(const QString& typed) {
+    return FormatText(LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("DATE_NOT_TAKEN"),
+                                     QStringLiteral("\"%s\" is no date and was not taken. A date is written as %s.")),
+                      {typed.trimmed(), DateToShortText(QDate(2027, 6, 20))});
+}
+
+QString DateKeyRefusedText(const QString& key) {
+    return FormatText(LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("DATE_KEY_REFUSED"),
+                                     QStringLiteral("\"%s\" has no place in a date here. A date is written as %s.")),
+                      {key, DateToShortText(QDate(2027, 6, 20))});
 }
 
 QString ShortDateAndTimeText(const QDateTime& moment) {

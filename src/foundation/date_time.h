@@ -75,11 +75,20 @@ QString ShortDateFormat();
 QString ShortDateFormat(const QLocale& locale);
 QString DateToShortText(TDateTime value);
 QString DateToShortText(QDate date);
+// The separator of the language's short date ("/" in English, "." in German).
+QString ShortDateSeparator();
 // A date typed as the program writes dates: three numbers in the order of ShortDateFormat,
-// separated by anything but digits and letters ("5/17/1990", "5-17-90" in English, "17.5.90" in
-// German). A year of one or two digits is the nearest such year no more than 20 years ahead ("27"
-// 2027, "75" 1975). An invalid date for any other text and for three numbers that are no date.
+// joined by its separator and nothing else ("5/17/1990", "5/17/90" in English, "17.5.90" in
+// German), or the file's "1990-05-17". A year of one or two digits is the nearest such year no
+// more than 20 years ahead ("27" 2027, "75" 1975); a year has at most four digits. An invalid
+// date for any other text (another language's writing, "17.5.1990" in English, is not read
+// with day and month exchanged) and for three numbers that are no date.
 QDate ShortTextToDate(const QString& text);
+// What the planner is told when a typed or pasted text is not taken as a date, with an example
+// of the language's writing.
+QString DateNotTakenText(const QString& typed);
+// ... and when a key has no place in a date.
+QString DateKeyRefusedText(const QString& key);
 // The short time format of the program's language; "time date".
 QString TimeToShortText(TDateTime value);
 QString DateTimeToShortText(TDateTime value);

@@ -56,7 +56,7 @@ QString TQVGridColumn::ChoiceDisplay(int i) const {
 
 QString TQVGridColumn::DisplayOfKey(const QString& key) const {
     for (int i = 0; i < ChoiceCount(); ++i)
-        if (ChoiceKey(i) == key) return ChoiceDisplay(i);
+        if (ChoiceKey(i).compare(key, Qt::CaseInsensitive) == 0) return ChoiceDisplay(i);
     return {};
 }
 

@@ -39,7 +39,8 @@ public:
     QString ChoiceKey(int i) const;
     QString ChoiceDisplay(int i) const;
     int ChoiceCount() const { return int(fOptions.size()); }
-    // The display text of a stored key; empty when the key is no choice.
+    // The display text of a stored key (matched without regard to case, as the form's lists do);
+    // empty when the key is no choice.
     QString DisplayOfKey(const QString& key) const;
     // Whether text is the display text of a choice (exactly); key receives its key.
     bool KeyOfDisplay(const QString& display, QString& key) const;

@@ -23,6 +23,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -460,6 +461,9 @@ bool TFrameImageSelection::ImportImageFiles(const QStringList& files) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString folder = QFileInfo(GetUserImagePath(QStringLiteral("x"))).absolutePath();
     TQV_RoleImage* last = nullptr;
+    // Pictures that could not be stored in the pictures folder (a full disk), with the reason.
+    QStringList notStored;
+    QString reason;
     for (const QString& file : files) {
         const QFileInfo source(file);
         // Only regular files of a size a picture can have: a pipe or device would never end.
@@ -467,7 +471,13 @@ bool TFrameImageSelection::ImportImageFiles(const QStringList& files) {
         const QString target = FreeImportTarget(folder, file);
         bool copied = false;
         if (QFileInfo(target).absoluteFilePath().compare(source.absoluteFilePath(), Qt::CaseInsensitive) != 0) {
-            if (!QFile::copy(file, target)) continue;
+            QFile original(file);
+            if (!original.copy(target)) {
+                QFile::remove(target);
+                notStored.append(QDir::toNativeSeparators(file));
+                reason = original.errorString();
+                continue;
+            }
             copied = true;
         }
         const QImage picture = LoadImageAsBitmap(target);
@@ -482,6 +492,9 @@ bool TFrameImageSelection::ImportImageFiles(const QStringList& files) {
     UpdateImageList();
     if (last) SelectImage(last);
     ImagesChanged(false);
+    if (!notStored.isEmpty())
+        ShowErrorFmt(QStringLiteral("IMAGE_IMPORT_NOT_STORED"),
+                     {QDir::toNativeSeparators(folder), notStored.join(u'\n'), reason});
     return last != nullptr;
 }
 

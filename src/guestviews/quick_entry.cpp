@@ -110,10 +110,9 @@ QString QeDateShown(const QString& stored) {
 // date is written as the program's language writes dates, or as the file does.
 bool QeDateTyped(const QString& typed, QString& stored) {
     const QString text = typed.trimmed();
-    QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid()) date = ShortTextToDate(text);
+    const QDate date = ShortTextToDate(text);
     if (!text.isEmpty() && !date.isValid()) return false;
-    stored = text.isEmpty() ? QString() : date.toString(Qt::ISODate);
+    stored = text.isEmpty() ? QString() : date.toString(QStringLiteral("yyyy-MM-dd"));
     return true;
 }
 
@@ -662,9 +661,7 @@ QString TQuickEntryForm::EditCellEditor1Refusal(int col, const QString& text) co
     const TQVGridColumn* def = ColumnDef(col);
     QString stored;
     if (!def || def->ftype != fftDate || text == FEditStartText || QeDateTyped(text, stored)) return QString();
-    return FormatText(LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("DATE_NOT_TAKEN"),
-                                     QStringLiteral("\"%s\" is no date and was not taken. A date is written as %s.")),
-                      {text.trimmed(), DateToShortText(TDateTime::FromDateTime(QDate(2027, 6, 20)))});
+    return DateNotTakenText(text);
 }
 
 void TQuickEntryForm::SetGuestField(TQV_Guest* guest, const QString& field, const QString& value) {

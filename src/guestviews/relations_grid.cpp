@@ -12,6 +12,7 @@
 #include "shell/window_shell.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QCollator>
 #include <QDragEnterEvent>
@@ -22,6 +23,7 @@
 #include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -71,7 +73,47 @@ void TRelationCombo::showPopup() {
 
 void TRelationCombo::keyPressEvent(QKeyEvent* event) {
     if (OnBeforeUse) OnBeforeUse();
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && ChooseTypedPreference(event->text())) {
+        event->accept();
+        return;
+    }
     TCommandCombo::keyPressEvent(event);
+}
+
+bool TRelationCombo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && ChooseTypedPreference(key->text())) return true;
+    }
+    return TCommandCombo::eventFilter(watched, event);
+}
+
+bool TRelationCombo::ChooseTypedPreference(const QString& text) {
+    if (!IconsOnly || text.size() != 1) return false;
+    const QChar c = text.at(0);
+    if (c == u'+' || c == u'-') {
+        FSign = c;
+        FSignTyped.start();
+        return true;
+    }
+    if (c < u'1' || c > u'5') return false;
+    const bool negative = FSign == u'-' && FSignTyped.isValid() && FSignTyped.elapsed() <= QApplication::keyboardInputInterval();
+    FSign = QChar();
+    const int index = findText((negative ? QStringLiteral("-") : QStringLiteral("+")) + c);
+    if (index < 0) return true;
+    if (view()->isVisible()) {
+        // The open list moves to it; Enter then picks it.
+        view()->setCurrentIndex(model()->index(index, modelColumn(), rootModelIndex()));
+    } else if (index != currentIndex()) {
+        setCurrentIndex(index);
+        emit activated(index);
+    }
+    return true;
+}
+
+void TRelationCombo::wheelEvent(QWheelEvent* event) {
+    if (OnBeforeUse) OnBeforeUse();
+    TCommandCombo::wheelEvent(event);
 }
 
 void TRelationCombo::paintEvent(QPaintEvent* event) {
@@ -267,14 +309,13 @@ void TRelationsFrame::RunQuickAdd() {
         made = static_cast<TQV_Guest*>(quick->data().value<void*>());
         quick->setData(QVariant());
     }
-    if (made) {
-        FListChanged = true;
-        SetEGuest(made);
-    } else {
-        ComboBox1->setCurrentIndex(-1);
-        FGuest = QUuid();
-        Button1->setEnabled(false);
+    if (!made) {
+        // Cancelled: the row keeps the partner it had (the list showed the command meanwhile).
+        ComboBox1->setCurrentIndex(FGuest.isNull() ? -1 : ComboBox1->findData(FGuest));
+        return;
     }
+    FListChanged = true;
+    SetEGuest(made);
     Changed();
 }
 

@@ -7,6 +7,7 @@
 
 #include "controls/command_combo.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QUuid>
 #include <QWidget>
@@ -35,7 +36,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The preference list (IconsOnly) takes a number typed as its entry: a digit alone is the
+    // liking of that strength ("3" is "+3"), after "-" the disliking. True when the key was
+    // taken so.
+    bool ChooseTypedPreference(const QString& text);
+    QChar FSign;
+    QElapsedTimer FSignTyped;
 };
 
 class TRelationsFrame : public QWidget {

@@ -35,27 +35,37 @@ QHash<const TQV_Guest*, QString> GuestPickerCaptions(const QList<TQV_Guest*>& gu
     QHash<QString, QList<const TQV_Guest*>> byName;
     for (const TQV_Guest* guest : guests) byName[guest->GuestName2()].append(guest);
     QHash<const TQV_Guest*, QString> captions;
-    // What tells namesakes apart, in this order; the city is always shown.
-    QString (*const parts[])(const TQV_Guest*) = {GuestCity, GuestGroupName, GuestBirthDate};
+    // What tells namesakes apart beside the city, in this order.
+    QString (*const parts[])(const TQV_Guest*) = {GuestGroupName, GuestBirthDate};
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
         const QList<const TQV_Guest*>& named = it.value();
-        if (named.size() == 1) {
-            captions.insert(named.front(), it.key());
-            continue;
-        }
+        // Every guest shows the city, namesake or not.
         QHash<const TQV_Guest*, QStringList> beside;
-        for (std::size_t p = 0; p < std::size(parts); ++p) {
-            // Past the city, a part is shown only where the namesakes differ in it.
-            QSet<QString> values;
-            for (const TQV_Guest* guest : named) values.insert(parts[p](guest));
-            if (p > 0 && values.size() < 2) continue;
-            for (const TQV_Guest* guest : named)
-                if (const QString value = parts[p](guest); !value.isEmpty()) beside[guest].append(value);
-            // Done once each shows something of its own.
+        for (const TQV_Guest* guest : named)
+            if (const QString city = GuestCity(guest); !city.isEmpty()) beside[guest].append(city);
+        // Done once each namesake shows something of its own.
+        const auto toldApart = [&] {
             QSet<QStringList> shown;
             for (const TQV_Guest* guest : named)
                 if (!beside.value(guest).isEmpty()) shown.insert(beside.value(guest));
-            if (shown.size() == named.size()) break;
+            return shown.size() == named.size();
+        };
+        for (std::size_t p = 0; named.size() > 1 && p < std::size(parts) && !toldApart(); ++p) {
+            // A part is shown only where the namesakes differ in it.
+            QSet<QString> values;
+            for (const TQV_Guest* guest : named) values.insert(parts[p](guest));
+            if (values.size() < 2) continue;
+            for (const TQV_Guest* guest : named)
+                if (const QString value = parts[p](guest); !value.isEmpty()) beside[guest].append(value);
+        }
+        // Namesakes that nothing tells apart are numbered in the order of the list.
+        if (named.size() > 1 && !toldApart()) {
+            QHash<QStringList, int> alike, numbered;
+            for (const TQV_Guest* guest : named) ++alike[beside.value(guest)];
+            for (const TQV_Guest* guest : named) {
+                const QStringList shown = beside.value(guest);
+                if (alike.value(shown) > 1) beside[guest].append(QString::number(++numbered[shown]));
+            }
         }
         for (const TQV_Guest* guest : named) {
             const QString text = beside.value(guest).join(QStringLiteral(", "));

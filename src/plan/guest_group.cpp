@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QXmlStreamAttributes>
 
+#include <algorithm>
 #include <atomic>
 
 namespace qv {
@@ -152,10 +153,16 @@ std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateEmpty(TQV_Event* event) {
     group->InitRecordKeys(QUuid::createUuid(), event);
     TGenericDataSet* data = group->FGroupData.get();
     data->SetField(QStringLiteral("GROUPID"), groupid);
-    data->SetField(QStringLiteral("GROUPNAME"),
-                   mask.contains(QLatin1String("%d"))
-                       ? QString(mask).replace(QLatin1String("%d"), QString::number(n))
-                       : mask);
+    QString name = mask;
+    if (mask.contains(QLatin1String("%d"))) {
+        // Numbered after the groups there are (whatever their ids), and never as one of them.
+        TGuestGroupList* groups = event != nullptr ? event->GroupList() : nullptr;
+        if (groups != nullptr) n = std::max(n, groups->Count() + 1);
+        const auto numbered = [&mask](qint32 number) { return QString(mask).replace(QLatin1String("%d"), QString::number(number)); };
+        while (groups != nullptr && groups->FindGroupByName(numbered(n)) != nullptr) ++n;
+        name = numbered(n);
+    }
+    data->SetField(QStringLiteral("GROUPNAME"), name);
     group->FName = data->GetField(QStringLiteral("GROUPNAME"));
     group->FASCIIName.clear();
     group->AttachChangeHandler();

@@ -34,7 +34,8 @@ public:
     // A group for a group record read from a file: a new GUID and group id; only "GROUPNAME"
     // and "GROUPINFO" are taken from guestds.
     static std::unique_ptr<TQV_GuestGroup> Create(TQV_Event* event, const TGenericDataSet* guestds);
-    // A new group with a generated id and the name "<Group %d>" of the same number.
+    // A new group with a generated id and the name "<Group %d>" numbered after the groups there
+    // are, and taken by none of them.
     static std::unique_ptr<TQV_GuestGroup> CreateEmpty(TQV_Event* event);
     // A group for the start tag of a "guest-group" element of the event file; the record's
     // content follows through SetField. While a TDeferredRolesScope lives on this thread the

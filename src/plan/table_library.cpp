@@ -427,9 +427,9 @@ void TTableLibrary::RenameUserObject(TQV_Object* selobj) {
 }
 
 bool TTableLibrary::PromptSaveObject(QString& name, QString& desc, QString& hint,
-                                     const QString& oldname) {
+                                     const QString& oldname, const QString& formkey) {
     for (;;) {
-        if (!PlanShell().PromptValues3(QStringLiteral("SAVE_OBJECT"), name, desc, hint))
+        if (!PlanShell().PromptValues3(formkey, name, desc, hint))
             return false;
         if (name == oldname || IsValidName(name)) return true;
     }
@@ -441,11 +441,12 @@ void TTableLibrary::ModifyUserObject(TQV_Object* selobj) {
     QString name = oldname;
     QString desc = selobj->EDescription();
     QString hint = selobj->RawHint();
-    if (!PromptSaveObject(name, desc, hint, oldname) || name == oldname) return;
+    if (!PromptSaveObject(name, desc, hint, oldname)) return;
     const qint32 i = IndexOf(selobj);
-    if (i < 0) return;
     const QString olddesc = selobj->EDescription();
     const QString oldhint = selobj->RawHint();
+    // A description or hint typed under the kept name is stored as well.
+    if (i < 0 || (name == oldname && desc == olddesc && hint == oldhint)) return;
     selobj->SetEName(name);
     selobj->SetEDescription(desc);
     selobj->SetHint(hint);
@@ -457,7 +458,7 @@ void TTableLibrary::ModifyUserObject(TQV_Object* selobj) {
             FObjectList[size_t(i)].Name = oldname;
         }))
         return;
-    ForEachThumbnailList(selobj, [&](TNamedImageList& l) { l.RenameImage(oldname, name); });
+    if (name != oldname) ForEachThumbnailList(selobj, [&](TNamedImageList& l) { l.RenameImage(oldname, name); });
 }
 
 void TTableLibrary::DeleteUserObject(TQV_Object* selobj) {
@@ -510,7 +511,10 @@ TQV_Object* TTableLibrary::AddCopyToCategory(TQV_Object& obj, const QString& cat
         name = getUniqueName(base);
         desc = obj.EDescription();
         hint = HintAsRead(obj);
-        if (!PromptSaveObject(name, desc, hint, QString())) return nullptr;
+        // A favourite is saved as one; a table of the designer as a table of the library.
+        const QString formkey = category == FavoritesCategory ? QStringLiteral("SAVE_OBJECT")
+                                                                             : QStringLiteral("SAVE_TABLE");
+        if (!PromptSaveObject(name, desc, hint, QString(), formkey)) return nullptr;
     }
     std::unique_ptr<TQV_Object> copy(obj.CreateCopy(nullptr, false, false));
     copy->SetUserObject(true);

@@ -150,7 +150,8 @@ private:
     // Stores a change of the user objects already made in the library. When the user library
     // cannot be written, undo takes the change back, the failure is said and false is returned.
     bool StoreChange(const std::function<void()>& undo);
-    bool PromptSaveObject(QString& name, QString& desc, QString& hint, const QString& oldname);
+    bool PromptSaveObject(QString& name, QString& desc, QString& hint, const QString& oldname,
+                          const QString& formkey = QStringLiteral("SAVE_OBJECT"));
 
     std::vector<TEntry> FObjectList; // owned entries, in list order
     TThumbMap FCategoryThumbNails_Small;

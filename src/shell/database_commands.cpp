@@ -2,6 +2,7 @@
 
 #include "exchange/data_sources.h"
 #include "exchange/ui/db_explorer.h"
+#include "foundation/ini_file.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "server/rest_module.h"
@@ -9,6 +10,7 @@
 #include "shell/window_shell.h"
 
 #include <QAction>
+#include <QDir>
 
 namespace qv {
 
@@ -55,6 +57,9 @@ void TQVDatabaseCommands::SayPasswordsLeftInFile() {
     const QStringList sources = FDBManager->TakePasswordsLeftInFile(reason);
     if (!sources.isEmpty())
         ShowWarningFmt(QStringLiteral("DATASOURCE_PASSWORDS_LEFT_IN_FILE"), {ShortNameList(sources), reason});
+    if (const QStringList skipped = FDBManager->TakeSkippedNames(); !skipped.isEmpty())
+        ShowWarningFmt(QStringLiteral("DATASOURCE_NAMES_SKIPPED"),
+                       {QDir::toNativeSeparators(FDBManager->Config()->FileName()), ShortNameList(skipped)});
 }
 
 } // namespace qv

@@ -37,7 +37,8 @@ public:
 private:
     // The explorer, made and docked on first use; the sources are read then.
     TFormDBExplorer* EnsureDBExplorer();
-    // Names the sources whose password stayed in the file when it was read (once).
+    // Names the sources whose password stayed in the file when it was read, and the entries it
+    // left out (once).
     void SayPasswordsLeftInFile();
 
     IQVWindowShell& FWindow;

@@ -105,8 +105,13 @@ bool TRoomPrinter::Print(QWidget* parent) {
     // later setting): the print dialog asks where the page goes, on a computer without printers
     // which PDF file. A PDF file printed before is kept; the page goes into a new file beside it.
     if (!HasPrintTarget(*FPrinter)) {
+        SuggestPdfFile(*FPrinter);
         QPrintDialog dialog(FPrinter.get(), parent);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (dialog.exec() != QDialog::Accepted) {
+            // A suggested file not taken is no place to print the next time.
+            FPrinter->setOutputFileName(QString());
+            return false;
+        }
     } else {
         KeepEarlierPdf(*FPrinter);
     }

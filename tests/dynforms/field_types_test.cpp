@@ -120,7 +120,8 @@ TEST_F(FieldTypesTest, NumberAmountDateAndTimeWriteTheirFixedFormats) {
     // NUMERIC with two decimals and minimum 100 (1.00): one half is raised to the minimum.
     auto* weight = Control<TNumericStaticEdit>("WEIGHT");
     ASSERT_NE(weight, nullptr);
-    EXPECT_EQ(weight->text(), QStringLiteral("0.00"));
+    // No number stored shows none (a 0 would be stored by the next Apply).
+    EXPECT_EQ(weight->text(), QString());
     TypeAndLeave(weight, QStringLiteral("0.5"));
     EXPECT_EQ(Local("WEIGHT"), QStringLiteral("1.00kg"));
     EXPECT_EQ(weight->text(), QStringLiteral("1.00"));

@@ -18,7 +18,7 @@ namespace {
 // Every form the program ships, with a few values so that the pictures show filled fields.
 const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW_GUEST", "CONFIG",
                                      "RENAME_ROOM", "RENAME_REPORT", "EVENTSEL", "PRINTROOM",
-                                     "tablewiz.xml", "SAVE_OBJECT", "NEW_CARDLAYOUT", "SAVE_CARDLAYOUT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
+                                     "tablewiz.xml", "SAVE_OBJECT", "SAVE_TABLE", "NEW_CARDLAYOUT", "SAVE_CARDLAYOUT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
                                      "IMP_CONFIG", "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
                                      "FIELDSEL", "ROLEDATA", "MODIFY_DATABASE", "CONFIG_DATASOURCE",
                                      "CARDFORMAT", "TCK_CONFIG", "TICKET_COMMENT", "RENAME_SEAT",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/date_time.h"
+#include "foundation/localization.h"
 
 #include <QByteArray>
 
@@ -127,4 +128,36 @@ TEST(DateTime, IsoWriterWithAndWithoutZone) {
         const QString text = DateTimeToISO8601(TDateTime(d), true);
         EXPECT_DOUBLE_EQ(ISOToDate(text).Value, d) << text.toStdString();
     }
+}
+
+// A typed date reads only as the program's language writes dates, or as the file does: the other
+// language's writing would exchange day and month, so it is no date; nor is a year of three or
+// five digits.
+TEST(DateTimeTest, ShortTextReadsOnlyTheLanguagesWriting) {
+    const struct {
+        const char* Language;
+        const char* Typed;
+        QDate Read;
+    } cases[] = {
+        {"EN", "3/12/1980", QDate(1980, 3, 12)},
+        {"EN", " 3/12/80 ", QDate(1980, 3, 12)},
+        {"EN", "1980-03-12", QDate(1980, 3, 12)},
+        {"EN", "12.03.1980", QDate()},
+        {"EN", "3-12-1980", QDate()},
+        {"EN", "3/12/1980x", QDate()},
+        {"EN", "1/1/12345", QDate()},
+        {"EN", "1/1/123", QDate()},
+        {"EN", "13/1/1980", QDate()},
+        {"DE", "12.03.1980", QDate(1980, 3, 12)},
+        {"DE", "12.3.80", QDate(1980, 3, 12)},
+        {"DE", "1980-03-12", QDate(1980, 3, 12)},
+        {"DE", "3/12/1980", QDate()},
+        {"DE", "1.1.12345", QDate()},
+        {"DE", "12.03.", QDate()},
+    };
+    for (const auto& c : cases) {
+        SetLanguage(QString::fromLatin1(c.Language));
+        EXPECT_EQ(ShortTextToDate(QString::fromUtf8(c.Typed)), c.Read) << c.Language << " " << c.Typed;
+    }
+    SetLanguage(QStringLiteral("EN"));
 }

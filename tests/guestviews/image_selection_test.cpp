@@ -118,6 +118,25 @@ TEST_F(ImageSelection, ImportNumbersFilesOnAndRefusesWhatIsNoPicture) {
     EXPECT_FALSE(frame->ImportImageFiles({FDir.filePath("empty.jpg")}));
 }
 
+// A picture the pictures folder has no room for (a full disk) is not imported, and that is said,
+// naming the file and the folder; nothing half copied stays.
+TEST_F(ImageSelection, APictureThatCannotBeStoredIsSaid) {
+    TFrameImageSelection* frame = MakeFrame(400, 300);
+    const QString photo = Photo("beach.jpg");
+    ASSERT_GT(QFileInfo(photo).size(), 64);
+    const int before = Images()->GetCount();
+    Prompts.Asked.clear();
+    bool imported = true;
+    ASSERT_TRUE(test::WithFileSizeLimitOnThisProcess(64, [&] { imported = frame->ImportImageFiles({photo}); }));
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(Images()->GetCount(), before);
+    EXPECT_EQ(QDir(UserImages()).entryList(QDir::Files), QStringList());
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("IMAGE_IMPORT_NOT_STORED"));
+    EXPECT_TRUE(Prompts.Asked[0].text.contains(photo)) << Prompts.Asked[0].text.toStdString();
+    EXPECT_TRUE(Prompts.Asked[0].text.contains(UserImages())) << Prompts.Asked[0].text.toStdString();
+}
+
 TEST_F(ImageSelection, SelectablePicturesLieInNinetyPixelCells) {
     // Only five pictures stay selectable; hidden ones never show.
     int shown = 0;

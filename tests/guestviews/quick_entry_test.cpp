@@ -48,6 +48,8 @@ TEST(GridColumns, TemplateParsingAndDefaults) {
     EXPECT_EQ(gender->fwidth, 0);
     EXPECT_EQ(gender->fOptions, QStringList({"MALE|male", "OTHER|OTHER"}));
     EXPECT_EQ(gender->DisplayOfKey(QStringLiteral("MALE")), QStringLiteral("male"));
+    // A stored value in other capitals is the same choice, as in the form's lists.
+    EXPECT_EQ(gender->DisplayOfKey(QStringLiteral("male")), QStringLiteral("male"));
     QString key;
     EXPECT_FALSE(gender->KeyOfDisplay(QStringLiteral("Male"), key)); // exact text only
     // The later of two columns of one field wins; an unknown type is text.

@@ -121,8 +121,9 @@ TEST_F(RelationRows, TheEditedGuestCannotBeChosenAndNewGuestsAppear) {
     combo->hidePopup();
 }
 
-// Guests of the same name are told apart in a row's guest list: by their city, and by their
-// group too where the city alone does not; a name met once shows alone.
+// Every guest shows the city in a row's guest list; guests of the same name are told apart by it,
+// by their group too where the city alone does not, and are numbered where nothing tells them
+// apart.
 TEST_F(RelationRows, SameNamedGuestsAreToldApart) {
     TQV_GuestGroup* band = AddGroup(QStringLiteral("Band"));
     const auto add = [this](const QString& first, const QString& city, TQV_GuestGroup* group) {
@@ -142,6 +143,11 @@ TEST_F(RelationRows, SameNamedGuestsAreToldApart) {
         // No city: the group alone.
         {add(QStringLiteral("Ilse"), QString(), band), "Vogel, Ilse (Band)"},
         {add(QStringLiteral("Ilse"), QStringLiteral("Ulm"), nullptr), "Vogel, Ilse (Ulm)"},
+        // Same name, same city, nothing else: numbered.
+        {add(QStringLiteral("Hans"), QStringLiteral("Kiel"), nullptr), "Vogel, Hans (Kiel, 1)"},
+        {add(QStringLiteral("Hans"), QStringLiteral("Kiel"), nullptr), "Vogel, Hans (Kiel, 2)"},
+        // A name met once: with its city where there is one.
+        {add(QStringLiteral("Jonas"), QStringLiteral("Hamm"), nullptr), "Vogel, Jonas (Hamm)"},
         {Tom, "Adler, Tom"},
     };
     TRelationsGrid grid(nullptr, 2);

@@ -74,6 +74,26 @@ TEST(GuestGroups, FirstNewGroupOfAnEmptyEventIsGroup1) {
                                 first->GroupRole()->RoleId()));
 }
 
+// Groups of other ids (read from a file) are counted all the same: with four of them the next
+// is the fifth, in either language, and a name one of them has is passed over.
+TEST(GuestGroups, ANewGroupIsNumberedAfterTheGroupsThereAre) {
+    for (const char* language : {"EN", "DE"}) {
+        SCOPED_TRACE(language);
+        SetLanguage(QString::fromLatin1(language));
+        GroupScope s;
+        const QString mask = LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"),
+                                            QStringLiteral("NEW_GROUP_NAME"), QStringLiteral("<Group %d>"));
+        for (const char* id : {"fb", "ns", "kol", "nach"})
+            s.Groups()->AddGroup(TQV_GuestGroup::CreateGroupID(&s.Event, QUuid::createUuid(), QString::fromLatin1(id)));
+        EXPECT_EQ(s.NewGroup()->GroupName(), QString(mask).replace(QStringLiteral("%d"), QStringLiteral("5")));
+        TQV_GuestGroup* named = s.NewGroup();
+        named->SetGroupName(QString(mask).replace(QStringLiteral("%d"), QStringLiteral("7")));
+        ASSERT_NE(s.Groups()->FindGroupByName(QString(mask).replace(QStringLiteral("%d"), QStringLiteral("7"))), nullptr);
+        EXPECT_EQ(s.NewGroup()->GroupName(), QString(mask).replace(QStringLiteral("%d"), QStringLiteral("8")));
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST(GuestGroups, StateIndexCombinesTheMembers) {
     GroupScope s;
     TQV_GuestGroup* group = s.NewGroup();

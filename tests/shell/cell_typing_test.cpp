@@ -7,18 +7,23 @@
 #include "common/planner_session.h"
 #include "controls/string_grid.h"
 #include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "foundation/date_time.h"
 #include "foundation/localization.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
 #include "guestviews/relations_grid.h"
+#include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "shell/event_files.h"
 
+#include <QDateEdit>
 #include <QDirIterator>
 #include <QHeaderView>
 #include <QPainter>
@@ -26,6 +31,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -39,7 +45,7 @@ using test::TPlannerSession;
 struct TCellWords {
     const char* Code;
     QStringList Open, Save, QuickEntry;
-    QString Relations, Apply, GroupName, Ok, Cancel;
+    QString Relations, Apply, GroupName, Ok, Cancel, Person;
 };
 
 const TCellWords& CellWords(const char* code) {
@@ -51,7 +57,8 @@ const TCellWords& CellWords(const char* code) {
                                QStringLiteral("Apply"),
                                QStringLiteral("Name of the group"),
                                QStringLiteral("OK"),
-                               QStringLiteral("Cancel")};
+                               QStringLiteral("Cancel"),
+                               QStringLiteral("Person")};
     static const TCellWords de{"DE",
                                {"Datei", "Veranstaltung öffnen..."},
                                {"Datei", "Veranstaltung speichern"},
@@ -60,7 +67,8 @@ const TCellWords& CellWords(const char* code) {
                                QStringLiteral("Übernehmen"),
                                QStringLiteral("Name der Gruppe"),
                                QStringLiteral("OK"),
-                               QStringLiteral("Abbrechen")};
+                               QStringLiteral("Abbrechen"),
+                               QStringLiteral("Person")};
     return QByteArray(code) == "DE" ? de : en;
 }
 
@@ -235,7 +243,9 @@ protected:
 
     // The guest of that surname opened in the guest form with a double click in the guest list,
     // on the form's Relations page.
-    void OpenRelations(const char* surname) {
+    void OpenRelations(const char* surname) { OpenGuestForm(surname, W->Relations); }
+    // ... on the page of that title.
+    void OpenGuestForm(const char* surname, const QString& page) {
         QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
         tree->expandAll();
         QModelIndex found;
@@ -257,12 +267,38 @@ protected:
         ASSERT_TRUE(form && form->isVisible() && form->FormEnabled());
         for (QTabBar* bar : form->findChildren<QTabBar*>())
             for (int t = 0; t < bar->count(); ++t)
-                if (bar->isVisible() && QString(bar->tabText(t)).remove(u'&') == W->Relations) {
+                if (bar->isVisible() && QString(bar->tabText(t)).remove(u'&') == page) {
                     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
                     TPlannerSession::Settle();
                 }
         Rows = form->findChild<TRelationsGrid*>();
-        ASSERT_TRUE(Rows && Rows->isVisible());
+        if (page == W->Relations) {
+            ASSERT_TRUE(Rows && Rows->isVisible());
+        }
+    }
+    TGuestForm1* GuestForm() const { return S->Form().GuestWindows()->GuestForm(); }
+    // The control of the guest form's field.
+    QWidget* FieldControl(const char* id) const {
+        TFormField* field = GuestForm()->Frame()->GetField(QLatin1String(id));
+        return field ? field->GetWinControl() : nullptr;
+    }
+    // The guest's record as the event holds it, field by field.
+    TSavedGuest Record(const char* surname) const {
+        TSavedGuest record;
+        for (int i = 0; i < Event()->GuestList()->Count(); ++i) {
+            TGenericDataSet* data = Event()->GuestList()->GetGuest(i)->GetEDataset();
+            if (data->GetField(QStringLiteral("SURNAME")) != QLatin1String(surname)) continue;
+            for (const QString& name : data->GetFieldList()) record.insert(name.toUpper(), data->GetField(name));
+        }
+        return record;
+    }
+    // Sends the mouse wheel over the list, one notch up (towards its first entry).
+    static void WheelUp(QComboBox* list) {
+        const QPointF at = QRectF(list->rect()).center();
+        QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &wheel);
+        TPlannerSession::Settle();
     }
     // The keys typed into the list, closed: it is clicked open and closed with Escape first, so
     // that it has the focus.
@@ -739,6 +775,180 @@ TEST_F(CellTyping, NumbersDatesAndTicksAreStoredAsMeant) {
         EXPECT_EQ(becker.value(QStringLiteral("MENUE")), QStringLiteral("MEAT"));
         S.reset();
     }
+}
+
+// The first guest form after the program started, for Hanne-Lore Neumann, who has no age: a
+// partner and a preference chosen on its Relations page and applied. Her record differs from
+// the one read in that field alone: the form showed her age as 0 and stored it, though nobody
+// typed it.
+TEST_F(CellTyping, TheFirstGuestFormStoresOnlyTheFieldChanged) {
+    Start("EN");
+    const TSavedGuest before = Record("Neumann");
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(before.contains(QStringLiteral("AGE")));
+    OpenRelations("Neumann");
+    auto* age = qobject_cast<QLineEdit*>(FieldControl("AGE"));
+    ASSERT_NE(age, nullptr);
+    EXPECT_EQ(age->text(), QString()) << "no age shows as a number";
+    TRelationsFrame* row = Rows->Rows().at(0);
+    TypeInList(row->GuestCombo(), QStringLiteral("Al"));
+    ASSERT_EQ(row->GuestCombo()->currentText(), QStringLiteral("Albers, Nora"));
+    TypeInList(row->PreferenceCombo(), QStringLiteral("+2"));
+    TPlannerSession::Click(GuestForm(), W->Apply);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+
+    TSavedGuest after = Record("Neumann");
+    EXPECT_EQ(after.take(QStringLiteral("GUESTLINKS")), QStringLiteral("a0000000-0000-0000-0000-000000000003:L2"));
+    TSavedGuest unchanged = before;
+    unchanged.remove(QStringLiteral("GUESTLINKS"));
+    // Fields the form wrote empty are no change either.
+    for (auto it = after.begin(); it != after.end();)
+        it = it.value().isEmpty() && !unchanged.contains(it.key()) ? after.erase(it) : std::next(it);
+    EXPECT_EQ(after, unchanged);
+    EXPECT_EQ(Save()[QStringLiteral("Neumann")].value(QStringLiteral("AGE")), QString());
+}
+
+// A date typed as the other language writes dates ("12.03.1980" in English, "3/12/1980" in
+// German) is refused and said, in Quick Entry's Birth date cell and in the guest form, where it
+// was stored as 3 December 1980; so is a year of five digits, which emptied the cell without a
+// word and lost the guest's birth date at the next save. The stored birth dates stay.
+TEST_F(CellTyping, AnotherLanguagesDateAndAFiveDigitYearAreRefusedAndSaid) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        const bool german = QByteArray(code) == "DE";
+        const QString other = german ? QStringLiteral("3/12/1980") : QStringLiteral("12.03.1980");
+        const QString fiveDigits = german ? QStringLiteral("1.1.12345") : QStringLiteral("1/1/12345");
+        Start(code);
+        OpenQuickEntry();
+        const QString beckerShown = Grid()->Cells(Column("BTHDAT"), Row("Becker"));
+        for (const auto& [surname, typed] : {std::pair{"Neumann", other}, std::pair{"Becker", fiveDigits}}) {
+            SCOPED_TRACE(typed.toStdString());
+            ClickCell("BTHDAT", surname);
+            Type(typed);
+            Key(Qt::Key_Return);
+            EXPECT_TRUE(Grid()->EditorMode()) << "taken";
+            EXPECT_TRUE(Hint().contains(typed)) << Hint().toStdString();
+            HideHints();
+            ClickCell("AGE", "Albers");
+            HideHints();
+        }
+        EXPECT_EQ(Grid()->Cells(Column("BTHDAT"), Row("Neumann")), QString());
+        EXPECT_EQ(Grid()->Cells(Column("BTHDAT"), Row("Becker")), beckerShown);
+
+        // The guest form: the key the date has no place for is said at once, Apply says the
+        // date is not taken and stores nothing of it.
+        OpenGuestForm("Albers", W->Person);
+        auto* date = qobject_cast<QDateEdit*>(FieldControl("BTHDAT"));
+        ASSERT_TRUE(date && date->isVisible());
+        for (const QString& typed : {other, fiveDigits}) {
+            SCOPED_TRACE(typed.toStdString());
+            S->Form().activateWindow();
+            QTest::mouseClick(date->findChild<QLineEdit*>(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([date] { return QApplication::focusWidget() == date; }, 2000));
+            HideHints();
+            Type(typed);
+            EXPECT_FALSE(Hint().isEmpty()) << "a key was refused unsaid";
+            if (typed == other) HintPicture(QStringLiteral("guest_form_date_key_hint_%1.png").arg(QLatin1String(code)));
+            HideHints();
+            QString said;
+            S->OnMessage(W->Ok, &said);
+            TPlannerSession::Click(GuestForm(), W->Apply);
+            ASSERT_TRUE(S->AllDialogsAnswered());
+            EXPECT_TRUE(said.contains(typed)) << said.toStdString();
+            EXPECT_EQ(Record("Albers").value(QStringLiteral("BTHDAT")), QString());
+        }
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+        HideHints();
+        // The language's own writing is taken without a word.
+        {
+            S->Form().activateWindow();
+            QTest::mouseClick(date->findChild<QLineEdit*>(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([date] { return QApplication::focusWidget() == date; }, 2000));
+            Type(DateToShortText(QDate(1980, 3, 12)));
+            EXPECT_EQ(Hint(), QString());
+            TPlannerSession::Click(GuestForm(), W->Apply);
+            EXPECT_EQ(Record("Albers").value(QStringLiteral("BTHDAT")), QStringLiteral("1980-03-12"));
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+        }
+        // Nothing else was taken; the save keeps Karl Becker's birth date.
+        const QMap<QString, TSavedGuest> saved = Save();
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("BTHDAT")), QStringLiteral("1979-02-09"));
+        EXPECT_EQ(saved[QStringLiteral("Neumann")].value(QStringLiteral("BTHDAT")), QString());
+        EXPECT_EQ(saved[QStringLiteral("Albers")].value(QStringLiteral("BTHDAT")), QStringLiteral("1980-03-12"));
+        S.reset();
+    }
+}
+
+// The mouse wheel over a closed list that has the focus passes over its command, as the keys
+// do: over Quick Entry's Group cell it does not reach "New Group...", over a Relations row not
+// "New Guest (Quick)...", whose dialogs it opened.
+TEST_F(CellTyping, TheWheelPassesOverTheListsCommands) {
+    Start("EN");
+    OpenQuickEntry();
+    ClickCell("GROUPID", "Neumann");
+    Key(Qt::Key_F2);
+    auto* group = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(group, nullptr) << "no group list opened";
+    ASSERT_EQ(group->currentIndex(), 1);
+    WheelUp(group);
+    EXPECT_EQ(group->currentText(), QStringLiteral("Familie Bäcker"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    Key(Qt::Key_Return);
+
+    OpenRelations("Becker");
+    TRelationsFrame* row = Rows->Rows().at(0);
+    TypeInList(row->GuestCombo(), QStringLiteral("Al"));
+    ASSERT_EQ(row->GuestCombo()->currentIndex(), 1);
+    WheelUp(row->GuestCombo());
+    EXPECT_EQ(row->GuestCombo()->currentText(), QStringLiteral("Albers, Nora"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    EXPECT_EQ(Event()->GuestList()->Count(), 3);
+}
+
+// "New Guest (Quick)..." picked in the open list of a Relations row that holds a partner, its
+// dialog cancelled: the row keeps its partner, and so does the guest's record after Apply.
+TEST_F(CellTyping, CancellingTheQuickGuestKeepsTheRowsPartner) {
+    Start("EN");
+    OpenRelations("Becker");
+    TRelationsFrame* row = Rows->Rows().at(0);
+    TypeInList(row->GuestCombo(), QStringLiteral("Al"));
+    // A digit alone is the liking of that strength.
+    TypeInList(row->PreferenceCombo(), QStringLiteral("2"));
+    EXPECT_EQ(row->RelationIndex(), 2);
+    TPlannerSession::Click(GuestForm(), W->Apply);
+    const QString linked = QStringLiteral("a0000000-0000-0000-0000-000000000003:L2");
+    ASSERT_EQ(Record("Becker").value(QStringLiteral("GUESTLINKS")), linked);
+
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [this](QWidget* d) { TPlannerSession::Click(d, W->Cancel); });
+    row->GuestCombo()->setFocus();
+    TPlannerSession::ChooseIndex(row->GuestCombo(), 0);
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    TPlannerSession::Settle();
+    EXPECT_EQ(row->GuestCombo()->currentText(), QStringLiteral("Albers, Nora"));
+    if (QAbstractButton* apply = TPlannerSession::Button(GuestForm(), W->Apply); apply && apply->isEnabled())
+        TPlannerSession::Click(GuestForm(), W->Apply);
+    EXPECT_EQ(Record("Becker").value(QStringLiteral("GUESTLINKS")), linked);
+    EXPECT_EQ(Save()[QStringLiteral("Becker")].value(QStringLiteral("GUESTLINKS")), linked);
+    EXPECT_EQ(Event()->GuestList()->Count(), 3);
+}
+
+// An age beyond the largest typed into the guest form is cut to it, and that is said beside the
+// field, as Quick Entry says it; the age taken is stored.
+TEST_F(CellTyping, TheGuestFormSaysTheAgeItCuts) {
+    Start("EN");
+    OpenGuestForm("Albers", W->Person);
+    auto* age = qobject_cast<QLineEdit*>(FieldControl("AGE"));
+    ASSERT_TRUE(age && age->isVisible());
+    S->Form().activateWindow();
+    QTest::mouseClick(age, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([age] { return QApplication::focusWidget() == age; }, 2000));
+    Type(QStringLiteral("999"));
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(Hint().contains(QStringLiteral("999")) && Hint().contains(QStringLiteral("150"))) << Hint().toStdString();
+    EXPECT_EQ(age->text(), QStringLiteral("150"));
+    HideHints();
+    TPlannerSession::Click(GuestForm(), W->Apply);
+    EXPECT_EQ(Record("Albers").value(QStringLiteral("AGE")), QStringLiteral("150"));
 }
 
 } // namespace

@@ -592,6 +592,36 @@ TEST_F(DatabaseExplorer, APasswordTheSecretStoreCannotTakeStaysInTheFileAndIsSai
         EXPECT_EQ(store.LookupSecret(key), std::optional<QString>(key + QStringLiteral(" - Sommerfest 2026, Saal 3")));
 }
 
+// A source whose name in dbconfig.ini begins with "[" (written by hand, or by another program)
+// cannot be kept in the file: it is left out with a message naming it, and the other sources of
+// the file are listed and used; Window > External Data failed each time before.
+TEST_F(DatabaseExplorer, ASourceTheFileCannotKeepIsSkippedAndSaid) {
+    SetLanguage(QStringLiteral("EN"));
+    WriteSource();
+    const QString config = GetUserConfigPath(QStringLiteral("dbconfig.ini"));
+    const QByteArray good = ReadAll(config);
+    // A password of its own, which the program would move to the secret store.
+    const QByteArray odd = QStringLiteral("[Odd=DRIVER={SQLite3};Database=%1;PWD=geheim;\n")
+                               .arg(FUser.filePath(QStringLiteral("club.sqlite")))
+                               .toUtf8();
+    WriteFile(config, QByteArray(good).replace("Club=DRIVER", odd + "Club=DRIVER"));
+    ASSERT_TRUE(ReadAll(config).contains("\n[Odd="));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TScriptedPrompts prompts;
+        TQVMainForm form;
+        TDBExplorerFrame* frame = OpenExplorer(form);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("DATASOURCE_NAMES_SKIPPED"));
+        EXPECT_TRUE(prompts.Asked[0].text.contains(QStringLiteral("[Odd")) && prompts.Asked[0].text.contains(QStringLiteral("dbconfig.ini")))
+            << prompts.Asked[0].text.toStdString();
+        EXPECT_NE(Node(frame->DatabaseTreeFrame->DBTreeView, QStringLiteral("Club")), nullptr);
+        EXPECT_NE(Node(frame->DatabaseTreeFrame->DBTreeView, QStringLiteral("People")), nullptr);
+        EXPECT_EQ(Node(frame->DatabaseTreeFrame->DBTreeView, QStringLiteral("[Odd")), nullptr);
+    }
+}
+
 TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {
     SetLanguage(QStringLiteral("EN"));
     WriteSource();

@@ -23,6 +23,7 @@
 #include "controls/string_grid.h"
 #include "plan/drag_objects.h"
 #include "plan/guest_drag_object.h"
+#include "plan/guest_captions.h"
 #include "plan/guest_group.h"
 #include "plan/guest.h"
 #include "plan/seat.h"
@@ -363,7 +364,10 @@ protected:
         TQV_Guest* other = ListGuest(j);
         ASSERT_NE(other, nullptr);
         // A failed choice has failed the test already; the day goes on.
-        if (!TPlannerSession::Choose(who, other->GuestName2())) return;
+        QList<TQV_Guest*> guests;
+        S->Form().Hub()->EventData()->GuestList()->GetGuests(guests);
+        guests.removeAll(ListGuest(i));
+        if (!TPlannerSession::Choose(who, GuestPickerCaptions(guests).value(other))) return;
         EXPECT_TRUE(TPlannerSession::ChooseIndex(how, preference));
         TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
     }

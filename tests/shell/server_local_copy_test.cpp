@@ -15,6 +15,7 @@
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "plan/guest_captions.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/label_object.h"
@@ -496,12 +497,18 @@ TEST_F(ServerLocalCopy, TheGuestFormNamesTheEscort) {
         ASSERT_NE(jan, nullptr);
         TQV_Guest* escort = jan->Escort();
         ASSERT_NE(escort, nullptr);
+        // The escort as the picker names him (with his city).
+        QList<TQV_Guest*> guests;
+        event->GuestList()->GetGuests(guests);
+        guests.removeAll(jan);
+        const QString escortCaption = GuestPickerCaptions(guests).value(escort);
+        ASSERT_TRUE(escortCaption.startsWith(escort->GuestName2())) << escortCaption.toStdString();
 
         ASSERT_NO_FATAL_FAILURE(OpenGuestInForm(s, QStringLiteral("Jan")));
         QWidget* page = GuestFormPage(s, QStringLiteral("At the event"));
         QWidget* field = TPlannerSession::FieldByLabel(page, QStringLiteral("Escort"));
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(ShownText(field), escort->GuestName2());
+        EXPECT_EQ(ShownText(field), escortCaption);
         EXPECT_EQ(jan->GetEDataset()->GetField(QStringLiteral("ESCORT")), escort->EKey());
         if (server) TPlannerSession::Picture(s.Form().GuestWindows()->GuestForm(), QStringLiteral("guest_form_escort_name.png"));
 
@@ -513,7 +520,7 @@ TEST_F(ServerLocalCopy, TheGuestFormNamesTheEscort) {
         TPlannerSession::Settle();
         EXPECT_EQ(jan->Escort(), escort);
         EXPECT_EQ(jan->GetEDataset()->GetField(QStringLiteral("ESCORT")), escort->EKey());
-        EXPECT_EQ(ShownText(field), escort->GuestName2());
+        EXPECT_EQ(ShownText(field), escortCaption);
         EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
     }
 }

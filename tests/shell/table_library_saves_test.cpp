@@ -106,7 +106,8 @@ protected:
     // library nothing else; the program runs with the event's change, its file and its lock
     // as they were.
     void ExpectLibraryAndEventAsTheyWere(const QByteArray& library) {
-        EXPECT_TRUE(Said.contains(QDir::toNativeSeparators(UserObjectsPath()))) << Said.toStdString();
+        // Named once.
+        EXPECT_EQ(Said.count(QDir::toNativeSeparators(UserObjectsPath())), 1) << Said.toStdString();
         EXPECT_EQ(test::ReadAll(UserObjectsPath()), library);
         EXPECT_EQ(QDir(Folder).entryList({QStringLiteral("*user_objects*")}, QDir::Files | QDir::Hidden),
                   library.isEmpty() ? QStringList() : QStringList{QStringLiteral("user_objects.xml")});

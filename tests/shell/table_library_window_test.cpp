@@ -4,6 +4,7 @@
 
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "dialogs/dynamic_prompt.h"
 #include "foundation/localization.h"
 #include "plan/qv_object.h"
 #include "plan/table_library.h"
@@ -17,12 +18,14 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -158,6 +161,46 @@ TEST_F(TableLibraryWindow, FavouritesAloneHaveCommands) {
     EXPECT_FALSE(ListedNames().contains(QStringLiteral("Our long table")));
     EXPECT_EQ(Library->SelectedObject(), nullptr);
     EXPECT_FALSE(Library->FindAction(QStringLiteral("DELETE_FAVORITE"))->isEnabled());
+}
+
+// Change... with the name kept and a new description and hint typed: both are stored, shown in
+// the list and written to the user's library; they were dropped without a word.
+TEST_F(TableLibraryWindow, ChangeWithTheNameKeptStoresTheDescriptionAndHint) {
+    Start("NAME=1\nDESCRIPTION=1\n");
+    TQV_Object* favourite = AddFavorite(QStringLiteral("Our long table"));
+    ShowCategory(QString(FavoritesCategory));
+    bool answered = false;
+    std::function<void()> answer;
+    answer = [&] {
+        auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(0, answer);
+            return;
+        }
+        answered = true;
+        QLineEdit* name = dialog->Editor(QStringLiteral("QUERYRESULT1"));
+        ASSERT_TRUE(name && name->text() == QStringLiteral("Our long table"));
+        for (const auto& [id, text] : {std::pair{"QUERYRESULT2", "Twelve seats, oak"}, std::pair{"QUERYRESULT3", "For the family"}}) {
+            QLineEdit* edit = dialog->Editor(QString::fromLatin1(id));
+            ASSERT_NE(edit, nullptr) << id;
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, answer);
+    ASSERT_TRUE(ChooseInContextMenu(favourite, "MODIFY_FAVORITE"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_EQ(favourite->EName(), QStringLiteral("Our long table"));
+    EXPECT_EQ(favourite->EDescription(), QStringLiteral("Twelve seats, oak"));
+    EXPECT_EQ(favourite->RawHint(), QStringLiteral("For the family"));
+    const QByteArray stored = test::ReadAll(UserObjectsPath());
+    EXPECT_TRUE(stored.contains("Twelve seats, oak") && stored.contains("For the family")) << stored.constData();
+    QTreeView* view = Library->DetailsView();
+    QStringList shown;
+    for (int c = 0; c < view->model()->columnCount(); ++c) shown << view->model()->index(0, c).data().toString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Twelve seats, oak"))) << shown.join(u'|').toStdString();
 }
 
 TEST_F(TableLibraryWindow, WindowCommandTogglesTheLibrary) {

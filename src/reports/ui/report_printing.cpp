@@ -38,20 +38,6 @@ bool ApplyReportLayout(QPrinter& printer, const QPageLayout& layout) {
     return std::abs(want.width() - got.width()) <= 1.0 && std::abs(want.height() - got.height()) <= 1.0;
 }
 
-// The print dialog never suggests a PDF file that exists (taking it would write over an earlier
-// print): the last file gives way to a free name beside it. On a computer without any printer
-// the dialog offers only a PDF file: it starts with a free file name in the documents folder,
-// named after the document.
-void SuggestPdfFile(QPrinter& printer) {
-    if (!printer.outputFileName().isEmpty()) {
-        KeepEarlierPdf(printer);
-        return;
-    }
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        return;
-    const QString name = printer.docName().trimmed().isEmpty() ? QStringLiteral("print") : printer.docName().trimmed();
-    printer.setOutputFileName(FreePdfFileName(QDir(GetDocumentsDataFolder()).filePath(name + QStringLiteral(".pdf"))));
-}
 
 } // namespace
 
@@ -91,6 +77,17 @@ void KeepEarlierPdf(QPrinter& printer) {
         qCInfo(lcReportPrint) << "the PDF file exists; printing into a new file";
         printer.setOutputFileName(free);
     }
+}
+
+void SuggestPdfFile(QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty()) {
+        KeepEarlierPdf(printer);
+        return;
+    }
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        return;
+    const QString name = printer.docName().trimmed().isEmpty() ? QStringLiteral("print") : printer.docName().trimmed();
+    printer.setOutputFileName(FreePdfFileName(QDir(GetDocumentsDataFolder()).filePath(name + QStringLiteral(".pdf"))));
 }
 
 QString OutputToPrinter(const QStringList& description, QPrinter& printer, const TReportPrintOptions& options,

@@ -44,5 +44,9 @@ bool HasPrintTarget(const QPrinter& printer);
 QString FreePdfFileName(const QString& filename);
 // A printer that writes a PDF file onto an existing file is turned to a free name.
 void KeepEarlierPdf(QPrinter& printer);
+// Before a print dialog: the PDF file printed into last gives way to a free name beside it; on
+// a computer without any printer, where the dialog offers only a PDF file, the dialog starts
+// with a free file name in the documents folder, named after the document.
+void SuggestPdfFile(QPrinter& printer);
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 #include "plan/guest.h"
+#include "reports/ui/report_printing.h"
 #include "server/mail_template.h"
 #include "shell/window_shell.h"
 
@@ -125,9 +126,15 @@ void TFormWebView::PrintHTML(const QString& html, const std::vector<const TImage
 }
 
 void TFormWebView::PrintDocument() {
+    if (FPrinter->docName().trimmed().isEmpty()) FPrinter->setDocName(windowTitle());
+    const QString fileBefore = FPrinter->outputFileName();
+    SuggestPdfFile(*FPrinter);
     QPrintDialog dialog(FPrinter.get(), this);
     dialog.setWindowTitle(windowTitle());
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted) {
+        FPrinter->setOutputFileName(fileBefore);
+        return;
+    }
     const QString error = RunPrintJob(*FPrinter, [this](QPrinter& job) {
         FBrowser->document()->print(&job);
         return TPrintRun::Printed;
