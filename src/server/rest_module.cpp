@@ -611,6 +611,14 @@ int TQVRESTModule::ReadRESTObjectStatus(IQV_RESTObject* obj) {
         Log(QStringLiteral("GET %1: the answer carries no audit data; it is not taken").arg(obj->GetRESTURI()));
         return 404;
     }
+    if (ChangedHere(obj)) {
+        // A change of this user's that the server has not had yet is merged, never replaced
+        // (the poll reads an object again after this program's own write of it).
+        if (GetJSONDateMillis(entity, QStringLiteral("Ts_modif")) != obj->GetAuditData().Ts_modif &&
+            MergeWithServer(obj, entity))
+            MarkModifiedAfterSync(obj);
+        return status;
+    }
     TakeServerCopy(obj, entity);
     return status;
 }
@@ -928,6 +936,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
             const QString uri = it.value().value(QStringLiteral("__resturi")).toString();
+            if (!list->StandsFor(it.value())) continue;
             // An object created after this client last read the list is another user's new
             // one, not one this user removed: it stays. What this client created is its own.
             if (seenlist && GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) > seenbefore &&
