@@ -29,6 +29,12 @@ class ServerPoll : public test::TServerEventFixture {
 protected:
     ServerPoll() = default;
     explicit ServerPoll(const QStringList& serverargs) : TServerEventFixture(serverargs) {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TServerEventFixture::SetUp());
+        // A question nobody expects (about a name changed here and by another user) fails the
+        // test instead of waiting for an answer.
+        S->WatchForDialogs();
+    }
     // The seat's context menu in the room view.
     void SeatMenu(TQV_ViewControl* view, const TQV_Seat* seat, const QStringList& path) const {
         const QPoint at = OnSeat(view, seat);
@@ -130,7 +136,7 @@ TEST_F(ServerPoll, AnOwnWriteWithinThePollDoesNotHideWhatAnotherPlannerMadeOfTha
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(c.theirs());
         ASSERT_NO_FATAL_FAILURE(c.mine());
-        ASSERT_NO_FATAL_FAILURE(PollUntil(c.arrived, "the other planner's object does not come"));
+        EXPECT_NO_FATAL_FAILURE(PollUntil(c.arrived, "the other planner's object does not come"));
     }
     // The numbers of Garden's seats were on the server before this planner's program knew the
     // room: its seat-number send left them there.
