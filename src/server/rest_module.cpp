@@ -611,9 +611,10 @@ int TQVRESTModule::ReadRESTObjectStatus(IQV_RESTObject* obj) {
         Log(QStringLiteral("GET %1: the answer carries no audit data; it is not taken").arg(obj->GetRESTURI()));
         return 404;
     }
-    if (ChangedHere(obj)) {
+    if (obj->FRESTHasBase && ChangedHere(obj)) {
         // A change of this user's that the server has not had yet is merged, never replaced
-        // (the poll reads an object again after this program's own write of it).
+        // (the poll reads an object again after this program's own write of it). An object
+        // read for the first time (an event being loaded) takes the server's copy.
         if (GetJSONDateMillis(entity, QStringLiteral("Ts_modif")) != obj->GetAuditData().Ts_modif &&
             MergeWithServer(obj, entity))
             MarkModifiedAfterSync(obj);
