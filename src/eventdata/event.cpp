@@ -23,6 +23,7 @@
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/modif_tracking.h"
 
 #include <QElapsedTimer>
@@ -424,14 +425,21 @@ constexpr const char* const kRenamedEventFields[][2] = {
 
 } // namespace
 
-void TQV_Event::MigrateFieldNames() {
+void TQV_Event::SettleOlderFieldNames(const std::function<bool(const QString&)>& holdscurrent) {
     for (const auto& names : kRenamedEventFields) {
         const QString legacy = QLatin1String(names[0]);
         if (!ContainsField(legacy)) continue;
-        // The file's value wins over the default a new event starts with.
-        SetFieldInternal(QLatin1String(names[1]), GetField(legacy));
+        // The value under the current name is the one kept; the older name only mirrors it
+        // (GetDBData), so its value may be one the current name has left behind.
+        if (!holdscurrent(QLatin1String(names[1]))) SetFieldInternal(QLatin1String(names[1]), GetField(legacy));
         RemoveField(legacy);
     }
+}
+
+void TQV_Event::MigrateFieldNames() {
+    // Where the file holds both names, SettleOlderFieldNames kept the current one when it was
+    // read; here the file's value wins over the default a new event starts with.
+    SettleOlderFieldNames([](const QString&) { return false; });
     // The event window stored the price of a drink under the name menus are priced by; the
     // Costs page shows it under the drink's own name.
     if (IQVDataServices* services = GetDataServices()) {
@@ -478,6 +486,8 @@ void TQV_Event::SetDBDataJson(const QJsonObject& json) {
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
         client->UpdateDatasetFromJSON(this, this, json);
+    // A server that keeps the older names beside the current ones: the current ones count.
+    SettleOlderFieldNames([&json](const QString& name) { return !JSONMemberIgnoringCase(json, name).isUndefined(); });
 }
 
 void TQV_Event::SetAuditDataJson(const QJsonObject& json) {

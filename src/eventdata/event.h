@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QJsonObject>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -78,6 +79,10 @@ public:
     // event window read ("EVT_TITLE" and its siblings), and so do the prices of the drinks of
     // the drink list ("EVT_DRINK_" + drink + "_COST"); the guests' "ZIP" becomes "ZIPCODE".
     void MigrateFieldNames();
+    // The event fields under their older names ("EVENTNAME" and its siblings) leave the record:
+    // where holdscurrent says the source (a file, the server's answer) holds the current name
+    // too, the current one's value stays; else the older one's value moves to the current name.
+    void SettleOlderFieldNames(const std::function<bool(const QString&)>& holdscurrent);
 
     // ---- Server object ---------------------------------------------------------------------
     // The record's fields and keys; the fields of the older names (MigrateFieldNames) go with

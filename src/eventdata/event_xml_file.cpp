@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -192,8 +193,11 @@ private:
             ReadImageConfigSection(FReader, FRoles);
         else if (IsName(FReader, QLatin1StringView("role-config")))
             ReadRoleConfigSection(FReader, FRoles);
-        else if (IsName(FReader, QLatin1StringView("event-data")))
-            ReadRecord(FEvent, TRecordKind::Plain);
+        else if (IsName(FReader, QLatin1StringView("event-data"))) {
+            QSet<QString> names;
+            ReadRecord(FEvent, TRecordKind::Plain, &names);
+            FEvent.SettleOlderFieldNames([&names](const QString& name) { return names.contains(name); });
+        }
         else if (IsName(FReader, QLatin1StringView("event-plan")))
             ReadRecord(*FEvent.EventPlanData(), TRecordKind::Plain);
         else if (IsName(FReader, QLatin1StringView("event-budget")))
@@ -288,7 +292,7 @@ private:
 
     // The field elements of a record, each through SetField, with the conversions of the older
     // formats.
-    void ReadRecord(TGenericDataSet& record, TRecordKind kind) {
+    void ReadRecord(TGenericDataSet& record, TRecordKind kind, QSet<QString>* names = nullptr) {
         // Guests and groups keep SetField as the base class has it: their names go in with the
         // hash worked out once per name and file.
         const bool keyed = kind != TRecordKind::Plain;
@@ -297,6 +301,7 @@ private:
         while (FReader.readNextStartElement()) {
             const TFieldKey& key = FieldKey(FReader.name(), expected, position++);
             const QString& name = key.Name();
+            if (names != nullptr) names->insert(name);
             QString text = FReader.readElementText(QXmlStreamReader::SkipChildElements);
             if (FReader.hasError()) return;
             if (name == QLatin1String("IMAGE"))

@@ -12,6 +12,7 @@
 #include "server/audit_data.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
+#include "server/odata_date.h"
 
 #include <QIODevice>
 #include <QJsonObject>
@@ -280,12 +281,31 @@ void TGuestGroupList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObjec
     if (!json.isObject()) return;
     const QJsonObject o = json.toObject();
     const QUuid guid = GetJSONGUID(o, QStringLiteral("Guestgroup_ID"));
-    auto group = TQV_GuestGroup::CreateGroupID(FEvent, guid.isNull() ? QUuid::createUuid() : guid,
-                                               JSONMemberIgnoringCase(o, QLatin1String("Groupid")).toString());
+    const QString groupid = JSONMemberIgnoringCase(o, QLatin1String("Groupid")).toString();
+    TQV_GuestGroup* kept = SettleGroupIDClash(guid, groupid, GetJSONDateMillis(o, QStringLiteral("Ts_create")));
+    auto group = TQV_GuestGroup::CreateGroupID(FEvent, guid.isNull() ? QUuid::createUuid() : guid, groupid);
     group->SetDBDataJson(o);
     group->SetAuditDataJson(o);
     obj = AddGroup(std::move(group));
+    // The other program's group gives way in that program: this one keeps the id here.
+    if (kept != nullptr) groupidmap.Put(groupid, kept);
     NotifyUpdate();
+}
+
+TQV_GuestGroup* TGuestGroupList::SettleGroupIDClash(const QUuid& guid, const QString& groupid, qint64 created) {
+    if (groupid.isEmpty()) return nullptr;
+    FServerGroupIDs.insert(groupid);
+    TQV_GuestGroup* mine = GetGroupByGroupID(groupid);
+    if (mine == nullptr || mine->EGUID() == guid) return nullptr;
+    const qint64 mycreated = mine->GetAuditData().Ts_create;
+    const bool minelater = mycreated == 0 || mycreated > created ||
+                           (mycreated == created && GUIDToText36(mine->EGUID()) > GUIDToText36(guid));
+    if (!minelater) return mine;
+    groupidmap.Remove(groupid);
+    mine->SetEGroupID(TQV_GuestGroup::NewGroupID(FEvent));
+    groupidmap.Put(mine->EGroupID(), mine);
+    if (IQVRESTClient* client = ServerEventClient()) client->MarkModifiedAfterSync(mine);
+    return nullptr;
 }
 
 QString TGuestGroupList::GetRESTURI() const {

@@ -10,6 +10,7 @@
 #include "server/rest_object.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -75,6 +76,11 @@ public:
 
     TQV_GuestGroup* GetGroupByGuid(const QUuid& guid) const;
     TQV_GuestGroup* GetGroupByGroupID(const QString& groupid) const;
+    // Whether a group holds the group id, or a group of the server had it (a new group's id
+    // skips it).
+    bool GroupIDTaken(const QString& groupid) const {
+        return GetGroupByGroupID(groupid) != nullptr || FServerGroupIDs.contains(groupid);
+    }
     // The first group (in the GUID table's order) whose name equals name ignoring case.
     TQV_GuestGroup* FindGroupByName(const QString& name) const;
     TQV_GuestGroup* GetOrCreateGroupByGuid(const QUuid& guid, const QString& groupid);
@@ -121,6 +127,11 @@ public:
 private:
     void MoveGuest(TQV_GuestGroup* group, TQV_Guest* guest);
     void LeaveGroup(TQV_Guest* guest);
+    // Another program's group of the server, with its id and creation, arrives: a group of
+    // this program that has the same id and came to the server later (or not yet) takes the
+    // next free id and sends it. Two programs that gave one id within one poll so settle on the
+    // same answer. The group this program holds under the id, if it keeps it.
+    TQV_GuestGroup* SettleGroupIDClash(const QUuid& guid, const QString& groupid, qint64 created);
 
     TQV_Event* FEvent;
     bool FModified = false;
@@ -131,6 +142,7 @@ private:
     // The GUID table's enumeration, rebuilt on the first GetGroup after a change.
     mutable std::vector<TQV_GuestGroup*> FEnumCache;
     mutable bool FEnumDirty = true;
+    QSet<QString> FServerGroupIDs;
 };
 
 } // namespace qv

@@ -17,8 +17,11 @@
 #include "plan/guest_group.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
+#include "server/json_compare.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 #include <QIODevice>
 
@@ -84,10 +87,15 @@ void TQV_Role::StoreOnServer() {
     FModified = true;
     IQVRESTClient* client = ServerEventClient();
     if (client == nullptr) return;
-    if (FAuditData.Ts_create == 0)
-        client->CreateRESTObject(this);
-    else
+    if (FAuditData.Ts_create != 0) {
         client->MarkModified(this);
+        return;
+    }
+    // The server answers 409 when it holds a role of the number already: another planner's
+    // new role took it meanwhile. This role moves to the next number neither this program nor
+    // the server uses, as a group role does for a role of the server.
+    for (int tries = 0; client->CreateRESTObjectStatus(this) == 409 && tries < 8; ++tries)
+        if (!FOwner->MoveToNumberFreeOnServer(this, client)) break;
 }
 
 void TQV_Role::AttachChangeHandler() {
@@ -339,7 +347,27 @@ int TQV_RoleList::NextFreeRoleID() const {
     throw ERangeError(QStringLiteral("No free role id left"));
 }
 
-void TQV_RoleList::MoveRoleID(TQV_Role* role, int newid) {
+bool TQV_RoleList::MoveToNumberFreeOnServer(TQV_Role* role, IQVRESTClient* client) {
+    QSet<int> taken;
+    const QJsonValue answer = client->MakeRESTQueryJson(this, QString());
+    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    if (!results.isArray()) return false;
+    for (const QJsonValue& v : results.toArray()) taken.insert(JSONMemberIgnoringCase(v.toObject(), QLatin1String("Role_ID")).toInt(-1));
+    int newid = -1;
+    for (int id = FirstRuntimeRoleID; id <= RoleIDMax && newid < 0; ++id)
+        if (!FRoleByIdMap.ContainsKey(id) && !taken.contains(id)) newid = id;
+    if (newid < 0) return false;
+    TQVLogger::Log(QStringLiteral("Role %1 (%2): the number is another user's on the server; the role takes %3")
+                       .arg(role->RoleId()).arg(role->FRoleName).arg(newid));
+    // Nothing but the member lists holds the new role yet: the seats and guests that name the
+    // number are another user's (a role this program has not read yet).
+    MoveRoleID(role, newid, false);
+    for (auto& other : FRoles)
+        if (other.get() != role && HugeSetContains(other->FSubRoles, newid)) other->StoreOnServer();
+    return true;
+}
+
+void TQV_RoleList::MoveRoleID(TQV_Role* role, int newid, bool withevent) {
     if (role == nullptr || !IsValidRoleID(newid) || newid < 0 || FRoleByIdMap.ContainsKey(newid)) return;
     TouchRoleChangeStamp();
     const int oldid = role->FRoleId;
@@ -358,13 +386,15 @@ void TQV_RoleList::MoveRoleID(TQV_Role* role, int newid) {
         }
     UpdateParentRoles();
     UpdateCompatRoles();
-    if (FConfig != nullptr) FConfig->MoveRoleInEvent(oldid, newid);
+    if (FConfig != nullptr && withevent) FConfig->MoveRoleInEvent(oldid, newid);
 }
 
 TQV_Role* TQV_RoleList::AddGroupRole(TQV_GuestGroup* group) {
     QV_ASSERT(group != nullptr);
     if (TQV_Role* existing = FGroupRoleByGroupIDMap.Get(group->EGUID(), nullptr)) return existing;
     if (FreeRoleIDCount() <= 0) return nullptr;
+    // The menus that list the roles (a seat's Seat Role submenu) are built again.
+    TouchRoleChangeStamp();
     const int roleid = NextFreeRoleID();
     auto role = std::make_unique<TQV_Role>(this, roleid);
     role->FRoleName = group->EGroupID();
@@ -402,6 +432,7 @@ void TQV_RoleList::HoldGroupRoleUpdates(bool hold) {
 
 void TQV_RoleList::BindGroupRole(TQV_Role* role, TQV_GuestGroup* group) {
     if (role == nullptr || group == nullptr) return;
+    TouchRoleChangeStamp();
     if (FRoleByNameMap.Get(role->FRoleName, nullptr) == role) FRoleByNameMap.Remove(role->FRoleName);
     role->SetGuestGroup(group);
     FGroupRoleByGroupIDMap.Put(group->EGUID(), role);

@@ -202,9 +202,15 @@ public:
     // How many ids from 256 to 1023 no role holds: the roles and guest groups that can still be
     // made with a role of their own. Commands that make them refuse when none is left.
     int FreeRoleIDCount() const { return RuntimeRoleIDCount - FRuntimeIdsTaken; }
-    // Gives the role another id: the member sets that hold it, the seats reserved for it and
-    // the guests of it follow. For a group role whose id a role of the server takes.
-    void MoveRoleID(TQV_Role* role, int newid);
+    // Gives the role another id: the member sets that hold it, and (withevent) the seats
+    // reserved for it and the guests of it follow. For a group role whose id a role of the
+    // server takes.
+    void MoveRoleID(TQV_Role* role, int newid, bool withevent = true);
+    // A new role whose number the server refused (another user's role has it): it takes the
+    // lowest number from 256 on that neither this program nor the server uses, and the roles
+    // that list it among their members go to the server again. False when the server's roles
+    // could not be read or no number is left.
+    bool MoveToNumberFreeOnServer(TQV_Role* role, IQVRESTClient* client);
 
     // Parent sets and reference counts from the root role down.
     void UpdateParentRoles();

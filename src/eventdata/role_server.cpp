@@ -157,8 +157,9 @@ void TQV_Role::SetRESTURI(const QString& uri) {
 
 QList<IQV_RESTObject*> TQV_RoleList::GetEntryList() const {
     QList<IQV_RESTObject*> entries;
+    // Group roles are this program's own, also while their group is not bound yet.
     for (const auto& role : FRoles)
-        if (role->FGuestGroup == nullptr) entries.append(role.get());
+        if (role->FGuestGroup == nullptr && role->FRoleKind != rtGuestGroupRole) entries.append(role.get());
     return entries;
 }
 

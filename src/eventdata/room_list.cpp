@@ -483,6 +483,8 @@ std::unique_ptr<TRoom> TRoomList::Detach(TRoom* room) {
 }
 
 void TRoomList::RemoveRoom(TRoom* room) {
+    if (room != nullptr && room->StoredOnServer())
+        for (const QUuid& seat : SeatsOfRoom(*room)) FSeatsOfRemovedRooms.insert(seat);
     std::unique_ptr<TRoom> owned = Detach(room);
     if (!owned) return;
     owned.reset();
@@ -572,6 +574,7 @@ bool TRoomList::SendSeatNumbers(bool always) {
     TSeatInfoList seats(FEvent);
     if (!client->SyncList(&seats, IQVRESTClient::smLocalWins)) return false;
     for (const auto& [room, text] : std::as_const(stored)) room->SetSeatNumbersSent(text);
+    FSeatsOfRemovedRooms.clear();
     return true;
 }
 
@@ -581,7 +584,9 @@ void TRoomList::RoomDesignLeft(TRoom* shown) {
     // the next sign-in (their seat numbers with it).
     if (client == nullptr || (!client->IsOnline() && !client->KeepsChangesOffline())) return;
     for (const auto& room : FRooms) {
-        if (room.get() != shown && !room->HoldsEditsForLater()) continue;
+        if (!room->HoldsEditsForLater() &&
+            (room.get() != shown || (room->StoredOnServer() && !client->DiffersFromAgreedCopy(room.get()))))
+            continue;
         room->SendToServer();
         if (room->group() != nullptr) room->group()->SetERoomModified(false);
     }
@@ -598,6 +603,19 @@ void RoomPlanChanged(TQV_Group* plan, bool indesign) {
 }
 
 // ---- Seat infos ----------------------------------------------------------------------------
+
+QSet<QUuid> SeatsOfRoom(const TRoom& room) {
+    QSet<QUuid> seats;
+    if (TQV_Group* plan = room.group()) {
+        TQV_SeatList list;
+        plan->GetSeats(list);
+        for (const TQV_Seat* seat : std::as_const(list)) seats.insert(seat->EGUID());
+    }
+    // A seat the room had when its numbers were last sent and no longer has.
+    for (QStringView line : QStringView(room.SeatNumbersSent()).split(u'\n', Qt::SkipEmptyParts))
+        seats.insert(QUuid::fromString(line.left(line.indexOf(u'\t'))));
+    return seats;
+}
 
 void TSeatInfo::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
@@ -622,12 +640,19 @@ QString TSeatInfo::GetRESTURI() const {
 TSeatInfoList::TSeatInfoList(TQV_Event* event) : FEvent(event) {
     if (event == nullptr || event->RoomList() == nullptr) return;
     for (qint32 i = 0; i < event->RoomList()->Count(); ++i) {
-        if (!event->RoomList()->GetRoom(i)->StoredOnServer()) continue;
+        const TRoom* room = event->RoomList()->GetRoom(i);
+        if (!room->StoredOnServer()) continue;
         TQV_SeatList seats;
         event->RoomList()->GetRoomGroup(i)->GetSeats(seats);
         for (TQV_Seat* seat : seats)
             FSeatInfos.push_back(std::make_unique<TSeatInfo>(seat));
+        FHeldSeats.unite(SeatsOfRoom(*room));
     }
+    FHeldSeats.unite(event->RoomList()->SeatsOfRemovedRooms());
+}
+
+bool TSeatInfoList::StandsFor(const QJsonObject& entity) const {
+    return FHeldSeats.contains(GetJSONGUID(entity, QStringLiteral("FK_seat_ID")));
 }
 
 QList<IQV_RESTObject*> TSeatInfoList::GetEntryList() const {

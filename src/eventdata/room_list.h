@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -210,6 +211,9 @@ public:
     // room whose plan Room Design changed go to the server, a room it does not have yet is
     // created there, and the seat numbers follow. Nothing when the server is not online.
     void RoomDesignLeft(TRoom* shown);
+    // The seats of the rooms this user removed, whose numbers the next SendSeatNumbers takes
+    // off the server.
+    const QSet<QUuid>& SeatsOfRemovedRooms() const { return FSeatsOfRemovedRooms; }
 
 private:
     TQV_Group* Append(std::unique_ptr<TRoom> room);
@@ -221,6 +225,7 @@ private:
     QHash<QUuid, TRoom*> FRoomMap;
     TQV_Event* FEvent;
     bool FModified = false;
+    QSet<QUuid> FSeatsOfRemovedRooms;
 };
 
 // One seat's number and table for the server.
@@ -263,15 +268,23 @@ public:
     bool IsModified() const override { return false; }
     void NotifyUpdate() override {}
     bool MirrorsLocalList() const override { return true; }
+    // The seats of the rooms this program holds, and those they had when their numbers were
+    // last sent: the numbers of other seats (a room another user made that this program has
+    // not read yet) are left on the server.
+    bool StandsFor(const QJsonObject& entity) const override;
     qint32 Count() const { return qint32(FSeatInfos.size()); }
 
 private:
     std::vector<std::unique_ptr<TSeatInfo>> FSeatInfos;
     TQV_Event* FEvent;
+    QSet<QUuid> FHeldSeats;
 };
 
 // The event of a room list's records (the current event when the list has none).
 QUuid RoomEventGUID(const TQV_Event* event);
+
+// The seats the room's plan has, and those it had when its seat numbers were last sent.
+QSet<QUuid> SeatsOfRoom(const TRoom& room);
 
 // The one answer to a change this user made to a room's plan (a seat blocked, a table turned,
 // a role given to a seat): made in Room Design (`indesign`), it stays with the plan until Room

@@ -415,6 +415,12 @@ void TTicketing::NotifyTicketChange() {
     services->NotifyListeners(TQVListenerList::TicketChange, WM_TICKETCHANGE);
 }
 
+void TTicketing::NotifyUpdate() {
+    for (const TGuestTicketLink* link : FGuestTicketMap.Values())
+        FNextTicketNumber = std::max(FNextTicketNumber, link->FTicketNumber);
+    NotifyTicketChange();
+}
+
 QList<IQV_RESTObject*> TTicketing::GetEntryList() const {
     QList<IQV_RESTObject*> list;
     for (TGuestTicketLink* link : FGuestTicketMap.Values()) list.append(link);

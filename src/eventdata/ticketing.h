@@ -153,7 +153,9 @@ public:
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool) override {}
     bool IsModified() const override { return false; }
-    void NotifyUpdate() override { NotifyTicketChange(); }
+    // The numbering goes on after the highest number the list now holds (another planner's
+    // tickets came with it), then the listeners are told.
+    void NotifyUpdate() override;
 
 private:
     TGuestTicketLink* AddLink(const QUuid& guestguid);

@@ -91,7 +91,7 @@ QString TQV_GuestGroup::NewGroupID(TQV_Event* event, qint32* number) {
     do {
         n = (*next)++;
         id = QString(mask).replace(QLatin1String("%d"), QString::number(n));
-    } while (groups != nullptr && groups->GetGroupByGroupID(id) != nullptr);
+    } while (groups != nullptr && groups->GroupIDTaken(id));
     if (number != nullptr) *number = n;
     return id;
 }

@@ -130,8 +130,16 @@ bool TModifTracking::ApplyTrackers(const QJsonValue& answer, const QString& own)
         const QJsonValue sessid = JSONMemberIgnoringCase(row, QLatin1String("Sessid"));
         if (!known.contains(e) || !t || !sessid.isString()) continue;
         if (sessid.toString() == own) {
-            FModifStates.insert(e, false);
-            FModifTimes.insert(e, *t);
+            // This program's own write: a tracker names only the last writer, so another
+            // session's write of the kind since the last read may lie behind it. The kind is
+            // read again once after each such write.
+            const auto it = FModifTimes.constFind(e);
+            const bool newer = it == FModifTimes.cend() || *t > it.value();
+            FModifStates.insert(e, newer);
+            if (newer) {
+                FModifTimes.insert(e, *t);
+                result = true;
+            }
         } else if (auto it = FModifTimes.find(e); it != FModifTimes.end()) {
             if (*t > it.value()) {
                 FModifStates.insert(e, true);

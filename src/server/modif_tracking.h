@@ -29,7 +29,9 @@ public:
     static const QStringList& TrackedEntities();
 
     // Reads the event's trackers from the server module (the program's one module when none is
-    // given) and updates the flags; true when another session changed at least one entity type.
+    // given) and updates the flags; true when at least one entity type is to be read again:
+    // another session changed it, or this program wrote it since it was last read (a tracker
+    // names only the last writer, so another session's write may lie behind this one's).
     // Skipped (false, no flag changed) while a batch persist is under way, without an answer,
     // and for an answer without "d.results"; rows of unknown entity types or with unreadable
     // times are left out.
@@ -43,8 +45,7 @@ public:
     bool StartPoll(TQVRESTModule* module, std::function<void(bool changed)> done);
     // The trackers' resource of the event.
     QString TrackersResource() const;
-    // Updates the flags from a trackers answer of the server; true when another session
-    // changed at least one entity type.
+    // Updates the flags from a trackers answer of the server (see PollUpdates).
     bool ApplyTrackers(const QJsonValue& answer, const QString& ownsession);
     // The flagged entity types could not be synchronised now: the next poll flags them again.
     void KeepFlagsForNextPoll();

@@ -683,6 +683,15 @@ int TQVRESTModule::ReadRESTObjectStatus(IQV_RESTObject* obj) {
         Log(QStringLiteral("GET %1: the answer carries no audit data; it is not taken").arg(obj->GetRESTURI()));
         return 404;
     }
+    if (obj->FRESTHasBase && ChangedHere(obj)) {
+        // A change of this user's that the server has not had yet is merged, never replaced
+        // (the poll reads an object again after this program's own write of it). An object
+        // read for the first time (an event being loaded) takes the server's copy.
+        if (GetJSONDateMillis(entity, QStringLiteral("Ts_modif")) != obj->GetAuditData().Ts_modif &&
+            MergeWithServer(obj, entity))
+            MarkModifiedAfterSync(obj);
+        return status;
+    }
     TakeServerCopy(obj, entity);
     return status;
 }
@@ -1044,6 +1053,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
             const QString uri = it.value().value(QStringLiteral("__resturi")).toString();
+            if (!list->StandsFor(it.value())) continue;
             // Only what this client held and no longer holds goes: another user's object it
             // never held stays, and so does one another user changed since this client held it.
             if (!mirror) {

@@ -270,6 +270,9 @@ public:
     // the queue.
     void MarkModified(IQV_RESTObject* obj) override;
     void MarkModifiedAfterSync(IQV_RESTObject* obj) override;
+    bool DiffersFromAgreedCopy(IQV_RESTObject* obj) override {
+        return !obj->FRESTHasBase || !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal);
+    }
     // Whether the module is putting a server copy into objects right now.
     bool ApplyingServerCopy() const { return FApplyingServerCopy > 0; }
     qsizetype ModifiedQueueCount() const { return FModifiedQueue.size(); }

@@ -141,9 +141,16 @@ public:
     // (an event stored before its roles were). Then the server's empty answer deletes nothing.
     virtual bool KeepsObjectsWhenServerHasNone() const { return false; }
     // Whether the list only mirrors what this client holds elsewhere (the seat numbers of its
-    // rooms' plans): its upload deletes every server object it lacks. Any other list's upload
-    // deletes only the server's objects this client held and no longer holds.
+    // rooms' plans): its upload deletes every server object it lacks that it stands for. Any
+    // other list's upload deletes only the server's objects this client held and no longer holds.
     virtual bool MirrorsLocalList() const { return false; }
+    // Whether the list stands for the server's object (a JSON entity), so that an upload (the
+    // local side wins) may delete it when the list lacks it. A list that holds only part of what
+    // the server keeps (the seat numbers of the rooms this program holds) leaves the rest.
+    virtual bool StandsFor(const QJsonObject& entity) const {
+        Q_UNUSED(entity);
+        return true;
+    }
 };
 
 // The services of the server client that server-backed objects call.
@@ -177,6 +184,12 @@ public:
     // and until then it counts as holding a change of this user's. Outside a synchronisation
     // it is MarkModified.
     virtual void MarkModifiedAfterSync(IQV_RESTObject* obj) { MarkModified(obj); }
+    // Whether the object as this client has it differs from the copy it and the server last
+    // agreed on (true when there is none).
+    virtual bool DiffersFromAgreedCopy(IQV_RESTObject* obj) {
+        Q_UNUSED(obj);
+        return true;
+    }
 
     // Whole-event steps. A client that is not connected does nothing and answers false.
     virtual bool IsOnline() const { return false; }

@@ -227,6 +227,10 @@ void TQVServerHost::SyncPolledLists() {
             return;
         }
         if (synced.isEmpty()) return;
+        // The group lists (and the Role Manager, which shows the groups' roles) were held
+        // while the lists were taken: they follow now.
+        if (synced.contains(QStringLiteral("Guestgroup")) || synced.contains(QStringLiteral("Role")))
+            FData.NotifyListeners(TQVListenerList::GroupList, WM_GROUPLISTCHANGE);
         if (FHooks.UpdateCaption) FHooks.UpdateCaption();
         if (synced.contains(QStringLiteral("Event")) && FHooks.FollowEvent) FHooks.FollowEvent();
         // The views follow one by one, each in a step of its own, so that the window paints

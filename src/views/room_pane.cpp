@@ -767,6 +767,9 @@ bool TTableView::ShowDataSetDialog(const QString& formid, TGenericDataSet& data)
 
 void TTableView::MarkModified() {
     FQVView->MarkModified();
+    // A seat blocked or hidden counts no more: the seat count beside the plan follows at once.
+    FObjTreeChanged = true;
+    UpdateStatusBar();
 }
 
 void TTableView::RepaintRoom() {

@@ -714,23 +714,20 @@ void TTableView::TablePropertiesExecute() {
 void TTableView::AddObjectLabelExecute() {
     TQV_Object* c = FQVView->ContextMenuObject();
     if (!c) return;
-    TQV_Object* label = nullptr;
-    if (c->EObjType() == qvTable || c->EObjType() == qvChair || c->EObjType() == qvGroup) {
-        label = c->AddObjectLabel();
+    if (c->EObjType() != qvTable && c->EObjType() != qvChair && c->EObjType() != qvGroup) return;
+    TQV_Object* label = c->AddObjectLabel();
+    FQVView->update();
+    if (!label) return;
+    // The room changes (and goes to the server) only when the dialog is answered with OK: the
+    // label is shown while its dialog is open, but nothing is sent of it before.
+    if (EditLabel(label)) {
         MarkModified();
-        FQVView->update();
+        FQVView->FitSize();
+        RepaintRoom();
+    } else if (auto* info = dynamic_cast<TQV_LabelObject*>(label); info && info->ELinkedObject()) {
+        // Cancelled: the new label goes again (RemoveLabel hands it back to be freed).
+        info->ELinkedObject()->RemoveLabel(label);
     }
-    if (label) {
-        if (EditLabel(label)) {
-            MarkModified();
-            FQVView->FitSize();
-            RepaintRoom();
-        } else if (auto* info = dynamic_cast<TQV_LabelObject*>(label); info && info->ELinkedObject()) {
-            // Cancelled: the new label goes again (RemoveLabel hands it back to be freed).
-            info->ELinkedObject()->RemoveLabel(label);
-        }
-    }
-    MarkModified();
     FQVView->update();
 }
 

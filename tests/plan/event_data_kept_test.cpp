@@ -12,11 +12,13 @@
 #include "eventdata/room_list.h"
 #include "foundation/graphics_resources.h"
 #include "plan/room_group.h"
+#include "plan/seat.h"
 #include "plan_fakes.h"
 #include "common/test_support.h"
 #include "server/guid_text.h"
 
 #include <QBuffer>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <vector>
@@ -276,6 +278,60 @@ TEST(EventDataKept, FieldsUnderEarlierNamesTakeTheNamesOfToday) {
     const TQV_Guest* anna = read->GuestList()->GetGuest(0);
     EXPECT_EQ(anna->GetFieldValue(QStringLiteral("FULL_ADDRESS")), QStringLiteral("89073 Ulm"));
     EXPECT_FALSE(anna->FGuestData->ContainsField(QStringLiteral("ZIP")));
+}
+
+// A file that holds an event field under both names (written by a program that kept the older
+// name it read from a server): the current name's value is the event's, however old the other.
+TEST(EventDataKept, AFieldUnderBothNamesKeepsTheCurrentOnesValue) {
+    DefaultsServices services;
+    QString err;
+    std::unique_ptr<TQV_Event> read = ParseEventXML(
+        "<quorvel-event version=\"3.0\"><event-data><EVENTNAME>Gala</EVENTNAME><EVT_TITLE>Summer ball</EVT_TITLE>"
+        "<EVT_DATE>2026-07-18</EVT_DATE><EVENTDATE>2026-06-10</EVENTDATE></event-data></quorvel-event>",
+        QStringLiteral("copy.qve"), err);
+    ASSERT_TRUE(read) << err.toStdString();
+    EXPECT_EQ(read->GetField(QStringLiteral("EVT_TITLE")), QStringLiteral("Summer ball"));
+    EXPECT_EQ(read->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2026-07-18"));
+    EXPECT_FALSE(read->ContainsField(QStringLiteral("EVENTNAME")));
+    EXPECT_FALSE(read->ContainsField(QStringLiteral("EVENTDATE")));
+}
+
+// The seat numbers an upload of this program's numbers may delete on the server: those of the
+// seats of the rooms it holds that the server has, of seats such a room had when its numbers
+// were last sent, and of rooms the planner removed; never those of a room it does not hold
+// (another planner's room not read yet) or that the server does not have.
+TEST(EventDataKept, SeatNumbersOfRoomsThisProgramDoesNotHoldAreNotItsToDelete) {
+    TQV_Event event;
+    const auto addRoom = [&event](const QString& name, bool stored) {
+        auto plan = std::make_unique<TQV_Group>(QUuid::createUuid(), nullptr, TGPRect{0, 0, 600, 600});
+        for (int x : {0, 100}) TQV_Seat::CreateSeat(plan.get(), {x, 0, 60, 60}, soTopOfTable, slpTop, false);
+        TQV_Group* added = event.RoomList()->AddRoomWithPlan(std::move(plan), name);
+        TRoom* room = event.RoomList()->GetRoomByGuid(added->EGUID());
+        if (stored) room->SetAuditDataJson({{QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")}});
+        room->SetSeatNumbersSent(room->SeatNumbersText());
+        return room;
+    };
+    const auto seats = [](const TRoom* room) {
+        TQV_SeatList list;
+        room->group()->GetSeats(list);
+        return list;
+    };
+    const auto entity = [](const QUuid& seat) { return QJsonObject{{QStringLiteral("FK_seat_ID"), GUIDToText36(seat)}}; };
+    TRoom* hall = addRoom(QStringLiteral("Hall"), true);
+    TRoom* terrace = addRoom(QStringLiteral("Terrace"), true);
+    TRoom* draft = addRoom(QStringLiteral("Draft"), false);
+    const QUuid terraceSeat = seats(terrace).first()->EGUID();
+    // A seat Hall had when its numbers were sent, and no longer has.
+    const QUuid goneSeat = seats(hall).last()->EGUID();
+    delete seats(hall).last();
+    event.RoomList()->RemoveRoom(terrace);
+    TSeatInfoList infos(&event);
+    EXPECT_EQ(infos.Count(), 1);
+    EXPECT_TRUE(infos.StandsFor(entity(seats(hall).first()->EGUID())));
+    EXPECT_TRUE(infos.StandsFor(entity(goneSeat)));
+    EXPECT_TRUE(infos.StandsFor(entity(terraceSeat))) << "a removed room's seats keep their numbers";
+    EXPECT_FALSE(infos.StandsFor(entity(seats(draft).first()->EGUID())));
+    EXPECT_FALSE(infos.StandsFor(entity(QUuid::createUuid()))) << "another planner's room's seats lose their numbers";
 }
 
 TEST(EventDataKept, CostSumsOfAThousandAndMoreAddUpInTheTotal) {

@@ -34,7 +34,9 @@ protected:
     TModifTracking tracking{event};
 };
 
-TEST_F(ModifTracking, OtherSessionsFlagOnceOwnSessionNever) {
+// Another session's change flags its kind once; so does this session's own newer write (the
+// tracker names only the last writer: another session's write may lie behind it).
+TEST_F(ModifTracking, EveryNewerChangeFlagsOnceWhoeverMadeIt) {
     server.Seed(QStringLiteral("Modiftrackers"),
                 {Row(1, QStringLiteral("Guest"), At(5000), QStringLiteral("other")),
                  Row(2, QStringLiteral("Seating"), At(9000), module.SessionID()),
@@ -51,7 +53,7 @@ TEST_F(ModifTracking, OtherSessionsFlagOnceOwnSessionNever) {
     EXPECT_TRUE(tracking.PollUpdates(&module));
     EXPECT_TRUE(tracking.IsModified(QStringLiteral("Guest")));
     EXPECT_TRUE(tracking.IsModified(QStringLiteral("Role")));
-    EXPECT_FALSE(tracking.IsModified(QStringLiteral("Seating")));
+    EXPECT_TRUE(tracking.IsModified(QStringLiteral("Seating")));
     EXPECT_EQ(tracking.ModifTime(QStringLiteral("Seating")), 9000);
     for (const char* skipped : {"Spaceship", "Ticket", "Image", "Report"}) {
         EXPECT_FALSE(tracking.IsModified(QLatin1String(skipped))) << skipped;
@@ -62,17 +64,20 @@ TEST_F(ModifTracking, OtherSessionsFlagOnceOwnSessionNever) {
     EXPECT_FALSE(tracking.PollUpdates(&module));
     EXPECT_FALSE(tracking.IsModified(QStringLiteral("Guest")));
     EXPECT_FALSE(tracking.IsModified(QStringLiteral("Role")));
+    EXPECT_FALSE(tracking.IsModified(QStringLiteral("Seating")));
 
     // A time set back on the server clears the flag and keeps the later time; the own session's
-    // newer change never flags.
+    // newer change flags its kind once.
     server.Seed(QStringLiteral("Modiftrackers"), {Row(1, QStringLiteral("Guest"), At(3000), QStringLiteral("other")),
                                                  Row(2, QStringLiteral("Seating"), At(99000), module.SessionID())});
     tracking.SetModified(QStringLiteral("Guest"), true);
-    EXPECT_FALSE(tracking.PollUpdates(&module));
+    EXPECT_TRUE(tracking.PollUpdates(&module));
     EXPECT_FALSE(tracking.IsModified(QStringLiteral("Guest")));
     EXPECT_EQ(tracking.ModifTime(QStringLiteral("Guest")), 5000);
-    EXPECT_FALSE(tracking.IsModified(QStringLiteral("Seating")));
+    EXPECT_TRUE(tracking.IsModified(QStringLiteral("Seating")));
     EXPECT_EQ(tracking.ModifTime(QStringLiteral("Seating")), 99000);
+    EXPECT_FALSE(tracking.PollUpdates(&module));
+    EXPECT_FALSE(tracking.IsModified(QStringLiteral("Seating")));
 }
 
 TEST_F(ModifTracking, TwoChangesBetweenPollsFlagOnce) {
@@ -102,8 +107,11 @@ TEST_F(ModifTracking, TwoChangesBetweenPollsFlagOnce) {
 // apart from the poll names what may have changed since without touching the flags.
 TEST_F(ModifTracking, KeptAndForcedFlagsComeBackAndAReadApartChangesNothing) {
     const QString own = module.SessionID();
-    server.Seed(QStringLiteral("Modiftrackers"), {Row(1, QStringLiteral("Guest"), At(5000), QStringLiteral("other")),
-                                                 Row(2, QStringLiteral("Seating"), At(6000), own)});
+    // This session's own write is read again once, then the kind rests.
+    server.Seed(QStringLiteral("Modiftrackers"), {Row(2, QStringLiteral("Seating"), At(6000), own)});
+    ASSERT_TRUE(tracking.PollUpdates(&module));
+    ASSERT_FALSE(tracking.PollUpdates(&module));
+    server.Seed(QStringLiteral("Modiftrackers"), {Row(1, QStringLiteral("Guest"), At(5000), QStringLiteral("other"))});
     ASSERT_TRUE(tracking.PollUpdates(&module));
     const auto readApart = [this] { return tracking.KindsChangedSince(module.PerformRESTRequestJSon(tracking.TrackersResource())); };
     EXPECT_EQ(readApart(), QSet<QString>{QStringLiteral("Guest")});

@@ -35,16 +35,12 @@ namespace {
 
 using test::TPlannerSession;
 
-TEST(NamesInMenus, ARoleWithAnAmpersandIsThatEntryOfTheSeatRoleMenu) {
-    const QString roleName = QStringLiteral("Brautpaar & Trauzeugen");
-    const QString roomName = QStringLiteral("Wein & Tanz");
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("hochzeit.qve"));
-    // The program first: a table is made to the size its settings give a seat.
-    TPlannerSession s;
+// File > Open Event... of an event with one room of that name: a table with one free seat to
+// reserve. The program runs first: the table is made to the size its settings give a seat.
+void OpenOneTableEvent(TPlannerSession& s, const QString& file, const QString& roomName) {
     {
         test::TSeatedRoom seated(1, 1);
-        seated.Event.GuestList()->GetGuest(0)->Unseat(); // a free seat to reserve
+        seated.Event.GuestList()->GetGuest(0)->Unseat();
         seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), roomName);
         QString error;
         ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
@@ -52,6 +48,15 @@ TEST(NamesInMenus, ARoleWithAnAmpersandIsThatEntryOfTheSeatRoleMenu) {
     SetDataServices(&s.Form());
     s.OnFileDialog(file);
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+}
+
+TEST(NamesInMenus, ARoleWithAnAmpersandIsThatEntryOfTheSeatRoleMenu) {
+    const QString roleName = QStringLiteral("Brautpaar & Trauzeugen");
+    const QString roomName = QStringLiteral("Wein & Tanz");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hochzeit.qve"));
+    TPlannerSession s;
+    ASSERT_NO_FATAL_FAILURE(OpenOneTableEvent(s, file, roomName));
 
     // The role, made in the Role Manager.
     const TQV_Role* role = test::NewRoleInRoleManager(s, roleName);
@@ -99,6 +104,36 @@ TEST(NamesInMenus, ARoleWithAnAmpersandIsThatEntryOfTheSeatRoleMenu) {
     EXPECT_TRUE(s.ContextMenu(view, at, {QStringLiteral("Seat Role"), QStringLiteral("Brautpaar && Trauzeugen")}));
     EXPECT_EQ(seat->GetSeatRole(), role->RoleId());
 
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// A group made while the seat's Seat Role submenu was already built (Guests > New Group...):
+// the submenu offers the group's members at once, and the entry reserves the seat for them.
+TEST(NamesInMenus, ANewGroupsMembersAreInTheSeatRoleMenuAtOnce) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gala.qve"));
+    TPlannerSession s;
+    ASSERT_NO_FATAL_FAILURE(OpenOneTableEvent(s, file, QStringLiteral("Hall")));
+    ASSERT_FALSE(s.Form().RoomPanes()->TableViews().isEmpty());
+    TTableView* pane = s.Form().RoomPanes()->TableViews().first();
+    s.Form().PageControl()->setCurrentWidget(pane);
+    TQV_ViewControl* view = pane->View();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QPoint at;
+    TQV_Seat* seat = test::FreeSeatInSight(view, at);
+    ASSERT_NE(seat, nullptr) << "the view shows no free seat";
+    ASSERT_TRUE(s.ContextMenu(view, at, {QStringLiteral("Seat Role"), QStringLiteral("No Role")}));
+
+    s.OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        TPlannerSession::Type(TPlannerSession::FieldByLabel(d, QStringLiteral("Name of the group")), QStringLiteral("Colleagues"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(s.Menu({"Guests", "New Group..."}));
+    EXPECT_TRUE(s.ContextMenu(view, at, {QStringLiteral("Seat Role"), QStringLiteral("Members of Group 'Colleagues'")}));
+    EXPECT_GT(seat->GetSeatRole(), 0);
+    const TQV_Role* role = s.Form().Hub()->RoleConfig()->RoleList()->FindRoleByID(seat->GetSeatRole());
+    ASSERT_NE(role, nullptr);
+    EXPECT_EQ(role->GetDisplayName(), QStringLiteral("Members of Group 'Colleagues'"));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 

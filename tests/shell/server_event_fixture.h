@@ -62,6 +62,9 @@ inline QJsonObject Kept(QJsonObject row) {
 
 class TServerEventFixture : public ::testing::Test {
 protected:
+    TServerEventFixture() = default;
+    // A server started with these arguments (see tests/tools/odata_server.py).
+    explicit TServerEventFixture(const QStringList& serverargs) : FServer(SourceDir(), serverargs) {}
     void SetUp() override {
         ASSERT_TRUE(FServer.Running());
         const QString event = GUIDToText36(FEvent);

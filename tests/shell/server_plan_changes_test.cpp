@@ -286,6 +286,20 @@ protected:
             TPlannerSession::Click(d, QStringLiteral("OKButton"));
         });
     }
+    // The writes of rooms since the request of that number, alone or in a batch.
+    QStringList RoomWrites(qsizetype since) const {
+        QStringList written;
+        const QJsonArray log = FServer.RequestLog();
+        for (qsizetype i = since; i < log.size(); ++i) {
+            QJsonArray parts = log[i][QStringLiteral("parts")].toArray();
+            parts.prepend(log[i]);
+            for (const QJsonValue& r : std::as_const(parts))
+                if (r[QStringLiteral("method")].toString() != QLatin1String("GET") &&
+                    r[QStringLiteral("path")].toString().contains(QLatin1String("EventRoomlayouts")))
+                    written << r[QStringLiteral("method")].toString() + u' ' + r[QStringLiteral("path")].toString();
+        }
+        return written;
+    }
     // The labels of the table.
     QStringList TableLabels() const {
         QStringList texts;
@@ -401,6 +415,40 @@ TEST_F(ServerPlanChanges, EverySeatingChangeOfThePlanReachesTheServerAndStaysWhe
             TPlannerSession::Picture(Page(), QStringLiteral("server_seating_turned_table_after_poll.png"));
         }
     }
+}
+
+// Add info label... on Hall's table, the dialog left open while the program runs (a batch would
+// go meanwhile), then Cancel: the plan is as before and nothing of the label reaches the server.
+TEST_F(ServerPlanChanges, AnInfoLabelCancelledInItsDialogSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenHall());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const qsizetype before = FServer.RequestLog().size();
+    S->OnDialog(QStringLiteral("TFormLabelInput"), [this](QWidget* d) {
+        auto* edit = d->findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
+        ASSERT_NE(edit, nullptr);
+        TPlannerSession::KeyClicks(edit, QStringLiteral("Wine"));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        TPlannerSession::Click(d, QStringLiteral("CancelButton"));
+    });
+    ASSERT_NO_FATAL_FAILURE(ContextMenu(OnTable(), {"Add info label..."}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(TableLabels().isEmpty());
+    EXPECT_EQ(Hall()->GetAsXML(), FOriginal);
+    EXPECT_TRUE(RoomWrites(before).isEmpty()) << RoomWrites(before).join(u'\n').toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Room Design entered and left again without a change writes nothing of the room.
+TEST_F(ServerPlanChanges, RoomDesignLeftWithoutAChangeWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenHall());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const qsizetype before = FServer.RequestLog().size();
+    ASSERT_TRUE(S->Menu({"View", "Room Design Mode"}));
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(RoomWrites(before).isEmpty()) << RoomWrites(before).join(u'\n').toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 // A change in the Seating perspective that the server refused: the poll that brings the other
