@@ -463,7 +463,8 @@ TEST_F(PlaceCardReports, ALayoutSavedInTheDesignerIsOnThePageAndInItsPdf) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Form->PageControl()->indexOf(viewer)).center());
     ASSERT_EQ(FrontViewer(), viewer);
-    EXPECT_GT(viewer->PageLines().size(), before) << "the page kept the cards of its first run";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->PageLines().size() > before; }))
+        << "the page kept the cards of its first run";
 
     // Its PDF button: two roses on every card.
     const QString pdf = FUser.filePath(QStringLiteral("garden.pdf"));

@@ -191,8 +191,9 @@ TEST_F(ReportCommands, TheSharedViewerRunsTheReportChosenAgainWhenTheEventChange
     ASSERT_TRUE(QTest::qWaitFor([items] { return items->isVisible(); }));
     const QModelIndex entry = items->model()->index(list->findText(QStringLiteral("Seats")), 0);
     QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(entry).center());
-    EXPECT_FALSE(shown().contains(QStringLiteral("Berger"))) << "the report chosen again kept the old names";
-    EXPECT_TRUE(shown().contains(QStringLiteral("Quendel")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains(QStringLiteral("Quendel")); }))
+        << "the report chosen again kept the old names";
+    EXPECT_FALSE(shown().contains(QStringLiteral("Berger")));
 }
 
 TEST_F(ReportCommands, SendPDFAttachesTheReportNamedAfterIt) {

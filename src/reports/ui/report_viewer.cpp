@@ -528,6 +528,18 @@ bool TTmfViewer::OutOfDate() const {
 }
 
 void TTmfViewer::RunIfStale() {
+    if (FRunAsked || !FReport || !isVisible() || gHeldRuns > 0 || FRunning || !OutOfDate()) return;
+    FRunAsked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FRunAsked = false;
+            RunIfStaleNow();
+        },
+        Qt::QueuedConnection);
+}
+
+void TTmfViewer::RunIfStaleNow() {
     if (!FReport || !isVisible() || gHeldRuns > 0 || FRunning || !OutOfDate()) return;
     if (IQVWindowShell* shell = WindowShell(); shell && shell->IsLoading()) return;
     // Pages of the same report made anew: the planner stays on the page read.

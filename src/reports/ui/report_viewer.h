@@ -101,7 +101,9 @@ public:
     bool OutOfDate() const;
     // Runs the report when the viewer is shown and its pages are out of date (a report read
     // with its event waits for the event to be open); the page shown stays in front where the
-    // pages still have it.
+    // pages still have it. The run starts at the next turn of the event loop: it is asked for
+    // while pages change and windows are shown, where a report run (which lets events through)
+    // must not delete or show widgets under the caller.
     void RunIfStale();
     // Before the pages go out (print, PDF, mail): runs the report first when they are out of
     // date; whether there are pages, made of what the event holds now.
@@ -171,6 +173,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // RunIfStale's run, at the turn of the event loop it was asked for.
+    void RunIfStaleNow();
     void CreateControls();
     void CreateActions();
     QAction* NewAction(const char* name, int tag, std::function<void()> handler);
@@ -191,6 +195,7 @@ private:
     // What the pages shown were made of.
     TReportSources FRunSources;
     bool FRunning = false;
+    bool FRunAsked = false;
     bool FRunAgain = false;
     // The page to show again after the next run (-1: the first).
     int FPageAfterRun = -1;
