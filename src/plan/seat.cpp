@@ -11,6 +11,7 @@
 #include "foundation/localization.h"
 #include "foundation/text_helpers.h"
 #include "plan/designer_objects.h"
+#include "plan/guest_group.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
 #include "plan/value_names.h"
@@ -34,6 +35,37 @@ TQV_Role* FindSeatRole(int roleid) {
     TRoleConfig* config = CurrentRoleConfig();
     if (config == nullptr || config->RoleList() == nullptr || !IsValidRoleID(roleid)) return nullptr;
     return config->RoleList()->FindRoleByID(roleid);
+}
+
+// A seat's role reservation in the plan text, written and read here only. A group's role
+// carries a number each program gives out, so it is written with its group's GUID
+// ("role-group"), which every program shares; "role-id" keeps the number for readers that
+// know only that. On reading, the group's role in this program wins over the written number;
+// a plan without "role-group", or one whose group is not known here, reads "role-id" as before.
+void WriteSeatRoleXML(QIODevice& file, TSeatRole seatrole) {
+    if (seatrole < 0) return;
+    WriteXMLAttribute(file, QLatin1StringView("role-id"), qint64(seatrole));
+    if (seatrole == 0) return;
+    const TQV_Role* role = FindSeatRole(seatrole);
+    if (role != nullptr && role->RoleKind() == rtGuestGroupRole && role->GuestGroup() != nullptr)
+        WriteXMLAttribute(file, QLatin1StringView("role-group"),
+                          GUIDToText36(role->GuestGroup()->EGUID()));
+}
+
+// -1 when the seat has no reservation. ERangeError for a number outside -1..2047.
+TSeatRole ReadSeatRoleXML(const QXmlStreamAttributes& xmlattribs, bool deferredcheck) {
+    const QString groupguid = XmlAttribute(xmlattribs, QLatin1StringView("role-group"));
+    if (!groupguid.isEmpty()) {
+        const QUuid guid(groupguid);
+        TRoleConfig* config = CurrentRoleConfig();
+        if (!guid.isNull() && config != nullptr && config->RoleList() != nullptr)
+            if (const TQV_Role* role = config->RoleList()->FindGroupRole(guid))
+                return ToSeatRole(role->RoleId());
+    }
+    if (!HasXmlAttribute(xmlattribs, QLatin1StringView("role-id"))) return -1;
+    const TSeatRole role = ToSeatRole(ReadXmlInt(xmlattribs, "role-id", -1));
+    if (role > 0 && !deferredcheck && FindSeatRole(role) == nullptr) return 0;
+    return role;
 }
 
 TQV_User* LoggedInUser() {
@@ -90,12 +122,7 @@ TQV_Seat* TQV_Seat::CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
     };
     // The role is checked before the seat exists: a refused element leaves no half-read seat
     // behind in the parent.
-    TSeatRole role = -1;
-    if (has("role-id")) {
-        const qint32 v = ReadXmlInt(xmlattribs, "role-id", -1);
-        role = ToSeatRole(v); // ERangeError outside -1..2047
-        if (role > 0 && !tDeferredSeatRoleCheck && FindSeatRole(role) == nullptr) role = 0;
-    }
+    const TSeatRole role = ReadSeatRoleXML(xmlattribs, tDeferredSeatRoleCheck);
     const TGPRect rect = ReadXMLRect(xmlattribs);
 
     auto* seat = new TQV_Seat(guid, aParent);
@@ -241,7 +268,7 @@ void TQV_Seat::WriteXMLAttributes(QIODevice& file) const {
     if (FRotationAngle != 0) WriteXMLAttribute(file, QLatin1StringView("angle"), GetAngle());
     WriteXMLAttribute(file, QLatin1StringView("orientation"), qint64(FSeatOrient));
     WriteXMLAttribute(file, QLatin1StringView("labelpos"), qint64(FLabelPos));
-    if (FSeatRole >= 0) WriteXMLAttribute(file, QLatin1StringView("role-id"), qint64(FSeatRole));
+    WriteSeatRoleXML(file, FSeatRole);
     if (FSeatAuth != sa_UserDefault)
         WriteXMLAttribute(file, QLatin1StringView("seat-auth"), qint64(FSeatAuth));
     if (FCircSeat) WriteXMLAttribute(file, QLatin1StringView("round-seat"), qint64(1));

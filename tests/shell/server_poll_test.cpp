@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,70 @@ TEST_F(ServerPoll, TwoRolesMadeAtOnceStayTwo) {
         stored.insert(v[QStringLiteral("Role_ID")].toInt(), v[QStringLiteral("Rolename")].toString());
     EXPECT_EQ(stored.value(next), QStringLiteral("Band"));
     EXPECT_EQ(stored.value(choirid), QStringLiteral("Choir"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A seat reserved for a group's members names the group, not the number each program gives
+// its group role. The other planner made Neighbours before Colleagues, this planner Colleagues
+// before Neighbours, so the two programs number the groups' roles the other way round. A seat
+// this planner reserves for Neighbours through its Seat Role submenu reaches the server naming
+// Neighbours; a seat the other planner's program reserved for its Colleagues (its number is
+// Neighbours' here) comes with the poll reserved for Colleagues.
+TEST_F(ServerPoll, AGroupsSeatMeansThatGroupInBothPrograms) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    ASSERT_NO_FATAL_FAILURE(Polls(1));
+    TQV_RoleList* roles = S->Form().Hub()->RoleConfig()->RoleList();
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        TPlannerSession::Type(TPlannerSession::FieldByLabel(d, QStringLiteral("Name of the group")), QStringLiteral("Colleagues"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Guests", "New Group..."}));
+    TQV_GuestGroup* colleagues = Event()->GroupList()->FindGroupByName(QStringLiteral("Colleagues"));
+    ASSERT_TRUE(colleagues && colleagues->GroupRole());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QUuid neighbours = QUuid::createUuid();
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guestgroups"),
+                                      {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                       {QStringLiteral("Guestgroup_ID"), GUIDToText36(neighbours)},
+                                       {QStringLiteral("GROUPNAME"), QStringLiteral("Neighbours")}}),
+              201);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return roles->FindGroupRole(neighbours) != nullptr; },
+                                      "the other planner's group does not come with its members' role"));
+    const int colleaguesHere = colleagues->GroupRole()->RoleId();
+    const int neighboursHere = roles->FindGroupRole(neighbours)->RoleId();
+    ASSERT_NE(colleaguesHere, neighboursHere);
+
+    // This planner reserves Hall's free seat for Neighbours.
+    ASSERT_NO_FATAL_FAILURE(SeatMenu(h.page->View(), h.free, {"Seat Role", "Members of Group 'Neighbours'"}));
+    ASSERT_EQ(h.free->GetSeatRole(), neighboursHere);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const auto hallPlan = [this] {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (QUuid(v[QStringLiteral("FK_roomlayout_ID")].toString()) == FHall) return v[QStringLiteral("Layout_data")].toString();
+        return QString();
+    };
+    const auto seatElement = [](const QString& plan, const QString& seat) {
+        const QRegularExpression element(QStringLiteral("<seat [^>]*%1[^>]*>").arg(seat), QRegularExpression::CaseInsensitiveOption);
+        return element.match(plan).captured(0);
+    };
+    const QString sent = seatElement(hallPlan(), FHallSeats[3]);
+    ASSERT_FALSE(sent.isEmpty()) << hallPlan().toStdString();
+    EXPECT_TRUE(sent.contains(GUIDToText36(neighbours), Qt::CaseInsensitive)) << "the seat does not name Neighbours: " << sent.toStdString();
+
+    // The other planner's program, where Colleagues' role has the number Neighbours' has here,
+    // reserves Cora's seat for Colleagues, naming the group.
+    QString plan = hallPlan();
+    const QString cora = seatElement(plan, FHallSeats[2]);
+    ASSERT_FALSE(cora.isEmpty());
+    ASSERT_FALSE(cora.contains(QLatin1String("role-")));
+    QString reserved = cora;
+    reserved.insert(reserved.size() - 1, QStringLiteral(" role-id=\"%1\" role-group=\"%2\"").arg(neighboursHere).arg(GUIDToText36(colleagues->EGUID())));
+    plan.replace(cora, reserved);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall), {{QStringLiteral("Layout_data"), plan}}), 204);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return HallSeat(2)->GetSeatRole() > 0; }, "the other planner's reservation does not come"));
+    EXPECT_EQ(HallSeat(2)->GetSeatRole(), colleaguesHere) << "Cora's seat is not reserved for Colleagues";
+    EXPECT_EQ(HallSeat(3)->GetSeatRole(), neighboursHere);
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
