@@ -156,7 +156,14 @@ TQV_GuestGroup* TGuestGroupList::GetGroupByGuid(const QUuid& guid) const {
 }
 
 TQV_GuestGroup* TGuestGroupList::GetGroupByGroupID(const QString& groupid) const {
-    return groupidmap.Get(groupid, nullptr);
+    // A group's id can change under the index: the server's copy of a group another program
+    // moved to a free id is written straight into the group's data. The index is trusted only
+    // while the group still has that id; otherwise the groups themselves are asked.
+    if (TQV_GuestGroup* group = groupidmap.Get(groupid, nullptr); group != nullptr && group->EGroupID() == groupid)
+        return group;
+    for (TQV_GuestGroup* group : grouplist)
+        if (group->EGroupID() == groupid) return group;
+    return nullptr;
 }
 
 TQV_GuestGroup* TGuestGroupList::FindGroupByName(const QString& name) const {

@@ -118,6 +118,23 @@ TEST(GuestGroups, StateIndexCombinesTheMembers) {
     EXPECT_EQ(group->GetStateIndex(), 80); // some answered: 16 + 64
 }
 
+// The server's copy of a group writes its id into the group's data (another program moved the
+// group to a free id): the group is found under its new id, and a guest given that id joins it.
+TEST(GuestGroups, AGroupWhoseIdTheServerChangedIsFoundUnderItsNewId) {
+    GroupScope s;
+    TQV_Guest* g = s.AddGuest(QStringLiteral("g"));
+    TQV_GuestGroup* a = s.Groups()->AddGuestToGroup(QStringLiteral("group3"), g);
+    ASSERT_NE(a, nullptr);
+    const qint32 groups = s.Groups()->Count();
+    a->SetEGroupID(QStringLiteral("group4"));
+    EXPECT_EQ(s.Groups()->GetGroupByGroupID(QStringLiteral("group4")), a);
+    EXPECT_EQ(s.Groups()->GetGroupByGroupID(QStringLiteral("group3")), nullptr);
+    TQV_Guest* h = s.AddGuest(QStringLiteral("h"));
+    h->SetGroupByGroupID(QStringLiteral("group4"));
+    EXPECT_EQ(h->Group(), a);
+    EXPECT_EQ(s.Groups()->Count(), groups);
+}
+
 TEST(GuestGroups, MovesBetweenGroupsById) {
     GroupScope s;
     TQV_Guest* g = s.AddGuest(QStringLiteral("g"));
