@@ -719,7 +719,9 @@ TEST_F(CellTyping, NumbersDatesAndTicksAreStoredAsMeant) {
 
         // The date of 12 March 1980 as the program writes it ("12.03.1980" in German).
         const QString written = DateToShortText(TDateTime::FromDateTime(QDate(1980, 3, 12)));
-        if (QByteArray(code) == "DE") EXPECT_EQ(written, QStringLiteral("12.03.1980"));
+        if (QByteArray(code) == "DE") {
+            EXPECT_EQ(written, QStringLiteral("12.03.1980"));
+        }
         ClickCell("BTHDAT", "Neumann");
         Type(written);
         Key(Qt::Key_Return);

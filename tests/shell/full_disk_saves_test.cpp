@@ -97,7 +97,9 @@ TEST_F(FullDiskSaves, SaveAsIntoANewEventDatabaseLeavesNoFileWhenItFails) {
         EXPECT_EQ(Files(), QStringList{QStringLiteral("probe.qvex")});
         EXPECT_TRUE(S->Form().Hub()->EModified());
         EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), probe);
-        if (limit == 1) EXPECT_TRUE(shot.save(test::ArtifactDir() + QStringLiteral("/save_as_database_full_disk.png")));
+        if (limit == 1) {
+            EXPECT_TRUE(shot.save(test::ArtifactDir() + QStringLiteral("/save_as_database_full_disk.png")));
+        }
     }
 
     S->OnFileDialog(gala);

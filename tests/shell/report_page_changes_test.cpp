@@ -273,8 +273,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
         for (const QString& name : names)
             for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i)
-                if (NameOf(Event()->GuestList()->GetGuest(i)) == name)
+                if (NameOf(Event()->GuestList()->GetGuest(i)) == name) {
                     EXPECT_NE(Event()->GuestList()->GetGuest(i)->GetSeat(), nullptr) << name.toStdString() << " has no seat";
+                }
     }
 
     // The pages of the report in front sent out that way; the text of what went out.

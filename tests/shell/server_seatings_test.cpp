@@ -304,8 +304,9 @@ TEST_P(ServerSeatingsOnAStaleView, KeepTheOtherPlannersNewerSeatingAndSaySo) {
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     EXPECT_EQ(SeatingsOnServer().value(FHallSeats[0]), GUIDToText36(h.dora)) << "Dora's seating was deleted";
     EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Seat 1 at Table 1 was taken by another user"))) << StatusText().toStdString();
-    if (action != QLatin1String("drop Cora on her seat"))
+    if (action != QLatin1String("drop Cora on her seat")) {
         EXPECT_EQ(StatusText(), QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+    }
     ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return annas->GetGuest() == Event()->GetGuest(h.dora); }, "Dora's seating does not come"));
     EXPECT_EQ(SeatingsOnServer().value(FHallSeats[0]), GUIDToText36(h.dora));
     EXPECT_FALSE(S->Form().LogConsole() && S->Form().LogConsole()->isVisible()) << "the log window opened";
