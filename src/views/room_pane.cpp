@@ -46,6 +46,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -767,9 +768,16 @@ bool TTableView::ShowDataSetDialog(const QString& formid, TGenericDataSet& data)
 
 void TTableView::MarkModified() {
     FQVView->MarkModified();
-    // A seat blocked or hidden counts no more: the seat count beside the plan follows at once.
+    // A seat blocked or hidden counts no more: the seat count beside the plan follows at the
+    // next turn of the event loop, once the change is complete (a table built into the room
+    // seat by seat reports each seat before the table lists it).
     FObjTreeChanged = true;
-    UpdateStatusBar();
+    if (FStatusBarDue) return;
+    FStatusBarDue = true;
+    QTimer::singleShot(0, this, [this] {
+        FStatusBarDue = false;
+        UpdateStatusBar();
+    });
 }
 
 void TTableView::RepaintRoom() {

@@ -258,6 +258,8 @@ private:
     int FSnapSetting = -1;
     qint32 FSeatCount = 0;
     bool FObjTreeChanged = true;
+    // A status bar update is waiting for the next turn of the event loop.
+    bool FStatusBarDue = false;
     TEdgeScroller* FEdgeScroller = nullptr;
     bool FTrackingHorzHelpLine = false;
     bool FTrackingVertHelpLine = false;

@@ -47,10 +47,14 @@ protected:
     TQVMainForm& Form() const { return S->Form(); }
     TQV_Event* Event() const { return Form().Hub()->EventData(); }
     // The room view of the page in front.
-    TQV_ViewControl* RoomView() const {
+    TTableView* RoomPane() const {
         for (TTableView* pane : Form().RoomPanes()->TableViews())
-            if (pane->isVisible()) return pane->View();
+            if (pane->isVisible()) return pane;
         return nullptr;
+    }
+    TQV_ViewControl* RoomView() const {
+        TTableView* pane = RoomPane();
+        return pane ? pane->View() : nullptr;
     }
     // Where an object of the room shows in the room view (its middle).
     static QPoint OnScreen(const TQV_ViewControl* view, const TQV_Object* obj) {
@@ -210,6 +214,8 @@ TEST_F(PlacedTables, TheSeatListListsEverySeatOfATableHoweverItCameIn) {
         qint32 seats = 0, occupied = 0;
         room->CalcSeatCount(seats, occupied);
         EXPECT_EQ(SeatList()->SeatCount(), seats);
+        // The seat count beside the plan counts the new table's seats too.
+        EXPECT_EQ(RoomPane()->StatusPanelText(1), QString::number(seats));
     }
     // The Seats page as the planner brings it forward with its tab, for the review picture.
     QTabWidget* pages = Form().PageControl();
