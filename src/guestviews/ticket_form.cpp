@@ -103,6 +103,18 @@ void LogTicketLine(const QString& key, const QString& defaultText, const QVarian
                    FormatText(LocalizeText(QStringLiteral("LOG_MESSAGES"), key, defaultText), args));
 }
 
+namespace {
+
+// The end of a ticket job, in the event's ticket log and in the status line, so that the status
+// line never goes on telling what an earlier job did.
+void SayTicketJobEnd(const QString& key, const QString& defaultText, const QVariantList& args) {
+    const QString line = FormatText(LocalizeText(QStringLiteral("LOG_MESSAGES"), key, defaultText), args);
+    AppendEventLog(QStringLiteral("TICKETING"), line);
+    if (IQVWindowShell* shell = WindowShell()) shell->ShowStatusText(line);
+}
+
+} // namespace
+
 // ---- Creation ------------------------------------------------------------------------------
 
 TQVTicketForm::TQVTicketForm(QWidget* parent) : TDockableForm(TDockKind::Other, QString(), parent) {
@@ -577,8 +589,8 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
                                   QStringLiteral("Ticket Print Job finished. %d tickets have been printed."), {result.Done});
                 } else {
                     if (!cancelled) TakeBackNumbers(unnumbered, lastNumber);
-                    LogTicketLine(QStringLiteral("TICKET_PRINTING_CANCELLED"),
-                                  QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {0});
+                    SayTicketJobEnd(QStringLiteral("TICKET_PRINTING_CANCELLED"),
+                                    QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {0});
                 }
             }
         } else {
@@ -597,8 +609,8 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
                 bool cancelled = false;
                 if (!PrintTickets(guest->EKey(), silent, cancelled)) {
                     if (!cancelled) TakeBackNumbers(unnumbered, lastNumber);
-                    LogTicketLine(QStringLiteral("TICKET_PRINTING_CANCELLED"),
-                                  QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {result.Done});
+                    SayTicketJobEnd(QStringLiteral("TICKET_PRINTING_CANCELLED"),
+                                    QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {result.Done});
                     stopped = true;
                     break;
                 }
@@ -639,8 +651,8 @@ TTicketJobResult TQVTicketForm::PRINTMARK_TICKETSELExecute() {
             if (client) client->UpdateRESTObject(guest);
             ++result.Done;
         }
-        LogTicketLine(QStringLiteral("TICKET_MARKPRINTED_FINISH"), QStringLiteral("%d tickets have been marked as printed."),
-                      {result.Done});
+        SayTicketJobEnd(QStringLiteral("TICKET_MARKPRINTED_FINISH"), QStringLiteral("%d tickets have been marked as printed."),
+                        {result.Done});
     }
     // Marked tickets are no longer selected: their ticks go with the selection, as after a print.
     tree->UncheckAllPrinted();
@@ -757,11 +769,11 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
             progress.setValue(total);
             progress.hide();
             if (stopped)
-                LogTicketLine(QStringLiteral("TICKET_MAILING_STOPPED"),
-                              QStringLiteral("Ticket Mailing Job stopped. %d tickets have been mailed."), {result.Done});
+                SayTicketJobEnd(QStringLiteral("TICKET_MAILING_STOPPED"),
+                                QStringLiteral("Ticket Mailing Job stopped. %d tickets have been mailed."), {result.Done});
             else
-                LogTicketLine(QStringLiteral("TICKET_MAILING_FINISH"),
-                              QStringLiteral("Ticket Mailing Job finished. %d tickets have been mailed."), {result.Done});
+                SayTicketJobEnd(QStringLiteral("TICKET_MAILING_FINISH"),
+                                QStringLiteral("Ticket Mailing Job finished. %d tickets have been mailed."), {result.Done});
             if (!failures.isEmpty()) ShowMailingSummary(result.Done, total, failures);
         }
     }

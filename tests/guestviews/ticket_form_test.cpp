@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -45,6 +46,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -909,6 +911,12 @@ protected:
         dialog->grab().save(test::ArtifactDir() + u'/' + name);
     }
 
+    // What the main window's status line says.
+    QString StatusLine() const {
+        auto* line = Form->statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+        return line ? line->text() : QStringLiteral("(no status line)");
+    }
+
     TQV_Guest* Dora = nullptr;
     QTimer Watch;
     QStringList ProgressTexts;
@@ -998,6 +1006,7 @@ TEST_F(TicketMailingByMenu, StopEndsTheMailUnderWay) {
     EXPECT_EQ(Prompts.Asked.size(), 1); // the confirmation; no summary of failures
     EXPECT_EQ(Log().value(Log().size() - 1), QStringLiteral("Ticket Mailing Job stopped. 0 tickets have been mailed."));
     EXPECT_EQ(Log().size(), 2) << Log().join(u'\n').toStdString();
+    EXPECT_EQ(StatusLine(), QStringLiteral("Ticket Mailing Job stopped. 0 tickets have been mailed."));
 }
 
 // Three tickets through a STARTTLS server with the test CA: three messages, each with the
@@ -1007,9 +1016,12 @@ TEST_F(TicketMailingByMenu, ThreeTicketsArriveWithTheirCodes) {
     ASSERT_TRUE(server.Running());
     Configure(server.Port());
     CheckForMailing({Anna, Carl, Dora});
+    // The status line of an earlier job goes: it tells what the mail job did.
+    Form->WindowServices()->ShowStatusText(QStringLiteral("The tickets were printed into the file /tmp/Tickets.pdf."));
     MailByMenu();
 
     EXPECT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(StatusLine(), QStringLiteral("Ticket Mailing Job finished. 3 tickets have been mailed."));
     const QJsonArray mails = server.Events(QStringLiteral("mail"));
     ASSERT_EQ(mails.size(), 3);
     const QList<TQV_Guest*> guests{Anna, Carl, Dora};
