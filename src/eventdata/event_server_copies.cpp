@@ -94,8 +94,8 @@ void TQV_Event::WriteServerCopiesXML(QIODevice& file) const {
 QList<std::pair<QString, QJsonObject>> TQV_Event::HeldWithoutMembers() const {
     QList<std::pair<QString, QJsonObject>> out;
     // Of this event only.
+    const QString event = RESTURIKey(GUIDToODataLiteral(GetEGUID()));
     if (const TQVRESTModule* module = TQVRESTModule::Instance()) {
-        const QString event = RESTURIKey(GUIDToODataLiteral(GetEGUID()));
         for (const auto& [uri, stamps] : module->HeldWithoutMembers(RESTLists()))
             if (RESTURIKey(uri).contains(event)) out.append({uri, stamps});
         return out;
@@ -104,7 +104,7 @@ QList<std::pair<QString, QJsonObject>> TQV_Event::HeldWithoutMembers() const {
     VisitServerObjects(*this, static_cast<const IQV_RESTObject*>(this),
                        [&members](const IQV_RESTObject* obj) { members.insert(RESTURIKey(obj->GetRESTURI())); });
     for (auto it = FHeldWithoutServer.cbegin(); it != FHeldWithoutServer.cend(); ++it)
-        if (!members.contains(it.key())) out.append({it.key(), it.value()});
+        if (!members.contains(it.key()) && it.key().contains(event)) out.append({it.key(), it.value()});
     return out;
 }
 
