@@ -524,9 +524,12 @@ void TQV_Event::SyncToREST() {
     if (!client->IsOnline()) client->SetOnline(true);
     // The server that answers it has no such event gets it created; otherwise it is written
     // only where it differs.
-    client->UploadRESTObject(this);
+    const int status = client->UploadRESTObject(this);
+    // An event the server did not have (never, or no more) gets every object; else what the
+    // server no longer has of what this copy holds unchanged was deleted by another user.
+    const bool all = FGoneFromServer || status == 201;
     for (IQV_RESTObjectList* list : RESTLists())
-        client->SyncList(list, IQVRESTClient::smLocalWins);
+        client->SyncList(list, all ? IQVRESTClient::smUploadAll : IQVRESTClient::smLocalWins);
     if (FGoneFromServer && client->ObjectStatus(this) == 200) FGoneFromServer = false;
 }
 

@@ -145,6 +145,13 @@ public:
     // server's objects the copy held and no longer holds).
     QHash<QString, QJsonObject> FKeptServerCopies;
     void TakeKeptServerCopies();
+    // In a program run with no server set, no server module keeps that record: the event keeps
+    // the stamps of what the copy held (by the lower-case address), so that its next save still
+    // names the objects deleted since, and the upload from a run with the server deletes them.
+    QHash<QString, QJsonObject> FHeldWithoutServer;
+    // The stamps-only entries of "server-copies" for the objects the record holds and the
+    // event's lists do not (deleted here since).
+    QList<std::pair<QString, QJsonObject>> HeldWithoutMembers() const;
 
     // Of the given objects, those another user deleted on the server since this program last
     // took that user's changes (the poll waits while a drag runs or a dialog is open): one read

@@ -6,10 +6,12 @@
 
 #include "foundation/errors.h"
 #include "server/guid_text.h"
+#include "server/odata_date.h"
 #include "server/rest_module.h"
 
 #include <QIODevice>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -84,13 +86,26 @@ void TQV_Event::WriteServerCopiesXML(QIODevice& file) const {
         const QJsonObject kept = TQVRESTModule::KeptBase(obj);
         if (!kept.isEmpty()) write(obj->GetRESTURI(), kept);
     });
-    // The objects deleted here since the server had them: of this event only.
-    if (const TQVRESTModule* module = TQVRESTModule::Instance()) {
-        const QString event = RESTURIKey(GUIDToODataLiteral(GetEGUID()));
-        for (const auto& [uri, stamps] : module->HeldWithoutMembers(RESTLists()))
-            if (RESTURIKey(uri).contains(event)) write(uri, stamps);
-    }
+    // The objects deleted here since the server had them.
+    for (const auto& [uri, stamps] : HeldWithoutMembers()) write(uri, stamps);
     if (opened) WriteCopyBytes(file, "</server-copies>\n");
+}
+
+QList<std::pair<QString, QJsonObject>> TQV_Event::HeldWithoutMembers() const {
+    QList<std::pair<QString, QJsonObject>> out;
+    // Of this event only.
+    const QString event = RESTURIKey(GUIDToODataLiteral(GetEGUID()));
+    if (const TQVRESTModule* module = TQVRESTModule::Instance()) {
+        for (const auto& [uri, stamps] : module->HeldWithoutMembers(RESTLists()))
+            if (RESTURIKey(uri).contains(event)) out.append({uri, stamps});
+        return out;
+    }
+    QSet<QString> members;
+    VisitServerObjects(*this, static_cast<const IQV_RESTObject*>(this),
+                       [&members](const IQV_RESTObject* obj) { members.insert(RESTURIKey(obj->GetRESTURI())); });
+    for (auto it = FHeldWithoutServer.cbegin(); it != FHeldWithoutServer.cend(); ++it)
+        if (!members.contains(it.key()) && it.key().contains(event)) out.append({it.key(), it.value()});
+    return out;
 }
 
 void TQV_Event::TakeKeptServerCopies() {
@@ -100,7 +115,17 @@ void TQV_Event::TakeKeptServerCopies() {
     });
     // The record of what the copy held replaces whatever the module held of these lists (an
     // event opened before, the same one loaded from the server): none for a file without it.
-    if (TQVRESTModule* module = TQVRESTModule::Instance()) module->TakeKeptHeld(RESTLists(), FKeptServerCopies);
+    FHeldWithoutServer.clear();
+    if (TQVRESTModule* module = TQVRESTModule::Instance()) {
+        module->TakeKeptHeld(RESTLists(), FKeptServerCopies);
+    } else {
+        for (auto it = FKeptServerCopies.cbegin(); it != FKeptServerCopies.cend(); ++it) {
+            const QJsonValue created = it.value().value(QStringLiteral("Ts_create"));
+            if (GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) != 0)
+                FHeldWithoutServer.insert(it.key(), QJsonObject{{QStringLiteral("Ts_create"), created},
+                                                                {QStringLiteral("Ts_modif"), it.value().value(QStringLiteral("Ts_modif"))}});
+        }
+    }
     FKeptServerCopies.clear();
 }
 

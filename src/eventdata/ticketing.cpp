@@ -6,6 +6,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guid_field_text.h"
 #include "foundation/errors.h"
+#include "foundation/logger.h"
 #include "foundation/qv_assert.h"
 #include "foundation/text_helpers.h"
 #include "plan/guest.h"
@@ -15,6 +16,7 @@
 #include "server/odata_date.h"
 
 #include <QIODevice>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QXmlStreamAttributes>
@@ -219,6 +221,93 @@ void TTicketing::TakeBackTicketNumbers(qint32 last) {
     FNextTicketNumber = std::min(FNextTicketNumber, highest);
 }
 
+void TTicketing::TakeBackTicketNumbers(const QList<const TQV_Guest*>& guests, qint32 last) {
+    for (const TQV_Guest* guest : guests) {
+        TGuestTicketLink* link = GetTicket(guest);
+        if (link == nullptr || link->FTicketNumber == 0) continue;
+        link->FTicketNumber = 0;
+        SendTicket(link);
+    }
+    TakeBackTicketNumbers(last);
+}
+
+namespace {
+
+// How often a ticket moves on because another planner's program gave its number meanwhile.
+constexpr int kTicketNumberRounds = 8;
+
+qint32 ServerTicketNumber(const QJsonObject& row) {
+    return JSONMemberIgnoringCase(row, QLatin1String("Ticket_number")).toInt();
+}
+
+} // namespace
+
+void TTicketing::NumberTickets(const QList<const TQV_Guest*>& guests) {
+    QList<TGuestTicketLink*> links;
+    for (const TQV_Guest* guest : guests)
+        if (guest != nullptr && GetTicketNumber(guest) == 0)
+            if (TGuestTicketLink* link = LinkFor(guest); !links.contains(link)) links.append(link);
+    IQVRESTClient* client = TicketRESTClient();
+    for (int round = 0; round < kTicketNumberRounds && !links.isEmpty(); ++round) {
+        // Without an answer of the server the numbers are this program's alone, as on a local
+        // event; they go to the server with the print.
+        const std::optional<QList<QJsonObject>> above =
+            client != nullptr && client->IsOnline() ? ServerTicketsFrom(client, FNextTicketNumber + 1) : std::nullopt;
+        if (above)
+            for (const QJsonObject& row : *above) FNextTicketNumber = std::max(FNextTicketNumber, ServerTicketNumber(row));
+        const qint32 first = FNextTicketNumber + 1;
+        for (TGuestTicketLink* link : std::as_const(links)) {
+            link->FTicketNumber = GetNextTicketNumber();
+            if (above) SendTicket(link);
+        }
+        if (!above) return;
+        const std::optional<QList<QJsonObject>> sent = ServerTicketsFrom(client, first);
+        if (!sent) return;
+        for (const QJsonObject& row : *sent) FNextTicketNumber = std::max(FNextTicketNumber, ServerTicketNumber(row));
+        links = NumbersTakenFirst(links, *sent);
+    }
+}
+
+std::optional<QList<QJsonObject>> TTicketing::ServerTicketsFrom(IQVRESTClient* client, qint32 from) const {
+    const QJsonValue answer = client->PerformRESTRequestJSon(QStringLiteral("Tickets?$filter=FK_event_ID eq %1 and Ticket_number ge %2")
+                                                                 .arg(GUIDToODataLiteral(TicketEventID(this)))
+                                                                 .arg(from));
+    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    if (!results.isArray()) return std::nullopt;
+    QList<QJsonObject> rows;
+    for (const QJsonValue& v : results.toArray())
+        if (v.isObject()) rows.append(v.toObject());
+    return rows;
+}
+
+QList<TGuestTicketLink*> TTicketing::NumbersTakenFirst(const QList<TGuestTicketLink*>& sent, const QList<QJsonObject>& server) {
+    QList<TGuestTicketLink*> moved;
+    for (TGuestTicketLink* link : sent) {
+        // When the server took this ticket's number (a ticket it did not take is not settled here:
+        // its write was refused and said).
+        std::optional<qint64> mine;
+        for (const QJsonObject& row : server)
+            if (GetJSONGUID(row, QStringLiteral("FK_person_ID")) == link->EGuestGuid && ServerTicketNumber(row) == link->FTicketNumber)
+                mine = GetJSONDateMillis(row, QStringLiteral("Ts_modif"));
+        if (!mine) continue;
+        for (const QJsonObject& row : server) {
+            const QUuid other = GetJSONGUID(row, QStringLiteral("FK_person_ID"));
+            if (other == link->EGuestGuid || ServerTicketNumber(row) != link->FTicketNumber) continue;
+            // The ticket written first keeps the number; at the same moment, the lower key.
+            const qint64 when = GetJSONDateMillis(row, QStringLiteral("Ts_modif"));
+            if (when < *mine || (when == *mine && other < link->EGuestGuid)) {
+                TQVLogger::Log(QStringLiteral("Ticket of %1: number %2 was given to another ticket on the server meanwhile; "
+                                              "the ticket takes the next number free")
+                                   .arg(link->GetRESTDisplayName())
+                                   .arg(link->FTicketNumber));
+                moved.append(link);
+                break;
+            }
+        }
+    }
+    return moved;
+}
+
 TGuestTicketLink* TTicketing::GetTicket(const TQV_Guest* guest) const {
     return guest == nullptr ? nullptr : FGuestTicketMap.Get(guest->EGUID(), nullptr);
 }
@@ -403,6 +492,23 @@ void TTicketing::TicketMailed(const TQV_Guest* guest) {
 void TTicketing::DropLink(TGuestTicketLink* link) {
     Delete(link);
     delete link;
+}
+
+bool TTicketing::ResetTicketingData(const TQV_Guest* guest) {
+    TGuestTicketLink* link = GetTicket(guest);
+    if (link == nullptr) return true;
+    IQVRESTClient* client = TicketRESTClient();
+    IQVDataServices* services = GetDataServices();
+    if (client != nullptr && !(services != nullptr && services->IsSyncing()) &&
+        client->DeleteRESTObjectStatus(link) == IQVRESTClient::kDeleteLeft) {
+        // Another user changed the ticket meanwhile: it stays, here as the server has it.
+        client->ReadRESTObject(link);
+        NotifyTicketChange();
+        return false;
+    }
+    if (FGuestTicketMap.Get(link->EGuestGuid, nullptr) == link) FGuestTicketMap.Remove(link->EGuestGuid, nullptr);
+    delete link;
+    return true;
 }
 
 void TTicketing::RemoveGuest(const TQV_Guest* guest) {

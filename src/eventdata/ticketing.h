@@ -10,8 +10,12 @@
 #include "server/audit_data.h"
 #include "server/rest_object.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 class QIODevice;
 class QXmlStreamAttributes;
@@ -84,6 +88,16 @@ public:
     // Numbers handed out after `last` and taken back from their tickets are given again: the
     // numbering goes on after `last`, or after the highest number still in use.
     void TakeBackTicketNumbers(qint32 last);
+    // The same for the numbers a print gave the guests' tickets: they lose them, on the server
+    // too.
+    void TakeBackTicketNumbers(const QList<const TQV_Guest*>& guests, qint32 last);
+    // Gives the ticket of each guest that has no number the next one, before it is printed or
+    // mailed. On a server event the number is one no ticket on the server holds: the numbers
+    // other planners gave since this program last read the tickets are read first, and each
+    // ticket goes to the server with its number at once. Should another planner's program have
+    // given the same number meanwhile, the ticket that held it first keeps it and this one takes
+    // the next number free.
+    void NumberTickets(const QList<const TQV_Guest*>& guests);
     qint32 Count() const { return FGuestTicketMap.Count(); }
 
     TGuestTicketLink* GetTicket(const TQV_Guest* guest) const;
@@ -121,8 +135,9 @@ public:
     // grows by 1; the time is now; the event is marked modified.
     void TicketPrinted(const TQV_Guest* guest);
     void TicketMailed(const TQV_Guest* guest);
-    // Frees the guest's link.
-    void ResetTicketingData(const TQV_Guest* guest) { RemoveGuest(guest); }
+    // Frees the guest's link, on the server too. A ticket the server keeps because another user
+    // changed it meanwhile stays as the server has it (the user is told): false then.
+    bool ResetTicketingData(const TQV_Guest* guest);
     void RemoveGuest(const TQV_Guest* guest);
     // Frees every link; the numbering goes on where it was.
     void Clear();
@@ -166,6 +181,12 @@ private:
     bool Select(const TQV_Guest* guest, bool bSelect, TTicketingState mark,
                 TTicketingState done, const char* question);
     void Recorded(const TQV_Guest* guest, TTicketingState done);
+    // The server's tickets of the event numbered `from` or higher (JSON entities); nothing when
+    // the server did not answer.
+    std::optional<QList<QJsonObject>> ServerTicketsFrom(IQVRESTClient* client, qint32 from) const;
+    // Of the links just sent with their numbers, those whose number another ticket of the server
+    // (`server`, read afterwards) held first.
+    QList<TGuestTicketLink*> NumbersTakenFirst(const QList<TGuestTicketLink*>& sent, const QList<QJsonObject>& server);
 
     TQV_Event* FEvent;
     qint32 FNextTicketNumber = 0;

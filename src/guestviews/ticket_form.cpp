@@ -469,10 +469,11 @@ bool TQVTicketForm::StartJob(TTicketSelFrame* tree, const QString& promptid, con
     return true;
 }
 
-void TQVTicketForm::NumberTicket(TQV_Guest* guest) {
+void TQVTicketForm::NumberTickets(const QList<TQV_Guest*>& guests) {
     TQV_Event* event = CurrentEvent();
-    if (!event || !event->Ticketing() || event->Ticketing()->GetTicketNumber(guest) != 0) return;
-    event->Ticketing()->SetTicketNumber(guest, GetNextTicketNumber());
+    const QList<TQV_Guest*> unnumbered = Unnumbered(guests);
+    if (!event || unnumbered.isEmpty()) return;
+    event->Ticketing()->NumberTickets({unnumbered.cbegin(), unnumbered.cend()});
     event->SetModified(true);
 }
 
@@ -493,17 +494,17 @@ qint32 TQVTicketForm::LastTicketNumber() const {
 void TQVTicketForm::TakeBackNumbers(const QList<TQV_Guest*>& guests, qint32 last) {
     TQV_Event* event = CurrentEvent();
     if (!event || !event->Ticketing()) return;
+    QList<const TQV_Guest*> live;
     for (TQV_Guest* guest : guests)
-        if (IsLive(guest)) event->Ticketing()->SetTicketNumber(guest, 0);
-    event->Ticketing()->TakeBackTicketNumbers(last);
+        if (IsLive(guest)) live.append(guest);
+    event->Ticketing()->TakeBackTicketNumbers(live, last);
 }
 
 QString TQVTicketForm::NumberAndKeyList(const QList<TQV_Guest*>& guests) {
+    NumberTickets(guests);
     QStringList keys;
-    for (TQV_Guest* guest : guests) {
-        NumberTicket(guest);
+    for (TQV_Guest* guest : guests)
         if (!guest->EGUID().isNull()) keys.append(guest->EKey());
-    }
     return keys.join(u',');
 }
 
@@ -600,7 +601,7 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
                 if (!IsLive(guest)) continue;
                 const qint32 lastNumber = LastTicketNumber();
                 const QList<TQV_Guest*> unnumbered = Unnumbered({guest});
-                NumberTicket(guest);
+                NumberTickets({guest});
                 if (guest->EGUID().isNull()) {
                     LogTicketLine(QStringLiteral("TICKET_NO_KEY"), QStringLiteral("Ticket '%s' was skipped: the guest has no key."),
                                   {guest->GuestName2()});

@@ -118,7 +118,9 @@ private:
     void TakeJobGuests(const QList<TQV_Guest*>& guests);
     bool IsLive(const TQV_Guest* guest) const;
     QList<TQV_Guest*> LiveGuests(const QList<TQV_Guest*>& guests) const;
-    void NumberTicket(TQV_Guest* guest);
+    // Gives the guests' tickets that have none the next numbers, free on the server too (see
+    // TTicketing::NumberTickets).
+    void NumberTickets(const QList<TQV_Guest*>& guests);
     // The guests without a ticket number yet, and the last number handed out so far.
     QList<TQV_Guest*> Unnumbered(const QList<TQV_Guest*>& guests) const;
     qint32 LastTicketNumber() const;

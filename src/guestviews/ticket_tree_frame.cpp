@@ -211,12 +211,24 @@ void TTicketSelFrame::CreateTicketActions() {
         TQV_Event* event = CurrentEvent();
         if (!event || !event->Ticketing()) return;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // The tickets the server kept (another user changed them meanwhile), by their guests.
+        QStringList left;
+        int reset = 0;
         for (TTreeNode* node : SelectedNodes())
-            if (TQV_Guest* guest = LiveGuest(node)) guest->ResetTicketingData();
+            if (TQV_Guest* guest = LiveGuest(node)) {
+                if (guest->ResetTicketingData())
+                    ++reset;
+                else
+                    left << guest->GuestName();
+            }
         const qint32 highest = event->Ticketing()->ResetTicketNumber();
         QGuiApplication::restoreOverrideCursor();
         UncheckAllPrinted();
-        ShowInformationFmt(QStringLiteral("TICKETINGDATA_RESET"), {highest + 1});
+        if (left.isEmpty())
+            ShowInformationFmt(QStringLiteral("TICKETINGDATA_RESET"), {highest + 1});
+        else
+            ShowInformationFmt(reset > 0 ? QStringLiteral("TICKETINGDATA_RESET_PART") : QStringLiteral("TICKETINGDATA_RESET_LEFT"),
+                               {left.join(QStringLiteral(", ")), highest + 1});
     });
     QAction* groups = AddFrameAction(QStringLiteral("SHOWGROUPTREE"), [this] {
         SetViewMode(FTreeViewMode == tvmShowGroups ? tvmHideGroups : tvmShowGroups);

@@ -1276,9 +1276,9 @@ bool TQV_Guest::SelectForMailing(bool bSelect) {
     return t != nullptr && t->SelectForMailing(this, bSelect);
 }
 
-void TQV_Guest::ResetTicketingData() {
-    if (TTicketing* t = EventTicketing())
-        t->ResetTicketingData(this);
+bool TQV_Guest::ResetTicketingData() {
+    TTicketing* t = EventTicketing();
+    return t == nullptr || t->ResetTicketingData(this);
 }
 
 bool TQV_Guest::IsSelectedForPrinting() const {

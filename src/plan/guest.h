@@ -267,7 +267,8 @@ public:
     void SetTicketNumber(qint32 ticketnum);
     bool SelectForPrinting(bool bSelect);
     bool SelectForMailing(bool bSelect);
-    void ResetTicketingData();
+    // False when the server kept the ticket (another user changed it meanwhile).
+    bool ResetTicketingData();
     bool IsSelectedForPrinting() const;
     bool IsSelectedForMailing() const;
     bool IsSelectedForPrintingOtherSession() const;

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopedValueRollback>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -796,6 +797,10 @@ bool TQVRESTModule::SyncObjectListToREST(IQV_RESTObjectList* list) {
 bool TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
     switch (mode) {
     case smLocalWins: return SyncObjectList(list, lsLocalWins);
+    case smUploadAll: {
+        const QScopedValueRollback<bool> all(FUploadingAll, true);
+        return SyncObjectList(list, lsLocalWins);
+    }
     case smServerWins: return SyncObjectList(list, lsServerWins);
     case smTwoWay: return SyncObjectList(list, lsTwoWay);
     }
@@ -1019,6 +1024,9 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         }
     } else {
         const bool localcopy = UploadingLocalCopy();
+        // The objects another user deleted since this client held them unchanged.
+        QList<IQV_RESTObject*> gone;
+        const bool serverkeepsnone = entities->isEmpty() && list->KeepsObjectsWhenServerHasNone();
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
             const QString key = RESTURIKey(uri);
@@ -1038,6 +1046,8 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                     FHeld.insert(key, {uri, GetJSONDateMillis(srv, QStringLiteral("Ts_create")),
                                        GetJSONDateMillis(srv, QStringLiteral("Ts_modif"))});
                 if (UploadNeedsPut(obj, srv, localcopy)) queuePut(obj, uri, key);
+            } else if (!serverkeepsnone && DeletedByOtherSinceHeld(obj)) {
+                gone.append(obj);
             } else {
                 const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',
@@ -1048,6 +1058,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             }
             server.remove(key);
         }
+        DropDeletedByOthers(list, gone);
         const bool mirror = list->MirrorsLocalList();
         for (const QString& key : std::as_const(serverorder)) {
             auto it = server.constFind(key);

@@ -466,6 +466,16 @@ private:
     // Whether the event uploaded is a local file (a copy of a server event, or an event never
     // there): it marks no change, so every difference from the server counts.
     static bool UploadingLocalCopy();
+    // Whether an object the server no longer has was deleted there by another user: this client
+    // held it (the server confirmed it once) and holds it unchanged since the copy it and the
+    // server last agreed on. An upload creates it again only when it sends the whole event
+    // (IQVRESTClient::smUploadAll) or when this client changed it since.
+    bool DeletedByOtherSinceHeld(IQV_RESTObject* obj) const;
+    // Takes the objects another user deleted out of the list here too, as a synchronisation
+    // takes that user's deletions, and says each in the log and the status bar.
+    void DropDeletedByOthers(IQV_RESTObjectList* list, const QList<IQV_RESTObject*>& gone);
+    // The upload under way sends every object (see IQVRESTClient::smUploadAll).
+    bool FUploadingAll = false;
     // Whether the program is loading or synchronising (the model changes without the user).
     bool HostLoadingOrSyncing() const;
     // Keeps an object's change for the next sign-in: a PUT in the queue, a POST among the

@@ -229,8 +229,11 @@ public:
     }
     // Brings a list in line with the server: the local side wins, the server wins, or each
     // object by its modification time. False when the list could not be read or the server
-    // refused what was sent.
-    enum TSyncMode { smLocalWins, smServerWins, smTwoWay };
+    // refused what was sent. The local side winning sends what this client made or changed
+    // since the copy it and the server last agreed on; an object it held unchanged that the
+    // server no longer has was deleted by another user and goes here too. smUploadAll sends
+    // every object, whatever the server kept (an event the server had not, or no more).
+    enum TSyncMode { smLocalWins, smServerWins, smTwoWay, smUploadAll };
     virtual bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
         Q_UNUSED(list);
         Q_UNUSED(mode);

@@ -275,12 +275,16 @@ TEST_F(TicketTree, TheQuestionsOfTheTicketCommandsHaveTitles) {
     QDir().mkpath(dir);
     for (const char* language : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(language));
-        for (const char* key : {"SEL_UNPRINTED_TICKETS", "RESET_TICKETINGDATA", "TICKETINGDATA_RESET"}) {
+        // The notices of a reset the server kept in part or whole name the guests it kept.
+        for (const char* key : {"SEL_UNPRINTED_TICKETS", "RESET_TICKETINGDATA", "TICKETINGDATA_RESET", "TICKETINGDATA_RESET_PART",
+                                "TICKETINGDATA_RESET_LEFT"}) {
             const QString name = QLatin1String(key);
             EXPECT_NE(PromptCaption(name), name) << language;
-            const bool notice = name == QLatin1String("TICKETINGDATA_RESET");
+            const bool notice = name.startsWith(QLatin1String("TICKETINGDATA_RESET"));
+            const bool kept = name.startsWith(QLatin1String("TICKETINGDATA_RESET_"));
             std::unique_ptr<TMessageForm> box(CreateMessageDialog(
-                PromptText(name, {18}), notice ? mtInformation : mtConfirmation,
+                kept ? PromptText(name, {QStringLiteral("Ben Smith, Carl Lone"), 18}) : PromptText(name, {18}),
+                notice ? mtInformation : mtConfirmation,
                 notice ? MsgBtn(mbOK) : MsgBtn(mbYes) | MsgBtn(mbNo), notice ? mbOK : mbYes));
             box->setWindowTitle(PromptCaption(name));
             box->show();

@@ -30,6 +30,8 @@
 #include "views/room_pane.h"
 #include "views/view_control.h"
 #include "controls/dock_controls.h"
+#include "dialogs/log_console.h"
+#include "reports/report_list.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -38,6 +40,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -106,6 +109,24 @@ QStringList DeletionsSince(const test::TODataTestServer& server, qsizetype since
         for (const QJsonValue& part : log[i][QStringLiteral("parts")].toArray()) take(part);
     }
     return deleted;
+}
+
+// This program's writes (PUT, POST, DELETE) on resources that begin so since the request of
+// that number, alone or in a batch.
+QStringList WritesSince(const test::TODataTestServer& server, qsizetype since, const QString& resource) {
+    QStringList written;
+    const QJsonArray log = server.RequestLog();
+    const auto take = [&](const QJsonValue& request) {
+        const QString method = request[QStringLiteral("method")].toString();
+        const QString path = QUrl::fromPercentEncoding(request[QStringLiteral("path")].toString().toUtf8());
+        if (method != QLatin1String("GET") && path.section(u'/', -1).startsWith(resource)) written << method + u' ' + path;
+    };
+    for (qsizetype i = since; i < log.size(); ++i) {
+        if (log[i][QStringLiteral("sessid")].toString() == QLatin1String("other")) continue;
+        take(log[i]);
+        for (const QJsonValue& part : log[i][QStringLiteral("parts")].toArray()) take(part);
+    }
+    return written;
 }
 
 class ServerLocalCopy : public ::testing::Test {
@@ -231,23 +252,7 @@ protected:
         return names.value(key, key);
     }
     QStringList Deletions(qsizetype since) const { return DeletionsSince(FServer, since); }
-    // The writes (PUT, POST, DELETE) on resources that begin so since the request of that
-    // number, alone or in a batch.
-    QStringList Writes(qsizetype since, const QString& resource) const {
-        QStringList written;
-        const QJsonArray log = FServer.RequestLog();
-        const auto take = [&](const QJsonValue& request) {
-            const QString method = request[QStringLiteral("method")].toString();
-            const QString path = QUrl::fromPercentEncoding(request[QStringLiteral("path")].toString().toUtf8());
-            if (method != QLatin1String("GET") && path.section(u'/', -1).startsWith(resource)) written << method + u' ' + path;
-        };
-        for (qsizetype i = since; i < log.size(); ++i) {
-            if (log[i][QStringLiteral("sessid")].toString() == QLatin1String("other")) continue;
-            take(log[i]);
-            for (const QJsonValue& part : log[i][QStringLiteral("parts")].toArray()) take(part);
-        }
-        return written;
-    }
+    QStringList Writes(qsizetype since, const QString& resource) const { return WritesSince(FServer, since, resource); }
     QString StoredGuest(const QUuid& person, const QString& field) const {
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests")))
             if (v[QStringLiteral("Person_ID")].toString() == GUIDToText36(person)) return v[field].toString();
@@ -658,6 +663,16 @@ protected:
         ASSERT_EQ(FServer.OtherUserWrites("POST", set, row), 201) << set.toStdString();
     }
     qsizetype Stored(const QString& set) const { return FServer.Dump(set).size(); }
+    // The report "Door list" of that key as a program stores it.
+    QJsonObject DoorList(const QString& report) const {
+        return {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                {QStringLiteral("Report_ID"), report},
+                {QStringLiteral("Report_name"), QStringLiteral("Door list")},
+                {QStringLiteral("Reporttemplate"), QStringLiteral("process_report.xml")},
+                {QStringLiteral("Report_data"), QStringLiteral("<report guid=\"%1\" description=\"Door list\">\n<report-data>\n"
+                                                               "<RPT_NAME>Door list</RPT_NAME>\n<RPT_TYPE>RPT_TYPE_GUESTS</RPT_TYPE>\n"
+                                                               "</report-data>\n</report>\n").arg(report)}};
+    }
 
     QTemporaryDir FDir;
     QList<std::pair<QString, QString>> FSeats;
@@ -687,15 +702,7 @@ TEST_F(ServerCopyUploads, AReopenedCopyDeletesOnlyWhatItHeld) {
                                                                   {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[0])},
                                                                   {QStringLiteral("Ticket_number"), 7}}));
     const QString report = GUIDToText36(QUuid::createUuid());
-    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Reports"),
-                                      {{QStringLiteral("FK_event_ID"), event},
-                                       {QStringLiteral("Report_ID"), report},
-                                       {QStringLiteral("Report_name"), QStringLiteral("Door list")},
-                                       {QStringLiteral("Reporttemplate"), QStringLiteral("process_report.xml")},
-                                       {QStringLiteral("Report_data"),
-                                        QStringLiteral("<report guid=\"%1\" description=\"Door list\">\n<report-data>\n"
-                                                       "<RPT_NAME>Door list</RPT_NAME>\n<RPT_TYPE>RPT_TYPE_GUESTS</RPT_TYPE>\n"
-                                                       "</report-data>\n</report>\n").arg(report)}}));
+    ASSERT_NO_FATAL_FAILURE(OtherAdds(QStringLiteral("Reports"), DoorList(report)));
 
     ASSERT_NO_FATAL_FAILURE(OpenCopy());
     ASSERT_EQ(Event()->GuestList()->Count(), 2);
@@ -752,6 +759,131 @@ TEST_F(ServerCopyUploads, EveryUploadOfACopyKeepsWhatAnotherPlannerMade) {
         EXPECT_EQ(SeatingsOnServer().value(terrace.value(0).first), GUIDToText36(dora));
         EXPECT_EQ(Stored(QStringLiteral("Seatinfos")), 2);
     }
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The copy holds, unchanged since the program and the server last agreed on them, Cora, the
+// relation of Anna and Bert, Anna's seating, Bert's ticket and the report "Door list". Another
+// planner deletes one of each; the next program run opens the copy and uploads it: each stays
+// deleted on the server and goes from the copy's event too, and the log and the status bar say
+// so, each in its own words.
+TEST_F(ServerCopyUploads, AnUploadLeavesDeletedWhatAnotherPlannerDeleted) {
+    const QString event = GUIDToText36(FEvent);
+    const QString anna = GUIDToText36(FGuests[0]), bert = GUIDToText36(FGuests[1]);
+    const QString report = GUIDToText36(QUuid::createUuid());
+    FServer.Seed(QStringLiteral("EventRoomlayouts"), {RoomRow(FHall, QStringLiteral("Hall"), 4, &FSeats)});
+    FServer.Seed(QStringLiteral("Seatings"), {test::Kept({{QStringLiteral("FK_event_ID"), event},
+                                                          {QStringLiteral("FK_seat_ID"), FSeats.value(0).first},
+                                                          {QStringLiteral("FK_person_ID"), anna}}),
+                                              test::Kept({{QStringLiteral("FK_event_ID"), event},
+                                                          {QStringLiteral("FK_seat_ID"), FSeats.value(1).first},
+                                                          {QStringLiteral("FK_person_ID"), bert}})});
+    QJsonArray relations;
+    for (const auto& [guest, other] : {std::pair{anna, bert}, std::pair{bert, anna}})
+        relations.append(test::Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_guest_ID"), guest},
+                                     {QStringLiteral("FK_linkedguest_ID"), other}, {QStringLiteral("TYPE"), QStringLiteral("LINK0")},
+                                     {QStringLiteral("PREF"), 5}}));
+    FServer.Seed(QStringLiteral("Guestrelations"), relations);
+    FServer.Seed(QStringLiteral("Tickets"), {test::Kept({{QStringLiteral("FK_event_ID"), event},
+                                                         {QStringLiteral("FK_person_ID"), bert},
+                                                         {QStringLiteral("Ticket_number"), 7},
+                                                         {QStringLiteral("Ticket_printed"), true}})});
+    FServer.Seed(QStringLiteral("Reports"), {test::Kept(DoorList(report))});
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    S->OnFileDialog(Copy());
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+    S->Restart();
+
+    // What the other planner deletes (each row by its key on the server), what is left of it in
+    // the window after the upload, and what the program says.
+    const struct {
+        const char* what;
+        QString set;
+        std::function<bool(const QJsonObject&)> row;
+        std::function<bool()> here;
+        QStringList said;
+    } cases[] = {
+        {"a guest", QStringLiteral("Guests"),
+         [&](const QJsonObject& r) { return r[QStringLiteral("Person_ID")].toString() == GUIDToText36(FGuests[2]); },
+         [&] { return Guest(2) != nullptr; },
+         {QStringLiteral("Cora Meier was deleted by another user meanwhile; the upload did not bring it back")}},
+        {"a relation", QStringLiteral("Guestrelations"), [](const QJsonObject&) { return true; },
+         [&] { return Event()->GuestRelationList()->Count() > 0; },
+         {QStringLiteral("The relation Anna Meier \u2013 Bert Meier was deleted by another user meanwhile; the upload did not bring it back"),
+          QStringLiteral("The relation Bert Meier \u2013 Anna Meier was deleted by another user meanwhile; the upload did not bring it back")}},
+        {"a seating", QStringLiteral("Seatings"), [&](const QJsonObject& r) { return r[QStringLiteral("FK_person_ID")].toString() == anna; },
+         [&] { return Guest(0) && Guest(0)->GetSeat() != nullptr; },
+         {QStringLiteral("The seating of Anna Meier was deleted by another user meanwhile; the upload did not bring it back")}},
+        {"a ticket", QStringLiteral("Tickets"), [](const QJsonObject&) { return true; },
+         [&] { return Guest(1) && Event()->Ticketing()->GetTicketNumber(Guest(1)) != 0; },
+         {QStringLiteral("The ticket of Bert Meier was deleted by another user meanwhile; the upload did not bring it back")}},
+        {"a report", QStringLiteral("Reports"), [](const QJsonObject&) { return true; },
+         [&] { return Event()->ReportList()->GetReportByGuid(QUuid(report)) != nullptr; },
+         {QStringLiteral("Door list was deleted by another user meanwhile; the upload did not bring it back")}},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject rows = FServer.Dump(c.set);
+        int deleted = 0;
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            if (c.row(it->toObject())) {
+                ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.set + u'(' + it.key() + u')', {}), 204) << c.what;
+                ++deleted;
+            }
+        ASSERT_GT(deleted, 0) << c.what;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(OpenCopy());
+    for (const auto& c : cases) ASSERT_TRUE(c.here()) << "the copy does not hold " << c.what;
+    const QStringList logged = S->Form().LogConsole() ? S->Form().LogConsole()->Lines() : QStringList();
+    const qsizetype before = FServer.RequestLog().size();
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    const QStringList added = S->Form().LogConsole() ? S->Form().LogConsole()->Lines().mid(logged.size()) : QStringList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList created = WritesSince(FServer, before, c.set).filter(QRegularExpression(QStringLiteral("^POST ")));
+        EXPECT_TRUE(created.isEmpty()) << created.join(u'\n').toStdString();
+        EXPECT_FALSE(c.here()) << "the upload kept it in the window";
+        for (const QString& said : c.said) EXPECT_TRUE(added.contains(said)) << said.toStdString() << "\n" << added.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(Stored(QStringLiteral("Guests")), 2);
+    EXPECT_EQ(Stored(QStringLiteral("Seatings")), 1);
+    EXPECT_TRUE(DeletionsSince(FServer, before).isEmpty()) << DeletionsSince(FServer, before).join(u'\n').toStdString();
+    EXPECT_TRUE(StatusText().endsWith(QStringLiteral("was deleted by another user meanwhile; the upload did not bring it back")))
+        << StatusText().toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The copy, with Cora deleted in it while the server was set, is opened in a program run with
+// no server set, where the planner deletes Bert, and saved. A run with the server set again
+// opens it and uploads it: both go from the server, and nothing else does.
+TEST_F(ServerCopyUploads, ACopySavedWithoutAServerKeepsItsDeletions) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndSaveCopy());
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Cora"), {QStringLiteral("Delete Guest")}));
+    ASSERT_TRUE(S->Menu({"File", "Save Event"}));
+    // A program run without a server.
+    S.reset();
+    S = std::make_unique<TPlannerSession>();
+    ASSERT_NO_FATAL_FAILURE(OpenCopy());
+    ASSERT_EQ(Event()->GuestList()->Count(), 2);
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Bert"), {QStringLiteral("Delete Guest")}));
+    ASSERT_EQ(Event()->GuestList()->Count(), 1);
+    ASSERT_TRUE(S->Menu({"File", "Save Event"}));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    S.reset();
+    S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
+    S->LetPass(QStringLiteral("ServerWaitForm"));
+    ASSERT_NO_FATAL_FAILURE(OpenCopy());
+    const qsizetype before = FServer.RequestLog().size();
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    QStringList expected{GuestResource(FGuests[1]), GuestResource(FGuests[2])};
+    QStringList deleted = DeletionsSince(FServer, before);
+    deleted.sort();
+    expected.sort();
+    EXPECT_EQ(deleted, expected);
+    EXPECT_EQ(Stored(QStringLiteral("Guests")), 1);
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 

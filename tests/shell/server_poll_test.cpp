@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace qv {
 namespace {
 
@@ -43,6 +46,45 @@ protected:
         ASSERT_TRUE(S->ContextMenu(view, at, path));
     }
     TQV_Seat* HallSeat(int i) const { return Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[i])); }
+    // A ticket row of the guest as another planner's program stores it.
+    QJsonObject TicketRow(const QUuid& guest, int number) const {
+        return {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_person_ID"), GUIDToText36(guest)},
+                {QStringLiteral("Ticket_number"), number}};
+    }
+    // The rooms and Dora on the server, Anna's ticket 7 there (printed once, when asked), the
+    // event open and its ticket window (Reports > Tickets); null when any of it failed.
+    TQVTicketForm* OpenTickets(THallSeating& h, bool printed = false) {
+        QJsonObject anna = TicketRow(FGuests[0], 7);
+        if (printed) {
+            anna.insert(QStringLiteral("Ticket_printed"), true);
+            anna.insert(QStringLiteral("Ticket_printcount"), 1);
+        }
+        FServer.Seed(QStringLiteral("Tickets"), {test::Kept(anna)});
+        OpenHallForSeating(h);
+        if (HasFatalFailure() || !S->Menu({"Reports", "Tickets"})) return nullptr;
+        return S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+    }
+    // The guest ticked in the ticket window's print tree (`ticked` runs then) and Tickets >
+    // Print... with the job's questions answered; the first print of a program run goes through
+    // the print dialog into the PDF file.
+    void PrintTicket(TQVTicketForm* window, const TQV_Guest* guest, const QString& pdf, bool first,
+                     const std::function<void()>& ticked = {}) const {
+        TTicketSelFrame* tree = window->PrintTree();
+        TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(guest)));
+        if (ticked) ticked();
+        S->OnMessage(QStringLiteral("OK"));
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+        if (first)
+            S->OnDialog(QStringLiteral("QPrintDialog"), [pdf](QWidget* d) { TPlannerSession::PrintToPdf(d, pdf, QString()); });
+        ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    }
+    // The number of the guest's ticket on the server (0 without one).
+    int StoredTicketNumber(const QUuid& guest) const {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Tickets")))
+            if (v[QStringLiteral("FK_person_ID")].toString() == GUIDToText36(guest)) return v[QStringLiteral("Ticket_number")].toInt();
+        return 0;
+    }
     // The seats the server keeps a number of.
     QStringList NumberedSeats() const {
         QStringList seats;
@@ -288,44 +330,123 @@ TEST_F(ServerPoll, AnOlderEventNameNeverBringsAnOldValueBack) {
 TEST_F(ServerPoll, TicketNumbersGoOnFromTheHighestOnTheServer) {
     if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
     THallSeating h;
-    const auto ticket = [this](const QUuid& guest, int number) {
-        return QJsonObject{{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_person_ID"), GUIDToText36(guest)},
-                           {QStringLiteral("Ticket_number"), number}};
-    };
-    FServer.Seed(QStringLiteral("Tickets"), {test::Kept(ticket(FGuests[0], 7))});
-    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
-    ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
-    TQVTicketForm* window = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+    TQVTicketForm* window = OpenTickets(h);
     ASSERT_NE(window, nullptr);
     QTemporaryDir dir;
-    const auto print = [&](int guest, bool first) {
-        TTicketSelFrame* tree = window->PrintTree();
-        TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(Guest(guest))));
-        S->OnMessage(QStringLiteral("OK"));
-        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
-        if (first)
-            S->OnDialog(QStringLiteral("QPrintDialog"), [&dir](QWidget* d) {
-                TPlannerSession::PrintToPdf(d, dir.filePath(QStringLiteral("Tickets.pdf")), QString());
-            });
-        ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
-        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
-    };
+    const QString pdf = dir.filePath(QStringLiteral("Tickets.pdf"));
     const auto number = [this](int guest) { return Event()->Ticketing()->GetTicketNumber(Guest(guest)); };
-    const auto storedNumber = [this](const QUuid& guest) {
-        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Tickets")))
-            if (v[QStringLiteral("FK_person_ID")].toString() == GUIDToText36(guest)) return v[QStringLiteral("Ticket_number")].toInt();
-        return 0;
-    };
-    ASSERT_NO_FATAL_FAILURE(print(1, true));
+    ASSERT_NO_FATAL_FAILURE(PrintTicket(window, Guest(1), pdf, true));
     EXPECT_EQ(number(1), 8);
-    EXPECT_EQ(storedNumber(FGuests[1]), 8);
+    EXPECT_EQ(StoredTicketNumber(FGuests[1]), 8);
 
-    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Tickets"), ticket(h.dora, 9)), 201);
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Tickets"), TicketRow(h.dora, 9)), 201);
     ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->Ticketing()->GetTicketNumber(Event()->GetGuest(h.dora)) == 9; },
                                       "the other planner's ticket does not come"));
-    ASSERT_NO_FATAL_FAILURE(print(2, false));
+    ASSERT_NO_FATAL_FAILURE(PrintTicket(window, Guest(2), pdf, false));
     EXPECT_EQ(number(2), 10);
-    EXPECT_EQ(storedNumber(FGuests[2]), 10);
+    EXPECT_EQ(StoredTicketNumber(FGuests[2]), 10);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Two planners print tickets within one poll (Anna holds 7 on the server): the other planner's
+// program prints Dora's ticket as number 8 just before this planner prints Bert's, and it
+// numbers Emil's ticket while this program sends Cora's with the next number. Each ticket of
+// this planner takes a number no other ticket has, here and on the server, before it is
+// printed.
+TEST_F(ServerPoll, TicketsPrintedByTwoProgramsWithinOnePollGetTwoNumbers) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    THallSeating h;
+    const QUuid emil = QUuid::createUuid();
+    FServer.Seed(QStringLiteral("Guests"), {test::Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                        {QStringLiteral("Person_ID"), GUIDToText36(emil)},
+                                                        {QStringLiteral("FIRSTNAME"), QStringLiteral("Emil")},
+                                                        {QStringLiteral("SURNAME"), QStringLiteral("Meier")}})});
+    TQVTicketForm* window = OpenTickets(h);
+    ASSERT_NE(window, nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Tickets.pdf"));
+    // A ticket the other planner's program printed.
+    const auto theirs = [this](const QUuid& guest, int number) {
+        QJsonObject row = TicketRow(guest, number);
+        row.insert(QStringLiteral("Ticket_printed"), true);
+        row.insert(QStringLiteral("Ticket_printcount"), 1);
+        return row;
+    };
+    const struct {
+        const char* when;
+        int guest;
+        QUuid other;
+        int theirnumber;
+        bool duringclaim;
+        int mine;
+    } cases[] = {
+        {"just before the print", 1, h.dora, 8, false, 9},
+        {"while this program sends its number", 2, emil, 10, true, 11},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        ASSERT_NO_FATAL_FAILURE(PrintTicket(window, Guest(c.guest), pdf, first, [&] {
+            if (!c.duringclaim) {
+                ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Tickets"), theirs(c.other, c.theirnumber)), 201);
+                return;
+            }
+            FServer.SetFaults({{QStringLiteral("other_first"),
+                                QJsonArray{QStringLiteral("PUT /Tickets("), QStringLiteral("POST"), QStringLiteral("Tickets"),
+                                           theirs(c.other, c.theirnumber)}}});
+        }));
+        first = false;
+        FServer.SetFaults({});
+        EXPECT_EQ(StoredTicketNumber(c.other), c.theirnumber);
+        EXPECT_EQ(Event()->Ticketing()->GetTicketNumber(Guest(c.guest)), c.mine);
+        EXPECT_EQ(StoredTicketNumber(FGuests[c.guest]), c.mine);
+        EXPECT_TRUE(Event()->Ticketing()->TicketHasBeenPrinted(Guest(c.guest)));
+    }
+    QList<int> numbers;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Tickets"))) numbers << v[QStringLiteral("Ticket_number")].toInt();
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (QList<int>{7, 8, 9, 10, 11}));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Reset Ticket Data on Anna's printed ticket, which the other planner's program has just
+// printed again: the server keeps it, so the window keeps it as the server has it and says so,
+// and Bert's ticket printed before the next poll goes on after Anna's number.
+TEST_F(ServerPoll, AResetTicketTheServerKeptIsSaid) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    THallSeating h;
+    TQVTicketForm* window = OpenTickets(h, true);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Event()->Ticketing()->GetTicketNumber(Guest(0)), 7);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT",
+                                      QStringLiteral("Tickets(FK_event_ID=guid'%1',FK_person_ID=guid'%2')")
+                                          .arg(GUIDToText36(FEvent), GUIDToText36(FGuests[0])),
+                                      {{QStringLiteral("Ticket_printcount"), 2}}),
+              204);
+
+    TTicketSelFrame* tree = window->PrintTree();
+    const QModelIndex row = tree->Model()->IndexOf(tree->GuestNode(Guest(0)));
+    tree->Tree()->scrollTo(row);
+    const QPoint at = tree->Tree()->visualRect(row).center();
+    QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, at);
+    QString said;
+    S->OnMessage(QStringLiteral("Yes"));
+    S->OnDialog(QStringLiteral("MessageForm"), [&said](QWidget* d) {
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
+        TPlannerSession::Picture(d, QStringLiteral("ticket_reset_left.png"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->ContextMenu(tree->Tree()->viewport(), at, {QStringLiteral("Reset Ticket Data...")}));
+    EXPECT_EQ(said, QStringLiteral("The ticket data of Anna Meier was not reset: another user changed it meanwhile, and it stays as "
+                                   "the server has it. The next ticket gets the number 8."));
+    EXPECT_EQ(Event()->Ticketing()->GetTicketNumber(Guest(0)), 7);
+    EXPECT_EQ(Event()->Ticketing()->GetTicketPrintCount(Guest(0)), 2);
+    EXPECT_EQ(StoredTicketNumber(FGuests[0]), 7);
+
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(PrintTicket(window, Guest(1), dir.filePath(QStringLiteral("Tickets.pdf")), true));
+    EXPECT_EQ(Event()->Ticketing()->GetTicketNumber(Guest(1)), 8);
+    EXPECT_EQ(StoredTicketNumber(FGuests[1]), 8);
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 

@@ -155,6 +155,9 @@ FAULTS = {
     # "hide_entities": [names] "$metadata" leaves out these entity types (their sets still answer)
     # "unauthorised_after": n   after n more requests every request answers 401, whatever
     #                           its credentials (a session revoked)
+    # "other_first": [prefix, method, resource, body]  once: right before a request whose
+    #                           "METHOD /path" begins with prefix, another user's program
+    #                           (session "other") writes body with method on resource
 }
 
 STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0,
@@ -401,6 +404,7 @@ class Handler(BaseHTTPRequestHandler):
         if method == "GET" and matches(faults.get("huge"), self.path):
             return self.send(200, b"{" + b" " * int(faults.get("huge_bytes", 1 << 20)) + b"}")
         body = self.read_body() if method in ("POST", "PUT") else b""
+        self.other_first(method, faults)
         if path == "$metadata":
             return self.send(200, metadata_xml(faults.get("hide_entities", ())), "application/xml")
         if path == "$batch":
@@ -409,6 +413,19 @@ class Handler(BaseHTTPRequestHandler):
         if obj is None:
             return self.send(status, "" if status == 204 else json.dumps({"error": status}))
         return self.send_json(status, obj)
+
+    def other_first(self, method, faults):
+        with LOCK:
+            hook = faults.get("other_first")
+            if not hook or not (method + " " + self.path).startswith(hook[0]):
+                return
+            del faults["other_first"]
+            own = self.headers
+            self.headers = {"REMOTE_USER": "BEA", "QV_SESSIONID": "other"}
+            try:
+                self.execute(hook[1], hook[2], json.dumps(hook[3]).encode("utf-8"), faults)
+            finally:
+                self.headers = own
 
     # ---- entity operations; they work on STATE["data"] or on a copy for a batch
     def execute(self, method, target, body, faults, data=None):
