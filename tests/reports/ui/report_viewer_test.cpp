@@ -188,7 +188,8 @@ TEST_F(ReportViewer, AReportThatDoesNotRunShowsWhyOnAnEmptyPage) {
 }
 
 // A template that never ends is cut by the step limit: the page says so in place of pages, and
-// nothing can go out. Before, the page showed what the run had made until then as the report.
+// nothing can go out; a PDF of it says the same. Before, the page and the PDF showed what the run
+// had made until then as the report.
 TEST_F(ReportViewer, AReportThatNeverEndsIsCutAndSaysSo) {
     WriteFile(Template, "<QV_REPORT><PARA>Seating</PARA><for var=\"I\" start=\"1\" end=\"1000000000\"/></QV_REPORT>");
     Report->ResetDocument();
@@ -200,6 +201,10 @@ TEST_F(ReportViewer, AReportThatNeverEndsIsCutAndSaysSo) {
     Viewer.Painter()->repaint();
     QDir().mkpath(ArtifactDir());
     EXPECT_TRUE(Viewer.grab().save(ArtifactDir() + QStringLiteral("/report_viewer_cut_EN.png")));
+    // Reports > Save as PDF runs it afresh: the same reason, and no file.
+    const QString pdf = Files.filePath(QStringLiteral("cut.pdf"));
+    EXPECT_EQ(SaveReportPDF(*Report, pdf), Viewer.Painter()->FMessage);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(ReportViewer, SendPDFHandsTheReportToTheMailClient) {
