@@ -457,8 +457,8 @@ TEST_F(ReportPageChanges, PlaceCardsFollowTheSeatingAndTheNames) {
 
 // Place cards in front, Guests > Select All, Seating > Seat Automatically: the page in front shows
 // the cards of every guest seated, without a switch of pages. The same page undocked into a
-// window of its own follows a guest taken off his seat in the main window. Before, a page on screen kept the
-// cards of its last run until it was brought to the front again.
+// window of its own follows a guest taken off his seat in the main window. Before, a page on
+// screen kept the cards of its last run until it was brought to the front again.
 TEST_F(ReportPageChanges, PlaceCardsOnScreenFollowTheEventWithoutATabSwitch) {
     ASSERT_NO_FATAL_FAILURE(Start(kEnglish));
     TTmfViewer* cards = test::ShowReportPage(*S, QStringLiteral("Cards"));

@@ -34,7 +34,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QElapsedTimer>

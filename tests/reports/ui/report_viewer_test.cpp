@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QProgressDialog>
@@ -205,6 +206,46 @@ TEST_F(ReportViewer, AReportThatNeverEndsIsCutAndSaysSo) {
     const QString pdf = Files.filePath(QStringLiteral("cut.pdf"));
     EXPECT_EQ(SaveReportPDF(*Report, pdf), Viewer.Painter()->FMessage);
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// The shown viewer makes its pages anew on its own once the event changed, but not in the middle
+// of a command (here a modal dialog) nor while the planner types in a field: meanwhile it says
+// that the event changed since, and it follows once the dialog is closed or the field left.
+TEST_F(ReportViewer, AShownViewerFollowsTheEventButNotInACommandOrUnderTyping) {
+    ASSERT_EQ(Viewer.PageCount(), 3);
+    const auto change = [this](const char* body) {
+        WriteFile(Template, QByteArray("<QV_REPORT>") + body + "</QV_REPORT>");
+        Report->ResetDocument();
+        F.Event.NoteChange();
+    };
+    change("<PARA>One</PARA>");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 1; }, 5000)) << "the viewer kept its old pages";
+    EXPECT_FALSE(Viewer.SaysOutOfDate());
+
+    QDialog dialog;
+    bool held = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        change("<PARA>One</PARA><PAGEBREAK/><PARA>Two</PARA>");
+        held = QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 5000) && Viewer.PageCount() == 1;
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(held) << "the viewer ran in the middle of the dialog";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 2 && !Viewer.SaysOutOfDate(); }, 5000));
+
+    QLineEdit field;
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&field] { return field.hasFocus(); }, 5000));
+    QTest::keyClicks(&field, QStringLiteral("Bonn"));
+    change("<PARA>Three</PARA><PAGEBREAK/><PARA>pages</PARA><PAGEBREAK/><PARA>again</PARA>");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 5000));
+    EXPECT_EQ(Viewer.PageCount(), 2) << "the viewer ran under the planner's typing";
+    EXPECT_EQ(field.text(), QStringLiteral("Bonn"));
+    field.clearFocus();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 3 && !Viewer.SaysOutOfDate(); }, 5000));
 }
 
 TEST_F(ReportViewer, SendPDFHandsTheReportToTheMailClient) {
