@@ -19,6 +19,7 @@
 #include "plan/seat.h"
 #include "plan/role_images.h"
 #include "reports/report_list.h"
+#include "reports/report_output.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -142,6 +143,8 @@ quint64 TQV_Event::NextChangeNumber() {
 
 void TQV_Event::NoteChange() {
     FChangeCount = NextChangeNumber();
+    // Report pages on screen made of the event follow.
+    NoteReportSourcesTouched();
 }
 
 void TQV_Event::SetEModified(bool value) {

@@ -71,6 +71,7 @@ void ExecuteForEach(TQV_DocCommand& e, ILayoutSink* sink) {
         for (qint32 i = 0; i < rooms.Count() && !doc->Aborted(); ++i) {
             TQV_Group* group = rooms.GetRoomGroup(i);
             if (group == nullptr) continue;
+            doc->NoteRecord();
             doc->FCurrentContextGuest = nullptr;
             doc->FCurrentContextObject = group;
             doc->FcurrentRoomContext = group;
@@ -95,6 +96,7 @@ void ExecuteForEach(TQV_DocCommand& e, ILayoutSink* sink) {
         }
         for (const auto& [table, j] : tables) {
             if (doc->Aborted()) break;
+            doc->NoteRecord();
             doc->FCurrentContextGuest = nullptr;
             doc->FCurrentContextObject = table;
             doc->FCurrentTableContext = table;
@@ -111,6 +113,7 @@ void ExecuteForEach(TQV_DocCommand& e, ILayoutSink* sink) {
         event->GuestList()->GetGuests(guests);
         for (TQV_Guest* guest : guests) {
             if (doc->Aborted()) break;
+            doc->NoteRecord();
             doc->FCurrentContextObject = nullptr;
             doc->FCurrentContextGuest = guest;
             e.ExecuteBlock(sink);

@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/prompts.h"
 #include "reports/layout_sink.h"
 #include "reports/report_barcode.h"
 #include "reports/report_list.h"
@@ -137,12 +138,15 @@ private:
 
 void TQV_Document::Execute(ILayoutSink& sink) {
     FSteps = 0;
+    FStepsAtRecord = 0;
     FAborted = false;
     FLimitsLogged.clear();
     FCodesNotDrawn.clear();
     FIncludeStack.clear();
     const TReportDataRestorer restorer(ReportData());
     if (FDocRoot) FDocRoot->Execute(&sink);
+    if (FAborted)
+        throw EReportCut(PromptText(QStringLiteral("REPORT_CUT")));
 }
 
 void TQV_Document::StartElement(ILayoutSink* sink, const QString& name) {
@@ -168,10 +172,10 @@ void TQV_Document::EndElement(ILayoutSink* sink, const QString& name) {
 bool TQV_Document::CountStep() {
     if (FAborted) return false;
     ReportRunTick();
-    if (++FSteps <= MaxExecutionSteps) return true;
+    if (++FSteps - FStepsAtRecord <= MaxStepsWithoutProgress) return true;
     FAborted = true;
-    LogLimit(QStringLiteral("more than %1 steps; the rest of the report is left out")
-                 .arg(MaxExecutionSteps));
+    LogLimit(QStringLiteral("more than %1 steps without reaching a further record; the run is cut")
+                 .arg(MaxStepsWithoutProgress));
     return false;
 }
 

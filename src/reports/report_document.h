@@ -5,6 +5,7 @@
 // data sets: the context the loops position it on, the page geometry, the parsed barcode
 // template and the data section being filled.
 
+#include "foundation/errors.h"
 #include "reports/report_template.h"
 
 #include <QString>
@@ -34,9 +35,21 @@ class TGuestAggregate;
 class THistoryReport;
 class TSeatReport;
 
-// Running a template stops after this many executed nodes and loop iterations, with a log
-// line; what was produced so far stays.
+// A text export stops after this many executed nodes and loop iterations, with a log line.
 inline constexpr qint64 MaxExecutionSteps = 1'000'000;
+// A report run is cut when it takes this many executed nodes and loop iterations without
+// reaching a further record of the event (a room, table, seat, guest or history entry of a loop
+// over them): only a template that does not end gets there (a loop of numbers without bound,
+// cards without number for one guest). A run that goes on over the event's records finishes,
+// however large the event: its allowance grows with every record it reaches.
+inline constexpr qint64 MaxStepsWithoutProgress = 1'000'000;
+
+// A run that a limit stopped: what was made so far is not the report, and is not shown or put
+// out as if it were.
+class EReportCut : public EQVError {
+public:
+    using EQVError::EQVError;
+};
 
 class TQV_Document {
 public:
@@ -52,7 +65,8 @@ public:
     TQV_Document& operator=(const TQV_Document&) = delete;
 
     // Runs the template into sink. A template without "QV_REPORT" produces nothing. Errors of
-    // includes (a file that cannot be read, a ring of includes) pass to the caller.
+    // includes (a file that cannot be read, a ring of includes) pass to the caller; a run that
+    // a limit stopped raises EReportCut, saying which.
     void Execute(ILayoutSink& sink);
 
     // Where the document reads from; none of them is owned.
@@ -87,8 +101,11 @@ public:
     void PrintXml(ILayoutSink* sink, const QString& text);
     void EndElement(ILayoutSink* sink, const QString& name);
 
-    // Counts one step of the run; false once the run has used MaxExecutionSteps.
+    // Counts one step of the run; false once the run took MaxStepsWithoutProgress steps since
+    // it last reached a record (the run is then cut).
     bool CountStep();
+    // A loop over the event's records reached its next record: the run makes progress.
+    void NoteRecord() { FStepsAtRecord = FSteps; }
     bool Aborted() const { return FAborted; }
     // Logs that a limit was reached, once per run and limit text.
     void LogLimit(const QString& what);
@@ -140,6 +157,7 @@ private:
     IQVCardFormats* FCardFormats = nullptr;
     IQVPlanReportGenerator* FPlanGenerator = nullptr;
     qint64 FSteps = 0;
+    qint64 FStepsAtRecord = 0;
     bool FAborted = false;
     QStringList FLimitsLogged;
     QStringList FCodesNotDrawn;

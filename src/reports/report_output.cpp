@@ -10,19 +10,42 @@
 
 #include "foundation/prompts.h"
 
+#include <atomic>
+
 namespace qv {
+
+namespace {
+
+// Pages laid over the last one are not the report: said as a run the step limit cut is.
+void RefuseCutPages(const TLayoutEngine& engine) {
+    if (engine.PagesCut())
+        throw report::EReportCut(PromptText(QStringLiteral("REPORT_PAGES_CUT"), {TLayoutEngine::MaxPages}));
+}
+
+} // namespace
 
 QStringList RunReportPages(TQV_Report& report) {
     TLayoutEngine engine;
     report.Document()->Execute(engine);
-    return engine.Execute();
+    QStringList lines = engine.Execute();
+    RefuseCutPages(engine);
+    return lines;
 }
 
 namespace {
 
 quint64 gProgramChanges = 0;
+std::atomic<void (*)()> gSourcesObserver{nullptr};
 
 } // namespace
+
+void SetReportSourcesObserver(void (*observer)()) {
+    gSourcesObserver.store(observer);
+}
+
+void NoteReportSourcesTouched() {
+    if (void (*observer)() = gSourcesObserver.load()) observer();
+}
 
 TReportSources CurrentReportSources(const TQV_Report& report) {
     const TQV_Event* event = report.Event();
@@ -31,6 +54,7 @@ TReportSources CurrentReportSources(const TQV_Report& report) {
 
 void NoteReportSourcesChanged() {
     ++gProgramChanges;
+    NoteReportSourcesTouched();
 }
 
 QString CodesNotDrawnList(TQV_Report& report) {
@@ -46,6 +70,7 @@ QString SaveReportPDF(TQV_Report& report, const QString& filename) {
     try {
         report.Document()->Execute(engine);
         records = engine.ExecuteRecords(&readError);
+        RefuseCutPages(engine);
     } catch (const EQVError& e) {
         return e.Message();
     }

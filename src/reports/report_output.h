@@ -12,7 +12,8 @@ namespace qv {
 class TQV_Report;
 
 // The page description of the report. Raises the document's errors (a template that cannot
-// be read or parsed, an include that fails).
+// be read or parsed, an include that fails), and report::EReportCut for a run a limit stopped
+// (a template that does not end, more than TLayoutEngine::MaxPages pages).
 QStringList RunReportPages(TQV_Report& report);
 
 // After a run: the guests whose ticket code was too long to draw, one a line (at most ten,
@@ -33,6 +34,12 @@ TReportSources CurrentReportSources(const TQV_Report& report);
 // The program's own sources of reports changed: a card layout or format stored, removed or taken
 // from the server, the settings read again.
 void NoteReportSourcesChanged();
+// Who shows report pages hears of every change that may put them out of date: a change of an
+// event's data (TQV_Event::NoteChange) or of the program's own sources. The observer is called on
+// the thread of the change, often many times in a row (an import changes thousands of fields): it
+// only notes the change and follows it later. Null (the default) hears nothing.
+void SetReportSourcesObserver(void (*observer)());
+void NoteReportSourcesTouched();
 
 // Runs the report and writes it as a PDF file. Returns the reason of a failure, empty when
 // all went well.

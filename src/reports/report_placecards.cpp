@@ -138,6 +138,7 @@ void ExecutePlaceCards(TQV_DocCommand& element, ILayoutSink* sink) {
     }
     for (TQV_Guest* guest : std::as_const(rows)) {
         if (doc->Aborted()) break;
+        doc->NoteRecord();
         if (!tablefield.isEmpty()) {
             QString name = SeatCardLayout(guest, tablefield);
             if (name.isEmpty()) name = layoutname;

@@ -154,6 +154,7 @@ void StreamTable(TQV_Document* doc, ILayoutSink* sink, const TReportSection& s,
     StreamHeader(doc, sink, s.FColumnHeaders);
     for (const Row& row : rows) {
         if (!doc->CountStep()) break;
+        doc->NoteRecord();
         doc->StartElement(sink, QStringLiteral("TABLE_ROW"));
         for (const QString& field : s.FColumnFields) StreamCell(doc, sink, cell(row, field));
     }
@@ -506,6 +507,7 @@ void ExecuteAggregate(TQV_DocCommand& element, ILayoutSink* sink) {
     qint64 counts[MaxAggregateFields] = {};
     const auto advance = [&] {
         ++index;
+        doc->NoteRecord();
         if (index < n)
             for (int i = 0; i < g; ++i) next[i] = rows[index]->GetFieldValue(grouped[i]);
     };

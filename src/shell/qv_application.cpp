@@ -12,9 +12,28 @@
 
 namespace qv {
 
+namespace {
+
+// Events of the window's thread only: other threads' event loops are no command of the planner.
+thread_local int tDeliveryDepth = 0;
+
+struct TDelivery {
+    TDelivery() { ++tDeliveryDepth; }
+    ~TDelivery() { --tDeliveryDepth; }
+    TDelivery(const TDelivery&) = delete;
+    TDelivery& operator=(const TDelivery&) = delete;
+};
+
+} // namespace
+
 TQVApplication::TQVApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
+int TQVApplication::DeliveryDepth() {
+    return tDeliveryDepth;
+}
+
 bool TQVApplication::notify(QObject* receiver, QEvent* event) {
+    const TDelivery delivery;
     try {
         return QApplication::notify(receiver, event);
     } catch (const EQVError& e) {

@@ -19,6 +19,10 @@ public:
     TQVApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+    // How many events the window's thread is handling one inside the other: 1 while the event
+    // loop delivers one, more while a handler turns the loop itself (a modal dialog, a progress
+    // window, a step of a long command).
+    static int DeliveryDepth();
 
 signals:
     // An exception reached the top of the event loop; sent in the thread that delivered the

@@ -1,5 +1,7 @@
 #include "shell/window_shell.h"
 
+#include "shell/qv_application.h"
+
 namespace qv {
 
 namespace {
@@ -25,6 +27,10 @@ bool SettleShellEdits() {
 
 TGenericDataSet* ShellSystemFields() {
     return gWindowShell ? gWindowShell->SystemData() : nullptr;
+}
+
+bool CommandUnderWay() {
+    return TQVApplication::DeliveryDepth() > 1;
 }
 
 } // namespace qv

@@ -145,5 +145,10 @@ void SetWindowShell(IQVWindowShell* shell);
 bool SettleShellEdits();
 // The registered shell's system fields; null without a shell.
 TGenericDataSet* ShellSystemFields();
+// Whether a command is under way: the event loop turns inside the handling of another event (a
+// modal dialog, a menu run modally, a progress window, a step of a long command). Work the
+// program starts on its own waits while this holds, so that it never starts in the middle of
+// one.
+bool CommandUnderWay();
 
 } // namespace qv

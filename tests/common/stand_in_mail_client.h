@@ -61,6 +61,10 @@ public:
         if (!QTest::qWaitFor([this] { return QFile::exists(Path("args.txt")); }, 5000)) return {};
         return QString::fromUtf8(ReadAll(Path("args.txt"))).split(u'\n', Qt::SkipEmptyParts);
     }
+    // Whether a run started (since EndsWith) within timeoutMs: false for a check that none did.
+    bool Started(int timeoutMs) const {
+        return QTest::qWaitFor([this] { return QFile::exists(Path("pid")); }, timeoutMs);
+    }
     // Whether the last run is still running (not merely waiting to be reaped).
     bool Running() const {
         const pid_t pid = Pid();

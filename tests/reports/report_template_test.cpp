@@ -300,11 +300,15 @@ TEST(ReportTemplate, HostileLoopsAndValuesAreBounded) {
     TReportFixture f;
     qv::test::TRecordingSink log;
     TQVLogger::SetLogSink(&log);
-    const QStringList lines = f.RunBody(QStringLiteral(
-        "<for var=\"I\" start=\"1\" end=\"1000000000\"><QV_FIELD field-name=\"I\"/>"
-        "<for var=\"J\" start=\"1\" end=\"1000000000\"/></for>"));
-    // The inner loop of the first round used up the steps: the run ended there.
-    EXPECT_EQ(lines, L({"text \"1\""}));
+    // The inner loop of the first round used up the steps without reaching a record: the run
+    // is cut, and says so instead of passing for the report.
+    try {
+        f.RunBody(QStringLiteral("<for var=\"I\" start=\"1\" end=\"1000000000\"><QV_FIELD field-name=\"I\"/>"
+                                 "<for var=\"J\" start=\"1\" end=\"1000000000\"/></for>"));
+        ADD_FAILURE() << "an endless loop passed for a report";
+    } catch (const EReportCut& e) {
+        EXPECT_TRUE(e.Message().startsWith(QLatin1String("The report was stopped before it was ready"))) << e.Message().toStdString();
+    }
     // The loop variables were the run's own.
     EXPECT_TRUE(f.Setting("I").isEmpty());
     auto doc = f.Parse(QStringLiteral("<QV_REPORT/>"));
@@ -314,6 +318,21 @@ TEST(ReportTemplate, HostileLoopsAndValuesAreBounded) {
     TQVLogger::SetLogSink(nullptr);
     EXPECT_TRUE(log.Lines.join(u'\n').contains(QLatin1String("steps"))) << log.Lines.join(u'\n').toStdString();
     EXPECT_TRUE(log.Lines.join(u'\n').contains(QLatin1String("nested deeper")));
+}
+
+// The step limit holds a run that goes on without reaching a further record, not a long run
+// over many: every guest's 200,000 steps, 1.4 million in all, finish; 2 million steps for one
+// guest are cut. Before, every run stopped after a million steps and the guests after it were
+// left out without a word.
+TEST(ReportTemplate, ARunOverTheRecordsFinishesAndOneWithoutProgressIsCut) {
+    TReportFixture f;
+    for (const char* name : {"Ada", "Bea", "Cem", "Dora", "Eli", "Fynn", "Gus"}) f.AddGuest({{"FIRSTNAME", name}});
+    const QString body = QStringLiteral("<for-each select=\"GUEST\"><QV_FIELD field-name=\"GUESTDATA.FIRSTNAME\"/>"
+                                        "<for var=\"I\" start=\"1\" end=\"%1\"/></for-each>");
+    EXPECT_EQ(f.RunBody(body.arg(200000)),
+              L({"text \"Ada\"", "text \"Bea\"", "text \"Cem\"", "text \"Dora\"", "text \"Eli\"", "text \"Fynn\"",
+                 "text \"Gus\""}));
+    EXPECT_THROW(f.RunBody(body.arg(2000000)), EReportCut);
 }
 
 TEST(ReportTemplate, IncludesLoadOnceAndRefuseRings) {

@@ -8,6 +8,7 @@
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "cards/ui/card_view_control.h"
+#include "common/planner_session.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "dialogs/dynamic_prompt.h"
@@ -20,6 +21,8 @@
 #include "eventdata/room_list.h"
 #include "foundation/localization.h"
 #include "plan/guest.h"
+#include "plan/seat.h"
+#include "plan/table.h"
 #include "program_folders.h"
 #include "shell/menu_path.h"
 #include "reports/pdf_tools.h"
@@ -43,6 +46,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -150,6 +154,25 @@ QStringList Items(const QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
     return items;
+}
+
+// The pictures on the pages a viewer shows.
+qsizetype PicturesOnPages(const TTmfViewer* viewer) {
+    qsizetype pictures = 0;
+    for (const QString& line : viewer->PageLines())
+        if (line.startsWith(QLatin1String("DB "))) ++pictures;
+    return pictures;
+}
+
+// Clicks the viewer's toolbar button of the action.
+void ClickPageButton(TTmfViewer* viewer, const QString& action) {
+    QAction* a = viewer->FindViewerAction(action);
+    QWidget* button = nullptr;
+    for (QToolBar* bar : viewer->findChildren<QToolBar*>())
+        if (QWidget* b = a ? bar->widgetForAction(a) : nullptr; b && b->isVisible()) button = b;
+    ASSERT_NE(button, nullptr) << action.toStdString();
+    ASSERT_TRUE(a->isEnabled()) << action.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 class PlaceCardReports : public test::ProgramFolders {
@@ -260,6 +283,34 @@ protected:
         EXPECT_TRUE(named);
         ASSERT_NE(ProgramCards().Layouts().FindItemByName(name), nullptr);
         designer->close();
+    }
+
+    // A rose picture saved as picture, the layout of that name made of the place card with the
+    // rose in the designer, and the report "Garden" of its cards, whose page is in front.
+    void NewGardenCards(const QString& picture, const QString& layout) {
+        QImage rose(120, 80, QImage::Format_RGB32);
+        rose.fill(QColor(200, 30, 60));
+        rose.setDotsPerMeterX(6000);
+        rose.setDotsPerMeterY(6000);
+        ASSERT_TRUE(rose.save(picture));
+        SaveLayoutWithPicture(QStringLiteral("Place card"), picture, {3, 3}, layout);
+        NewPlaceCardReport(QStringLiteral("Garden"), [&](TReportForm1* dialog) {
+            Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), layout);
+        });
+    }
+
+    // In the designer open on the layout: a second rose beside the first, and the layout saved in
+    // place (it is the planner's own layout).
+    static void AddSecondRoseAndSave(TFormCardDesigner* designer, const QString& picture) {
+        QWidget* tool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_IMAGEOBJECT")));
+        QWidget* store = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
+        ASSERT_TRUE(tool && store);
+        QTest::mouseClick(tool, Qt::LeftButton);
+        AnswerFileDialog(designer, picture);
+        TQV_CardViewControl* view = designer->View();
+        view->grab();
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(40)), int(view->MMToPixelsY(3))));
+        QTest::mouseClick(store, Qt::LeftButton);
     }
 
     std::unique_ptr<TQVMainForm> Form;
@@ -427,35 +478,19 @@ TEST_F(PlaceCardReports, APictureOfTheLayoutIsOnEveryPrintedCard) {
 // the cards as the layout is now once it is brought to the front again, and so does its PDF
 // button. Before, both kept the cards of the page's first run.
 TEST_F(PlaceCardReports, ALayoutSavedInTheDesignerIsOnThePageAndInItsPdf) {
-    QImage rose(120, 80, QImage::Format_RGB32);
-    rose.fill(QColor(200, 30, 60));
-    rose.setDotsPerMeterX(6000);
-    rose.setDotsPerMeterY(6000);
     const QString picture = FUser.filePath(QStringLiteral("rose.png"));
-    ASSERT_TRUE(rose.save(picture));
     const QString layout = QStringLiteral("Garden cards");
-    SaveLayoutWithPicture(QStringLiteral("Place card"), picture, {3, 3}, layout);
-    NewPlaceCardReport(QStringLiteral("Garden"), [&](TReportForm1* dialog) {
-        Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), layout);
-    });
+    ASSERT_NO_FATAL_FAILURE(NewGardenCards(picture, layout));
     TTmfViewer* viewer = FrontViewer();
     ASSERT_NE(viewer, nullptr);
     const qsizetype before = viewer->PageLines().size();
 
-    // A second rose on the layout, saved in place (it is the planner's own layout).
+    // A second rose on the layout, saved in the designer.
     ClickMenuPath(*Form, {QStringLiteral("Window"), QStringLiteral("Card Designer")});
     TFormCardDesigner* designer = CardDesignerWindow(false);
     ASSERT_NE(designer, nullptr);
     Choose(designer->LayoutCombo(), layout);
-    QWidget* tool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_IMAGEOBJECT")));
-    QWidget* store = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
-    ASSERT_TRUE(tool && store);
-    QTest::mouseClick(tool, Qt::LeftButton);
-    AnswerFileDialog(designer, picture);
-    TQV_CardViewControl* view = designer->View();
-    view->grab();
-    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(40)), int(view->MMToPixelsY(3))));
-    QTest::mouseClick(store, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(AddSecondRoseAndSave(designer, picture));
     designer->close();
 
     // The page brought to the front again.
@@ -481,6 +516,52 @@ TEST_F(PlaceCardReports, ALayoutSavedInTheDesignerIsOnThePageAndInItsPdf) {
                                    .split(u'\n', Qt::SkipEmptyParts)
                                    .mid(2);
     EXPECT_EQ(images.size(), 2 * kSeated);
+}
+
+// Report settings from the page's own button, Edit card layout..., OK; a second rose added to the
+// layout in the designer, saved there and the designer closed: the page in front shows it on
+// every card without a switch of pages (or says that it is out of date, and its Refresh shows
+// it). Before, the page kept the cards of the layout as it was until it was brought to the front
+// again.
+TEST_F(PlaceCardReports, ALayoutSavedFromThePagesSettingsIsOnThePageWithoutATabSwitch) {
+    const QString picture = FUser.filePath(QStringLiteral("rose.png"));
+    const QString layout = QStringLiteral("Garden cards");
+    ASSERT_NO_FATAL_FAILURE(NewGardenCards(picture, layout));
+    TTmfViewer* viewer = FrontViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(PicturesOnPages(viewer), kSeated);
+    // Wide enough for the page's whole toolbar.
+    Form->resize(1600, 900);
+    QCoreApplication::processEvents();
+
+    bool opened = false;
+    WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
+        ShowTab(dialog, QStringLiteral("Place cards"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("EDIT_CARDLAYOUT")), Qt::LeftButton);
+        TFormCardDesigner* designer = CardDesignerWindow(false);
+        opened = designer && designer->isVisible() && designer->SelCardLayout() == ProgramCards().Layouts().FindItemByName(layout);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_OK")), Qt::LeftButton);
+    });
+    ClickPageButton(viewer, QStringLiteral("CONFIG_REPORT"));
+    ASSERT_TRUE(opened) << "Edit card layout... did not open the designer on the report's layout";
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_TRUE(designer && designer->isVisible());
+    ASSERT_NO_FATAL_FAILURE(AddSecondRoseAndSave(designer, picture));
+    // The designer came up from the settings dialog and keeps the program's input until it is
+    // closed: meanwhile the page says that it is out of date.
+    if (QApplication::activeModalWidget() == designer) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->SaysOutOfDate(); }, 10000));
+    }
+    designer->close();
+
+    ASSERT_EQ(FrontViewer(), viewer);
+    if (!QTest::qWaitFor([&] { return PicturesOnPages(viewer) == 2 * kSeated; }, 10000)) {
+        ASSERT_TRUE(viewer->SaysOutOfDate()) << "the page shows the cards of the old layout as current";
+        QTest::mouseClick(viewer->OutOfDateNote()->findChild<QToolButton*>(QStringLiteral("OutOfDateRefresh")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PicturesOnPages(viewer) == 2 * kSeated; }, 10000));
+    }
+    EXPECT_FALSE(viewer->SaysOutOfDate());
+    EXPECT_EQ(FrontViewer(), viewer);
 }
 
 TEST_F(PlaceCardReports, EditCardLayoutOpensTheDesignerOnThePickedLayout) {
@@ -616,6 +697,90 @@ TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
         EXPECT_TRUE(ran);
     }
     Form->WindowServices()->LanguageAction(QStringLiteral("EN"))->trigger();
+}
+
+// A card layout of the planner's that prints, below the name, the guest's contact data: many guest
+// fields, empty for these guests, so that each card is many steps of the run.
+QByteArray ContactCardLayouts() {
+    QByteArray fields;
+    for (int i = 0; i < 56; ++i)
+        for (const char* field : {"TITLE", "SECONDNAME", "COMPANY", "STREET", "ZIPCODE", "CITY", "COUNTRY", "PHONE", "EMAIL", "GUESTCOMMENT"})
+            fields += QByteArray("[") + field + "]";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<card-config>\n<card-layouts>\n"
+           "<card-layout name=\"Contact card\" guid=\"3c0a7a52-5d1e-4f7b-9d0c-6a1b2c3d4e21\" format=\"A4 place cards 85 x 54 mm\">\n"
+           "<card left=\"0.00mm\" top=\"0.00mm\" width=\"85.00mm\" height=\"54.00mm\" >\n"
+           "<text-block left=\"5.00mm\" top=\"20.00mm\" width=\"75.00mm\" height=\"10.00mm\" font-family=\"DejaVu Sans\" "
+           "font-size=\"14\" font-weight=\"bold\" align=\"center\" font-color=\"#FF1F2A44\" >[FIRSTNAME] [SURNAME]</text-block>\n"
+           "<text-block left=\"5.00mm\" top=\"32.00mm\" width=\"75.00mm\" height=\"16.00mm\" font-family=\"DejaVu Sans\" "
+           "font-size=\"8\" align=\"center\" font-color=\"#FF6B7280\" >" + fields + "</text-block>\n"
+           "</card>\n</card-layout>\n</card-layouts>\n</card-config>\n";
+}
+
+// The program's cards are the process's: the next program starts without the planner's layouts.
+struct TForgetProgramCards {
+    ~TForgetProgramCards() {
+        FreeCardDesigner();
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+    }
+};
+
+// Reports > New Report: place cards of the layout, so many for each guest.
+void NewCardsReport(test::TPlannerSession& s, const QString& name, const QString& layout, const QString& perGuest) {
+    s.OnDialog(QStringLiteral("QDialog"), [&](QWidget* d) {
+        test::TPlannerSession::Type(d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME")), name);
+        ASSERT_TRUE(test::TPlannerSession::Choose(d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE")), QStringLiteral("Place cards")));
+        ShowTab(d, QStringLiteral("Place cards"));
+        ASSERT_TRUE(test::TPlannerSession::Choose(d->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), layout));
+        test::TPlannerSession::Type(d->findChild<QLineEdit*>(QStringLiteral("RPT_CARDS_PER_GUEST")), perGuest);
+        test::TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+    });
+    ASSERT_TRUE(s.Menu({"Reports", "New Report..."}));
+}
+
+// Twenty cards for each of 100 seated guests, of a layout that reads many fields: more than a
+// million steps of the run. The page holds twenty cards of every seated guest. Before, the run
+// stopped after a million steps and the last guests had no cards, without a word (4,000 guests
+// of the standard cards lost 1,222; this layout passes the old limit with 100).
+TEST(PlaceCardRuns, ManyCardsForEachOfManyGuestsAreAllOnThePage) {
+    QTemporaryDir user;
+    QDir().mkpath(user.filePath(QStringLiteral("config/cards")));
+    test::WriteFile(user.filePath(QStringLiteral("config/cards/usercards.qvc")), ContactCardLayouts());
+    const QString file = user.filePath(QStringLiteral("congress.qve"));
+    QStringList names;
+    {
+        test::TSeatedRoom seated(10, 5);
+        for (qint32 i = 0; i < seated.Event.GuestList()->Count(); ++i) {
+            TQV_Guest* g = seated.Event.GuestList()->GetGuest(i);
+            g->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
+            g->FGuestData->SetField(QStringLiteral("SURNAME"), QStringLiteral("Cardholder"));
+            names << QStringLiteral("G%1 Cardholder").arg(i, 3, 10, QLatin1Char('0'));
+        }
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Hall"));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+    ASSERT_EQ(names.size(), 100);
+    test::TPlannerSession s(user.path());
+    const TForgetProgramCards forget;
+    SetDataServices(&s.Form());
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    ASSERT_NO_FATAL_FAILURE(NewCardsReport(s, QStringLiteral("Contact cards"), QStringLiteral("Contact card"), QStringLiteral("20")));
+    auto* viewer = qobject_cast<TTmfViewer*>(s.Form().PageControl()->currentWidget());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([viewer] { return viewer->PageCount() > 0 || !viewer->Painter()->FMessage.isEmpty(); }, 60000));
+    EXPECT_TRUE(viewer->Painter()->FMessage.isEmpty()) << viewer->Painter()->FMessage.toStdString();
+    QString text;
+    for (const QString& line : viewer->PageLines())
+        if (line.startsWith(QLatin1String("T "))) text += line.section(u' ', 3);
+    QStringList short_;
+    for (const QString& name : std::as_const(names))
+        if (text.count(name) != 20) short_ << QStringLiteral("%1: %2").arg(name).arg(text.count(name));
+    EXPECT_TRUE(short_.isEmpty()) << short_.size() << " guests without their twenty cards: "
+                                  << short_.mid(0, 5).join(u", ").toStdString();
+    EXPECT_EQ(viewer->PageCount(), 200);
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -210,7 +212,7 @@ protected:
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
         TPlannerSession::Settle();
         TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
-        ASSERT_EQ(form->Guest(), guest);
+        ASSERT_TRUE(form && form->Guest() == guest) << "the guest form did not open on the guest";
         for (QTabBar* bar : form->findChildren<QTabBar*>())
             for (int t = 0; t < bar->count(); ++t)
                 if (bar->isVisible() && bar->tabText(t).remove(u'&') == QString::fromUtf8(L->person))
@@ -276,6 +278,38 @@ protected:
                 if (NameOf(Event()->GuestList()->GetGuest(i)) == name) {
                     EXPECT_NE(Event()->GuestList()->GetGuest(i)->GetSeat(), nullptr) << name.toStdString() << " has no seat";
                 }
+    }
+
+    // The names of the guests with a seat.
+    QStringList SeatedNames() const {
+        QStringList names;
+        for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i)
+            if (Event()->GuestList()->GetGuest(i)->GetSeat()) names << NameOf(Event()->GuestList()->GetGuest(i));
+        return names;
+    }
+    // Whether the page shows one card of each of these guests and of nobody else of the event.
+    bool ShowsCardsOf(const TTmfViewer* page, const QStringList& names) const {
+        const QString text = PageText(page);
+        for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i) {
+            const QString name = NameOf(Event()->GuestList()->GetGuest(i));
+            if (text.count(name) != (names.contains(name) ? 1 : 0)) return false;
+        }
+        return true;
+    }
+    // The page, left where it is, shows the cards of these guests once the change has settled;
+    // or it says that the event changed since it was made, and its Refresh shows them.
+    void ExpectPageFollows(TTmfViewer* page, const QStringList& names, const char* after) {
+        SCOPED_TRACE(after);
+        if (QTest::qWaitFor([&] { return ShowsCardsOf(page, names); }, 10000)) {
+            EXPECT_FALSE(page->SaysOutOfDate());
+            return;
+        }
+        ASSERT_TRUE(page->SaysOutOfDate()) << "the page shows the old cards as current:\n" << PageText(page).toStdString();
+        auto* refresh = page->OutOfDateNote()->findChild<QToolButton*>(QStringLiteral("OutOfDateRefresh"));
+        ASSERT_TRUE(refresh && refresh->isVisible());
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsCardsOf(page, names); }, 10000)) << PageText(page).toStdString();
+        EXPECT_FALSE(page->SaysOutOfDate());
     }
 
     // The pages of the report in front sent out that way; the text of what went out.
@@ -419,6 +453,51 @@ TEST_F(ReportPageChanges, PlaceCardsFollowTheSeatingAndTheNames) {
         S.reset();
         SetLanguage(QStringLiteral("EN"));
     }
+}
+
+// Place cards in front, Guests > Select All, Seating > Seat Automatically: the page in front shows
+// the cards of every guest seated, without a switch of pages. The same page undocked into a
+// window of its own follows a guest taken off his seat in the main window. Before, a page on
+// screen kept the cards of its last run until it was brought to the front again.
+TEST_F(ReportPageChanges, PlaceCardsOnScreenFollowTheEventWithoutATabSwitch) {
+    ASSERT_NO_FATAL_FAILURE(Start(kEnglish));
+    TTmfViewer* cards = test::ShowReportPage(*S, QStringLiteral("Cards"));
+    ASSERT_NE(cards, nullptr);
+    ASSERT_TRUE(ShowsCardsOf(cards, Seated)) << PageText(cards).toStdString();
+    QTabWidget* pages = S->Form().PageControl();
+    const int tab = pages->indexOf(cards);
+
+    ASSERT_TRUE(S->Menu({"Guests", "Select All"}));
+    S->LetPass(QStringLiteral("qv::TFormProgressDialog"));
+    ASSERT_TRUE(S->Menu({"Seating", "Seat Automatically"}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
+    ASSERT_EQ(SeatedNames().size(), Guests) << "Seat Automatically left guests without a seat";
+    ExpectPageFollows(cards, SeatedNames(), "Seat Automatically");
+    EXPECT_EQ(pages->currentWidget(), cards);
+    EXPECT_EQ(pages->indexOf(cards), tab);
+
+    // The page dragged out of the tabs into a window of its own; the planner takes a guest off
+    // his seat in the main window's guest list.
+    QTabBar* bar = pages->tabBar();
+    const QPoint at = bar->tabRect(tab).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QTest::mouseMove(bar, at + QPoint(0, bar->height() + 80));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at + QPoint(0, bar->height() + 80));
+    TPlannerSession::Settle();
+    ASSERT_EQ(pages->indexOf(cards), -1) << "the page was not undocked";
+    ASSERT_TRUE(cards->isWindow() && cards->isVisible());
+    S->Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&S->Form()));
+    TGuestTreeviewFrame* list = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
+    TQV_Guest* unseated = Event()->GuestList()->GetGuest(0);
+    const QModelIndex row = list->Model()->IndexOf(list->GuestNode(unseated));
+    list->Tree()->scrollTo(row);
+    const QPoint on = list->Tree()->visualRect(row).center();
+    QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, on);
+    ASSERT_TRUE(S->ContextMenu(list->Tree()->viewport(), on, {QStringLiteral("Unseat")}));
+    ASSERT_EQ(unseated->GetSeat(), nullptr);
+    ExpectPageFollows(cards, SeatedNames(), "a guest unseated in the main window");
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "plan/guest.h"
 #include "reports/report_list.h"
 #include "reports/report_progress.h"
 #include "reports/ui/report_viewer.h"
@@ -23,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,45 @@ TEST_F(ServerReportSharing, AReportDeletedWhileItRunsGoesOnceTheRunIsOver) {
     EXPECT_TRUE(keptDuringRun) << "the report was deleted under its run";
     EXPECT_TRUE(PollUntil(*s, [&] { return Reports(*s)->Count() == 0; })) << "the deleted report stays after the run";
     EXPECT_TRUE(QTest::qWaitFor([&] { return Pages(*s).isEmpty(); }, 5000));
+}
+
+// Another planner renames a guest while this planner reads the guest list on its page: the poll
+// brings the name, and the page in front shows it without a switch of pages (or says that it is
+// out of date, and its Refresh shows it). Before, the guest tree said Karlo and the page Charlie.
+TEST_F(ServerReportSharing, APageInFrontFollowsAColleaguesRenameByThePoll) {
+    const QUuid charlie = QUuid::createUuid();
+    FServer.Seed(QStringLiteral("Guests"), {ReportStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                          {QStringLiteral("Person_ID"), GUIDToText36(charlie)},
+                                                          {QStringLiteral("FIRSTNAME"), QStringLiteral("Charlie")},
+                                                          {QStringLiteral("SURNAME"), QStringLiteral("Brandt")}})});
+    std::unique_ptr<TPlannerSession> s = Open();
+    ASSERT_TRUE(test::NewReport(*s, QStringLiteral("Everyone"), QStringLiteral("Guest list")));
+    auto* page = qobject_cast<TTmfViewer*>(s->Form().PageControl()->currentWidget());
+    ASSERT_NE(page, nullptr);
+    const auto text = [page] {
+        QString t;
+        for (const QString& line : page->PageLines())
+            if (line.startsWith(QLatin1String("T "))) t += line.section(u' ', 3);
+        return t;
+    };
+    ASSERT_TRUE(text().contains(QLatin1String("Charlie"))) << text().toStdString();
+
+    EXPECT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')")
+                                                 .arg(GUIDToText36(FEvent), GUIDToText36(charlie)),
+                                      {{QStringLiteral("FIRSTNAME"), QStringLiteral("Karlo")}}),
+              204);
+    TQV_Guest* guest = s->Form().Hub()->EventData()->GuestList()->GuestFromGUID(charlie);
+    ASSERT_NE(guest, nullptr);
+    ASSERT_TRUE(PollUntil(*s, [guest] { return guest->GetFieldValue(QStringLiteral("FIRSTNAME")) == u"Karlo"; }));
+    const auto follows = [&] { return text().contains(QLatin1String("Karlo")) && !text().contains(QLatin1String("Charlie")); };
+    if (!QTest::qWaitFor(follows, 10000)) {
+        ASSERT_TRUE(page->SaysOutOfDate()) << "the page shows the old name as current";
+        QTest::mouseClick(page->OutOfDateNote()->findChild<QToolButton*>(QStringLiteral("OutOfDateRefresh")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(follows, 10000)) << text().toStdString();
+    }
+    EXPECT_FALSE(page->SaysOutOfDate());
+    EXPECT_EQ(s->Form().PageControl()->currentWidget(), page);
+    EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 // An event with one report more than get pages of their own: a report another planner adds

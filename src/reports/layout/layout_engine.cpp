@@ -676,6 +676,8 @@ public:
     // Whether the report shows its page count, and how many pages the pass gave.
     bool UsesTotal() const { return FUsesTotal; }
     int PageCount() const { return static_cast<int>(FPages.size()); }
+    // Whether the report went on beyond TLayoutEngine::MaxPages pages.
+    bool PagesCut() const { return FPageCapLogged; }
 
 private:
     TTextMeasure& FMeasure;
@@ -833,7 +835,7 @@ void TLayouter::EnsurePage() {
 void TLayouter::NewPage() {
     if (static_cast<int>(FPages.size()) >= TLayoutEngine::MaxPages) {
         if (!FPageCapLogged)
-            qCWarning(lcLayout) << "report longer than" << TLayoutEngine::MaxPages << "pages; the rest goes on the last page";
+            qCWarning(lcLayout) << "report longer than" << TLayoutEngine::MaxPages << "pages; the run is cut";
         FPageCapLogged = true;
         Page() = TPage();
         FY = FMarginT;
@@ -2109,11 +2111,13 @@ auto TLayoutEngine::Lay(bool records, TTake take) {
     layout_detail::TLayouter first(measure, countFirst, kept, records);
     first.Run(*FRoot);
     FPasses = 1;
+    FPagesCut = first.PagesCut();
     if (!first.UsesTotal() && !countFirst)
         return take(first);
     layout_detail::TLayouter second(measure, false, kept, records);
     FPasses = 2;
     second.Run(*FRoot, first.UsesTotal() ? first.PageCount() : 0);
+    FPagesCut = second.PagesCut();
     return take(second);
 }
 

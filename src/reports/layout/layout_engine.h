@@ -67,6 +67,9 @@ public:
     std::vector<TTmfRecordPtr> ExecuteRecords(QString* error = nullptr);
     // How many layout passes the last Execute took (1 or 2).
     int Passes() const { return FPasses; }
+    // Whether the last Execute went on beyond MaxPages pages: what came after was laid over the
+    // last page, so the pages are not the report.
+    bool PagesCut() const { return FPagesCut; }
 
     const TLayoutNode& Root() const { return *FRoot; }
 
@@ -82,6 +85,7 @@ private:
     std::vector<TLayoutNode*> FStack;
     int FSkippedDepth = 0;
     int FPasses = 0;
+    bool FPagesCut = false;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "reports/ui/report_viewer.h"
 
 #include "controls/action_localization.h"
+#include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/errors.h"
@@ -17,6 +18,7 @@
 #include "server/mail_handoff.h"
 #include "shell/window_shell.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -31,19 +33,24 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace qv {
 
@@ -63,6 +70,79 @@ constexpr int kCachedPages = 8;
 std::function<bool(TQV_Report*)> gConfigureHandler;
 // The THoldRuns alive.
 int gHeldRuns = 0;
+
+// ---- Following the reports' sources ----
+// The viewers alive: each follows the changes of its report's sources while it is shown.
+QList<TTmfViewer*> gViewers;
+// A follow pass is queued (set on any thread).
+std::atomic<bool> gFollowDue{false};
+// A look again is queued, after something made the viewers wait.
+bool gFollowRetryDue = false;
+// Report runs of viewers under way.
+int gRunsUnderWay = 0;
+// How long the viewers wait before they look again while a command is under way.
+constexpr int kFollowRetryMs = 100;
+
+void FollowPass() {
+    gFollowDue.store(false);
+    const QList<TTmfViewer*> viewers = gViewers;
+    for (TTmfViewer* viewer : viewers)
+        if (gViewers.contains(viewer)) viewer->FollowSources();
+}
+
+// The observer of the reports' sources: one pass at the next turn of the event loop, however many
+// changes came before it and on whatever thread.
+void ScheduleFollow() {
+    if (gFollowDue.exchange(true)) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        gFollowDue.store(false);
+        return;
+    }
+    QMetaObject::invokeMethod(app, [] { FollowPass(); }, Qt::QueuedConnection);
+}
+
+void FollowAgainLater() {
+    if (gFollowRetryDue || !QCoreApplication::instance()) return;
+    gFollowRetryDue = true;
+    QTimer::singleShot(kFollowRetryMs, QCoreApplication::instance(), [] {
+        gFollowRetryDue = false;
+        ScheduleFollow();
+    });
+}
+
+// Whether a run the program would start on its own must wait: a command is under way (a dialog,
+// a menu, a drag or a click in progress, a load, an import, a synchronisation, a bulk change of
+// the lists, a seating run), or a report is being run.
+bool CommandsHoldRuns() {
+    if (gRunsUnderWay > 0 || gHeldRuns > 0) return true;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return true;
+    if (QApplication::mouseButtons() != Qt::NoButton) return true;
+    if (CommandUnderWay()) return true;
+    if (IQVDataServices* services = GetDataServices()) {
+        if (services->IsLoading() || services->IsImporting() || services->IsSyncing() || services->InListUpdate())
+            return true;
+        if (const TQV_Event* event = services->CurrentEvent(); event && event->IsBusy()) return true;
+    }
+    return false;
+}
+
+// Whether the planner types in an open editor: a cell editor of a list or grid, or a text field
+// holding what she typed. A run would hold up her keys, and its window or message would take them.
+bool PlannerTypes() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    for (QWidget* w = focus->parentWidget(); w; w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            if (QWidget* open = view->indexWidget(view->currentIndex()); open && (open == focus || open->isAncestorOf(focus)))
+                return true;
+            break;
+        }
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) return !line->isReadOnly() && line->isModified();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) return !text->isReadOnly() && text->document()->isModified();
+    if (auto* text = qobject_cast<QTextEdit*>(focus)) return !text->isReadOnly() && text->document()->isModified();
+    return false;
+}
 
 // Rounding to the nearest integer, halves to even.
 int RoundEven(double value) {
@@ -268,9 +348,12 @@ TTmfViewer::TTmfViewer(QWidget* parent) : TDockableForm(TDockKind::ReportView, Q
     SetECurrentPage(0);
     UpdateCaption();
     UpdateActionStates();
+    SetReportSourcesObserver(&ScheduleFollow);
+    gViewers.append(this);
 }
 
 TTmfViewer::~TTmfViewer() {
+    gViewers.removeAll(this);
     if (FReport) FReport->RemoveView(this);
     FReport = nullptr;
 }
@@ -347,6 +430,29 @@ void TTmfViewer::CreateControls() {
     top->addWidget(FSettingsBar);
     top->addStretch(1);
     outer->addWidget(FTopPanel);
+
+    // Said while the pages are out of date and the viewer does not make them anew on its own.
+    auto* note = new QFrame(body);
+    note->setObjectName(QStringLiteral("OutOfDateNote"));
+    note->setFrameShape(QFrame::StyledPanel);
+    note->setAutoFillBackground(true);
+    QPalette notePalette = note->palette();
+    notePalette.setColor(QPalette::Window, notePalette.color(QPalette::ToolTipBase));
+    notePalette.setColor(QPalette::WindowText, notePalette.color(QPalette::ToolTipText));
+    note->setPalette(notePalette);
+    auto* noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(8, 2, 4, 2);
+    auto* noteText = new QLabel(note);
+    noteText->setObjectName(QStringLiteral("OutOfDateText"));
+    noteText->setWordWrap(true);
+    noteRow->addWidget(noteText, 1);
+    auto* refresh = new QToolButton(note);
+    refresh->setObjectName(QStringLiteral("OutOfDateRefresh"));
+    refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    noteRow->addWidget(refresh);
+    note->hide();
+    FOutOfDateNote = note;
+    outer->addWidget(note);
 
     auto* grid = new QWidget(body);
     auto* rows = new QVBoxLayout(grid);
@@ -447,7 +553,8 @@ void TTmfViewer::CreateActions() {
     });
     QAction* ruler = NewAction("SHOW_RULER", 0, [this] { SetRulersVisible(!RulersVisible()); });
     ruler->setCheckable(true);
-    NewAction("EXECUTE_REPORT", 0, [this] { ExecuteReport(); });
+    QAction* execute = NewAction("EXECUTE_REPORT", 0, [this] { ExecuteReport(); });
+    FOutOfDateNote->findChild<QToolButton*>(QStringLiteral("OutOfDateRefresh"))->setDefaultAction(execute);
     FSettingsBar->addAction(ruler);
     FSettingsBar->addAction(config);
     LocalizeViewerActions();
@@ -465,6 +572,7 @@ void TTmfViewer::LocalizeViewerActions() {
         if (QAction* a = FindViewerAction(QLatin1String(name)); a && a->icon().isNull()) a->setIcon(style()->standardIcon(pixmap));
     for (QAction* a : FActions)
         if (a->text() == a->objectName()) a->setText(Caption(a->objectName(), a->objectName().toUtf8().constData()));
+    FOutOfDateNote->findChild<QLabel*>(QStringLiteral("OutOfDateText"))->setText(PromptText(QStringLiteral("REPORT_PAGES_OUT_OF_DATE")));
 }
 
 void TTmfViewer::BuildPopupMenu() {
@@ -505,6 +613,9 @@ void TTmfViewer::SetEReport(TQV_Report* report) {
     if (FReport) FReport->RemoveView(this);
     FReport = report;
     FStale = report != nullptr;
+    FLongRun = false;
+    FCodesSaid.clear();
+    ShowOutOfDateNote(false);
     if (!report) {
         FLines.clear();
         FTmfPainter->FMessage.clear();
@@ -542,19 +653,67 @@ void TTmfViewer::RunIfStale() {
 void TTmfViewer::RunIfStaleNow() {
     if (!FReport || !isVisible() || gHeldRuns > 0 || FRunning || !OutOfDate()) return;
     if (IQVWindowShell* shell = WindowShell(); shell && shell->IsLoading()) return;
+    // Not in the middle of a command: once it has ended.
+    if (CommandsHoldRuns()) {
+        ShowOutOfDateNote(!FStale);
+        QTimer::singleShot(kFollowRetryMs, this, [this] { RunIfStale(); });
+        return;
+    }
     // Pages of the same report made anew: the planner stays on the page read.
     if (!FStale && FPageAfterRun < 0) FPageAfterRun = ECurrentPage();
     ExecuteReport();
 }
 
-bool TTmfViewer::PagesUpToDate() {
-    // What is being typed is part of what is put out.
-    if (!FReport || !SettleShellEdits()) return false;
+void TTmfViewer::FollowSources() {
+    // A viewer out of sight runs once it is shown (RunIfStale).
+    if (!FReport || !isVisible() || FRunning || gHeldRuns > 0) return;
+    // Pages out of date are made anew before they go out: the outputs are on.
+    UpdateActionStates();
+    if (!OutOfDate()) {
+        ShowOutOfDateNote(false);
+        return;
+    }
+    if (FRunAsked) return;
+    // Given a report (or a language) it has not run yet: as when shown.
+    if (FStale) return RunIfStale();
+    if (FLongRun) {
+        ShowOutOfDateNote(true);
+        return;
+    }
+    if (CommandsHoldRuns() || PlannerTypes()) {
+        ShowOutOfDateNote(true);
+        FollowAgainLater();
+        return;
+    }
+    if (FPageAfterRun < 0) FPageAfterRun = ECurrentPage();
+    Run(TRunKind::Automatic);
+}
+
+void TTmfViewer::ShowOutOfDateNote(bool show) {
+    if (FOutOfDateNote->isHidden() == !show) return;
+    FOutOfDateNote->setVisible(show);
+}
+
+bool TTmfViewer::SaysOutOfDate() const {
+    return FOutOfDateNote->isVisibleTo(const_cast<TTmfViewer*>(this));
+}
+
+bool TTmfViewer::PagesUpToDate(const QString& refusedKey) {
+    if (!FReport) return false;
+    // What is being typed is part of what is put out; a text refused was said where it is.
+    if (!SettleShellEdits()) return false;
     if (OutOfDate() && !FRunning) {
         if (!FStale) FPageAfterRun = ECurrentPage();
         ExecuteReport();
     }
-    return !OutOfDate() && PageCount() > 0;
+    if (!OutOfDate() && PageCount() > 0) return true;
+    // Nothing goes out: a run stopped, cut or failed (its reason is on the page), no pages, or
+    // the event changed again while the pages were made.
+    QString why = FTmfPainter->FMessage;
+    if (OutOfDate()) why = PromptText(QStringLiteral("REPORT_PAGES_OUT_OF_DATE"));
+    else if (why.isEmpty()) why = PromptText(QStringLiteral("REPORT_NO_PAGES"));
+    ShowErrorFmt(refusedKey, {why});
+    return false;
 }
 
 TTmfViewer::THoldRuns::THoldRuns() {
@@ -606,6 +765,10 @@ void TTmfViewer::UpdateCaption() {
 }
 
 void TTmfViewer::ExecuteReport() {
+    Run(TRunKind::Asked);
+}
+
+void TTmfViewer::Run(TRunKind kind) {
     FStale = false;
     if (!FReport) return;
     // The window keeps painting during a run; a run asked for meanwhile (the settings applied,
@@ -614,19 +777,28 @@ void TTmfViewer::ExecuteReport() {
         FRunAgain = true;
         return;
     }
+    const bool automatic = kind == TRunKind::Automatic;
     FRunning = true;
-    // Taken before the run: a change made while it runs (the server's) makes its pages out of
-    // date.
-    FRunSources = CurrentReportSources(*FReport);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++gRunsUnderWay;
+    // Taken before a run that lets events through: a change made while it runs (the server's)
+    // makes its pages out of date. A run of the viewer's own lets nothing through: what changes
+    // meanwhile is the run's own doing, and its pages are made of what it leaves.
+    if (!automatic) FRunSources = CurrentReportSources(*FReport);
+    QElapsedTimer clock;
+    clock.start();
+    if (!automatic) QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList lines;
     QString error;
     bool stopped = false;
-    TReportRunWindow progress(this, FReport->ShownName());
+    std::optional<TReportRunWindow> progress;
+    if (!automatic) progress.emplace(this, FReport->ShownName());
     bool ran = false;
     // Once the pages are made, reading them into the viewer keeps the window painting too, but
-    // is no longer stopped.
-    TReportRunWatch watch([&progress, &ran] { return progress.Poll() || ran; });
+    // is no longer stopped. A run of the viewer's own is given up once it takes AutoRunMs.
+    TReportRunWatch watch([&progress, &ran, &clock] {
+        if (!progress) return ran || clock.elapsed() < AutoRunMs;
+        return progress->Poll() || ran;
+    });
     try {
         lines = RunReportPages(*FReport);
     } catch (const EReportStopped& e) {
@@ -638,7 +810,10 @@ void TTmfViewer::ExecuteReport() {
         error = QString::fromUtf8(e.what());
     }
     ran = true;
-    if (!error.isEmpty()) {
+    const bool givenUp = automatic && stopped;
+    if (givenUp) {
+        // The old pages stay, said to be out of date; the planner refreshes them.
+    } else if (!error.isEmpty()) {
         if (!stopped) LogRunFailure(FReport->ShownName(), error);
         FTmfPainter->FMessage = error;
         FLines.clear();
@@ -652,19 +827,29 @@ void TTmfViewer::ExecuteReport() {
         ShowPages(lines);
         if (FPageAfterRun > 0 && FPageAfterRun < PageCount()) SetECurrentPage(FPageAfterRun);
     }
+    if (automatic && !givenUp) FRunSources = CurrentReportSources(*FReport);
+    FLongRun = stopped || clock.elapsed() >= AutoRunMs;
     FPageAfterRun = -1;
-    progress.Close();
-    QApplication::restoreOverrideCursor();
+    if (progress) progress->Close();
+    if (!automatic) QApplication::restoreOverrideCursor();
+    --gRunsUnderWay;
     FRunning = false;
     if (error.isEmpty()) {
+        // A run of the viewer's own says again only what it did not say after the last run.
         const QString missing = CodesNotDrawnList(*FReport);
-        if (!missing.isEmpty()) ShowWarningFmt(QStringLiteral("TICKET_CODES_NOT_DRAWN"), {missing});
+        if (!missing.isEmpty() && (!automatic || missing != FCodesSaid))
+            ShowWarningFmt(QStringLiteral("TICKET_CODES_NOT_DRAWN"), {missing});
+        FCodesSaid = missing;
     }
     if (FRunAgain && !stopped) {
         FRunAgain = false;
-        ExecuteReport();
+        Run(TRunKind::Asked);
+        return;
     }
     FRunAgain = false;
+    ShowOutOfDateNote(givenUp && OutOfDate());
+    // A change during the run, or a viewer that waited for it: they follow now.
+    ScheduleFollow();
 }
 
 void TTmfViewer::ShowPages(const QStringList& lines) {
@@ -823,7 +1008,7 @@ void TTmfViewer::UpdateActionStates() {
     const bool pages = PageCount() > 0 || OutOfDate();
     set("ActionPrint", pages);
     set("SAVE_PDF", pages && FReport);
-    set("SEND_PDF", true);
+    set("SEND_PDF", pages && FReport);
     set("CONFIG_REPORT", FReport && gConfigureHandler);
     set("EXECUTE_REPORT", FReport != nullptr);
     FindViewerAction(QStringLiteral("ZOOM_WIDTH"))->setChecked(FitType() == zftFitWidth);
@@ -902,7 +1087,7 @@ bool TTmfViewer::eventFilter(QObject* watched, QEvent* event) {
 // ---- Output --------------------------------------------------------------------------------
 
 void TTmfViewer::PrintReport() {
-    if (!PagesUpToDate()) return;
+    if (!PagesUpToDate(QStringLiteral("REPORT_NOT_PRINTED"))) return;
     QPrinter printer(QPrinter::HighResolution);
     TReportPrintOptions options;
     options.Parent = this;
@@ -911,7 +1096,7 @@ void TTmfViewer::PrintReport() {
 }
 
 void TTmfViewer::SavePDF() {
-    if (!PagesUpToDate()) return;
+    if (!PagesUpToDate(QStringLiteral("REPORT_PDF_NOT_SAVED"))) return;
     TGenericDataSet* sys = ShellSystemFields();
     QString folder = sys ? sys->GetField(QStringLiteral("PDF_DATADIR")).trimmed() : QString();
     if (folder.isEmpty()) folder = GetDocumentsDataFolder();
@@ -940,16 +1125,16 @@ QString TTmfViewer::WriteTempPDF(QString& error) {
 }
 
 void TTmfViewer::SendPDF() {
+    // A mail goes only with the report's pages.
+    if (!PagesUpToDate(QStringLiteral("MAIL_HANDOFF_FAILED"))) return;
     TMailAttachments attachments = NewMailAttachments();
-    if (FReport && PagesUpToDate()) {
-        QString error;
-        const QString file = WriteTempPDF(error);
-        if (file.isEmpty()) {
-            ShowErrorFmt(QStringLiteral("REPORT_PDF_FAILED"), {ReportPDFFileName(FReport->ShownName()), error});
-            return;
-        }
-        attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
+    QString error;
+    const QString file = WriteTempPDF(error);
+    if (file.isEmpty()) {
+        ShowErrorFmt(QStringLiteral("REPORT_PDF_FAILED"), {ReportPDFFileName(FReport->ShownName()), error});
+        return;
     }
+    attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
     // The mail client gets the mail while the window goes on; a failure it reports later is said
     // then, also when this page was closed meanwhile (the program's window outlives it).
     const auto failed = [](const QString& why) { ShowErrorFmt(QStringLiteral("MAIL_HANDOFF_FAILED"), {why}); };

@@ -103,11 +103,26 @@ public:
     // with its event waits for the event to be open); the page shown stays in front where the
     // pages still have it. The run starts at the next turn of the event loop: it is asked for
     // while pages change and windows are shown, where a report run (which lets events through)
-    // must not delete or show widgets under the caller.
+    // must not delete or show widgets under the caller. It waits while a command is under way
+    // (a dialog, a load, an import, a seating run), and starts once it has ended.
     void RunIfStale();
+    // A viewer on screen whose pages went out of date while it was shown (the event changed, a
+    // card layout was saved, another user's change came in) follows on its own once the change
+    // has settled: one run for many changes, at the next turn of the event loop where no command
+    // is under way and nobody types in an open editor. A run that would be long (the last one
+    // took longer than AutoRunMs, or was stopped) is not made on its own: the page says that the
+    // event changed since it was made, beside its Refresh. Every viewer hears of the changes
+    // through the report sources' observer.
+    static constexpr int AutoRunMs = 400;
+    void FollowSources();
+    // Whether the page says that its pages are out of date.
+    bool SaysOutOfDate() const;
+    QWidget* OutOfDateNote() const { return FOutOfDateNote; }
     // Before the pages go out (print, PDF, mail): runs the report first when they are out of
-    // date; whether there are pages, made of what the event holds now.
-    bool PagesUpToDate();
+    // date; whether there are pages, made of what the event holds now. When not, nothing goes
+    // out and the planner is told why, in the message of the output refusedKey (a text refused
+    // where it was typed was said there).
+    bool PagesUpToDate(const QString& refusedKey);
     // While one lives, viewers given a report or shown run nothing: an event's reports get their
     // viewers before its other windows are ready for it, and the viewers shown then run their
     // reports (RunIfStale) once it is open.
@@ -175,6 +190,14 @@ protected:
 private:
     // RunIfStale's run, at the turn of the event loop it was asked for.
     void RunIfStaleNow();
+    // A run asked for by the planner (shown with its window and Stop once it takes longer than
+    // a moment), or one the viewer makes on its own (FollowSources): that one lets no event
+    // through, is given up with the old pages kept once it takes AutoRunMs, and says nothing in
+    // a dialog that it said after the last run.
+    enum class TRunKind { Asked, Automatic };
+    void Run(TRunKind kind);
+    // Shows or hides the note that the pages are out of date.
+    void ShowOutOfDateNote(bool show);
     void CreateControls();
     void CreateActions();
     QAction* NewAction(const char* name, int tag, std::function<void()> handler);
@@ -197,6 +220,11 @@ private:
     bool FRunning = false;
     bool FRunAsked = false;
     bool FRunAgain = false;
+    // The last run took AutoRunMs or longer, or was stopped: the viewer does not run on its own.
+    bool FLongRun = false;
+    // The ticket codes not drawn, as the last warning named them.
+    QString FCodesSaid;
+    QWidget* FOutOfDateNote = nullptr;
     // The page to show again after the next run (-1: the first).
     int FPageAfterRun = -1;
     TQV_Report* FReport = nullptr;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QProgressDialog>
@@ -185,6 +186,66 @@ TEST_F(ReportViewer, AReportThatDoesNotRunShowsWhyOnAnEmptyPage) {
     Viewer.Painter()->repaint();
     QDir().mkpath(ArtifactDir());
     EXPECT_TRUE(Viewer.grab().save(ArtifactDir() + QStringLiteral("/report_viewer_error.png")));
+}
+
+// A template that never ends is cut by the step limit: the page says so in place of pages, and
+// nothing can go out; a PDF of it says the same. Before, the page and the PDF showed what the run
+// had made until then as the report.
+TEST_F(ReportViewer, AReportThatNeverEndsIsCutAndSaysSo) {
+    WriteFile(Template, "<QV_REPORT><PARA>Seating</PARA><for var=\"I\" start=\"1\" end=\"1000000000\"/></QV_REPORT>");
+    Report->ResetDocument();
+    Viewer.ExecuteReport();
+    EXPECT_EQ(Viewer.PageCount(), 0);
+    EXPECT_TRUE(Viewer.Painter()->FMessage.startsWith(QStringLiteral("The report was stopped before it was ready: it went on")))
+        << Viewer.Painter()->FMessage.toStdString();
+    for (const char* output : {"ActionPrint", "SAVE_PDF", "SEND_PDF"}) EXPECT_FALSE(Enabled(output)) << output;
+    Viewer.Painter()->repaint();
+    QDir().mkpath(ArtifactDir());
+    EXPECT_TRUE(Viewer.grab().save(ArtifactDir() + QStringLiteral("/report_viewer_cut_EN.png")));
+    // Reports > Save as PDF runs it afresh: the same reason, and no file.
+    const QString pdf = Files.filePath(QStringLiteral("cut.pdf"));
+    EXPECT_EQ(SaveReportPDF(*Report, pdf), Viewer.Painter()->FMessage);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// The shown viewer makes its pages anew on its own once the event changed, but not in the middle
+// of a command (here a modal dialog) nor while the planner types in a field: meanwhile it says
+// that the event changed since, and it follows once the dialog is closed or the field left.
+TEST_F(ReportViewer, AShownViewerFollowsTheEventButNotInACommandOrUnderTyping) {
+    ASSERT_EQ(Viewer.PageCount(), 3);
+    const auto change = [this](const char* body) {
+        WriteFile(Template, QByteArray("<QV_REPORT>") + body + "</QV_REPORT>");
+        Report->ResetDocument();
+        F.Event.NoteChange();
+    };
+    change("<PARA>One</PARA>");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 1; }, 5000)) << "the viewer kept its old pages";
+    EXPECT_FALSE(Viewer.SaysOutOfDate());
+
+    QDialog dialog;
+    bool held = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        change("<PARA>One</PARA><PAGEBREAK/><PARA>Two</PARA>");
+        held = QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 5000) && Viewer.PageCount() == 1;
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(held) << "the viewer ran in the middle of the dialog";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 2 && !Viewer.SaysOutOfDate(); }, 5000));
+
+    QLineEdit field;
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&field] { return field.hasFocus(); }, 5000));
+    QTest::keyClicks(&field, QStringLiteral("Bonn"));
+    change("<PARA>Three</PARA><PAGEBREAK/><PARA>pages</PARA><PAGEBREAK/><PARA>again</PARA>");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 5000));
+    EXPECT_EQ(Viewer.PageCount(), 2) << "the viewer ran under the planner's typing";
+    EXPECT_EQ(field.text(), QStringLiteral("Bonn"));
+    field.clearFocus();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 3 && !Viewer.SaysOutOfDate(); }, 5000));
 }
 
 TEST_F(ReportViewer, SendPDFHandsTheReportToTheMailClient) {
@@ -403,6 +464,100 @@ TEST_F(ReportViewerRun, StopEndsTheRun) {
     ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 3000));
     EXPECT_GT(Viewer.PageCount(), 10);
     EXPECT_TRUE(Viewer.Painter()->FMessage.isEmpty());
+}
+
+// Stop in the window of a run an output asked for: nothing goes out, and the planner is told why
+// in the output's own message; after a stopped run the outputs are off like Print and PDF. Before,
+// the mail button stayed on and opened an empty mail without a word.
+TEST_F(ReportViewerRun, AnOutputWhoseRunIsStoppedSendsNothingAndSaysWhy) {
+    TScriptedPrompts prompts;
+    test::TStandInMailClient client;
+    client.EndsWith(0);
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = RunWindow();
+        if (!dialog || Seen) return;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().remove(u'&') == QStringLiteral("Stop")) {
+                Seen = true;
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+    });
+    stopper.start(20);
+    // Refresh report, stopped: no output is offered, and the mail button hands nothing on.
+    Run();
+    ASSERT_TRUE(Seen) << "the run's window never came up";
+    ASSERT_EQ(Viewer.PageCount(), 0);
+    for (const char* output : {"ActionPrint", "SAVE_PDF", "SEND_PDF"}) EXPECT_FALSE(Enabled(output)) << output;
+    Click("SEND_PDF");
+    EXPECT_FALSE(client.Started(500)) << "the mail client was called without the report";
+
+    const struct {
+        const char* output;
+        const char* said;
+    } outputs[] = {{"SEND_PDF", "The report was not handed to the mail client as a PDF.\nThe report was stopped"},
+                   {"SAVE_PDF", "The report was not saved as a PDF file.\nThe report was stopped"},
+                   {"ActionPrint", "The report was not printed.\nThe report was stopped"}};
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.output);
+        // Another user's change: the pages are out of date, the outputs run the report first.
+        F.Event.NoteChange();
+        QApplication::processEvents();
+        ASSERT_TRUE(Enabled(o.output));
+        prompts.Asked.clear();
+        Started.start();
+        Seen = false;
+        HeldAfterSeen = false;
+        Click(o.output);
+        ASSERT_TRUE(Seen) << "the output's run showed no window";
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_TRUE(prompts.Asked[0].text.startsWith(QLatin1String(o.said))) << prompts.Asked[0].text.toStdString();
+        EXPECT_EQ(RunWindow(), nullptr);
+    }
+    EXPECT_FALSE(client.Started(500)) << "the mail client was called without the report";
+}
+
+// A report whose run takes longer than a moment is not run again on its own when the event
+// changes: the page keeps its pages and says that the event changed since they were made, beside
+// its Refresh, which makes them anew. Review pictures in English and German.
+TEST_F(ReportViewerRun, ALongReportSaysItIsOutOfDateInsteadOfRunningOnItsOwn) {
+    QTimer seer;
+    QObject::connect(&seer, &QTimer::timeout, [&] {
+        if (RunWindow()) Seen = true;
+    });
+    seer.start(20);
+    Run();
+    ASSERT_TRUE(Seen) << "the run's window never came up";
+    ASSERT_GT(Viewer.PageCount(), 10);
+    const QStringList pages = Viewer.PageLines();
+    EXPECT_FALSE(Viewer.SaysOutOfDate());
+    QDir().mkpath(ArtifactDir());
+    for (const char* lang : {"EN", "DE"}) {
+        // Run again in the language, as long as before.
+        SetLanguage(QLatin1String(lang));
+        Started.start();
+        Seen = false;
+        HeldAfterSeen = false;
+        Viewer.UpdateFormUIL();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Seen && !RunWindow() && !Viewer.OutOfDate(); }, 20000));
+        Started = QElapsedTimer();
+        // A change of the event while the page is shown.
+        F.Event.NoteChange();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 5000)) << lang;
+        QApplication::processEvents();
+        EXPECT_EQ(RunWindow(), nullptr);
+        EXPECT_TRUE(Viewer.OutOfDate());
+        EXPECT_GT(Viewer.PageCount(), 10) << "the old pages went";
+        EXPECT_TRUE(Viewer.grab().save(ArtifactDir() + QStringLiteral("/report_viewer_out_of_date_%1.png").arg(QLatin1String(lang))));
+    }
+    SetLanguage(QStringLiteral("EN"));
+    Viewer.UpdateFormUIL();
+    auto* refresh = Viewer.OutOfDateNote()->findChild<QToolButton*>(QStringLiteral("OutOfDateRefresh"));
+    ASSERT_TRUE(refresh && refresh->isVisible());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Viewer.OutOfDate() && !RunWindow(); }, 20000));
+    EXPECT_FALSE(Viewer.SaysOutOfDate());
+    EXPECT_EQ(Viewer.PageLines(), pages);
 }
 
 } // namespace
