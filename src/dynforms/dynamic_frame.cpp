@@ -831,8 +831,7 @@ bool TdynamicFrame::LeaveFormCheck(const QString& msgid, const QVariantList& arg
     if (!FModified) return true;
     switch (AskYesNoCancel(msgid, args)) {
     case mrYes:
-        ApplyDataExecute();
-        return !FModified;
+        return ApplyDataExecute();
     case mrNo:
         RevertDataExecute();
         return true;
@@ -862,7 +861,7 @@ void TdynamicFrame::UpdateActions() {
     emit Changed();
 }
 
-void TdynamicFrame::ApplyDataExecute() {
+bool TdynamicFrame::ApplyDataExecute() {
     for (TFormField* field : AllFields()) field->TakeShownInput();
     for (TFormField* field : AllFields()) {
         const QString unreadable = field->UnreadableInput();
@@ -871,7 +870,7 @@ void TdynamicFrame::ApplyDataExecute() {
         // was meant first.
         ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description(), DateToShortText(QDate(2027, 6, 20))});
         field->SetFocus();
-        return;
+        return false;
     }
     RestoreUneditedValues();
     if (FCurrentDataSet) AssignEditedFields(*FCurrentDataSet, *FBoundValues, *localdata);
@@ -880,6 +879,7 @@ void TdynamicFrame::ApplyDataExecute() {
     FShownValues->Assign(localdata.get());
     SetModified(false);
     if (FOnApplyData) FOnApplyData(this);
+    return true;
 }
 
 void TdynamicFrame::RevertDataExecute() {
@@ -888,8 +888,7 @@ void TdynamicFrame::RevertDataExecute() {
 }
 
 void TdynamicFrame::ApplyDataDisableInputExecute() {
-    ApplyDataExecute();
-    if (FModified) return;
+    if (!ApplyDataExecute()) return;
     SetFormEnabled(false);
 }
 

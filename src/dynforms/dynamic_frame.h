@@ -110,7 +110,9 @@ public:
     QAction* ApplyDataDisableInput() const { return FApplyDataDisableInput; }
     QAction* RevertDataDisableInput() const { return FRevertDataDisableInput; }
     QAction* ClearData() const { return FClearData; }
-    void ApplyDataExecute();
+    // Copies the working copy over the bound data set; false, with nothing applied, while a
+    // field shows what it cannot read (said, the field given the focus).
+    bool ApplyDataExecute();
     void RevertDataExecute();
     void ApplyDataDisableInputExecute();
     void RevertDataDisableInputExecute();

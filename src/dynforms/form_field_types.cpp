@@ -404,12 +404,18 @@ TAmountStaticEdit* TFormField_Amount::AmountEdit() const {
 void TFormField_Amount::SetData(const QString& datval) {
     // Not the frame giving back what is being typed: the edit shows it already.
     if (FInOwnChange) return;
-    if (TAmountStaticEdit* edit = AmountEdit()) edit->SetAmount(ReadStoredAmount(datval));
+    if (TAmountStaticEdit* edit = AmountEdit()) {
+        edit->SetAmount(ReadStoredAmount(datval));
+        FShownData = datval;
+        FShownUnits = edit->AmountUnits();
+    }
 }
 
 QString TFormField_Amount::GetData() const {
-    if (!AmountEdit()) return QString();
-    return WriteStoredAmount(AmountEdit()->Amount());
+    TAmountStaticEdit* edit = AmountEdit();
+    if (!edit) return QString();
+    if (edit->AmountUnits() == FShownUnits) return FShownData;
+    return WriteStoredAmount(edit->Amount());
 }
 
 void TFormField_Amount::UpdateControlState() {
@@ -427,6 +433,25 @@ void TFormField_Amount::UpdateFormula() {
 // --- DATE ---------------------------------------------------------------------------------
 
 namespace {
+
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // How many numbers a typed text holds.
 int TypedParts(const QString& text) {
@@ -545,14 +570,16 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     FLastDigitSection = -1;
-    if (key != Qt::Key_Shift) FTyped.clear();
+    // A modifier pressed alone is no key of the date: the Ctrl of Ctrl+S, the Alt of Alt+F4
+    // come before the command, which takes the date as typed.
+    if (!IsModifierKey(key)) FTyped.clear();
     QDateEdit::keyPressEvent(event);
 }
 
 void TFormDateEdit::PasteText(const QString& pasted) {
     const QString text = pasted.trimmed();
     if (text.isEmpty()) return;
-    const QDate date = ShortTextToDate(text);
+    const QDate date = ShortTextToDate(text, FYears);
     if (!date.isValid() || date <= minimumDate() || date > maximumDate()) {
         ShowInputHint(this, DateNotTakenText(text));
         return;
@@ -583,7 +610,7 @@ QString TFormDateEdit::ReadTypedText() {
     const bool whole = TypedParts(text) == 3 && text != shown;
     if (FUnreadable.isEmpty() && text != specialValueText() &&
         (whole || validate(shown, pos) != QValidator::Acceptable)) {
-        const QDate typed = ShortTextToDate(text);
+        const QDate typed = ShortTextToDate(text, FYears);
         if (!typed.isValid() || typed <= minimumDate() || typed > maximumDate()) return text;
         if (typed != date()) setDate(typed);
     }
@@ -657,6 +684,7 @@ TFormDateEdit* TFormField_Date::FormDateEdit() const {
 
 void TFormField_Date::Instantiate() {
     auto* edit = new TFormDateEdit(OwnerWidget());
+    edit->SetTwoDigitYears(TwoDigitYearsOf(fid));
     edit->setDisplayFormat(ShortDateFormat());
     edit->setLocale(ProgramLocale()); // the calendar's month and day names
     edit->setCalendarPopup(true);
