@@ -913,7 +913,10 @@ void TdynamicFrame::ClearDataExecute() {
 
 TKeptFormInput::TKeptFormInput(TdynamicFrame& frame) : FFrame(frame) {
     if (!frame.FModified || !frame.FCurrentDataSet) return;
-    for (TFormField* field : frame.AllFields()) field->TakeShownInput();
+    for (TFormField* field : frame.AllFields()) {
+        field->TakeShownInput();
+        if (const QString text = field->UnreadableInput(); !text.isEmpty()) FUnreadable.append({field->Id(), text});
+    }
     FRecord = frame.FCurrentDataSet;
     FInput = std::make_unique<TGenericDataSet>();
     FInput->Assign(frame.localdata.get());
@@ -935,6 +938,8 @@ TKeptFormInput::~TKeptFormInput() {
         field->UpdateVisibility();
     }
     for (TFormPage* page : FFrame.FPages) page->UpdateTabState();
+    for (const auto& [fid, text] : FUnreadable)
+        if (TFormField* field = FFrame.GetField(fid)) field->ShowUnreadableInput(text);
     FFrame.SetModified(true);
 }
 

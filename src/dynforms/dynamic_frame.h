@@ -273,6 +273,9 @@ private:
     TdynamicFrame& FFrame;
     TGenericDataSet* FRecord = nullptr;
     std::unique_ptr<TGenericDataSet> FInput;
+    // The texts typed that fields cannot read (a date that is no date), by field id: still
+    // shown, and still refused, after the rebuild.
+    QList<QPair<QString, QString>> FUnreadable;
 };
 
 // A dialog's own action named for its form definition, which offers it as a custom action;

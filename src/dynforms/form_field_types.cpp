@@ -282,6 +282,7 @@ void TFormField_Numeric::Instantiate() {
 void TFormField_Numeric::SetData(const QString& datval) {
     TNumericStaticEdit* edit = Edit();
     if (!edit || FInOwnChange || edit->EInChange()) return;
+    FShownData = datval;
     QString text = datval;
     if (!fUnitText.isEmpty() && text.endsWith(fUnitText, Qt::CaseInsensitive))
         text.chop(fUnitText.size());
@@ -316,24 +317,25 @@ QString TFormField_Numeric::GetData() const {
     if (fDecPos < 1) {
         bool ok = false;
         const qint64 v = text.trimmed().toLongLong(&ok);
-        const qint64 value = ok ? v : 0;
+        // A text on its way to a number ("-", "+") is none yet: the value stays the one given,
+        // never 0.
+        if (!ok) return FShownData;
+        const qint64 value = v;
         if (value < fMinValue) {
             corrected = QString::number(fMinValue);
-            cut = ok ? -1 : 0;
+            cut = -1;
         } else if (value > fMaxValue) {
             corrected = QString::number(fMaxValue);
             cut = 1;
-        } else if (!ok) {
-            corrected = QString::number(value);
         }
     } else {
         bool ok = false;
-        double v = ProgramLocale().toDouble(text.trimmed(), &ok);
-        if (!ok) v = 0;
+        const double v = ProgramLocale().toDouble(text.trimmed(), &ok);
+        if (!ok) return FShownData;
         const double scaled = std::nearbyint(v * double(Power10(fDecPos)));
         if (scaled < fMinValue) {
             corrected = FormatDecimals(double(fMinValue) / double(Power10(fDecPos)), fDecPos);
-            cut = ok ? -1 : 0;
+            cut = -1;
         } else if (scaled > fMaxValue) {
             corrected = FormatDecimals(double(fMaxValue) / double(Power10(fDecPos)), fDecPos);
             cut = 1;
@@ -557,6 +559,15 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter takes the date as typed, as leaving the edit does: a text that is no date stays
+        // marked, and the key goes on to the form.
+        TakeTypedText();
+        if (!FUnreadable.isEmpty()) {
+            event->ignore();
+            return;
+        }
+    }
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         // A key the date has no place for ("." in English, "/" in German, a letter) is not
@@ -753,6 +764,10 @@ QString TFormField_Date::UnreadableInput() const {
     if (!edit || edit->UnreadableText().isEmpty() || edit->UnreadableText() == FShownData)
         return QString();
     return edit->UnreadableText();
+}
+
+void TFormField_Date::ShowUnreadableInput(const QString& text) {
+    if (TFormDateEdit* edit = FormDateEdit()) edit->ShowUnreadable(text);
 }
 
 void TFormField_Date::UpdateControlState() {

@@ -107,6 +107,8 @@ private:
     int fDecPos = 0;
     bool fSpin = false;
     bool FInOwnChange = false;
+    // The value last given to the field, kept while the edit shows no number.
+    QString FShownData;
 };
 
 class TFormField_Amount : public TFormFieldWithUnit {
@@ -186,6 +188,7 @@ public:
     QString GetData() const override;
     void UpdateControlState() override;
     QString UnreadableInput() const override;
+    void ShowUnreadableInput(const QString& text) override;
     void TakeShownInput() override;
     QDateEdit* DateEdit() const;
     TFormDateEdit* FormDateEdit() const;
