@@ -831,7 +831,7 @@ bool TdynamicFrame::LeaveFormCheck(const QString& msgid, const QVariantList& arg
     if (!FModified) return true;
     switch (AskYesNoCancel(msgid, args)) {
     case mrYes:
-        return ApplyDataExecute();
+        return ApplyDataExecute() && !FModified;
     case mrNo:
         RevertDataExecute();
         return true;
@@ -888,7 +888,7 @@ void TdynamicFrame::RevertDataExecute() {
 }
 
 void TdynamicFrame::ApplyDataDisableInputExecute() {
-    if (!ApplyDataExecute()) return;
+    if (!ApplyDataExecute() || FModified) return;
     SetFormEnabled(false);
 }
 

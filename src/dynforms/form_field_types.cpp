@@ -316,11 +316,10 @@ QString TFormField_Numeric::GetData() const {
     int cut = 0;
     if (fDecPos < 1) {
         bool ok = false;
-        const qint64 v = text.trimmed().toLongLong(&ok);
+        const qint64 value = text.trimmed().toLongLong(&ok);
         // A text on its way to a number ("-", "+") is none yet: the value stays the one given,
         // never 0.
         if (!ok) return FShownData;
-        const qint64 value = v;
         if (value < fMinValue) {
             corrected = QString::number(fMinValue);
             cut = -1;

@@ -9,6 +9,7 @@
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
 #include "controls/small_controls.h"
+#include "controls/string_grid.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
@@ -19,6 +20,7 @@
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
 #include "guestviews/role_manager_form.h"
 #include "guestviews/role_tree_frame.h"
 #include "plan/guest.h"
@@ -341,7 +343,7 @@ TEST(UnappliedEdits, AFieldTypedOverWithItsValueIsNoChange) {
 
 // The words of the program in its two languages, as its menus, forms and questions show them.
 struct TUftWords {
-    QStringList Open, EventPage, Guests, RoleManager;
+    QStringList Open, EventPage, Guests, RoleManager, QuickEntry;
     QString Yes, Ok, Apply, Undo, Edit, SaveTool, EventTab, NotesTab, CostsTab, GuestNotesTab;
     QString EventQuestion, GuestQuestion, RoleQuestion;
 };
@@ -351,6 +353,7 @@ const TUftWords& UftWords(const char* code) {
                               {"View", "Event"},
                               {"View", "Guests"},
                               {"Seating", "Role Manager"},
+                              {"View", "Quick Entry"},
                               QStringLiteral("Yes"),
                               QStringLiteral("OK"),
                               QStringLiteral("Apply"),
@@ -368,6 +371,7 @@ const TUftWords& UftWords(const char* code) {
                               {"Ansicht", "Veranstaltung"},
                               {"Ansicht", "Gäste"},
                               {"Sitzordnung", "Rollenverwaltung"},
+                              {"Ansicht", "Schnellerfassung"},
                               QStringLiteral("Ja"),
                               QStringLiteral("OK"),
                               QStringLiteral("Übernehmen"),
@@ -396,7 +400,9 @@ protected:
     void Start(const char* code) {
         S.reset();
         W = &UftWords(code);
-        test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + QByteArray(code) + "\r\n");
+        test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")),
+                        "[Settings]\r\nLANGUAGE=" + QByteArray(code) +
+                            "\r\n[GuestGrid Config]\r\nColumnFields=SURNAME:1:110,FIRSTNAME:1:100,AGE:1:60,BTHDAT:1:90\r\n");
         File = Dir.filePath(QStringLiteral("gala.qve"));
         {
             TQV_Event event;
@@ -584,7 +590,8 @@ TEST_F(UnappliedFormText, AnotherLanguagesDateStaysRefusedAtTheQuestionsYes) {
 // A birth date typed on the guest form and cleared again leaves the age as it was: Karl's 50
 // stays 50 and Nora, without an age, gets none (clearing wrote an age of 0, a baby's, and
 // replaced an age typed by hand). A year of two digits is read as a birth date's, never ahead of
-// today: "3/12/45" ("12.3.45" in German) is 12 March 1945, not 2045.
+// today, on the guest form and in Quick Entry's Birth date cell: "3/12/45" ("12.3.45" in German)
+// is 12 March 1945, not 2045.
 TEST_F(UnappliedFormText, ABirthDateClearedLeavesTheAgeAndATwoDigitYearLiesBehind) {
     const QDate birth(1945, 3, 12);
     const QString birthAge = QString::number(guestform::CalcAge(birth.toString(Qt::ISODate), QDate::currentDate()));
@@ -628,6 +635,22 @@ TEST_F(UnappliedFormText, ABirthDateClearedLeavesTheAgeAndATwoDigitYearLiesBehin
             EXPECT_EQ(GuestField(surname, "BTHDAT"), QString());
             EXPECT_EQ(GuestField(surname, "AGE"), birthAge);
         }
+        ASSERT_TRUE(S->Menu(W->QuickEntry));
+        TQVStringGrid* grid = S->Form().GuestWindows()->QuickEntryForm()->Grid();
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000));
+        int col = -1, row = -1;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == QLatin1String("BTHDAT")) col = c;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            for (int c = 1; c < grid->ColCount(); ++c)
+                if (grid->Cells(c, 0) == QLatin1String("SURNAME") && grid->Cells(c, r) == QLatin1String("Becker")) row = r;
+        ASSERT_TRUE(col > 0 && row > 0);
+        S->Form().activateWindow();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+        TPlannerSession::Settle();
+        TypeKeys(german ? QStringLiteral("12.3.45") : QStringLiteral("3/12/45"));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(GuestField("Becker", "BTHDAT"), birth.toString(Qt::ISODate));
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
     }
 }
