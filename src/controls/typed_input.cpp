@@ -5,8 +5,13 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace qv {
 
@@ -68,6 +73,43 @@ bool TypedCellInputPending() {
 void KeepTypedCellInput() {
     for (TQVStringGrid* grid : ProgramGrids())
         if (grid->EditorMode()) grid->CommitEditQuietly();
+}
+
+TTypedInputWatch::TTypedInputWatch(QObject* parent, std::function<void()> changed)
+    : QObject(parent), FChanged(std::move(changed)) {
+    qApp->installEventFilter(this);
+}
+
+TTypedInputWatch::~TTypedInputWatch() {
+    qApp->removeEventFilter(this);
+}
+
+bool TTypedInputWatch::TakesText(const QObject* widget) {
+    const auto field = [](const QObject* w) {
+        return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+               qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+               qobject_cast<const QTextEdit*>(w);
+    };
+    // A field of many lines gets the mouse and drops in its view port.
+    return widget && (field(widget) || (widget->isWidgetType() && field(widget->parent())));
+}
+
+bool TTypedInputWatch::eventFilter(QObject* watched, QEvent* event) {
+    bool typed = false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+        typed = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        typed = static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+        break;
+    default:
+        break;
+    }
+    if (typed && !QApplication::activeModalWidget() && TakesText(watched)) FChanged();
+    return false;
 }
 
 } // namespace qv

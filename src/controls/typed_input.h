@@ -7,6 +7,10 @@
 // cannot be taken stays where it was typed (a cell editor stays open) and is said there; the
 // command then stops.
 
+#include <QObject>
+
+#include <functional>
+
 namespace qv {
 
 // Ends the open cell editors of every grid of the program's windows, and any other view's
@@ -17,5 +21,25 @@ bool TypedCellInputPending();
 // The typed text of the open cell editors that is taken as it stands without a word goes into
 // the cells; the edits go on. Nothing is said and nothing refused is taken.
 void KeepTypedCellInput();
+
+// Text typed into any field of the program's windows may turn commands on (File > Save Event
+// for text not yet in the event): each key typed into a field that takes text (a line, a list
+// that takes text, a date or number edit, a field of many lines such as Notes), text an input
+// method or a drop puts in, and the middle mouse button's paste call changed (the owner then
+// updates its commands). Made once, for the whole program.
+class TTypedInputWatch : public QObject {
+public:
+    TTypedInputWatch(QObject* parent, std::function<void()> changed);
+    ~TTypedInputWatch() override;
+    // Whether text typed into the widget lands in a field (the widget or the view port of a
+    // field of many lines).
+    static bool TakesText(const QObject* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> FChanged;
+};
 
 } // namespace qv

@@ -166,7 +166,7 @@ void TConfigForm1::CloseOkExecute() {
 }
 
 void TConfigForm1::ApplyAndClose() {
-    fdynform->ApplyDataExecute();
+    if (!fdynform->ApplyDataExecute()) return;
     accept();
 }
 

@@ -255,8 +255,7 @@ bool RunDataSetDialog(TDynamicPromptForm& form, TGenericDataSet& data, QAction* 
     const int result = ExecPromptForm(form, validate);
     // A record freed while the dialog was open (another user deleted it) takes nothing.
     if (result != QDialog::Accepted || !form.Frame()->ExternalDataset()) return false;
-    form.Frame()->ApplyDataExecute();
-    return true;
+    return form.Frame()->ApplyDataExecute();
 }
 
 } // namespace

@@ -831,8 +831,7 @@ bool TdynamicFrame::LeaveFormCheck(const QString& msgid, const QVariantList& arg
     if (!FModified) return true;
     switch (AskYesNoCancel(msgid, args)) {
     case mrYes:
-        ApplyDataExecute();
-        return !FModified;
+        return ApplyDataExecute() && !FModified;
     case mrNo:
         RevertDataExecute();
         return true;
@@ -862,7 +861,7 @@ void TdynamicFrame::UpdateActions() {
     emit Changed();
 }
 
-void TdynamicFrame::ApplyDataExecute() {
+bool TdynamicFrame::ApplyDataExecute() {
     for (TFormField* field : AllFields()) field->TakeShownInput();
     for (TFormField* field : AllFields()) {
         const QString unreadable = field->UnreadableInput();
@@ -871,7 +870,7 @@ void TdynamicFrame::ApplyDataExecute() {
         // was meant first.
         ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description(), DateToShortText(QDate(2027, 6, 20))});
         field->SetFocus();
-        return;
+        return false;
     }
     RestoreUneditedValues();
     if (FCurrentDataSet) AssignEditedFields(*FCurrentDataSet, *FBoundValues, *localdata);
@@ -880,6 +879,7 @@ void TdynamicFrame::ApplyDataExecute() {
     FShownValues->Assign(localdata.get());
     SetModified(false);
     if (FOnApplyData) FOnApplyData(this);
+    return true;
 }
 
 void TdynamicFrame::RevertDataExecute() {
@@ -888,8 +888,7 @@ void TdynamicFrame::RevertDataExecute() {
 }
 
 void TdynamicFrame::ApplyDataDisableInputExecute() {
-    ApplyDataExecute();
-    if (FModified) return;
+    if (!ApplyDataExecute() || FModified) return;
     SetFormEnabled(false);
 }
 
@@ -914,7 +913,10 @@ void TdynamicFrame::ClearDataExecute() {
 
 TKeptFormInput::TKeptFormInput(TdynamicFrame& frame) : FFrame(frame) {
     if (!frame.FModified || !frame.FCurrentDataSet) return;
-    for (TFormField* field : frame.AllFields()) field->TakeShownInput();
+    for (TFormField* field : frame.AllFields()) {
+        field->TakeShownInput();
+        if (const QString text = field->UnreadableInput(); !text.isEmpty()) FUnreadable.append({field->Id(), text});
+    }
     FRecord = frame.FCurrentDataSet;
     FInput = std::make_unique<TGenericDataSet>();
     FInput->Assign(frame.localdata.get());
@@ -936,6 +938,8 @@ TKeptFormInput::~TKeptFormInput() {
         field->UpdateVisibility();
     }
     for (TFormPage* page : FFrame.FPages) page->UpdateTabState();
+    for (const auto& [fid, text] : FUnreadable)
+        if (TFormField* field = FFrame.GetField(fid)) field->ShowUnreadableInput(text);
     FFrame.SetModified(true);
 }
 

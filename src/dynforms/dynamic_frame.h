@@ -110,7 +110,9 @@ public:
     QAction* ApplyDataDisableInput() const { return FApplyDataDisableInput; }
     QAction* RevertDataDisableInput() const { return FRevertDataDisableInput; }
     QAction* ClearData() const { return FClearData; }
-    void ApplyDataExecute();
+    // Copies the working copy over the bound data set; false, with nothing applied, while a
+    // field shows what it cannot read (said, the field given the focus).
+    bool ApplyDataExecute();
     void RevertDataExecute();
     void ApplyDataDisableInputExecute();
     void RevertDataDisableInputExecute();
@@ -271,6 +273,9 @@ private:
     TdynamicFrame& FFrame;
     TGenericDataSet* FRecord = nullptr;
     std::unique_ptr<TGenericDataSet> FInput;
+    // The texts typed that fields cannot read (a date that is no date), by field id: still
+    // shown, and still refused, after the rebuild.
+    QList<QPair<QString, QString>> FUnreadable;
 };
 
 // A dialog's own action named for its form definition, which offers it as a custom action;

@@ -282,6 +282,7 @@ void TFormField_Numeric::Instantiate() {
 void TFormField_Numeric::SetData(const QString& datval) {
     TNumericStaticEdit* edit = Edit();
     if (!edit || FInOwnChange || edit->EInChange()) return;
+    FShownData = datval;
     QString text = datval;
     if (!fUnitText.isEmpty() && text.endsWith(fUnitText, Qt::CaseInsensitive))
         text.chop(fUnitText.size());
@@ -315,25 +316,25 @@ QString TFormField_Numeric::GetData() const {
     int cut = 0;
     if (fDecPos < 1) {
         bool ok = false;
-        const qint64 v = text.trimmed().toLongLong(&ok);
-        const qint64 value = ok ? v : 0;
+        const qint64 value = text.trimmed().toLongLong(&ok);
+        // A text on its way to a number ("-", "+") is none yet: the value stays the one given,
+        // never 0.
+        if (!ok) return FShownData;
         if (value < fMinValue) {
             corrected = QString::number(fMinValue);
-            cut = ok ? -1 : 0;
+            cut = -1;
         } else if (value > fMaxValue) {
             corrected = QString::number(fMaxValue);
             cut = 1;
-        } else if (!ok) {
-            corrected = QString::number(value);
         }
     } else {
         bool ok = false;
-        double v = ProgramLocale().toDouble(text.trimmed(), &ok);
-        if (!ok) v = 0;
+        const double v = ProgramLocale().toDouble(text.trimmed(), &ok);
+        if (!ok) return FShownData;
         const double scaled = std::nearbyint(v * double(Power10(fDecPos)));
         if (scaled < fMinValue) {
             corrected = FormatDecimals(double(fMinValue) / double(Power10(fDecPos)), fDecPos);
-            cut = ok ? -1 : 0;
+            cut = -1;
         } else if (scaled > fMaxValue) {
             corrected = FormatDecimals(double(fMaxValue) / double(Power10(fDecPos)), fDecPos);
             cut = 1;
@@ -404,12 +405,18 @@ TAmountStaticEdit* TFormField_Amount::AmountEdit() const {
 void TFormField_Amount::SetData(const QString& datval) {
     // Not the frame giving back what is being typed: the edit shows it already.
     if (FInOwnChange) return;
-    if (TAmountStaticEdit* edit = AmountEdit()) edit->SetAmount(ReadStoredAmount(datval));
+    if (TAmountStaticEdit* edit = AmountEdit()) {
+        edit->SetAmount(ReadStoredAmount(datval));
+        FShownData = datval;
+        FShownUnits = edit->AmountUnits();
+    }
 }
 
 QString TFormField_Amount::GetData() const {
-    if (!AmountEdit()) return QString();
-    return WriteStoredAmount(AmountEdit()->Amount());
+    TAmountStaticEdit* edit = AmountEdit();
+    if (!edit) return QString();
+    if (edit->AmountUnits() == FShownUnits) return FShownData;
+    return WriteStoredAmount(edit->Amount());
 }
 
 void TFormField_Amount::UpdateControlState() {
@@ -427,6 +434,25 @@ void TFormField_Amount::UpdateFormula() {
 // --- DATE ---------------------------------------------------------------------------------
 
 namespace {
+
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // How many numbers a typed text holds.
 int TypedParts(const QString& text) {
@@ -532,6 +558,15 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter takes the date as typed, as leaving the edit does: a text that is no date stays
+        // marked, and the key goes on to the form.
+        TakeTypedText();
+        if (!FUnreadable.isEmpty()) {
+            event->ignore();
+            return;
+        }
+    }
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         // A key the date has no place for ("." in English, "/" in German, a letter) is not
@@ -545,14 +580,16 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     FLastDigitSection = -1;
-    if (key != Qt::Key_Shift) FTyped.clear();
+    // A modifier pressed alone is no key of the date: the Ctrl of Ctrl+S, the Alt of Alt+F4
+    // come before the command, which takes the date as typed.
+    if (!IsModifierKey(key)) FTyped.clear();
     QDateEdit::keyPressEvent(event);
 }
 
 void TFormDateEdit::PasteText(const QString& pasted) {
     const QString text = pasted.trimmed();
     if (text.isEmpty()) return;
-    const QDate date = ShortTextToDate(text);
+    const QDate date = ShortTextToDate(text, FYears);
     if (!date.isValid() || date <= minimumDate() || date > maximumDate()) {
         ShowInputHint(this, DateNotTakenText(text));
         return;
@@ -583,7 +620,7 @@ QString TFormDateEdit::ReadTypedText() {
     const bool whole = TypedParts(text) == 3 && text != shown;
     if (FUnreadable.isEmpty() && text != specialValueText() &&
         (whole || validate(shown, pos) != QValidator::Acceptable)) {
-        const QDate typed = ShortTextToDate(text);
+        const QDate typed = ShortTextToDate(text, FYears);
         if (!typed.isValid() || typed <= minimumDate() || typed > maximumDate()) return text;
         if (typed != date()) setDate(typed);
     }
@@ -657,6 +694,7 @@ TFormDateEdit* TFormField_Date::FormDateEdit() const {
 
 void TFormField_Date::Instantiate() {
     auto* edit = new TFormDateEdit(OwnerWidget());
+    edit->SetTwoDigitYears(TwoDigitYearsOf(fid));
     edit->setDisplayFormat(ShortDateFormat());
     edit->setLocale(ProgramLocale()); // the calendar's month and day names
     edit->setCalendarPopup(true);
@@ -725,6 +763,10 @@ QString TFormField_Date::UnreadableInput() const {
     if (!edit || edit->UnreadableText().isEmpty() || edit->UnreadableText() == FShownData)
         return QString();
     return edit->UnreadableText();
+}
+
+void TFormField_Date::ShowUnreadableInput(const QString& text) {
+    if (TFormDateEdit* edit = FormDateEdit()) edit->ShowUnreadable(text);
 }
 
 void TFormField_Date::UpdateControlState() {

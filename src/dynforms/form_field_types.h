@@ -5,6 +5,7 @@
 // EDITCOMBO, plus the free label of the "label" element.
 
 #include "dynforms/form_field.h"
+#include "foundation/date_time.h"
 
 #include <QDateEdit>
 #include <QPointer>
@@ -106,6 +107,8 @@ private:
     int fDecPos = 0;
     bool fSpin = false;
     bool FInOwnChange = false;
+    // The value last given to the field, kept while the edit shows no number.
+    QString FShownData;
 };
 
 class TFormField_Amount : public TFormFieldWithUnit {
@@ -121,6 +124,10 @@ public:
 private:
     int fDecPos = 2;
     bool FInOwnChange = false;
+    // The value last given to the field and the amount it showed: an amount nobody changed
+    // gives back that value (no price stays no price, not 0.00).
+    QString FShownData;
+    qint64 FShownUnits = 0;
 };
 
 // The date picker of a DATE field. Typing follows the display format: the digits fill the
@@ -145,6 +152,8 @@ public:
     QLineEdit* TextEdit() const { return lineEdit(); }
     // Takes a pasted text that reads as a date; another is refused and said.
     void PasteText(const QString& pasted);
+    // The century of a year typed with two digits (a birth date's never lies ahead).
+    void SetTwoDigitYears(TTwoDigitYears years) { FYears = years; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -168,6 +177,7 @@ private:
     // A key is being handled (what the text edit refuses meanwhile is said by the key).
     bool FInKey = false;
     QString FKeyText;
+    TTwoDigitYears FYears = TTwoDigitYears::Near;
 };
 
 class TFormField_Date : public TFormFieldLabelled {
@@ -178,6 +188,7 @@ public:
     QString GetData() const override;
     void UpdateControlState() override;
     QString UnreadableInput() const override;
+    void ShowUnreadableInput(const QString& text) override;
     void TakeShownInput() override;
     QDateEdit* DateEdit() const;
     TFormDateEdit* FormDateEdit() const;

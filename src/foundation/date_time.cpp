@@ -287,7 +287,12 @@ QString ShortDateSeparator() {
     return QStringLiteral("/");
 }
 
-QDate ShortTextToDate(const QString& text) {
+TTwoDigitYears TwoDigitYearsOf(const QString& fieldname) {
+    return fieldname.compare(QLatin1String("BTHDAT"), Qt::CaseInsensitive) == 0 ? TTwoDigitYears::Past
+                                                                                 : TTwoDigitYears::Near;
+}
+
+QDate ShortTextToDate(const QString& text, TTwoDigitYears years) {
     const QString trimmed = text.trimmed();
     // The file's own writing, which every language reads.
     static const QRegularExpression kIso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
@@ -301,6 +306,7 @@ QDate ShortTextToDate(const QString& text) {
     const QRegularExpressionMatch match = written.match(trimmed);
     if (!match.hasMatch()) return QDate();
     int day = 0, month = 0, year = 0, part = 0;
+    bool shortYear = false;
     QChar last;
     for (const QChar c : ShortDateFormat()) {
         const bool newpart = c != last && (c == u'd' || c == u'M' || c == u'y');
@@ -313,12 +319,18 @@ QDate ShortTextToDate(const QString& text) {
         else if (c == u'M') month = number.toInt();
         else year = number.toInt();
         if (c == u'y' && number.size() <= 2) {
+            shortYear = true;
             year += 2000;
-            if (year > QDate::currentDate().year() + 20) year -= 100;
+            const int latest = QDate::currentDate().year() + (years == TTwoDigitYears::Past ? 0 : 20);
+            if (year > latest) year -= 100;
         }
     }
     if (part != 3 || year < 1) return QDate();
-    return QDate(year, month, day);
+    QDate date(year, month, day);
+    // This year's date still ahead today belongs to the century before.
+    if (shortYear && years == TTwoDigitYears::Past && date.isValid() && date > QDate::currentDate())
+        date = QDate(year - 100, month, day);
+    return date;
 }
 
 QString DateNotTakenText(const QString& typed) {

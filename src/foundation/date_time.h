@@ -77,13 +77,22 @@ QString DateToShortText(TDateTime value);
 QString DateToShortText(QDate date);
 // The separator of the language's short date ("/" in English, "." in German).
 QString ShortDateSeparator();
+// Which century a year typed with one or two digits falls in. Near: the nearest such year no
+// more than 20 years ahead ("27" 2027, "75" 1975), for the dates of an event and its plan.
+// Past: the latest such year that is not ahead of today's ("45" 1945, "26" 2026 in 2026, "27"
+// 1927), for dates that never lie in the future, such as birth dates.
+enum class TTwoDigitYears { Near, Past };
+// The years a field of the event's records takes: Past for a guest's birth date ("BTHDAT"),
+// Near for every other date.
+TTwoDigitYears TwoDigitYearsOf(const QString& fieldname);
 // A date typed as the program writes dates: three numbers in the order of ShortDateFormat,
 // joined by its separator and nothing else ("5/17/1990", "5/17/90" in English, "17.5.90" in
-// German), or the file's "1990-05-17". A year of one or two digits is the nearest such year no
-// more than 20 years ahead ("27" 2027, "75" 1975); a year has at most four digits. An invalid
-// date for any other text (another language's writing, "17.5.1990" in English, is not read
-// with day and month exchanged) and for three numbers that are no date.
-QDate ShortTextToDate(const QString& text);
+// German), or the file's "1990-05-17". A year of one or two digits is read by years (above); a
+// year has at most four digits. An invalid date for any other text (another language's
+// writing, "17.5.1990" in English, is not read with day and month exchanged) and for three
+// numbers that are no date. A date of a two-digit year that would still lie ahead today with
+// Past is no date either ("6/30/26" read on 6/20/2026 is 6/30/1926).
+QDate ShortTextToDate(const QString& text, TTwoDigitYears years = TTwoDigitYears::Near);
 // What the planner is told when a typed or pasted text is not taken as a date, with an example
 // of the language's writing.
 QString DateNotTakenText(const QString& typed);

@@ -155,7 +155,7 @@ void TFormFaces::OkExecute() {
         }
     }
     data->SetField(QStringLiteral("FACE_NAME"), name);
-    fdynform->ApplyDataExecute();
+    if (!fdynform->ApplyDataExecute()) return;
     accept();
 }
 

@@ -45,7 +45,7 @@ QString BuildName(const TGenericDataSet& data, bool includeTitle2) {
 }
 
 int CalcAge(const QString& isoBirthDate, QDate today) {
-    if (isoBirthDate.trimmed().isEmpty()) return 0;
+    if (isoBirthDate.trimmed().isEmpty()) return -1;
     const TDateTime birth = ISOToDate(isoBirthDate.trimmed());
     if (birth.Value <= 0 || !birth.Date().isValid()) return -1;
     const QDate b = birth.Date();
@@ -109,6 +109,9 @@ TGuestForm1::TGuestForm1(bool modal, QWidget* parent)
         if (edited && ServerRemovesRecords()) ReportEditsOfDeletedRecord(FGuestName);
         ForgetGuest();
     });
+    // Undone, the form shows the guest's own age again.
+    for (QAction* revert : {fdynform->RevertData(), fdynform->RevertDataDisableInput()})
+        connect(revert, &QAction::triggered, this, [this] { FAgeFromDate = false; });
     layout->addWidget(fdynform);
     setWidget(client);
     BuildForm();
@@ -239,7 +242,8 @@ bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
         if (FGuest && fdynform->IsModified()) {
             switch (AskYesNoCancel(QStringLiteral("GUESTDATA_MODIFIED_APPLY"))) {
             case mrYes:
-                fdynform->ApplyDataExecute();
+                // A text the form cannot take is said, and the guest stays with it.
+                if (!fdynform->ApplyDataExecute()) return false;
                 break;
             case mrNo:
                 break;
@@ -248,6 +252,7 @@ bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
             }
         }
         FGuest = guest;
+        FAgeFromDate = false;
         FGuestGuid = guest ? guest->GetEGUID() : QUuid();
         FGuestName = guest ? guest->GuestName() : QString();
         fdynform->SetUserData(guest);
@@ -260,6 +265,8 @@ bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
 }
 
 void TGuestForm1::DynamicFormApplyData() {
+    // The age applied is the guest's age now, whatever gave it.
+    FAgeFromDate = false;
     if (!FGuest) return;
     IQVWindowShell* shell = WindowShell();
     // The shell's command rebuilds the names, refreshes the lists, tells the server and marks
@@ -301,8 +308,22 @@ void TGuestForm1::BuildNameExecute() {
 }
 
 void TGuestForm1::CalcAgeExecute() {
-    const int age = guestform::CalcAge(Local(QStringLiteral("BTHDAT")), QDate::currentDate());
-    if (age >= 0) SetLocal(QStringLiteral("AGE"), QString::number(age), true);
+    const QString birth = Local(QStringLiteral("BTHDAT"));
+    const QString shown = Local(QStringLiteral("AGE"));
+    const int age = guestform::CalcAge(birth, QDate::currentDate());
+    if (age >= 0) {
+        // The age the date replaces: the one before the first date, or one typed since.
+        if (!FAgeFromDate || shown != FAgeOfDate) FAgeBeforeDate = shown;
+        FAgeFromDate = true;
+        FAgeOfDate = QString::number(age);
+        SetLocal(QStringLiteral("AGE"), FAgeOfDate, true);
+        return;
+    }
+    // The birth date cleared (or refused): the age is the one before the date gave one.
+    if (birth.trimmed().isEmpty() && FAgeFromDate) {
+        FAgeFromDate = false;
+        if (shown == FAgeOfDate) SetLocal(QStringLiteral("AGE"), FAgeBeforeDate, true);
+    }
 }
 
 void TGuestForm1::EscortUpdateExecute() {

@@ -25,8 +25,9 @@ namespace guestform {
 // FIRSTNAME (after TITLE2 when includeTitle2), then SECONDNAME and SURNAME, each trimmed; only
 // non-empty parts are joined, by one blank.
 QString BuildName(const TGenericDataSet& data, bool includeTitle2);
-// The age in whole years on `today` of the ISO birth date; -1 when the text is no date or the
-// date lies after today (the age then stays as it is), 0 for an empty date.
+// The age in whole years on `today` of the ISO birth date; -1 when there is no date, the text
+// is no date or the date lies after today (the age then stays as it is: no birth date is no
+// statement about the age, and a guest aged 0 is a baby).
 int CalcAge(const QString& isoBirthDate, QDate today);
 // "ESCORTLINK" from "ESCORT" and back.
 QString EscortLink(const QString& escort);
@@ -100,6 +101,11 @@ private:
     QString FGuestName;
     QList<QAction*> FActions;
     QAction* FModifyButton = nullptr;
+    // The age a birth date replaced, given back when the date is cleared again, and the age the
+    // date gave (an age typed since stays); FAgeFromDate while the form holds such an age.
+    bool FAgeFromDate = false;
+    QString FAgeBeforeDate;
+    QString FAgeOfDate;
     QMenu* GuestFormPopupMenu = nullptr;
     QSize FUndockedSize;
     bool FModal = false;

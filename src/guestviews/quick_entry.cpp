@@ -106,11 +106,12 @@ QString QeDateShown(const QString& stored) {
     return date.isValid() ? DateToShortText(TDateTime::FromDateTime(date)) : stored;
 }
 
-// A typed date as the file keeps it (empty for no date); false when the text is no date. The
-// date is written as the program's language writes dates, or as the file does.
-bool QeDateTyped(const QString& typed, QString& stored) {
+// A typed date of the field as the file keeps it (empty for no date); false when the text is no
+// date. The date is written as the program's language writes dates, or as the file does; a
+// year of two digits is read as the field's (a birth date's lies behind).
+bool QeDateTyped(const QString& field, const QString& typed, QString& stored) {
     const QString text = typed.trimmed();
-    const QDate date = ShortTextToDate(text);
+    const QDate date = ShortTextToDate(text, TwoDigitYearsOf(field));
     if (!text.isEmpty() && !date.isValid()) return false;
     stored = text.isEmpty() ? QString() : date.toString(QStringLiteral("yyyy-MM-dd"));
     return true;
@@ -660,7 +661,7 @@ void TQuickEntryForm::StringGrid1GetEditText(int col, int row, QString& value) {
 QString TQuickEntryForm::EditCellEditor1Refusal(int col, const QString& text) const {
     const TQVGridColumn* def = ColumnDef(col);
     QString stored;
-    if (!def || def->ftype != fftDate || text == FEditStartText || QeDateTyped(text, stored)) return QString();
+    if (!def || def->ftype != fftDate || text == FEditStartText || QeDateTyped(def->fid, text, stored)) return QString();
     return DateNotTakenText(text);
 }
 
@@ -701,7 +702,7 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     if (def->ftype == fftDate) {
         // As shown, or as typed (the editor has said why a text that is no date is refused).
         if (value == FEditStartText) stored = StringGrid1->Cells(col, row);
-        else if (!QeDateTyped(value, stored)) return;
+        else if (!QeDateTyped(def->fid, value, stored)) return;
     }
     // The guest list rebuilds itself while the edit is written (a new guest, another group)
     // and restores its selection: that is no pick of the planner and must not move the grid

@@ -141,7 +141,8 @@ bool TFormRoleManager::SetRole(TQV_Role* role, bool bEnableForm) {
             switch (AskYesNoCancel(QStringLiteral("ROLEDATA_MODIFIED_APPLY"),
                                    {Role()->GetDisplayName()})) {
             case mrYes:
-                fRoleDataFrame->ApplyDataExecute();
+                // A text the form cannot take is said, and the role stays with it.
+                if (!fRoleDataFrame->ApplyDataExecute()) return false;
                 break;
             case mrNo:
                 break;

@@ -371,7 +371,8 @@ bool TFormUserManager::SetUser(TQV_User* user, bool bEnableForm) {
         if (FUser && fUserDataFrame->IsModified()) {
             switch (AskYesNoCancel(QStringLiteral("USERDATA_MODIFIED_APPLY"))) {
             case mrYes:
-                fUserDataFrame->ApplyDataExecute();
+                // A text the form cannot take is said, and the account stays with it.
+                if (!fUserDataFrame->ApplyDataExecute()) return false;
                 break;
             case mrNo:
                 break;

@@ -106,27 +106,6 @@ void LogMessage(const QString& msgid, const QVariantList& args) {
     LogSettingsMessage(msgid, args);
 }
 
-// Text typed into a cell editor or a form's field may turn commands on (File > Save Event for
-// text not yet in the event): each key typed there asks for an update pass of the actions.
-class TTypedInputWatch : public QObject {
-public:
-    TTypedInputWatch(QObject* parent, std::function<void()> changed) : QObject(parent), FChanged(std::move(changed)) {
-        qApp->installEventFilter(this);
-    }
-    ~TTypedInputWatch() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) &&
-            (qobject_cast<QLineEdit*>(watched) || qobject_cast<QComboBox*>(watched)) && !QApplication::activeModalWidget())
-            FChanged();
-        return false;
-    }
-
-private:
-    std::function<void()> FChanged;
-};
-
 } // namespace
 
 TQVMainForm* QVMainForm() {
@@ -639,7 +618,10 @@ bool TQVMainForm::HoldsTypedInput() const {
         if (auto* form = qobject_cast<TEventDataFormBase*>(page); form && form->Frame() && form->Frame()->IsModified())
             return true;
     const TGuestForm1* guest = P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr;
-    return guest && guest->Guest() && guest->Frame()->IsModified();
+    if (guest && guest->Guest() && guest->Frame()->IsModified()) return true;
+    // The role manager's too: its roles are the event's.
+    const TFormRoleManager* roles = TFormRoleManager::Instance(false);
+    return roles && roles->Role() && roles->RoleDataFrame()->IsModified();
 }
 
 bool TQVMainForm::CloseQuery() {

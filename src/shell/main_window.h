@@ -92,8 +92,8 @@ public:
     // does; a refused text stays where it was typed and is said), then ConfirmFormEdits. False
     // stops the command.
     bool SettleEdits();
-    // Whether typed text is not in the event yet: an open cell editor's, or a form's edits not
-    // applied.
+    // Whether typed text is not in the event yet: an open cell editor's, or the edits not
+    // applied of a form that ConfirmFormEdits asks about.
     bool HoldsTypedInput() const;
     // The program's one change of language, from the language menu and from the settings: the
     // language (a code the program does not know gives its first language) is set and every

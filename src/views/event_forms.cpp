@@ -150,12 +150,13 @@ void TEventForm1::SetRebuildTargets(TPlannerForm1* plan, TBudgetForm1* budget, s
 
 void TEventForm1::RebuildPlanForm(TPlanFormBase* form) {
     // The template just chosen here counts: the event's own edits are applied first.
-    if (fdynform->IsModified()) fdynform->ApplyDataExecute();
+    // A text either form cannot take is said and stops the rebuild, which would drop it.
+    if (fdynform->IsModified() && !fdynform->ApplyDataExecute()) return;
     TQV_Event* event = CurrentEventOfShell();
     if (event) event->SetEModified(true);
     if (!form) return;
     // The user's unapplied plan values go into the record before the form is rebuilt.
-    if (form->Frame()->IsModified()) form->Frame()->ApplyDataExecute();
+    if (form->Frame()->IsModified() && !form->Frame()->ApplyDataExecute()) return;
     form->BuildForm();
     form->SetEventPlan(form->EventRecord());
 }

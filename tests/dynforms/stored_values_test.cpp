@@ -311,6 +311,79 @@ TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
     EXPECT_FALSE(FFrame->IsModified());
 }
 
+// A date typed key by key as the other language writes it ("12.03.1980" in English, "3/12/1980"
+// in German) is refused however the form takes it: Enter, leaving the field, the question's Yes
+// after a modifier on the way to a command (the Ctrl of Ctrl+S), and the form built anew in its
+// language, which shows the text still and still refuses it. Enter took it with day and month
+// exchanged, so did the Yes after a Ctrl, and the rebuilt form dropped the text and applied.
+TEST_P(StoredValuesTest, AnotherLanguagesDateIsRefusedHoweverTheFormTakesIt) {
+    Build("EVENTDATA");
+    TGenericDataSet event;
+    event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
+    FFrame->SetDataSet(&event);
+    test::TScriptedPrompts prompts;
+    const QString other = GetLanguage() == QLatin1String("DE") ? QStringLiteral("3/12/1980") : QStringLiteral("12.03.1980");
+    enum TWay { Enter, Leave, CtrlThenYes, Rebuilt };
+    for (const TWay way : {Enter, Leave, CtrlThenYes, Rebuilt}) {
+        SCOPED_TRACE(int(way));
+        auto* date = qobject_cast<QDateEdit*>(Control("EVT_DATE"));
+        ASSERT_NE(date, nullptr);
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, other);
+        switch (way) {
+        case Enter:
+            QTest::keyClick(date, Qt::Key_Return);
+            break;
+        case Leave:
+            QTest::mouseClick(Edit("EVT_PLACE"), Qt::LeftButton);
+            break;
+        case CtrlThenYes:
+            QTest::keyPress(date, Qt::Key_Control);
+            QTest::keyRelease(date, Qt::Key_Control, Qt::ControlModifier);
+            prompts.Answers = {mrYes};
+            EXPECT_FALSE(FFrame->LeaveFormCheck(QStringLiteral("EVENTDATA_MODIFIED_APPLY")));
+            break;
+        case Rebuilt: {
+            const TKeptFormInput kept(*FFrame);
+            FFrame->BuildForm();
+            FFrame->SetDataSet(&event);
+            date = qobject_cast<QDateEdit*>(Control("EVT_DATE"));
+            ASSERT_NE(date, nullptr);
+            break;
+        }
+        }
+        EXPECT_EQ(date->findChild<QLineEdit*>()->text(), other);
+        EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
+        prompts.Asked.clear();
+        FFrame->ApplyData()->trigger();
+        EXPECT_EQ(prompts.Asked.size(), 1);
+        if (!prompts.Asked.isEmpty()) {
+            EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("INVALID_DATE"));
+            EXPECT_EQ(prompts.Asked.last().args.value(0).toString(), other);
+        }
+        EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
+        event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
+        FFrame->SetDataSet(&event);
+    }
+}
+
+// A number field that shows a text on its way to a number ("-") keeps the value it was given
+// while the planner types; the text was read as 0.
+TEST_P(StoredValuesTest, ANumberOnItsWayKeepsTheValueGiven) {
+    TGenericDataSet guest;
+    guest.SetField(QStringLiteral("AGE"), QStringLiteral("50"));
+    FFrame->SetDataSet(&guest);
+    QLineEdit* age = Edit("AGE");
+    ASSERT_NE(age, nullptr);
+    age->setFocus();
+    QTest::keyClick(age, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(age, Qt::Key_Minus);
+    ASSERT_EQ(age->text(), QStringLiteral("-"));
+    EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("AGE")), QStringLiteral("50"));
+    EXPECT_FALSE(FFrame->IsModified());
+}
+
 // A stored text that is no date (an imported "June 1980") is shown as it is and kept.
 TEST_P(StoredValuesTest, AStoredTextThatIsNoDateIsShownAndKept) {
     TGenericDataSet anna;

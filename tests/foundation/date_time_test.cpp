@@ -161,3 +161,30 @@ TEST(DateTimeTest, ShortTextReadsOnlyTheLanguagesWriting) {
     }
     SetLanguage(QStringLiteral("EN"));
 }
+
+// A year typed with two digits: an event's date ("EVT_DATE") is the nearest such year up to 20
+// years ahead, a guest's birth date ("BTHDAT") the latest that is not ahead of today, so that
+// today's two digits with a day still to come are a century back ("3/12/45" was 2045).
+TEST(DateTimeTest, TwoDigitYearsOfABirthDateLieBehind) {
+    SetLanguage(QStringLiteral("EN"));
+    const QDate today = QDate::currentDate();
+    const auto typed = [](QDate d) {
+        return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+    };
+    const struct {
+        QDate Typed;
+        const char* Field;
+        QDate Read;
+    } cases[] = {
+        {today.addYears(20), "EVT_DATE", today.addYears(20)},
+        {today.addYears(21), "EVT_DATE", today.addYears(-79)},
+        {QDate(2045, 3, 12), "EVT_DATE", QDate(2045, 3, 12)},
+        {QDate(2045, 3, 12), "BTHDAT", QDate(1945, 3, 12)},
+        {today, "BTHDAT", today},
+        {today.addDays(1), "BTHDAT", today.addDays(1).addYears(-100)},
+        {today.addYears(-99), "BTHDAT", today.addYears(-99)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortTextToDate(typed(c.Typed), TwoDigitYearsOf(QLatin1String(c.Field))), c.Read)
+            << c.Field << " " << typed(c.Typed).toStdString();
+}

@@ -41,7 +41,7 @@ TEST(GuestFormRules, AgeNameAndEscort) {
         int age;
     } ages[] = {
         {"1990-06-15", birthday.addDays(-1), 35}, {"1990-06-15", birthday, 36},
-        {"1990-07-01", birthday, 35},             {"", birthday, 0},
+        {"1990-07-01", birthday, 35},             {"", birthday, -1},
         {"2030-01-01", birthday, -1},             {"2024-02-30", birthday, -1},
     };
     for (const auto& c : ages)

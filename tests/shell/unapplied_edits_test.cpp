@@ -8,20 +8,30 @@
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
+#include "controls/small_controls.h"
+#include "controls/string_grid.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/room_list.h"
+#include "foundation/date_time.h"
+#include "foundation/localization.h"
+#include "dynforms/form_field.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
 #include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
 #include "plan/guest.h"
 #include "shell/guest_windows.h"
+#include "views/event_forms.h"
 #include "views/seated_room.h"
 
+#include <QDateEdit>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -326,6 +336,442 @@ TEST(UnappliedEdits, AFieldTypedOverWithItsValueIsNoChange) {
         EXPECT_FALSE(undo->isEnabled());
     }
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+
+// ---- A form's typed text, taken by the question's Yes --------------------------------------
+
+// The words of the program in its two languages, as its menus, forms and questions show them.
+struct TUftWords {
+    QStringList Open, EventPage, Guests, RoleManager, QuickEntry;
+    QString Yes, Ok, Apply, Undo, Edit, SaveTool, EventTab, NotesTab, CostsTab, GuestNotesTab;
+    QString EventQuestion, GuestQuestion, RoleQuestion;
+};
+
+const TUftWords& UftWords(const char* code) {
+    static const TUftWords en{{"File", "Open Event..."},
+                              {"View", "Event"},
+                              {"View", "Guests"},
+                              {"Seating", "Role Manager"},
+                              {"View", "Quick Entry"},
+                              QStringLiteral("Yes"),
+                              QStringLiteral("OK"),
+                              QStringLiteral("Apply"),
+                              QStringLiteral("Undo changes"),
+                              QStringLiteral("Edit"),
+                              QStringLiteral("Save Event"),
+                              QStringLiteral("Event"),
+                              QStringLiteral("Notes"),
+                              QStringLiteral("Costs"),
+                              QStringLiteral("At the event"),
+                              QStringLiteral("The event data has been changed. Apply the changes?"),
+                              QStringLiteral("The guest's data were changed. Apply the changes?"),
+                              QStringLiteral("The role '%1' was changed. Apply the changes?")};
+    static const TUftWords de{{"Datei", "Veranstaltung öffnen..."},
+                              {"Ansicht", "Veranstaltung"},
+                              {"Ansicht", "Gäste"},
+                              {"Sitzordnung", "Rollenverwaltung"},
+                              {"Ansicht", "Schnellerfassung"},
+                              QStringLiteral("Ja"),
+                              QStringLiteral("OK"),
+                              QStringLiteral("Übernehmen"),
+                              QStringLiteral("Verwerfen"),
+                              QStringLiteral("Bearbeiten"),
+                              QStringLiteral("Veranstaltung speichern"),
+                              QStringLiteral("Veranstaltung"),
+                              QStringLiteral("Notizen"),
+                              QStringLiteral("Kosten"),
+                              QStringLiteral("Bei der Veranstaltung"),
+                              QStringLiteral("Die Veranstaltungsdaten wurden geändert. Sollen die Änderungen übernommen werden?"),
+                              QStringLiteral("Die Daten des Gasts wurden geändert. Sollen die Änderungen übernommen werden?"),
+                              QStringLiteral("Die Rolle '%1' wurde geändert. Änderungen übernehmen?")};
+    return QByteArray(code) == "DE" ? de : en;
+}
+
+// The program in English or German over an event of 20 June 2027 with a vegan menu of 44.00 and
+// no other price, and two guests: Karl Becker, 50 and without a birth date, and Nora Albers
+// without either.
+class UnappliedFormText : public ::testing::Test {
+protected:
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
+    }
+    void Start(const char* code) {
+        S.reset();
+        W = &UftWords(code);
+        test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")),
+                        "[Settings]\r\nLANGUAGE=" + QByteArray(code) +
+                            "\r\n[GuestGrid Config]\r\nColumnFields=SURNAME:1:110,FIRSTNAME:1:100,AGE:1:60,BTHDAT:1:90\r\n");
+        File = Dir.filePath(QStringLiteral("gala.qve"));
+        {
+            TQV_Event event;
+            event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
+            event.SetField(QStringLiteral("EVT_Vegan_COST"), QStringLiteral("44.00"));
+            for (const char* name : {"Karl Becker", "Nora Albers"}) {
+                TQV_Guest* guest = event.AddNewGuest();
+                const QStringList parts = QString::fromLatin1(name).split(u' ');
+                guest->GetEDataset()->SetField(QStringLiteral("FIRSTNAME"), parts[0]);
+                guest->GetEDataset()->SetField(QStringLiteral("SURNAME"), parts[1]);
+                if (parts[1] == QLatin1String("Becker")) guest->GetEDataset()->SetField(QStringLiteral("AGE"), QStringLiteral("50"));
+                guest->UpdateGuestName();
+            }
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(event, File, error)) << error.toStdString();
+        }
+        S = std::make_unique<TPlannerSession>(User.path());
+        ASSERT_EQ(GetLanguage(), QString::fromLatin1(code));
+        S->OnFileDialog(File);
+        ASSERT_TRUE(S->Menu(W->Open));
+        ASSERT_FALSE(S->Form().Hub()->EModified());
+    }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
+    QString GuestField(const char* surname, const char* fid) const {
+        for (int i = 0; i < Event()->GuestList()->Count(); ++i) {
+            TGenericDataSet* data = Event()->GuestList()->GetGuest(i)->GetEDataset();
+            if (data->GetField(QStringLiteral("SURNAME")) == QLatin1String(surname)) return data->GetField(QLatin1String(fid));
+        }
+        return QStringLiteral("<no guest>");
+    }
+
+    // The guest of that surname on the guest form, opened for editing with a double click in the
+    // guest list, the form's page of that title in front (the first when none is given).
+    TGuestForm1* OpenGuest(const char* surname, const QString& tab = QString()) {
+        if (!S->Menu(W->Guests)) return nullptr;
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        tree->expandAll();
+        QModelIndex found;
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+                const QModelIndex index = tree->model()->index(r, 0, parent);
+                if (index.data().toString().contains(QLatin1String(surname))) found = index;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        EXPECT_TRUE(found.isValid()) << surname;
+        if (!found.isValid()) return nullptr;
+        tree->scrollTo(found);
+        const QPoint at = tree->visualRect(found).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        TPlannerSession::Settle();
+        TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+        if (!form->FormEnabled()) TPlannerSession::Click(form, W->Edit);
+        EXPECT_TRUE(form->isVisible() && form->FormEnabled());
+        if (!tab.isEmpty()) ShowTab(form, tab);
+        return form;
+    }
+    // The Event data page, its page of that title in front.
+    QWidget* EventPage(const QString& tab) {
+        if (!S->Menu(W->EventPage)) return nullptr;
+        QWidget* page = S->Form().PageControl()->currentWidget();
+        ShowTab(page, tab);
+        return page;
+    }
+    static void ShowTab(QWidget* window, const QString& title) {
+        for (QTabBar* bar : window->findChildren<QTabBar*>())
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->isVisible() && QString(bar->tabText(t)).remove(u'&') == title)
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+        TPlannerSession::Settle();
+    }
+    // The control of a form's field.
+    static QWidget* Control(TdynamicFrame* frame, const char* fid) {
+        TFormField* field = frame->GetField(QLatin1String(fid));
+        EXPECT_NE(field, nullptr) << fid;
+        return field ? field->GetWinControl() : nullptr;
+    }
+    // A click into the field (a date's text), its window active, and the field takes the focus.
+    void ClickInto(QWidget* control) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible());
+        control->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(control->window()));
+        QWidget* target = qobject_cast<QDateEdit*>(control) ? control->findChild<QLineEdit*>() : control;
+        QWidget* viewport = qobject_cast<QPlainTextEdit*>(control) ? static_cast<QPlainTextEdit*>(control)->viewport() : nullptr;
+        QTest::mouseClick(viewport ? viewport : target, Qt::LeftButton, {}, QPoint(6, target->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([control] { return QApplication::focusWidget() == control; }, 2000));
+        // The program answers the click before the first key comes.
+        TPlannerSession::Settle();
+    }
+    // Keys typed one by one into whatever has the focus, the program answering between them.
+    static void TypeKeys(const QString& keys) {
+        for (const QChar key : keys) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            TPlannerSession::KeyClicks(target, QString(key));
+            TPlannerSession::Settle();
+        }
+    }
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+        TPlannerSession::Settle();
+    }
+    // The text of an element of the event file.
+    QString Saved(const char* element) const { return SavedTexts(File, QLatin1String(element)).join(u'|'); }
+
+    QTemporaryDir User;
+    QTemporaryDir Dir;
+    QString File;
+    const TUftWords* W = nullptr;
+    std::unique_ptr<TPlannerSession> S;
+};
+
+// A date typed key by key as the other language writes dates ("12.03.1980" in English,
+// "3/12/1980" in German) into the guest's Birth date or the event's Date stays refused when
+// Ctrl+S or Alt+F4 asks "Apply the changes?" and the planner answers Yes: the form says so as
+// its Apply button does, the command stops (nothing saved, the program open) and the field
+// keeps the text; no other date and no age made of one reach the records. The Yes took the text
+// by a way of its own and stored 1980-12-03 (German: 1980-02-28) and the event's Date
+// 2025-12-03.
+TEST_F(UnappliedFormText, AnotherLanguagesDateStaysRefusedAtTheQuestionsYes) {
+    for (const char* code : {"EN", "DE"}) {
+        const bool german = QByteArray(code) == "DE";
+        const QString other = german ? QStringLiteral("3/12/1980") : QStringLiteral("12.03.1980");
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        const QByteArray before = test::ReadAll(File);
+        for (const bool guest : {true, false}) {
+            for (const bool exit : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(code), guest ? QStringLiteral("guest form") : QStringLiteral("Event data page"),
+                                      exit ? QStringLiteral("Alt+F4") : QStringLiteral("Ctrl+S"))
+                                 .toStdString());
+                QWidget* window = nullptr;
+                TdynamicFrame* frame = nullptr;
+                if (guest) {
+                    TGuestForm1* form = OpenGuest("Becker");
+                    ASSERT_NE(form, nullptr);
+                    window = form;
+                    frame = form->Frame();
+                    // As the planner did: a company first.
+                    ASSERT_NO_FATAL_FAILURE(ClickInto(Control(frame, "COMPANY")));
+                    TypeKeys(QStringLiteral("Q"));
+                } else {
+                    window = EventPage(W->EventTab);
+                    ASSERT_NE(window, nullptr);
+                    frame = qobject_cast<TEventDataFormBase*>(window)->Frame();
+                }
+                auto* date = qobject_cast<QDateEdit*>(Control(frame, guest ? "BTHDAT" : "EVT_DATE"));
+                ASSERT_NO_FATAL_FAILURE(ClickInto(date));
+                Key(Qt::Key_Delete);
+                TypeKeys(other);
+                QString question, said;
+                S->OnMessage(W->Yes, &question);
+                S->OnMessage(W->Ok, &said);
+                Key(exit ? Qt::Key_F4 : Qt::Key_S, exit ? Qt::AltModifier : Qt::ControlModifier);
+                EXPECT_TRUE(S->AllDialogsAnswered(2000));
+                EXPECT_EQ(question, guest ? W->GuestQuestion : W->EventQuestion);
+                EXPECT_TRUE(said.contains(other)) << said.toStdString();
+                // Stopped: the program open, the file as it was, the text still in the field.
+                EXPECT_TRUE(S->Form().isVisible());
+                EXPECT_TRUE(test::ReadAll(File) == before) << "the event was saved";
+                EXPECT_EQ(date->findChild<QLineEdit*>()->text(), other);
+                EXPECT_TRUE(frame->IsModified());
+                if (guest) {
+                    EXPECT_EQ(GuestField("Becker", "BTHDAT"), QString());
+                    EXPECT_EQ(GuestField("Becker", "COMPANY"), QString());
+                    EXPECT_EQ(GuestField("Becker", "AGE"), QStringLiteral("50"));
+                    // Nor does the form show an age made of another date.
+                    EXPECT_EQ(qobject_cast<QLineEdit*>(Control(frame, "AGE"))->text(), QStringLiteral("50"));
+                } else {
+                    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
+                }
+                EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+                TPlannerSession::Click(window, W->Undo);
+                EXPECT_FALSE(frame->IsModified());
+            }
+        }
+    }
+}
+
+// A birth date typed on the guest form and cleared again leaves the age as it was: Karl's 50
+// stays 50 and Nora, without an age, gets none (clearing wrote an age of 0, a baby's, and
+// replaced an age typed by hand). A year of two digits is read as a birth date's, never ahead of
+// today, on the guest form and in Quick Entry's Birth date cell: "3/12/45" ("12.3.45" in German)
+// is 12 March 1945, not 2045.
+TEST_F(UnappliedFormText, ABirthDateClearedLeavesTheAgeAndATwoDigitYearLiesBehind) {
+    const QDate birth(1945, 3, 12);
+    const QString birthAge = QString::number(guestform::CalcAge(birth.toString(Qt::ISODate), QDate::currentDate()));
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        const bool german = QByteArray(code) == "DE";
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        for (const char* surname : {"Becker", "Albers"}) {
+            SCOPED_TRACE(surname);
+            const QString age = GuestField(surname, "AGE");
+            TGuestForm1* form = OpenGuest(surname);
+            ASSERT_NE(form, nullptr);
+            auto* date = qobject_cast<QDateEdit*>(Control(form->Frame(), "BTHDAT"));
+            auto* ageEdit = qobject_cast<QLineEdit*>(Control(form->Frame(), "AGE"));
+            ASSERT_TRUE(date && ageEdit);
+            ASSERT_NO_FATAL_FAILURE(ClickInto(date));
+            Key(Qt::Key_Delete);
+            TypeKeys(DateToShortText(QDate(1980, 3, 12)));
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(ageEdit->text(), QString::number(guestform::CalcAge(QStringLiteral("1980-03-12"), QDate::currentDate())));
+            ASSERT_NO_FATAL_FAILURE(ClickInto(date));
+            Key(Qt::Key_Delete);
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(ageEdit->text(), age);
+            EXPECT_FALSE(form->Frame()->IsModified()) << "the form holds a change";
+
+            ASSERT_NO_FATAL_FAILURE(ClickInto(date));
+            Key(Qt::Key_Delete);
+            TypeKeys(german ? QStringLiteral("12.3.45") : QStringLiteral("3/12/45"));
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(date->date(), birth);
+            EXPECT_EQ(ageEdit->text(), birthAge);
+            TPlannerSession::Click(form, W->Apply);
+            EXPECT_EQ(GuestField(surname, "BTHDAT"), birth.toString(Qt::ISODate));
+            EXPECT_EQ(GuestField(surname, "AGE"), birthAge);
+            // A stored birth date cleared leaves the age it gave.
+            ASSERT_NO_FATAL_FAILURE(ClickInto(date));
+            Key(Qt::Key_Delete);
+            Key(Qt::Key_Tab);
+            TPlannerSession::Click(form, W->Apply);
+            EXPECT_EQ(GuestField(surname, "BTHDAT"), QString());
+            EXPECT_EQ(GuestField(surname, "AGE"), birthAge);
+        }
+        ASSERT_TRUE(S->Menu(W->QuickEntry));
+        TQVStringGrid* grid = S->Form().GuestWindows()->QuickEntryForm()->Grid();
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000));
+        int col = -1, row = -1;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == QLatin1String("BTHDAT")) col = c;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            for (int c = 1; c < grid->ColCount(); ++c)
+                if (grid->Cells(c, 0) == QLatin1String("SURNAME") && grid->Cells(c, r) == QLatin1String("Becker")) row = r;
+        ASSERT_TRUE(col > 0 && row > 0);
+        S->Form().activateWindow();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+        TPlannerSession::Settle();
+        TypeKeys(german ? QStringLiteral("12.3.45") : QStringLiteral("3/12/45"));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(GuestField("Becker", "BTHDAT"), birth.toString(Qt::ISODate));
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+    }
+}
+
+// Notes typed into a field of many lines, the Event data page's or the guest form's, switch Save
+// on as a line's text does: Ctrl+S and the toolbar's Save ask "Apply the changes?", and Yes
+// applies the note and saves it; the caption then shows no "*". Both did nothing: the planner
+// believed the note saved.
+TEST_F(UnappliedFormText, NotesTypedAreAskedAboutBySave) {
+    for (const char* code : {"EN", "DE"}) {
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        int n = 0;
+        for (const bool guest : {false, true}) {
+            for (const bool toolbar : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(code), guest ? QStringLiteral("guest form") : QStringLiteral("Event data page"),
+                                      toolbar ? QStringLiteral("toolbar Save") : QStringLiteral("Ctrl+S"))
+                                 .toStdString());
+                TdynamicFrame* frame = nullptr;
+                if (guest) {
+                    TGuestForm1* form = OpenGuest("Becker", W->GuestNotesTab);
+                    ASSERT_NE(form, nullptr);
+                    frame = form->Frame();
+                } else {
+                    QWidget* page = EventPage(W->NotesTab);
+                    ASSERT_NE(page, nullptr);
+                    frame = qobject_cast<TEventDataFormBase*>(page)->Frame();
+                }
+                auto* notes = qobject_cast<QPlainTextEdit*>(Control(frame, guest ? "GUESTCOMMENT" : "EVT_COMMENT"));
+                ASSERT_NO_FATAL_FAILURE(ClickInto(notes));
+                const QString note = QStringLiteral("Tänze ab 22 Uhr %1").arg(++n);
+                TypeKeys(note);
+                QString question;
+                S->OnMessage(W->Yes, &question);
+                if (toolbar)
+                    EXPECT_TRUE(S->ToolButton(W->SaveTool));
+                else
+                    Key(Qt::Key_S, Qt::ControlModifier);
+                EXPECT_TRUE(S->AllDialogsAnswered(2000));
+                EXPECT_EQ(question, guest ? W->GuestQuestion : W->EventQuestion);
+                EXPECT_TRUE(Saved(guest ? "GUESTCOMMENT" : "EVT_COMMENT").contains(note)) << Saved(guest ? "GUESTCOMMENT" : "EVT_COMMENT").toStdString();
+                EXPECT_FALSE(S->Form().Hub()->EModified());
+                EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+                EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+            }
+        }
+    }
+}
+
+// The Role Manager's text typed and not applied, a role's name or its description of many
+// lines, switches Save on: Ctrl+S, pressed in the Role Manager or back in the main window, asks
+// about it as File > Exit does, and Yes applies it into the role and saves the event with it.
+TEST_F(UnappliedFormText, TheRoleManagersTextIsAskedAboutAtCtrlS) {
+    for (const char* code : {"EN", "DE"}) {
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        ASSERT_TRUE(S->Menu(W->RoleManager));
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        ASSERT_TRUE(manager && manager->isVisible());
+        for (const bool inManager : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, Ctrl+S in the %2").arg(QLatin1String(code), inManager ? QStringLiteral("Role Manager") : QStringLiteral("main window")).toStdString());
+            // The first role opened for editing with a double click.
+            QTreeView* roles = manager->RoleTreeFrame()->RoleListTreeView();
+            const QModelIndex first = roles->model()->index(0, 0);
+            const QPoint at = roles->visualRect(first).center();
+            QTest::mouseClick(roles->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(roles->viewport(), Qt::LeftButton, {}, at);
+            TPlannerSession::Settle();
+            ASSERT_TRUE(manager->RoleDataFrame()->GetFormEnabled());
+            const QString name = manager->Role()->GetDisplayName();
+            QWidget* field = Control(manager->RoleDataFrame(), inManager ? "ROLENAME" : "ROLEINFO");
+            ASSERT_NO_FATAL_FAILURE(ClickInto(field));
+            const QString typed = inManager ? QStringLiteral("Trauzeugen") : QStringLiteral("Sitzen vorn, nahe der Bühne");
+            if (inManager) Key(Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(typed);
+            ASSERT_FALSE(S->Form().Hub()->EModified());
+            if (!inManager) {
+                S->Form().activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&S->Form()));
+            }
+            QString question;
+            S->OnMessage(W->Yes, &question);
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &S->Form();
+            QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+            TPlannerSession::Settle();
+            EXPECT_TRUE(S->AllDialogsAnswered(2000));
+            EXPECT_EQ(question, W->RoleQuestion.arg(name));
+            EXPECT_TRUE(QString::fromUtf8(test::ReadAll(File)).contains(typed)) << "the role's text was not saved";
+            EXPECT_FALSE(S->Form().Hub()->EModified());
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        }
+    }
+}
+
+// A price typed as the other language writes it ("1.200,00" in English, "1,200.00" in German) is
+// refused when the field is left; Apply then writes the price typed next (the children's menu)
+// and no other: the standard and vegetarian menus, which the file did not price, stay without
+// a price. Apply wrote 0.00 for them.
+TEST_F(UnappliedFormText, ARefusedPriceLeavesThePricesTheFileDidNotHold) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        const bool german = QByteArray(code) == "DE";
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        QWidget* page = EventPage(W->CostsTab);
+        ASSERT_NE(page, nullptr);
+        TdynamicFrame* frame = qobject_cast<TEventDataFormBase*>(page)->Frame();
+        ASSERT_NO_FATAL_FAILURE(ClickInto(Control(frame, "EVT_Standard_COST")));
+        Key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Control(frame, "EVT_Vegetarian_COST"));
+        TypeKeys(german ? QStringLiteral("1,200.00") : QStringLiteral("1.200,00"));
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Control(frame, "EVT_Children_COST"));
+        TypeKeys(QStringLiteral("7"));
+        Key(Qt::Key_Tab);
+        TPlannerSession::Click(page, W->Apply);
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Children_COST")), QStringLiteral("7.00"));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Vegan_COST")), QStringLiteral("44.00"));
+        for (const char* unpriced : {"EVT_Standard_COST", "EVT_Vegetarian_COST", "EVT_DRINK_Standard_COST"})
+            EXPECT_EQ(Event()->GetField(QLatin1String(unpriced)), QString()) << unpriced;
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+    }
 }
 
 } // namespace

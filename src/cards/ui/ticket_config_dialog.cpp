@@ -25,7 +25,7 @@ TTicketConfigForm1::TTicketConfigForm1(QWidget* parent)
         return AddNamedAction(this, FActions, name, std::move(handler));
     };
     makeAction("CLOSE_OK", [this] {
-        fdynform->ApplyDataExecute();
+        if (!fdynform->ApplyDataExecute()) return;
         if (FReport && FReport->Event()) FReport->Event()->SetModified(true);
         done(QDialog::Accepted);
     });

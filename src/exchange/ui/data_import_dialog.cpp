@@ -164,7 +164,7 @@ void TFormDataImport::CloseOk(bool groups) {
     for (const TPage* page = Pages(); page->Grid != nullptr; ++page)
         if (TFormField_ImportGrid* grid = (this->*page->Grid)(); grid != nullptr && grid->Grid() != nullptr)
             local.SetField(QLatin1String(page->Headings), ListToCommaText(grid->Grid()->MappedHeadings()));
-    fdynform->ApplyDataExecute();
+    if (!fdynform->ApplyDataExecute()) return;
     accept();
 }
 

@@ -88,7 +88,7 @@ TFormDataExport::TFormDataExport(TGenericDataSet& data, QWidget* parent)
                                   fdynform->FormCaption().isEmpty() ? FCaptionID
                                                                     : fdynform->FormCaption()));
     connect(FCloseOk, &QAction::triggered, this, [this] {
-        fdynform->ApplyDataExecute();
+        if (!fdynform->ApplyDataExecute()) return;
         accept();
     });
     connect(FCloseCancel, &QAction::triggered, this, &QDialog::reject);

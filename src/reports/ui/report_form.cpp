@@ -167,7 +167,7 @@ TReportForm1::TReportForm1(QWidget* parent)
         // The event is marked before the settings are taken over: the pages they run again are
         // then made of the event as it is marked, and are not run once more when shown.
         if (FReport && FReport->Event()) FReport->Event()->SetModified(true);
-        if (FReport) fdynform->ApplyDataExecute();
+        if (FReport && !fdynform->ApplyDataExecute()) return;
         // The report went meanwhile (another user deleted it): nothing was taken over.
         if (!FReport) {
             done(2);
