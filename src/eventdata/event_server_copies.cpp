@@ -5,7 +5,6 @@
 #include "eventdata/event.h"
 
 #include "foundation/errors.h"
-#include "foundation/text_helpers.h"
 #include "server/guid_text.h"
 #include "server/rest_module.h"
 
@@ -96,7 +95,7 @@ void TQV_Event::WriteServerCopiesXML(QIODevice& file) const {
     const auto write = [&](const QString& uri, const QJsonObject& kept) {
         if (!opened) WriteCopyBytes(file, "<server-copies>\n");
         opened = true;
-        WriteCopyBytes(file, "  <server-copy uri=\"" + XMLAttributeUTF8(uri) + "\" >");
+        WriteCopyBytes(file, "  <server-copy uri=\"" + uri.toHtmlEscaped().toUtf8() + "\" >");
         WriteCopyText(file, QJsonDocument(kept).toJson(QJsonDocument::Compact));
         WriteCopyBytes(file, "</server-copy>\n");
     };

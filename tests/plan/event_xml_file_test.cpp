@@ -481,7 +481,7 @@ TEST(EventFileServerCopies, AKeptCopyIsWrittenAsItsJSONAndReadsBackTheSame) {
     const QByteArray section = written.mid(from, written.indexOf("</server-copies>\r\n") + 18 - from);
     EXPECT_EQ(section.toStdString(),
               "<server-copies>\r\n"
-              "  <server-copy uri=\"Events(guid&apos;e0000000-0000-0000-0000-00000000000e&apos;)\" >"
+              "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >"
               "{\"Created_by\":\"Ann &amp; Bert &lt;AB&gt;\",\"Modified_by\":\"Bert\",\"Ts_create\":\"/Date(1000)/\","
               "\"Ts_modif\":\"/Date(2000)/\",\"local\":{\"drop\":[],\"set\":{\"EVT_TITLE\":\"Gala\"}},"
               "\"server\":{\"EVT_NOTE\":\"Grüße ]]&gt; \\\"am See\\\"\\u000b\\u0000\\uffff\\ufffe\",\"EVT_TITLE\":\"Gala am See\"}}</server-copy>\r\n"
