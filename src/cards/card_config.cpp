@@ -4,6 +4,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/conversions.h"
 #include "foundation/qv_assert.h"
+#include "foundation/text_helpers.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
 
@@ -57,7 +58,7 @@ bool Same(QStringView a, const char* b) {
 }
 
 void Attr(QString& out, const char* name, const QString& value) {
-    out += QLatin1String(name) + QLatin1String("=\"") + CardXmlEscape(value) + QLatin1String("\" ");
+    out += QLatin1String(name) + QLatin1String("=\"") + XMLAttributeText(value) + QLatin1String("\" ");
 }
 
 // Whether "left", "top", "width" or "height" holds a number that is not finite ("nanmm",

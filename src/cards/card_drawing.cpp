@@ -11,6 +11,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_helpers.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -258,7 +259,7 @@ void TQV_CardTextObject::WriteXML(QString& out) const {
     WriteXMLAttributes(out);
     WriteAngleAttribute(out);
     const auto attr = [&out](const char* name, const QString& value) {
-        out += QLatin1String(name) + QLatin1String("=\"") + CardXmlEscape(value) + QLatin1String("\" ");
+        out += QLatin1String(name) + QLatin1String("=\"") + XMLAttributeText(value) + QLatin1String("\" ");
     };
     attr("font-family", FFontName);
     attr("font-size", QString::number(FFontSize));
@@ -273,7 +274,7 @@ void TQV_CardTextObject::WriteXML(QString& out) const {
     const QStringList lines = FText.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) out += QLatin1String("<br/>");
-        out += CardXmlEscape(lines.at(i).trimmed());
+        out += XMLEscapeText(lines.at(i).trimmed());
     }
     out += QLatin1String("</text-block>\n");
 }

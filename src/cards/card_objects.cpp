@@ -37,12 +37,6 @@ qint32 ClampCardAngle(double degrees) {
     return qint32(std::nearbyint(degrees));
 }
 
-QString CardXmlEscape(QStringView text) {
-    QByteArray out;
-    AppendXMLEscapedUTF8(out, text);
-    return QString::fromUtf8(out);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TQV_CardObject
 
@@ -543,7 +537,7 @@ void TQV_CardImageObject::WriteXML(QString& out) const {
     out += QLatin1String("<image ");
     WriteXMLAttributes(out);
     WriteAngleAttribute(out);
-    out += QLatin1String("filename=\"") + CardXmlEscape(FImageName) + QLatin1String("\" />\n");
+    out += QLatin1String("filename=\"") + XMLAttributeText(FImageName) + QLatin1String("\" />\n");
 }
 
 TQV_CardBarcodeObject::TQV_CardBarcodeObject(float x, float y, float width, float height, qint32)

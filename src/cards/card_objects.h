@@ -358,9 +358,6 @@ const QStringList& CardFieldIdsByName();
 // Every "[name]" whose name the list maps becomes "[value]"; the rest is copied.
 QString TranslateFieldPlaceholders(const QString& text, const QStringList& list);
 
-// XML-escapes &, <, >, ' and ".
-QString CardXmlEscape(QStringView text);
-
 // Parses card-object XML (as the clipboard holds it) into canvas; objects inside a group
 // element land in that group. Raises ECardConfigError on malformed or hostile text (and, with
 // refuseNonFinite, on a position or size that is not a finite number); the canvas then keeps

@@ -10,6 +10,7 @@
 #include "foundation/drawing_helpers.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "foundation/text_helpers.h"
 
 #include <cmath>
 
@@ -21,9 +22,9 @@ QString Quoted(const char* name, const QString& value) {
     return QLatin1String(name) + QLatin1String("=\"") + value + u'"';
 }
 
-// Text escaped for XML, each line feed a "BR" element.
+// Text escaped for XML, each line feed a "BR" element; a carriage return breaks no line.
 QString EscapeWithBreaks(QStringView text) {
-    QString out = CardXmlEscape(text);
+    QString out = XMLEscapeText(text.toString().remove(u'\r'));
     out.replace(u'\n', QLatin1String("<BR/>"));
     return out;
 }
@@ -85,7 +86,7 @@ void TQV_CardTextObject::WriteCardTemplate(QString& out, const TGPPointF& offset
     // Our layout engine turns areas about their centre unless told to turn about the anchor,
     // as the cells' anchors above expect.
     if (a != 0) out += u' ' + Quoted("rotate-about", QStringLiteral("anchor"));
-    out += QLatin1String(">\n<BLOCK ") + Quoted("font", CardXmlEscape(FFontName)) + u' ' +
+    out += QLatin1String(">\n<BLOCK ") + Quoted("font", XMLAttributeText(FFontName)) + u' ' +
            Quoted("font-size", QString::number(FFontSize) + QLatin1String("pt")) + u' ' +
            Quoted("font-color", ColorToHexRGB(FFontColor)) + QLatin1String(" >");
     if (FFontStyle & cfsBold) out += QLatin1String("<B>");
@@ -107,7 +108,7 @@ void TQV_CardTextObject::WriteCardTemplate(QString& out, const TGPPointF& offset
             out += QLatin1String("[]");
         } else {
             out += QLatin1String("<QV_FIELD ") + Quoted("append-space", QStringLiteral("true")) + u' ' +
-                   Quoted("field-name", QLatin1String("GUESTDATA.") + CardXmlEscape(id));
+                   Quoted("field-name", QLatin1String("GUESTDATA.") + XMLAttributeText(id));
             if (GetFieldDatatype(QStringLiteral("GUESTDATA"), id) == qvStringTranslate)
                 out += u' ' + Quoted("translate", QStringLiteral("true"));
             out += QLatin1String("/>");
@@ -141,7 +142,7 @@ void TQV_CardImageObject::WriteCardTemplate(QString& out, const TGPPointF& offse
         out += QLatin1String("<g ") + Quoted("transform", QStringLiteral("rotate(0)")) + QLatin1String(">\n");
     out += QLatin1String("<image x=\"0\" y=\"0\" ") + Quoted("width", QString::number(w)) + u' ' +
            Quoted("height", QString::number(h)) + u' ' +
-           Quoted("xlink:href", CardXmlEscape(QLatin1String("EXT:") + GetImagePath(FImageName, QStringLiteral("clipart")))) +
+           Quoted("xlink:href", XMLAttributeText(QLatin1String("EXT:") + GetImagePath(FImageName, QStringLiteral("clipart")))) +
            QLatin1String("/>\n</g>\n</svg>\n</QV_XML>\n</BLOCK>\n</AREA>\n");
 }
 

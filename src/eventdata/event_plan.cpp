@@ -25,7 +25,7 @@ constexpr int kCheckIndent = 20;
 constexpr int kItemTextLowering = 3;
 
 QString Esc(const QString& text) {
-    return text.toHtmlEscaped();
+    return XMLEscapeText(text);
 }
 
 bool ReadTemplate(const QString& path, QString& text) {

@@ -32,44 +32,63 @@ void WriteCopyBytes(QIODevice& file, const QByteArray& bytes) {
         throw EInOutError(QStringLiteral("Cannot write the server copies: %1").arg(file.errorString()));
 }
 
-// What XML reserves in element text; JSON quotes stay as they are.
-constexpr char kReservedInText[] = "&<>";
-
-const char* EscapeOf(char c) {
-    return c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+// The pieces in which a kept copy's JSON text (UTF-8, which never holds a zero byte) is written
+// as element text, handed to piece (const char*, size) in order: the text as it is, but for
+// what XML reserves in element text (JSON quotes stay as they are) and U+FFFE and U+FFFF,
+// which XML cannot carry and the JSON writer leaves as they are (it escapes the control
+// characters and lone surrogate halves itself): those go as JSON escapes, which read back the
+// same.
+template <class Piece> void ForEachCopyTextPiece(const QByteArray& json, Piece piece) {
+    constexpr char kSpecial[] = "&<>\xEF";
+    const char* p = json.constData();
+    while (*p != 0) {
+        const size_t plain = std::strcspn(p, kSpecial);
+        if (plain > 0) piece(p, plain);
+        p += plain;
+        switch (*p) {
+        case 0: return;
+        case '&': piece("&amp;", 5); break;
+        case '<': piece("&lt;", 4); break;
+        case '>': piece("&gt;", 4); break;
+        default:
+            // EF BF BE and EF BF BF are U+FFFE and U+FFFF; any other EF begins another character.
+            if (static_cast<unsigned char>(p[1]) == 0xBF && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE) {
+                piece(static_cast<unsigned char>(p[2]) == 0xBE ? "\\ufffe" : "\\uffff", 6);
+                p += 3;
+                continue;
+            }
+            piece(p, 1);
+            break;
+        }
+        ++p;
+    }
 }
 
-// JSON text (UTF-8, which never holds a zero byte) as element text, in pieces of some 64 kB:
-// the document grows by what is written, not by another copy of the whole text.
+// The JSON text written as element text, in pieces of some 64 kB: the document grows by what
+// is written, not by another copy of the whole text.
 void WriteCopyText(QIODevice& file, const QByteArray& json) {
     constexpr qsizetype piece = 64 * 1024;
     QByteArray out;
     out.reserve(piece + 8);
-    for (const char* p = json.constData(); *p != 0;) {
-        const size_t plain = std::strcspn(p, kReservedInText);
-        for (size_t done = 0; done < plain;) {
-            const size_t take = std::min(plain - done, size_t(piece));
-            out.append(p + done, qsizetype(take));
+    ForEachCopyTextPiece(json, [&](const char* text, size_t size) {
+        for (size_t done = 0; done < size;) {
+            const size_t take = std::min(size - done, size_t(piece));
+            out.append(text + done, qsizetype(take));
             done += take;
             if (out.size() >= piece) {
                 WriteCopyBytes(file, out);
                 out.resize(0);
             }
         }
-        p += plain;
-        if (*p == 0) break;
-        out.append(EscapeOf(*p));
-        ++p;
-    }
+    });
     if (!out.isEmpty()) WriteCopyBytes(file, out);
 }
 
 } // namespace
 
 qint64 TQV_Event::ServerCopyWrittenSize(const QByteArray& json) {
-    qint64 size = json.size();
-    for (const char* p = json.constData(); *(p += std::strcspn(p, kReservedInText)) != 0; ++p)
-        size += qstrlen(EscapeOf(*p)) - 1;
+    qint64 size = 0;
+    ForEachCopyTextPiece(json, [&size](const char*, size_t bytes) { size += qint64(bytes); });
     return size;
 }
 

@@ -33,11 +33,13 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -94,7 +96,7 @@ void WriteRoomSection(QIODevice& file, const TRoomList* rooms) {
         const TRoom* room = rooms->GetRoom(i);
         const TQV_Group* plan = room->group();
         WriteEventBytes(file, "<room guid=\"" + GUIDToFieldText(room->GetEGUID()).toLatin1() +
-                                  "\" description=\"" + XMLEscapeUTF8(room->GetName()) + "\">\n");
+                                  "\" description=\"" + XMLAttributeUTF8(room->GetName()) + "\">\n");
         if (plan != nullptr) {
             if (plan->HelpLines() != nullptr && plan->HelpLines()->Count() > 0)
                 plan->HelpLines()->WriteRoomXML(file);
@@ -146,10 +148,17 @@ enum class TRecordKind : quint8 { Plain, Guest, Group };
 // The written role id of a guest group's image number in formats 0 and 1.
 constexpr qint64 LegacyGroupImageOffset = 210;
 
-// What saving the event takes for a kept server copy whose JSON text is json, beside the
-// document as read: the copy's JSON text and, for the document, what it writes.
-qint64 ServerCopySaveCost(const QByteArray& json) {
-    return json.size() + EventSaveMemoryPerByte * TQV_Event::ServerCopyWrittenSize(json);
+// Why a kept server copy is left out: the key of the log line and the megabytes it names.
+struct TSaveRefusal {
+    QString LogKey;
+    qint64 MB = 0;
+};
+
+// What saving the event takes for a kept server copy of jsonsize bytes of JSON text that writes
+// written bytes, beside the document as read: the copy's JSON text and, for the document, what
+// it writes.
+qint64 ServerCopySaveCost(qint64 jsonsize, qint64 written) {
+    return jsonsize + EventSaveMemoryPerByte * written;
 }
 
 // Reads one event document into a new event. Problems that are not XML errors are raised as
@@ -183,9 +192,11 @@ public:
 
     qint32 Format() const { return FFormat; }
     TRoleFileContent& RoleContent() { return FRoles; }
-    // Asked for the memory a kept server copy will take when the event is saved (bytes; less
-    // than 0 gives back what a copy left out had asked for): false leaves the copy out.
-    void SetReserveForSaving(std::function<bool(qint64)> reserve) { FReserveForSaving = std::move(reserve); }
+    // Asked, for a kept server copy, for the memory it will take when the event is saved and
+    // for the bytes its save writes beyond what the file holds of it (less than 0 gives back
+    // what a copy left out had asked for): a reason to leave the copy out, none to keep it.
+    using TReserveForSaving = std::function<std::optional<TSaveRefusal>(qint64 memory, qint64 growth)>;
+    void SetReserveForSaving(TReserveForSaving reserve) { FReserveForSaving = std::move(reserve); }
 
 private:
     void ReadSection() {
@@ -239,7 +250,8 @@ private:
 
     // What a local copy of a server event kept of the server's objects. A copy that
     // cannot be read is left out: its object is asked about at the upload as if none was kept.
-    // So is a copy whose save would not fit in the memory an event may take (FReserveForSaving).
+    // So is a copy whose save would not fit in the memory an event may take, or would make the
+    // file larger than this computer opens (FReserveForSaving).
     void ReadServerCopies() {
         while (FReader.readNextStartElement()) {
             const QString uri = XmlAttribute(FReader.attributes(), QLatin1StringView("uri"));
@@ -256,6 +268,9 @@ private:
     void ReadServerCopy(const QString& uri) {
         QByteArray json;
         bool readable = !uri.isEmpty();
+        // The characters the file gives the copy (its text, entities and markup as they stand):
+        // what its save writes beyond them makes the file larger.
+        const qint64 from = FReader.characterOffset();
         for (QXmlStreamReader::TokenType token = FReader.readNext(); token != QXmlStreamReader::EndElement;
              token = FReader.readNext()) {
             if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
@@ -268,15 +283,19 @@ private:
             }
         }
         if (!readable) return;
-        const qint64 cost = ServerCopySaveCost(json);
-        if (FReserveForSaving && !FReserveForSaving(cost)) {
-            TQVLogger::Log(QStringLiteral("SERVER_COPY_LEFT_OUT"), {uri, cost / (1024 * 1024) + 1});
-            return;
-        }
+        const qint64 held = FReader.characterOffset() - from - (FReader.qualifiedName().size() + 3);
+        const qint64 written = TQV_Event::ServerCopyWrittenSize(json);
+        const qint64 cost = ServerCopySaveCost(json.size(), written);
+        const qint64 growth = std::max<qint64>(written - held, 0);
+        if (FReserveForSaving)
+            if (const std::optional<TSaveRefusal> refusal = FReserveForSaving(cost, growth)) {
+                TQVLogger::Log(refusal->LogKey, {uri, refusal->MB});
+                return;
+            }
         const QJsonDocument kept = QJsonDocument::fromJson(json);
         json = QByteArray();
         if (kept.isObject()) FEvent.FKeptServerCopies.insert(RESTURIKey(uri), kept.object());
-        else if (FReserveForSaving) FReserveForSaving(-cost);
+        else if (FReserveForSaving) FReserveForSaving(-cost, -growth);
     }
 
     // Calls read for every child element named child (standing on its start tag, to leave it
@@ -424,7 +443,7 @@ private:
 
     QXmlStreamReader& FReader;
     TQV_Event& FEvent;
-    std::function<bool(qint64)> FReserveForSaving;
+    TReserveForSaving FReserveForSaving;
     TRoleFileContent FRoles;
     TPlanElementOverlay FPlanOverlay;
     std::vector<std::pair<QUuid, QUuid>> FGuestRefs;
@@ -508,7 +527,16 @@ QByteArray EventToXML(const TQV_Event& event) {
     event.ReportList()->writexml(buf);
     event.WriteServerCopiesXML(buf);
     WriteEventBytes(buf, "</quorvel-event>\n");
-    return buf.TakeText();
+    QByteArray text = buf.TakeText();
+    // A file this program would refuse to open again is not written.
+    if (const qint64 largest = MaxEventFileSizeOfANewRun(); text.size() > largest) {
+        constexpr qint64 MiB = 1024 * 1024;
+        throw EInOutError(FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("EVENT_SAVE_TOO_LARGE"),
+                                                    QStringLiteral("the file would hold %s MB, more than the %s MB "
+                                                                   "this computer opens as an event")),
+                                     {(text.size() + MiB - 1) / MiB, largest / MiB}));
+    }
+    return text;
 }
 
 QString EventSaveNoMemoryText() {
@@ -605,7 +633,7 @@ class TMemoryBoundEventSource : public QBuffer {
 public:
     TMemoryBoundEventSource(const QByteArray& text, qint64 budget)
         : FStatm(::open("/proc/self/statm", O_RDONLY | O_CLOEXEC)), FBudget(budget),
-          FStart(OwnMemoryQuick(FStatm)) {
+          FStart(OwnMemoryQuick(FStatm)), FSavedSize(text.size()) {
         setData(text);
     }
     ~TMemoryBoundEventSource() override {
@@ -616,12 +644,19 @@ public:
 
     bool Exhausted() const { return FExhausted; }
 
-    // Sets aside bytes of the budget for saving the event later (less than 0 gives them back):
-    // false, and nothing set aside, when they are no longer there.
-    bool ReserveForSaving(qint64 bytes) {
-        if (bytes > 0 && FReservedForSaving + bytes > FBudget) return false;
-        FReservedForSaving += bytes;
-        return true;
+    // Sets aside memory bytes of the budget for saving the event later, and counts growth bytes
+    // more in the file that save writes, which this program must open again under the same
+    // budget (less than 0 gives them back): the reason, with nothing set aside, when either
+    // would no longer fit.
+    std::optional<TSaveRefusal> ReserveForSaving(qint64 memory, qint64 growth = 0) {
+        constexpr qint64 MiB = 1024 * 1024;
+        if (memory > 0 && FReservedForSaving + memory > FBudget)
+            return TSaveRefusal{QStringLiteral("SERVER_COPY_LEFT_OUT"), memory / MiB + 1};
+        if (growth > 0 && FSavedSize + growth > FBudget / EventMemoryPerFileByte)
+            return TSaveRefusal{QStringLiteral("SERVER_COPY_LEFT_OUT_TOO_LARGE"), (FSavedSize + growth) / MiB + 1};
+        FReservedForSaving += memory;
+        FSavedSize += growth;
+        return std::nullopt;
     }
 
     // Looks at the memory taken now; false, and Exhausted() true, once it passed the budget.
@@ -656,6 +691,9 @@ private:
     const TOwnMemory FStart;
     qint64 FUnchecked = 0;
     qint64 FReservedForSaving = 0;
+    // What saving the event writes: what the document holds, and what its kept server copies
+    // write beyond that.
+    qint64 FSavedSize;
     bool FExhausted = false;
 };
 
@@ -697,7 +735,8 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     try {
         event = std::make_unique<TQV_Event>();
         eventreader = std::make_unique<TEventXMLReader>(reader, *event);
-        eventreader->SetReserveForSaving([&source](qint64 bytes) { return source.ReserveForSaving(bytes); });
+        eventreader->SetReserveForSaving(
+            [&source](qint64 memory, qint64 growth) { return source.ReserveForSaving(memory, growth); });
         eventreader->ReadDocument();
         // Anything after the root must still be well-formed.
         while (!reader.atEnd() && !reader.hasError())
@@ -830,7 +869,21 @@ bool ReadDataSetXML(const QByteArray& xmltext, QLatin1StringView rootname,
     return true;
 }
 
-qint64 EventMemoryBudget() {
+namespace {
+
+// The least address space and data this process was seen to take when the budget was worked
+// out, -1 before: about what a new run of the program takes when it opens an event.
+std::atomic<qint64> gLeastSize{-1};
+std::atomic<qint64> gLeastData{-1};
+
+void NoteLeast(std::atomic<qint64>& least, qint64 now) {
+    if (now < 0) return;
+    qint64 seen = least.load();
+    while ((seen < 0 || now < seen) && !least.compare_exchange_weak(seen, now)) {}
+}
+
+// The budget of a process that takes used.
+qint64 BudgetUsing(const TOwnMemory& used) {
     constexpr qint64 GiB = 1024ll * 1024 * 1024;
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pagesize = ::sysconf(_SC_PAGESIZE);
@@ -839,14 +892,36 @@ qint64 EventMemoryBudget() {
                         : std::min<qint64>(qint64(pages) * pagesize / 2, 6 * GiB);
     // A limit on the process (ulimit -v, ulimit -d) ends the program with an allocation failure
     // long before the computer's memory runs out.
-    const TOwnMemory used = OwnMemory();
     for (const qint64 room : {RoomUnderLimit(RLIMIT_AS, used.Size), RoomUnderLimit(RLIMIT_DATA, used.Data)})
         if (room >= 0) budget = std::min(budget, room);
     return budget;
 }
 
+} // namespace
+
+qint64 EventMemoryBudget() {
+    const TOwnMemory used = OwnMemory();
+    NoteLeast(gLeastSize, used.Size);
+    NoteLeast(gLeastData, used.Data);
+    return BudgetUsing(used);
+}
+
+void NoteEventMemoryBaseline() {
+    const TOwnMemory used = OwnMemory();
+    gLeastSize = used.Size;
+    gLeastData = used.Data;
+}
+
 qint64 MaxEventFileSize() {
     return EventMemoryBudget() / EventMemoryPerFileByte;
+}
+
+qint64 MaxEventFileSizeOfANewRun() {
+    const qint64 now = EventMemoryBudget();
+    TOwnMemory least;
+    least.Size = gLeastSize.load();
+    least.Data = gLeastData.load();
+    return std::max(now, BudgetUsing(least)) / EventMemoryPerFileByte;
 }
 
 QString EventTooLargeMessage(const QString& sourcename, qint64 size) {
@@ -854,8 +929,8 @@ QString EventTooLargeMessage(const QString& sourcename, qint64 size) {
     return QStringLiteral("%1 holds %2 MB: reading it would take about %3 MB of memory, more than "
                           "the %4 MB an event may take on this computer")
         .arg(sourcename)
-        .arg(size / MiB)
-        .arg(size / MiB * EventMemoryPerFileByte)
+        .arg((size + MiB - 1) / MiB)
+        .arg((size * EventMemoryPerFileByte + MiB - 1) / MiB)
         .arg(EventMemoryBudget() / MiB);
 }
 

@@ -38,6 +38,14 @@ qint64 EventMemoryBudget();
 // The largest event document read (bytes): the budget over EventMemoryPerFileByte. A larger
 // file or database row is refused with a message before it is read.
 qint64 MaxEventFileSize();
+// The largest event document a new run of the program on this computer opens: the budget of a
+// process that takes as little as this one was seen to take (at the latest from
+// NoteEventMemoryBaseline on), and no less than MaxEventFileSize. EventToXML refuses a larger
+// document, so that no save writes what the program will not open again.
+qint64 MaxEventFileSizeOfANewRun();
+// What the program takes now is what a new run takes when it opens an event: the program
+// calls this once it stands, before it opens its first event.
+void NoteEventMemoryBaseline();
 // The message for an event document of size bytes that MaxEventFileSize refuses.
 QString EventTooLargeMessage(const QString& sourcename, qint64 size);
 // While a document is read, the memory the process takes is looked at every this many bytes
@@ -46,7 +54,8 @@ inline constexpr qint64 EventMemoryCheckBytes = 64 * 1024;
 // The message for a document whose read passed the budget (bytes).
 QString EventExhaustedMessage(const QString& sourcename, qint64 budget);
 
-// The event document; EInOutError when a section cannot be written.
+// The event document; EInOutError when a section cannot be written or the document is larger
+// than MaxEventFileSizeOfANewRun.
 QByteArray EventToXML(const TQV_Event& event);
 // Why a save that ran out of memory failed, in the planner's language.
 QString EventSaveNoMemoryText();

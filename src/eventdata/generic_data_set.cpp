@@ -53,42 +53,6 @@ bool IsXMLName(const QString& name) {
     return true;
 }
 
-// The element content of a value: the five XML escapes, carriage returns as character
-// references (a parser would turn a raw CR LF into LF), and characters that XML 1.0 cannot
-// carry at all left out.
-// Whether the value holds a character XML 1.0 cannot carry or a carriage return.
-bool NeedsFieldCleaning(const QString& value) {
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF || c.isSurrogate())
-            return true;
-    }
-    return false;
-}
-
-QByteArray EscapeFieldValue(const QString& value) {
-    QString clean;
-    clean.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        const char16_t u = c.unicode();
-        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') continue;
-        if (u == 0xFFFE || u == 0xFFFF) continue;
-        if (c.isHighSurrogate()) {
-            if (i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
-                clean += c;
-                clean += value[++i];
-            }
-            continue;
-        }
-        if (c.isLowSurrogate()) continue;
-        clean += c;
-    }
-    QByteArray escaped = XMLEscapeUTF8(clean);
-    escaped.replace('\r', "&#13;");
-    return escaped;
-}
-
 QString JsonNumberText(double d) {
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
         return QString::number(qint64(d));
@@ -408,10 +372,7 @@ void TGenericDataSet::WriteFieldLines(QIODevice& file, const QString* prefix) co
         out += '<';
         out += tag;
         out += '>';
-        if (NeedsFieldCleaning(value))
-            out += EscapeFieldValue(value);
-        else
-            AppendXMLEscapedUTF8(out, value);
+        AppendXMLEscapedUTF8(out, value);
         out += "</";
         out += tag;
         out += ">\n";

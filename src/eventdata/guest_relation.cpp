@@ -91,7 +91,7 @@ QString TGuestRelation::GetAsString2() const {
 void TGuestRelation::WriteRelationXML(QIODevice& file) const {
     const QByteArray line = "<guestrelation guest1=\"" + GUIDToText36(guestID1).toUtf8() +
                             "\" guest2=\"" + GUIDToText36(guestID2).toUtf8() + "\" reltype=\"" +
-                            XMLEscapeUTF8(reltype) + "\" pref=\"" +
+                            XMLAttributeUTF8(reltype) + "\" pref=\"" +
                             QByteArray::number(int(relpref)) + "\" />\n";
     if (file.write(line) != line.size())
         throw EInOutError(QStringLiteral("Cannot write relation: %1").arg(file.errorString()));

@@ -613,9 +613,9 @@ void TQV_RoleList::WriteXML(QIODevice& file) const {
         QByteArray tag = "<role id=\"" + QByteArray::number(role->RoleId()) + "\" image-id=\"" +
                          role->FImageId.toString(QUuid::WithoutBraces).toLatin1() +
                          "\" image-guid=\"" +
-                         XMLEscapeUTF8(role->RoleData()->GetField(QStringLiteral("IMAGE"))) +
+                         XMLAttributeUTF8(role->RoleData()->GetField(QStringLiteral("IMAGE"))) +
                          "\" name=\"" +
-                         XMLEscapeUTF8(translated ? role->GetRoleLitid() : role->FRoleName) +
+                         XMLAttributeUTF8(translated ? role->GetRoleLitid() : role->FRoleName) +
                          "\" ";
         if (translated) tag += "translate=\"true\" ";
         tag += ">\n";

@@ -233,10 +233,10 @@ void TQV_RoleImageList::WriteXML(QIODevice& file, bool useronly) const {
         QByteArray line = "<roleimage id=\"" + QByteArray::number(image->FImageId) + "\" guid=\"" +
                           image->FUniqueID.toString(QUuid::WithoutBraces).toLatin1() +
                           "\" type=\"" + QByteArray::number(int(image->FImageType)) +
-                          "\" name=\"" + XMLEscapeUTF8(image->FImageName) + "\" filename=\"" +
-                          XMLEscapeUTF8(image->FFileName) + "\"";
+                          "\" name=\"" + XMLAttributeUTF8(image->FImageName) + "\" filename=\"" +
+                          XMLAttributeUTF8(image->FFileName) + "\"";
         // A coloured shape's shape is written too, or it would be a different image read back.
-        if (!image->FShape.isEmpty()) line += " shape=\"" + XMLEscapeUTF8(image->FShape) + "\"";
+        if (!image->FShape.isEmpty()) line += " shape=\"" + XMLAttributeUTF8(image->FShape) + "\"";
         if (image->GetNoSelection()) line += " hidden=\"true\"";
         if (image->IsGroupImage()) line += " groupimage=\"true\"";
         line += "/>\n";

@@ -93,7 +93,7 @@ void TGuestTicketLink::WriteXML(QIODevice& file) const {
     line += TicketAttribute("printtime", QByteArray::number(FPrintTimestamp));
     line += TicketAttribute("mailtime", QByteArray::number(FMailTimestamp));
     line += TicketAttribute("scantime", QByteArray::number(FScanTimestamp));
-    line += TicketAttribute("comment", XMLEscapeUTF8(FTicketComment));
+    line += TicketAttribute("comment", XMLAttributeUTF8(FTicketComment));
     line += " />\n";
     WriteTicketBytes(file, line);
 }

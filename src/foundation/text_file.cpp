@@ -122,16 +122,15 @@ QString TTextFile::ReadLn() {
 }
 
 void WriteXMLTextLines(TTextFile& textFile, const QString& text) {
-    const QString escaped = QString::fromUtf8(XMLEscapeUTF8(text));
     // Lines end at CR LF, LF or CR; a final line break opens no further line.
-    QStringList lines = escaped.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) {
             textFile.Write(QByteArrayLiteral("<br/>"));
             textFile.Flush();
         }
-        textFile.Write(lines[i].trimmed().toUtf8());
+        textFile.Write(XMLEscapeUTF8(lines[i].trimmed()));
         textFile.Flush();
     }
 }

@@ -19,37 +19,92 @@ QString UnescapeNewlines(const QString& text) {
     return t.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
 }
 
-void AppendXMLEscapedUTF8(QByteArray& out, QStringView text) {
+namespace {
+
+// Whether XML 1.0 cannot carry the UTF-16 unit as it stands: a control character other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF, or a surrogate half (carried only in a pair).
+bool IsNoXMLUnit(char16_t u) {
+    if (u < 0x20) return u != u'\t' && u != u'\n' && u != u'\r';
+    return (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE;
+}
+
+void AppendXML(QByteArray& out, QStringView text, bool attribute) {
     qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > start) out += text.mid(start, end - start).toUtf8();
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
         const char* entity = nullptr;
-        switch (text[i].unicode()) {
+        switch (u) {
         case u'&': entity = "&amp;"; break;
         case u'<': entity = "&lt;"; break;
         case u'>': entity = "&gt;"; break;
         case u'\'': entity = "&apos;"; break;
         case u'"': entity = "&quot;"; break;
-        default: continue;
+        case u'\r': entity = "&#13;"; break;
+        case u'\n':
+            if (!attribute) continue;
+            entity = "&#10;";
+            break;
+        case u'\t':
+            if (!attribute) continue;
+            entity = "&#9;";
+            break;
+        default:
+            if (!IsNoXMLUnit(u)) continue;
+            // A surrogate pair stands for a character beyond U+FFFF, which XML carries.
+            if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            break;
         }
-        if (i > start) out += text.mid(start, i - start).toUtf8();
-        out += entity;
+        flush(i);
+        if (entity) out += entity;
         start = i + 1;
     }
     if (start == 0)
         out += text.toUtf8();
-    else if (start < text.size())
-        out += text.mid(start).toUtf8();
+    else
+        flush(text.size());
 }
 
-QByteArray XMLEscapeUTF8(const QString& text) {
+QByteArray EscapedXML(QStringView text, bool attribute) {
     QByteArray out;
     out.reserve(text.size() + 16);
-    AppendXMLEscapedUTF8(out, text);
+    AppendXML(out, text, attribute);
     return out;
 }
 
+} // namespace
+
+void AppendXMLEscapedUTF8(QByteArray& out, QStringView text) {
+    AppendXML(out, text, false);
+}
+
+QByteArray XMLEscapeUTF8(const QString& text) {
+    return EscapedXML(text, false);
+}
+
+QString XMLEscapeText(QStringView text) {
+    return QString::fromUtf8(EscapedXML(text, false));
+}
+
+void AppendXMLAttributeUTF8(QByteArray& out, QStringView text) {
+    AppendXML(out, text, true);
+}
+
+QByteArray XMLAttributeUTF8(const QString& text) {
+    return EscapedXML(text, true);
+}
+
+QString XMLAttributeText(QStringView text) {
+    return QString::fromUtf8(EscapedXML(text, true));
+}
+
 QString XMLEscapeWithBreaks(const QString& text) {
-    return QString::fromUtf8(XMLEscapeUTF8(text)).replace(u'\n', QStringLiteral("<BR/>"));
+    return XMLEscapeText(text).replace(u'\n', QStringLiteral("<BR/>"));
 }
 
 QString DecodeWindows1252(const QByteArray& bytes) {

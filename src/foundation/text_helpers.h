@@ -18,10 +18,22 @@ QString TrimAfterLastDigit(const QString& text);
 // Every backslash-n pair becomes a line feed.
 QString UnescapeNewlines(const QString& text);
 
-// Escapes &, <, >, ' and " for XML and returns UTF-8 bytes.
-QByteArray XMLEscapeUTF8(const QString& text);
-// The same appended to out, in one pass (writers build each element in one buffer with it).
+// The one writer of text into XML documents, so that whatever a planner typed or pasted reads
+// back as it was: &, <, >, ' and " become their entities; what XML 1.0 cannot carry is left
+// out, in element text and attribute values alike (control characters other than tab, line
+// feed and carriage return, a surrogate half without its partner, U+FFFE and U+FFFF); and what
+// a reader would change goes as a character reference: a carriage return everywhere (a reader
+// turns a raw CR LF into LF), and in attribute values also tab and line feed (which a reader
+// turns into blanks). UTF-8, appended to out in one pass (writers build each element in one
+// buffer with it), or as bytes or text of their own.
+// Element text:
 void AppendXMLEscapedUTF8(QByteArray& out, QStringView text);
+QByteArray XMLEscapeUTF8(const QString& text);
+QString XMLEscapeText(QStringView text);
+// Attribute values:
+void AppendXMLAttributeUTF8(QByteArray& out, QStringView text);
+QByteArray XMLAttributeUTF8(const QString& text);
+QString XMLAttributeText(QStringView text);
 
 // XMLEscapeUTF8 as text, with every line feed replaced by "<BR/>".
 QString XMLEscapeWithBreaks(const QString& text);

@@ -436,7 +436,7 @@ void TQV_GuestGroup::WriteXML(QIODevice& file) const {
     auto attr = [&line](const char* name, const QString& value) {
         line += name;
         line += "=\"";
-        line += XMLEscapeUTF8(value);
+        line += XMLAttributeUTF8(value);
         line += "\" ";
     };
     attr("guid", FGUID.toString(QUuid::WithoutBraces));

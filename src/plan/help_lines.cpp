@@ -154,7 +154,7 @@ void TPrintAreas::AddPrintAreaFromXML(const QXmlStreamAttributes& xmlattribs) {
 void TPrintAreas::WriteXML(QIODevice& file) const {
     for (const TPrintAreaItem& item : FItems) {
         const TGPRect& r = item.FAreaRect;
-        WriteXMLBytes(file, "<printarea name=\"" + XMLEscapeUTF8(item.FAreaName) + "\" left=\"" +
+        WriteXMLBytes(file, "<printarea name=\"" + XMLAttributeUTF8(item.FAreaName) + "\" left=\"" +
                                 QByteArray::number(r.X) + "\" top=\"" + QByteArray::number(r.Y) +
                                 "\" width=\"" + QByteArray::number(r.Width) + "\" height=\"" +
                                 QByteArray::number(r.Height) + "\" />\r\n");

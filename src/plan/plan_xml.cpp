@@ -178,7 +178,7 @@ void WriteXMLAttribute(QIODevice& file, QLatin1StringView name, const QString& v
     out.reserve(name.size() + value.size() + 8);
     out.append(name.data(), name.size());
     out += "=\"";
-    AppendXMLEscapedUTF8(out, value);
+    AppendXMLAttributeUTF8(out, value);
     out += "\" ";
     WriteXMLBytes(file, out);
 }

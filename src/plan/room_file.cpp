@@ -52,7 +52,7 @@ QString RoomBackupFileName(const QString& filename) {
 
 void TQV_Group::WriteRoomXML(QIODevice& file) const {
     WriteXMLBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
-    WriteXMLBytes(file, "<room description=\"" + XMLEscapeUTF8(GetObjectName()) + "\">\r\n");
+    WriteXMLBytes(file, "<room description=\"" + XMLAttributeUTF8(GetObjectName()) + "\">\r\n");
     if (FHelpLines) FHelpLines->WriteRoomXML(file);
     WriteXML(file);
     WriteRoomExtraElements(file);

@@ -17,7 +17,7 @@ namespace {
 QByteArray AttributesText(const QXmlStreamAttributes& attributes) {
     QByteArray out;
     for (const QXmlStreamAttribute& a : attributes)
-        out += a.qualifiedName().toUtf8() + "=\"" + XMLEscapeUTF8(a.value().toString()) + "\" ";
+        out += a.qualifiedName().toUtf8() + "=\"" + XMLAttributeUTF8(a.value().toString()) + "\" ";
     return out;
 }
 

@@ -213,10 +213,10 @@ void TQV_Report::WriteReportXML(QIODevice& file) const {
     // The template travels with the report so that a report of another template keeps it.
     if (!FTemplate.trimmed().isEmpty()) {
         head += "\" template=\"";
-        head += XMLEscapeUTF8(FTemplate);
+        head += XMLAttributeUTF8(FTemplate);
     }
     head += "\" description=\"";
-    head += XMLEscapeUTF8(EName());
+    head += XMLAttributeUTF8(EName());
     head += "\">\n<report-data>\n";
     WriteReportBytes(file, head);
     FReportData->writexml(file);

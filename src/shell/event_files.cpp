@@ -507,6 +507,8 @@ QString TQVEventFiles::DefaultEventFileName() const {
 }
 
 bool TQVEventFiles::OpenStartEvent(const QStringList& arguments) {
+    // The program stands: a new run opens its event from here, which bounds what a save writes.
+    NoteEventMemoryBaseline();
     const QString lastEvent = FHub.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     const QString defaultEvent = DefaultEventFileName();
     const QString argument = arguments.size() > 1 ? arguments.at(1) : QString();

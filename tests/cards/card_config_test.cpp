@@ -15,6 +15,7 @@
 #include "foundation/paths.h"
 #include "foundation/ini_file.h"
 #include "foundation/logger.h"
+#include "foundation/text_helpers.h"
 #include "server/rest_module.h"
 #include "server/secret_store.h"
 
@@ -337,7 +338,7 @@ TEST(CardTemplate, TextsImagesAndTheirEscapes) {
         const QString t = cards.Layouts.FindItemByName(QStringLiteral("L"))->GetCardTemplate(false);
         QString expected = QString::fromUtf8(c.expected);
         if (expected.contains(u'%'))
-            expected = expected.arg(CardXmlEscape(GetImagePath(QStringLiteral("a&b.png"), QStringLiteral("clipart"))));
+            expected = expected.arg(XMLEscapeText(GetImagePath(QStringLiteral("a&b.png"), QStringLiteral("clipart"))));
         EXPECT_TRUE(t.contains(expected)) << t.toStdString() << "\n---\n" << expected.toStdString();
     }
 }

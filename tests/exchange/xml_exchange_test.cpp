@@ -155,6 +155,28 @@ TEST_F(XmlExchange, HostileFilesAreRefusedWithTheirPlaceAndChangeNothing) {
     }
 }
 
+// A first name holding U+000B, U+0000 or U+FFFF (pasted, or from the server) was exported raw,
+// and the file the registration system sent back was refused by the program's own import.
+// What XML cannot carry is left out; the file, answered, imports again.
+TEST_F(XmlExchange, AGuestHoldingWhatXmlCannotCarryIsExportedAsAFileThatImportsAgain) {
+    QString first = QStringLiteral("Ida");
+    first.insert(2, QChar(0xFFFF)).insert(1, QChar(0)).insert(1, QChar(0x0B));
+    TQV_Guest* ida = AddGuest(first, QStringLiteral("I1"));
+    ida->FGuestData->SetField(QStringLiteral("CITY"), QStringLiteral("K\u00F6ln") + QChar(0xFFFE) + QChar(0xD800));
+    QString error;
+    const QString out = Dir.filePath(QStringLiteral("out.xml"));
+    ASSERT_TRUE(TQV_XMLExport(&Event, Map()).ExportEventXML(out, error)) << error.toStdString();
+    // The registration system answers with the same participants.
+    const QString answer = File(ReadAll(out).replace("Quorvel_nach_EVENT", "EVENT_nach_Quorvel"));
+    TQV_Event other;
+    FakeEventServices services(&other);
+    TScriptedPrompts prompts;
+    TQV_XMLImport importer(Map());
+    ASSERT_TRUE(importer.ImportEventXML(answer, &other));
+    ASSERT_EQ(other.GuestList()->Count(), 1);
+    EXPECT_EQ(other.GuestList()->GetGuest(0)->FGuestData->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Ida"));
+}
+
 TEST_F(XmlExchange, TheExportWritesRegisteredGuestsEscapedInMapOrder) {
     Event.SetField(QStringLiteral("EVENT_VeranstaltungId"), QStringLiteral("E&<1>"));
     TQV_Guest* jan = AddGuest(QStringLiteral("Jan"), QStringLiteral("J1"));

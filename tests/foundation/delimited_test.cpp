@@ -3,6 +3,8 @@
 #include "foundation/delimited.h"
 #include "foundation/text_helpers.h"
 
+#include <QXmlStreamReader>
+
 using namespace qv;
 
 namespace {
@@ -133,5 +135,43 @@ TEST(TextHelpers, XmlEscaping) {
     EXPECT_EQ(XMLEscapeUTF8(QStringLiteral("Größe €")), QByteArray("Gr\xc3\xb6\xc3\x9f"
                                                                    "e \xe2\x82\xac"));
     EXPECT_EQ(XMLEscapeWithBreaks(QStringLiteral("a&b\r\nc\nä")),
-              QStringLiteral("a&amp;b\r<BR/>c<BR/>ä"));
+              QStringLiteral("a&amp;b&#13;<BR/>c<BR/>ä"));
+}
+
+// A vertical tab pasted from a word processor (or U+0000, U+FFFF from a server) went into the
+// document raw, and the file no longer opened. What XML 1.0 cannot carry is left out, in element
+// text and attribute values alike; a character beyond U+FFFF (a surrogate pair) stays, and so do
+// tab, line feed and carriage return, which a reader would otherwise change.
+TEST(TextHelpers, XmlEscapingLeavesOutWhatXmlCannotCarry) {
+    const auto u16 = [](std::initializer_list<char16_t> units) {
+        QString s;
+        for (const char16_t u : units) s += QChar(u);
+        return s;
+    };
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        QString text;
+        QString kept;
+    } cases[] = {
+        {u16({'H', 0x0B, 'a', 0x00, 'l', 0xFFFF, 'l', 0xFFFE}), QStringLiteral("Hall")},
+        {u16({0x01, 0x1F, 0x7F, 'x'}), u16({0x7F, 'x'})},
+        {u16({'a', 0xD800, 'b', 0xDC00, 'c', 0xD83D}), QStringLiteral("abc")},
+        {smile + u16({0xDE00, '&', 0x0C}) + smile, smile + QStringLiteral("&") + smile},
+        {u16({'t', 0x09, 'l', 0x0A, 'c', 0x0D, 0x0A, 'r', 0x0D, 0xFFFD, '"', '\''}),
+         u16({'t', 0x09, 'l', 0x0A, 'c', 0x0D, 0x0A, 'r', 0x0D, 0xFFFD, '"', '\''})},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = XMLEscapeUTF8(c.text);
+        const QByteArray attribute = XMLAttributeUTF8(c.text);
+        EXPECT_EQ(XMLEscapeText(c.text), QString::fromUtf8(text));
+        EXPECT_EQ(XMLAttributeText(c.text), QString::fromUtf8(attribute));
+        QByteArray appended = "<";
+        AppendXMLAttributeUTF8(appended, c.text);
+        EXPECT_EQ(appended, "<" + attribute);
+        QXmlStreamReader reader("<e a=\"" + attribute + "\">" + text + "</e>");
+        ASSERT_TRUE(reader.readNextStartElement()) << reader.errorString().toStdString();
+        EXPECT_EQ(reader.attributes().value(QLatin1String("a")).toString(), c.kept) << attribute.toStdString();
+        EXPECT_EQ(reader.readElementText(), c.kept) << text.toStdString();
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << " in " << text.toStdString();
+    }
 }

@@ -14,6 +14,7 @@
 #include "eventdata/ticketing.h"
 #include "foundation/graphics_resources.h"
 #include "plan/guest_group.h"
+#include "plan/label_object.h"
 #include "plan/role_images.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
@@ -148,6 +149,78 @@ TEST_F(EventFile, SavedLoadedAndSavedAgainIsTheSameFile) {
     ASSERT_TRUE(SaveEventXMLFile(*loaded, second, err)) << err.toStdString();
     EXPECT_EQ(ReadAll(second).toStdString(), ReadAll(first).toStdString());
     Scope.Services.Event = &Scope.Event;
+}
+
+// A room name holding a vertical tab (a word processor's soft line break, pasted) was written
+// raw, and the saved file no longer opened ("Unexpected ''"); so with U+0000 and U+FFFF from a
+// server, in every text the plan, the roles, the tickets and the reports write besides the
+// guests' fields. The file reads back, each text without what XML cannot carry.
+TEST_F(EventFile, TextsHoldingWhatXmlCannotCarryAreSavedWithoutItAndReadBack) {
+    // "Ha<VT>l<NUL>l<U+FFFF>" and the like: the text with those three left out.
+    const auto pasted = [](const char* clean) {
+        QString text = QString::fromUtf8(clean);
+        text.insert(2, QChar(0xFFFF)).insert(1, QChar(0)).insert(1, QChar(0x0B));
+        return text;
+    };
+    InitGraphicsResources();
+    TQV_Group* plan = Scope.Event.RoomList()->GetRoomGroup(0);
+    ASSERT_NE(plan, nullptr);
+    TQV_Object* table = plan->GetChild(0);
+    ASSERT_NE(table, nullptr);
+    TRoleConfig& roles = Scope.Services.Roles;
+    TQV_RoleImage* picture = roles.AddRoleImage(QUuid(), pasted("Teal"), QString(), QStringLiteral("#FF3060C0"), ritColor);
+    ASSERT_NE(picture, nullptr);
+    TQV_Role* ushers = roles.AddNewRole();
+    ushers->SetRoleName(pasted("Ushers"));
+    ushers->SetRoleInfo(pasted("At the door"));
+    ushers->SetImage(picture->UniqueID());
+    roles.ResolveRoleConfig();
+    const int usherid = ushers->RoleId();
+    Scope.Event.RoomList()->GetRoom(0)->SetName(pasted("Terrace"));
+    table->SetObjectName(pasted("Table one"));
+    table->SetHint(pasted("By the window"));
+    TQV_LabelObject* label = TQV_LabelObject::CreateDefault(table);
+    label->SetEText(pasted("Family"));
+    plan->AddPrintArea(pasted("Left half"), TGPRect{0, 0, 300, 600});
+    Scope.Event.Ticketing()->GetTicket(Scope.Event.GetGuest(Anna))->FTicketComment = pasted("Paid in cash");
+    Scope.Event.GuestRelationList()->SetRelation(Scope.Event.GetGuest(Bert), Scope.Event.GetGuest(Anna),
+                                                 pasted("Cousin"), 2, false);
+    Scope.Event.ReportList()->GetReport(0)->SetEName(pasted("Door list"));
+
+    QString err;
+    std::unique_ptr<TQV_Event> loaded = ParseEventXML(EventToXML(Scope.Event), QStringLiteral("pasted.qve"), err);
+    ASSERT_TRUE(loaded) << err.toStdString();
+    TQV_Group* readplan = loaded->RoomList()->GetRoomGroup(0);
+    ASSERT_TRUE(readplan && readplan->GetChild(0) && readplan->GetChild(0)->LabelCount() == 1 &&
+                readplan->PrintAreas() && readplan->PrintAreas()->Count() == 1);
+    const TQV_Object* readtable = readplan->GetChild(0);
+    const auto* readlabel = dynamic_cast<const TQV_LabelObject*>(readtable->GetLabel(0));
+    ASSERT_NE(readlabel, nullptr);
+    const TRoleFileRole* readrole = nullptr;
+    for (const TRoleFileRole& r : loaded->FLoadedRoles->Roles)
+        if (r.Id == usherid) readrole = &r;
+    ASSERT_NE(readrole, nullptr);
+    const TRoleFileImage* readpicture = nullptr;
+    for (const TRoleFileImage& i : loaded->FLoadedRoles->Images)
+        if (i.Name.startsWith(u'T')) readpicture = &i;
+    ASSERT_NE(readpicture, nullptr);
+    const TGuestRelation* relation = loaded->GuestRelationList()->GetRelation(Bert, Anna);
+    ASSERT_NE(relation, nullptr);
+    // A hint escapes character 0 itself ("\z"), and so keeps it.
+    EXPECT_EQ(readtable->RawHint(), QStringLiteral("B") + QChar(0) + QStringLiteral("y the window"));
+    const std::pair<QString, const char*> read[] = {
+        {loaded->RoomList()->GetRoom(0)->GetName(), "Terrace"},
+        {readtable->EName(), "Table one"},
+        {readlabel->EText(), "Family"},
+        {readplan->PrintAreas()->GetItems(0).FAreaName, "Left half"},
+        {readrole->Name, "Ushers"},
+        {readrole->Info, "At the door"},
+        {readpicture->Name, "Teal"},
+        {loaded->Ticketing()->GetTicket(loaded->GetGuest(Anna))->FTicketComment, "Paid in cash"},
+        {relation->reltype, "Cousin"},
+        {loaded->ReportList()->GetReport(0)->Description(), "Door list"},
+    };
+    for (const auto& [text, clean] : read) EXPECT_EQ(text, QString::fromUtf8(clean));
 }
 
 TEST_F(EventFile, BrokenFileIsRefusedWithPositionAndChangesNothing) {
@@ -374,7 +447,7 @@ QByteArray EventWithAKeptCopy() {
            "{&quot;Created_by&quot;:&quot;Ann &amp; Bert &lt;AB&gt;&quot;,&quot;Modified_by&quot;:&quot;Bert&quot;,"
            "&quot;Ts_create&quot;:&quot;/Date(1000)/&quot;,&quot;Ts_modif&quot;:&quot;/Date(2000)/&quot;,"
            "&quot;local&quot;:{&quot;drop&quot;:[],&quot;set&quot;:{&quot;EVT_TITLE&quot;:&quot;Gala&quot;}},"
-           "&quot;server&quot;:{&quot;EVT_NOTE&quot;:&quot;Grüße ]]&gt; \\&quot;am See\\&quot;&quot;,"
+           "&quot;server&quot;:{&quot;EVT_NOTE&quot;:&quot;Grüße ]]&gt; \\&quot;am See\\&quot;\\u000b\\u0000\\uffff\\ufffe&quot;,"
            "&quot;EVT_TITLE&quot;:&quot;Gala am See&quot;}}</server-copy>\n"
            "</server-copies>\n"
            "</quorvel-event>\n";
@@ -399,6 +472,8 @@ QByteArray ReadAndWrittenAgain(const QByteArray& xml) {
 // A kept server copy was written as JSON turned into UTF-16, every quote escaped as "&quot;"
 // and turned back, which took many times its size. It is written as its JSON text with only
 // "&", "<" and ">" escaped; files written before read as ever, and the copy reads back the same.
+// U+FFFE and U+FFFF, which XML cannot carry, were written raw and the file no longer opened:
+// they go as JSON escapes, as the control characters do.
 TEST(EventFileServerCopies, AKeptCopyIsWrittenAsItsJSONAndReadsBackTheSame) {
     const QByteArray written = ReadAndWrittenAgain(EventWithAKeptCopy());
     const qsizetype from = written.indexOf("<server-copies>");
@@ -409,7 +484,7 @@ TEST(EventFileServerCopies, AKeptCopyIsWrittenAsItsJSONAndReadsBackTheSame) {
               "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >"
               "{\"Created_by\":\"Ann &amp; Bert &lt;AB&gt;\",\"Modified_by\":\"Bert\",\"Ts_create\":\"/Date(1000)/\","
               "\"Ts_modif\":\"/Date(2000)/\",\"local\":{\"drop\":[],\"set\":{\"EVT_TITLE\":\"Gala\"}},"
-              "\"server\":{\"EVT_NOTE\":\"Grüße ]]&gt; \\\"am See\\\"\",\"EVT_TITLE\":\"Gala am See\"}}</server-copy>\r\n"
+              "\"server\":{\"EVT_NOTE\":\"Grüße ]]&gt; \\\"am See\\\"\\u000b\\u0000\\uffff\\ufffe\",\"EVT_TITLE\":\"Gala am See\"}}</server-copy>\r\n"
               "</server-copies>\r\n");
     EXPECT_EQ(ReadAndWrittenAgain(written).toStdString(), written.toStdString());
 }

@@ -411,22 +411,43 @@ TEST(HostileEventFiles, AnEventOfManyBareGuestsIsRefusedUnderALimitOnTheProcess)
 namespace {
 
 // An event file whose kept server copy of the event record holds members members ("m0000000":
-// "x", 15 bytes each): 400,000 make a file of 6 MB.
-QByteArray EventWithAServerCopyOf(int members) {
+// "x", 15 bytes each): 400,000 make a file of 6 MB. With another value and in a CDATA section,
+// as a hand-made file may hold it.
+QByteArray EventWithAServerCopyOf(int members, const char* value = "x", bool cdata = false) {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
                      "<event-data><EVT_TITLE>Gala</EVT_TITLE></event-data>\n<server-copies>\n"
-                     "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >"
+                     "  <server-copy uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')\" >" +
+                     QByteArray(cdata ? "<![CDATA[" : "") +
                      "{\"Created_by\":\"Ann\",\"Modified_by\":\"Ann\",\"Ts_create\":\"/Date(1)/\",\"Ts_modif\":\"/Date(2)/\","
                      "\"local\":{\"drop\":[],\"set\":{}},\"server\":{";
     xml.reserve(xml.size() + qsizetype(members) * 15 + 64);
     char member[32];
     for (int i = 0; i < members; ++i) {
-        std::snprintf(member, sizeof member, "%s\"m%07d\":\"x\"", i > 0 ? "," : "", i);
+        std::snprintf(member, sizeof member, "%s\"m%07d\":\"%s\"", i > 0 ? "," : "", i, value);
         xml += member;
     }
-    xml += "}}</server-copy>\n</server-copies>\n</quorvel-event>\n";
+    xml += cdata ? "}}]]>" : "}}";
+    xml += "</server-copy>\n</server-copies>\n</quorvel-event>\n";
     return xml;
+}
+
+// The event of the file as a program opens it, with the lines the opening logged.
+std::unique_ptr<TQV_Event> LoadLogged(const QString& file, QStringList& logged) {
+    TRecordingSink log;
+    TQVLogger::SetLogSink(&log);
+    QString err;
+    std::unique_ptr<TQV_Event> read = LoadEventXMLFile(file, err);
+    TQVLogger::SetLogSink(nullptr);
+    logged = log.Lines;
+    return read;
+}
+
+// Whether a log line is the message of that key, in the language loaded or, without one, the
+// key itself.
+bool IsLogLine(const QString& line, const char* key) {
+    const QString text = LocalizeText(QStringLiteral("LOG_MESSAGES"), QLatin1String(key), QLatin1String(key));
+    return line == QLatin1String(key) || line.startsWith(text.left(text.indexOf(u'%')));
 }
 
 } // namespace
@@ -484,19 +505,96 @@ TEST(HostileEventFiles, AServerCopyTooLargeToSaveIsLeftOutAndTheEventIsSaved) {
               "\"local\":{\"drop\":[],\"set\":{}},\"server\":{\"EVT_NOTE\":\"<![CDATA[" +
                   QByteArray(5 * MB, '&') + "]]>\"}}</server-copy>\n</server-copies>\n</quorvel-event>\n");
     const std::optional<bool> saved = RunWithAddressLimit(200 * MB, [&] {
-        TRecordingSink log;
-        TQVLogger::SetLogSink(&log);
         EventScope scope;
-        QString err;
-        std::unique_ptr<TQV_Event> read = LoadEventXMLFile(file, err);
-        TQVLogger::SetLogSink(nullptr);
-        if (!read || log.Lines != QStringList{QStringLiteral("SERVER_COPY_LEFT_OUT")}) return false;
+        QStringList logged;
+        std::unique_ptr<TQV_Event> read = LoadLogged(file, logged);
+        if (!read || logged.size() != 1 || !IsLogLine(logged.first(), "SERVER_COPY_LEFT_OUT")) return false;
         scope.Services.Event = read.get();
         AdoptLoadedEvent(*read);
+        QString err;
         return SaveEventXMLFile(*read, dir.filePath("saved.qve"), err);
     });
     EXPECT_EQ(saved, true);
     const QByteArray written = ReadAll(dir.filePath("saved.qve"));
     EXPECT_TRUE(written.contains("<EVT_TITLE>Gala</EVT_TITLE>"));
     EXPECT_FALSE(written.contains("<server-cop")) << written.left(2000).toStdString();
+}
+
+// A hand-made event whose server copy holds a million members of "&&&&&&&&&&" in a CDATA section
+// (24 MB) opened and saved under a limit of 1.5 GB, but the save wrote 64 MB (every "&" as
+// "&amp;"), more than the program opens under that limit: the file did not open again. The same
+// at an eighth of the size (125,000 members: 3 MB, written as 8 MB) under limits of 130 MB (a
+// budget of some 65 MB, files of up to 6.5 MB) and 300 MB. Under the lower one the copy is left
+// out at opening, with a line in the log, and the saved file opens; under the higher one it is
+// kept and opens again, and its second save is no larger than its first. Each open, save and
+// reopening is a program of its own under the limit.
+TEST(HostileEventFiles, AServerCopyThatWouldMakeTheFileTooLargeToOpenIsLeftOut) {
+    constexpr qint64 MB = 1024 * 1024;
+    constexpr int members = 125000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ampersands.qve");
+    WriteFile(file, EventWithAServerCopyOf(members, "&&&&&&&&&&", true));
+    const QByteArray last = "\"m0124999\":\"&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;\"}}</server-copy>";
+    for (const auto& [headroom, kept] : {std::pair{130, false}, std::pair{300, true}}) {
+        SCOPED_TRACE(headroom);
+        const QString saved = dir.filePath(QStringLiteral("saved-%1.qve").arg(headroom));
+        const QString again = dir.filePath(QStringLiteral("again-%1.qve").arg(headroom));
+        // Opened, changed and saved; then the saved file opened and saved in the next program.
+        for (const auto& [from, to] : {std::pair{file, saved}, std::pair{saved, again}}) {
+            const std::optional<bool> done = RunWithAddressLimit(headroom * MB, [&, kept = kept, from = from, to = to] {
+                EventScope scope;
+                QStringList logged;
+                std::unique_ptr<TQV_Event> read = LoadLogged(from, logged);
+                if (!read) return false;
+                const bool leftout = logged.size() == 1 && IsLogLine(logged.first(), "SERVER_COPY_LEFT_OUT_TOO_LARGE");
+                if (leftout != (!kept && from == file) || (!leftout && !logged.isEmpty())) return false;
+                scope.Services.Event = read.get();
+                AdoptLoadedEvent(*read);
+                read->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
+                QString err;
+                return SaveEventXMLFile(*read, to, err);
+            });
+            ASSERT_EQ(done, true) << to.toStdString();
+        }
+        const QByteArray written = ReadAll(saved);
+        EXPECT_TRUE(written.contains("<EVT_TITLE>Gala changed</EVT_TITLE>"));
+        EXPECT_EQ(written.contains(last), kept) << written.size();
+        EXPECT_EQ(ReadAll(again).size(), written.size());
+    }
+}
+
+// No save checked what it wrote against what the program opens: an event that grew in memory
+// could be saved larger than the same computer opens again. Under a limit of 200 MB (a budget
+// of 100 MB: files of up to 10 MB) a guest's 12 MB of notes are refused with the reason, and the
+// file stays as it was; 4 MB of notes are saved and open again.
+TEST(HostileEventFiles, AnEventTooLargeToOpenAgainIsNotSavedAndTheFileStays) {
+    constexpr qint64 MB = 1024 * 1024;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("notes.qve");
+    QString err;
+    {
+        EventScope scope;
+        scope.Event.SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala"));
+        ASSERT_TRUE(SaveEventXMLFile(scope.Event, path, err)) << err.toStdString();
+    }
+    const QByteArray before = ReadAll(path);
+    for (const auto& [notes, saves] : {std::pair{12, false}, std::pair{4, true}}) {
+        SCOPED_TRACE(notes);
+        const std::optional<bool> done = RunWithAddressLimit(200 * MB, [&, notes = notes, saves = saves] {
+            // As the program does once it stands, before it opens an event.
+            NoteEventMemoryBaseline();
+            EventScope scope;
+            QString err;
+            std::unique_ptr<TQV_Event> read = LoadEventXMLFile(path, err);
+            if (!read) return false;
+            scope.Services.Event = read.get();
+            AdoptLoadedEvent(*read);
+            AddNamedGuest(*read, QStringLiteral("Anna"))->FGuestData->SetField(QStringLiteral("NOTES"), QString(notes * MB, u'n'));
+            if (SaveEventXMLFile(*read, path, err) != saves) return false;
+            if (saves) return LoadEventXMLFile(path, err) != nullptr;
+            return err.contains(path) && err.contains(QStringLiteral("MB this computer opens as an event"));
+        });
+        EXPECT_EQ(done, true);
+        EXPECT_EQ(ReadAll(path) == before, !saves);
+    }
 }

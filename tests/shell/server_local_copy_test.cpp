@@ -34,6 +34,7 @@
 #include "reports/report_list.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -885,6 +886,68 @@ TEST_F(ServerCopyUploads, ACopySavedWithoutAServerKeepsItsDeletions) {
     EXPECT_EQ(deleted, expected);
     EXPECT_EQ(Stored(QStringLiteral("Guests")), 1);
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A room whose name holds U+000B from another client (File > Load from Server), and a room name
+// pasted with a vertical tab, U+0000 and U+FFFF into Rooms > Rename Room, were written raw: the
+// copy saved with Ctrl+S and Save Event As (.qve and .qvex) no longer opened ("Unexpected ''").
+// A guest's surname holding the three from the server was written clean, but the kept server
+// copy wrote U+FFFF raw. Both files open in the next program run: the names without what XML
+// cannot carry, the kept copy of the guest with its member as the server has it.
+TEST_F(ServerCopyUploads, NamesHoldingWhatXmlCannotCarryAreSavedAndOpenInTheNextRun) {
+    const auto pasted = [](const char* clean) {
+        QString text = QString::fromLatin1(clean);
+        return text.insert(3, QChar(0xFFFF)).insert(2, QChar(0)).insert(1, QChar(0x0B));
+    };
+    QJsonObject hall = RoomRow(FHall, QStringLiteral("Hall"), 4);
+    hall.insert(QStringLiteral("Layout_name"), pasted("Hall"));
+    FServer.Seed(QStringLiteral("EventRoomlayouts"), {hall, RoomRow(FTerrace, QStringLiteral("Terrace"), 2)});
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("SURNAME"), pasted("Meier")}}), 204);
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NE(RoomNamed(pasted("Hall")), nullptr);
+    const QJsonObject kept = TQVRESTModule::KeptBase(Guest(0));
+    ASSERT_EQ(kept[QStringLiteral("server")][QStringLiteral("SURNAME")].toString(), pasted("Meier"));
+    const QString qve = FDir.filePath(QStringLiteral("gala copy.qve"));
+    const QString qvex = FDir.filePath(QStringLiteral("gala copy.qvex"));
+    S->OnFileDialog(qve);
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [&pasted](QWidget* d) {
+        QLineEdit* name = d->findChild<QLineEdit*>();
+        ASSERT_NE(name, nullptr);
+        QApplication::clipboard()->setText(pasted("Garden"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "Terrace"}));
+    ASSERT_NE(RoomNamed(pasted("Garden")), nullptr);
+    S->Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&S->Form()));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &S->Form(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::ReadAll(qve).contains("description=\"Garden\""); }, 5000))
+        << "Ctrl+S did not save the copy";
+    S->OnFileDialog(qvex);
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+    ASSERT_TRUE(QFileInfo::exists(qvex));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+
+    S->Restart();
+    for (const QString& file : {qve, qvex}) {
+        SCOPED_TRACE(file.toStdString());
+        S->OnFileDialog(file);
+        ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+        ASSERT_EQ(Event()->EEventID(), FEvent);
+        EXPECT_NE(RoomNamed(QStringLiteral("Hall")), nullptr);
+        EXPECT_NE(RoomNamed(QStringLiteral("Garden")), nullptr);
+        ASSERT_NE(Guest(0), nullptr);
+        EXPECT_EQ(Guest(0)->FGuestData->GetField(QStringLiteral("SURNAME")), QStringLiteral("Meier"));
+        EXPECT_EQ(TQVRESTModule::KeptBase(Guest(0))[QStringLiteral("server")][QStringLiteral("SURNAME")].toString(),
+                  pasted("Meier"));
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    }
 }
 
 } // namespace

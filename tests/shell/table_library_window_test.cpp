@@ -14,6 +14,7 @@
 #include "views/table_library_form.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -164,11 +165,16 @@ TEST_F(TableLibraryWindow, FavouritesAloneHaveCommands) {
 }
 
 // Change... with the name kept and a new description and hint typed: both are stored, shown in
-// the list and written to the user's library; they were dropped without a word.
+// the list and written to the user's library; they were dropped without a word. A description
+// pasted with a vertical tab (a word processor's soft line break), U+0000 and U+FFFF made the
+// user's library unreadable, and after a restart the favourites were gone: the library read
+// again holds the favourite, its description without what XML cannot carry.
 TEST_F(TableLibraryWindow, ChangeWithTheNameKeptStoresTheDescriptionAndHint) {
     Start("NAME=1\nDESCRIPTION=1\n");
     TQV_Object* favourite = AddFavorite(QStringLiteral("Our long table"));
     ShowCategory(QString(FavoritesCategory));
+    QString pasted = QStringLiteral("Twelve seats, oak");
+    pasted.insert(6, QChar(0xFFFF)).insert(6, QChar(0)).insert(6, QChar(0x0B));
     bool answered = false;
     std::function<void()> answer;
     answer = [&] {
@@ -180,27 +186,39 @@ TEST_F(TableLibraryWindow, ChangeWithTheNameKeptStoresTheDescriptionAndHint) {
         answered = true;
         QLineEdit* name = dialog->Editor(QStringLiteral("QUERYRESULT1"));
         ASSERT_TRUE(name && name->text() == QStringLiteral("Our long table"));
-        for (const auto& [id, text] : {std::pair{"QUERYRESULT2", "Twelve seats, oak"}, std::pair{"QUERYRESULT3", "For the family"}}) {
-            QLineEdit* edit = dialog->Editor(QString::fromLatin1(id));
-            ASSERT_NE(edit, nullptr) << id;
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, QString::fromLatin1(text));
-        }
+        QLineEdit* description = dialog->Editor(QStringLiteral("QUERYRESULT2"));
+        QLineEdit* hint = dialog->Editor(QStringLiteral("QUERYRESULT3"));
+        ASSERT_TRUE(description && hint);
+        QApplication::clipboard()->setText(pasted);
+        description->setFocus();
+        description->selectAll();
+        QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(description->text(), pasted);
+        hint->setFocus();
+        hint->selectAll();
+        QTest::keyClicks(hint, QStringLiteral("For the family"));
         QTest::keyClick(name, Qt::Key_Return);
     };
     QTimer::singleShot(0, answer);
     ASSERT_TRUE(ChooseInContextMenu(favourite, "MODIFY_FAVORITE"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 5000));
     EXPECT_EQ(favourite->EName(), QStringLiteral("Our long table"));
-    EXPECT_EQ(favourite->EDescription(), QStringLiteral("Twelve seats, oak"));
+    EXPECT_EQ(favourite->EDescription(), pasted);
     EXPECT_EQ(favourite->RawHint(), QStringLiteral("For the family"));
     const QByteArray stored = test::ReadAll(UserObjectsPath());
     EXPECT_TRUE(stored.contains("Twelve seats, oak") && stored.contains("For the family")) << stored.constData();
     QTreeView* view = Library->DetailsView();
     QStringList shown;
     for (int c = 0; c < view->model()->columnCount(); ++c) shown << view->model()->index(0, c).data().toString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Twelve seats, oak"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(pasted)) << shown.join(u'|').toStdString();
+    // The library as the next start reads it.
+    TTableLibrary restarted;
+    QString error;
+    ASSERT_TRUE(restarted.ReadTablesXML(UserObjectsPath(), true, error)) << error.toStdString();
+    ASSERT_EQ(restarted.Count(), 1);
+    EXPECT_EQ(restarted.GetObject(0)->EName(), QStringLiteral("Our long table"));
+    EXPECT_EQ(restarted.GetObject(0)->EDescription(), QStringLiteral("Twelve seats, oak"));
+    EXPECT_EQ(restarted.GetObject(0)->RawHint(), QStringLiteral("For the family"));
 }
 
 TEST_F(TableLibraryWindow, WindowCommandTogglesTheLibrary) {
