@@ -301,6 +301,7 @@ TQuickEntryForm::TQuickEntryForm(QWidget* parent)
 
     StringGrid1->OnGetEditText = [this](int col, int row, QString& value) { StringGrid1GetEditText(col, row, value); };
     StringGrid1->OnSetEditText = [this](int col, int row, const QString& value) { StringGrid1SetEditText(col, row, value); };
+    StringGrid1->OnLendEditText = [this](int col, int row, const QString& value) { return StringGrid1LendEditText(col, row, value); };
     StringGrid1->OnDrawCell = [this](QPainter& painter, int col, int row, const QRect& rect) {
         return StringGrid1DrawCell(painter, col, row, rect);
     };
@@ -330,7 +331,8 @@ TQuickEntryForm::TQuickEntryForm(QWidget* parent)
     };
     StringGrid1->GridHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGrid1->GridHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        StringGrid1->EndEdit();
+        // An open edit is taken first, as Enter takes it; a text it refuses shows no menu.
+        if (!StringGrid1->FinishEdit()) return;
         PopupMenu2->popup(StringGrid1->GridHeader()->mapToGlobal(pos));
     });
 
@@ -688,21 +690,8 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
         if (value != FEditStartText && !FEditGuestName.isEmpty()) ReportEditsOfDeletedRecord(FEditGuestName);
         return;
     }
-    QString stored = value;
-    if (def->ftype == fftCombo) {
-        if (value.isEmpty()) return; // nothing picked: the cell stays
-        if (!def->KeyOfDisplay(value, stored)) {
-            // No choice of the column: refused, the value stays (a value not in the list, left
-            // as it was shown, is no refusal).
-            if (value != FEditStartText) QApplication::beep();
-            return;
-        }
-    }
-    if (def->ftype == fftDate) {
-        // As shown, or as typed (the editor has said why a text that is no date is refused).
-        if (value == FEditStartText) stored = StringGrid1->Cells(col, row);
-        else if (!QeDateTyped(value, stored)) return;
-    }
+    QString stored;
+    if (!CellStoredText(def, col, row, value, stored, false)) return;
     // The guest list rebuilds itself while the edit is written (a new guest, another group)
     // and restores its selection: that is no pick of the planner and must not move the grid
     // off the row being typed in.
@@ -748,6 +737,51 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     RefreshRow(row, guest);
     UpdateServer(guest);
     if (FGuestTree) FGuestTree->GuestTreeviewFrame()->UpdateGuest(guest);
+}
+
+bool TQuickEntryForm::CellStoredText(const TQVGridColumn* def, int col, int row, const QString& value, QString& stored,
+                                     bool quiet) const {
+    stored = value;
+    if (def->ftype == fftCombo) {
+        if (value.isEmpty()) return false; // nothing picked: the cell stays
+        if (!def->KeyOfDisplay(value, stored)) {
+            // No choice of the column: refused, the value stays (a value not in the list, left
+            // as it was shown, is no refusal).
+            if (value != FEditStartText && !quiet) QApplication::beep();
+            return false;
+        }
+    }
+    if (def->ftype == fftDate) {
+        // As shown, or as typed (the editor has said why a text that is no date is refused).
+        if (value == FEditStartText) stored = StringGrid1->Cells(col, row);
+        else if (!QeDateTyped(value, stored)) return false;
+    }
+    return true;
+}
+
+std::function<void()> TQuickEntryForm::StringGrid1LendEditText(int col, int row, const QString& value) {
+    const TQVGridColumn* def = ColumnDef(col);
+    TQV_Guest* guest = RowGuest(row);
+    // A row still being typed has no guest yet; a group or a role is more than a field of the
+    // record (the guest's membership and seat follow it).
+    if (!def || !guest || def->ftype == fftGroupCombo || def->ftype == fftRoleCombo) return {};
+    const QString field = StringGrid1->Cells(col, 0);
+    QString stored;
+    if (field.isEmpty() || field.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0 ||
+        !CellStoredText(def, col, row, value, stored, true))
+        return {};
+    TGenericDataSet* data = guest->GetEDataset();
+    const QString name = data->StoredFieldName(field);
+    // A field emptied is lent by nothing: given back, it would move within the record.
+    if (stored.isEmpty()) return {};
+    const QString old = name.isEmpty() ? QString() : data->GetField(name);
+    data->SetFieldInternal(name.isEmpty() ? field : name, stored);
+    return [data, name, field, old] {
+        if (name.isEmpty())
+            data->RemoveField(field);
+        else
+            data->SetFieldInternal(name, old);
+    };
 }
 
 bool TQuickEntryForm::RunColumnEvent(TQVGridColumn* column, TQV_Guest* guest) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -120,6 +121,11 @@ private:
     // Grid events.
     void StringGrid1GetEditText(int col, int row, QString& value);
     void StringGrid1SetEditText(int col, int row, const QString& value);
+    // What the cell stores for an editor's value: a choice's key, a date as the file keeps it;
+    // false when nothing is stored (a choice the column does not offer beeps unless quiet).
+    bool CellStoredText(const TQVGridColumn* def, int col, int row, const QString& value, QString& stored, bool quiet) const;
+    // An open editor's text lent to its guest's record while a copy of the event is written.
+    std::function<void()> StringGrid1LendEditText(int col, int row, const QString& value);
     bool StringGrid1DrawCell(QPainter& painter, int col, int row, const QRect& rect);
     void StringGrid1SelectCell(int col, int row);
     void StringGrid1ColumnMoved(int from, int to);

@@ -195,7 +195,7 @@ TEST(StringGridEditors, NumericEditorTakesTheTypedDigitAndKeepsTheBounds) {
     QTest::keyClick(numeric.NumericEdit(), Qt::Key_Return);
     ASSERT_NE(numeric.NumericEdit(), nullptr);
     EXPECT_EQ(numeric.NumericEdit()->text(), QStringLiteral("150"));
-    const auto* hint = f.grid->viewport()->findChild<QLabel*>(QStringLiteral("NumberHint"));
+    const QLabel* hint = InputHintOf(numeric.NumericEdit());
     EXPECT_TRUE(hint && hint->isVisible() && hint->text().contains(QStringLiteral("799")));
     EXPECT_EQ(f.grid->Cells(1, 1), QStringLiteral("42"));
     QTest::keyClick(numeric.NumericEdit(), Qt::Key_Return);
