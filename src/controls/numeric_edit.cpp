@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QDoubleSpinBox>
@@ -31,9 +32,10 @@ namespace qv {
 // focus) and it never lies over another program's windows. It goes at any press of the mouse,
 // when its window is no longer the active one, after a few seconds, and with the field it speaks
 // of when it was said while the planner typed there (the field loses the focus, is closed or
-// hidden); said once the field was left, it stays for the planner to read. It is placed beside
-// the field where it covers no field the planner types into next: above it, or below it where
-// that is taken or there is no room.
+// hidden); said once the field was left, it stays for the planner to read, and what is said as
+// the window goes behind another waits for the window to come back. It is placed beside the
+// field where it covers no field the planner types into next nor what the press that left the
+// field went to: above it, or below it where that is taken or there is no room.
 class TNumberHint : public QObject {
 public:
     // The hint kept by host: a field, or the widget whose fields come and go (a grid's cells).
@@ -53,12 +55,17 @@ public:
 
     // Says message beside field, at area (a rectangle of the host; the whole host when empty).
     void Show(QWidget* field, const QString& message, const QRect& area) {
-        QApplication::beep();
         QWidget* window = FHost->window();
         Watch(window);
         // Said as the window went behind another (the field was left by it): the planner works
-        // elsewhere now, and the message would wait there unseen.
-        if (FInactive) return;
+        // elsewhere now; the message waits for her return to the window.
+        FPendingMessage.clear();
+        if (FInactive) {
+            FPendingMessage = message;
+            FPendingArea = area;
+            return;
+        }
+        QApplication::beep();
         if (!FLabel || FLabel->parentWidget() != window) {
             delete FLabel.data();
             auto* label = new QLabel(window);
@@ -80,8 +87,8 @@ public:
         const int width = std::min({label->fontMetrics().horizontalAdvance(message) + 2 * label->margin() + 4, 340, room});
         label->setFixedSize(width, label->heightForWidth(width));
         const QRect shown = area.isEmpty() ? FHost->rect() : area;
-        const QRect beside(FHost->mapTo(window, shown.topLeft()), shown.size());
-        label->move(Place(window, beside, label->size()));
+        FBeside = QRect(FHost->mapTo(window, shown.topLeft()), shown.size());
+        label->move(Place(window, FBeside, label->size()));
         label->raise();
         label->show();
         // Said while the planner types there: it goes with the field.
@@ -100,15 +107,25 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == FWindow && (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
+        if (watched == FWindow && (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)) {
             FInactive = event->type() == QEvent::WindowDeactivate;
+            if (!FInactive && !FPendingMessage.isEmpty()) Show(nullptr, QString(FPendingMessage), QRect(FPendingArea));
+        }
         if (!FLabel || !FLabel->isVisible()) return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::NonClientAreaMouseButtonPress:
-            // The press itself goes on to what lies under the mouse.
-            if (watched->isWidgetType() && !FPressPending) Hide();
+            // The press itself goes on to what lies under the mouse. A press that left the field
+            // and made the message said does not cover what it went to.
+            if (watched->isWidgetType() && !FPressPending) {
+                Hide();
+            } else if (auto* w = qobject_cast<QWidget*>(watched);
+                       FPressPending && w && w->window() == FLabel->window() && event->type() != QEvent::NonClientAreaMouseButtonPress) {
+                QWidget* window = FLabel->window();
+                const QPoint at = window->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                if (FLabel->geometry().contains(at)) FLabel->move(Place(window, FBeside, FLabel->size(), PlaceAt(window, at)));
+            }
             break;
         case QEvent::FocusOut:
             // A popup (a menu, the field's context menu) leaves the focus with the field.
@@ -160,9 +177,20 @@ private:
         }
         return QRect(w->mapTo(w->window(), QPoint(0, 0)), place.size());
     }
+    // What lies at a point of the window: a view's cell, else the widget there; empty for none.
+    static QRect PlaceAt(const QWidget* window, const QPoint& at) {
+        const QWidget* under = window->childAt(at);
+        if (!under) return QRect();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(under->parentWidget()); view && view->viewport() == under) {
+            const QRect cell = view->visualRect(view->indexAt(under->mapFrom(window, at)));
+            if (cell.isValid()) return QRect(under->mapTo(window, cell.topLeft()), cell.size());
+        }
+        return QRect(under->mapTo(window, QPoint(0, 0)), under->size());
+    }
     // Above the field, or below it: where the hint fits in the window and covers not the place
-    // the focus is in (the field itself, or the one the planner went on to).
-    static QPoint Place(const QWidget* window, const QRect& field, const QSize& size) {
+    // the focus is in (the field itself, or the one the planner went on to) nor the one given
+    // (where a press of the mouse that left the field went).
+    static QPoint Place(const QWidget* window, const QRect& field, const QSize& size, const QRect& pressed = QRect()) {
         const int x = std::clamp(field.left(), 2, std::max(2, window->width() - size.width() - 2));
         const QPoint above(x, field.top() - 3 - size.height());
         const QPoint below(x, field.bottom() + 4);
@@ -171,7 +199,10 @@ private:
         const auto fits = [&](const QPoint& at) { return at.y() >= 0 && at.y() + size.height() <= window->height(); };
         const auto free = [&](const QPoint& at) {
             const QRect r(at, size);
-            return !r.intersects(field) && !(typing.isValid() && !typing.intersects(field) && r.intersects(typing));
+            const auto other = [&field, &r](const QRect& place) {
+                return place.isValid() && !place.intersects(field) && r.intersects(place);
+            };
+            return !r.intersects(field) && !other(typing) && !other(pressed);
         };
         for (const QPoint& at : {above, below})
             if (fits(at) && free(at)) return at;
@@ -184,6 +215,11 @@ private:
     QPointer<QWidget> FLabel;
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FFocusAtShow;
+    // The field's place in the window, which the message is said beside.
+    QRect FBeside;
+    // What was said while the window was not the active one, and where (in the host).
+    QString FPendingMessage;
+    QRect FPendingArea;
     QTimer FTimer;
     bool FWatching = false;
     bool FInactive = false;

@@ -626,7 +626,8 @@ void TQVStringGrid::SortColumn(int col, TSortOrder order, const TCompareProc& co
 
 void TQVStringGrid::HeaderClick(int col) {
     if (col <= 0 || col >= ColCount()) return;
-    // An open edit is taken first, as Enter takes it; a text it refuses keeps the order.
+    // An edit still open is taken first, as Enter takes it; a text it refuses keeps the order.
+    // (A click on a heading leaves the edit before: the focus goes to the grid.)
     if (!FinishEdit()) return;
     TCompareProc compare = &TQVStringGrid::CompareCellTexts;
     if (OnGetCompareProc) OnGetCompareProc(col, compare);

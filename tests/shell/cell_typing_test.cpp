@@ -709,6 +709,12 @@ TEST_F(CellTyping, AClickOnACellUnderTheRefusalMessageReachesTheCell) {
         HintPicture(QStringLiteral("cell_typing_hint_beside_cell_%1.png").arg(QLatin1String(code)));
         ASSERT_TRUE(TPlannerSession::ClickOnScreen(on));
         EXPECT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(under.column() + 1, under.row() + 1)) << "the click did not reach the cell";
+        // What the click left said ("+" was not taken) lies not over the cell clicked into.
+        const QRect clicked(grid->viewport()->mapToGlobal(grid->visualRect(under).topLeft()), grid->visualRect(under).size());
+        EXPECT_TRUE(Hint().contains(QStringLiteral("+"))) << Hint().toStdString();
+        for (QLabel* said : Hints())
+            EXPECT_FALSE(said->isVisible() && QRect(said->mapToGlobal(QPoint(0, 0)), said->size()).intersects(clicked))
+                << "the message covers the cell clicked into";
         Type(QStringLiteral("42"));
         Key(Qt::Key_Return);
         EXPECT_EQ(Record(guest.toLatin1().constData()).value(QStringLiteral("AGE")), QStringLiteral("42")) << guest.toStdString();
