@@ -517,6 +517,11 @@ void TQVStringGrid::currentChanged(const QModelIndex& current, const QModelIndex
     if (current.isValid() && OnSelectCell) OnSelectCell(current.column() + 1, current.row() + 1);
 }
 
+void TQVStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    if (!EditorMode() && OnEditEnded) OnEditEnded(this);
+}
+
 void TQVStringGrid::keyboardSearch(const QString&) {}
 
 bool TQVStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

@@ -214,6 +214,8 @@ public:
     TGetEditTextEvent OnGetEditText;
     TSetEditTextEvent OnSetEditText;
     TLendEditTextEvent OnLendEditText;
+    // An open editor was closed (taken, cancelled or left).
+    TGridNotifyEvent OnEditEnded;
     TSelectCellEvent OnSelectCell;
     TDrawCellEvent OnDrawCell;
 
@@ -222,6 +224,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // A click on the current cell opens its editor once the double-click time has passed; a key
     // typed meanwhile opens it at once, with that key.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

@@ -302,6 +302,12 @@ TQuickEntryForm::TQuickEntryForm(QWidget* parent)
     StringGrid1->OnGetEditText = [this](int col, int row, QString& value) { StringGrid1GetEditText(col, row, value); };
     StringGrid1->OnSetEditText = [this](int col, int row, const QString& value) { StringGrid1SetEditText(col, row, value); };
     StringGrid1->OnLendEditText = [this](int col, int row, const QString& value) { return StringGrid1LendEditText(col, row, value); };
+    StringGrid1->OnEditEnded = [this](TQVStringGrid*) {
+        if (!FRefillAfterEdit) return;
+        FRefillAfterEdit = false;
+        // After the key or click that ended the edit has moved the grid on.
+        QTimer::singleShot(0, this, [this] { RefillIfGuestsChanged(); });
+    };
     StringGrid1->OnDrawCell = [this](QPainter& painter, int col, int row, const QRect& rect) {
         return StringGrid1DrawCell(painter, col, row, rect);
     };
@@ -352,14 +358,37 @@ bool TQuickEntryForm::event(QEvent* e) {
             FRefillPending = true;
             QTimer::singleShot(0, this, [this] {
                 FRefillPending = false;
-                TQV_Event* event = QeEventData();
-                const int guests = event && event->GuestList() ? event->GuestList()->Count() : 0;
-                if (StringGrid1->RowCount() != guests + 2) FillGuestGrid(nullptr);
+                RefillIfGuestsChanged();
             });
         }
         return true;
     }
     return TDockableForm::event(e);
+}
+
+void TQuickEntryForm::RefillIfGuestsChanged() {
+    TQV_Event* event = QeEventData();
+    const int guests = event && event->GuestList() ? event->GuestList()->Count() : 0;
+    if (StringGrid1->RowCount() == guests + 2) return;
+    const int col = StringGrid1->Col();
+    const int row = StringGrid1->Row();
+    TQV_Guest* current = RowGuest(row);
+    const bool entryRow = row == StringGrid1->RowCount() - 1;
+    // A cell being typed into is the planner's: whatever changed the list (a poll, another
+    // window) takes nothing of it, and the rows are made again once its edit has ended. Only
+    // an edit whose guest went is ended now; it has nowhere to go, and says so.
+    if (StringGrid1->EditorMode() && (current || entryRow)) {
+        FRefillAfterEdit = true;
+        return;
+    }
+    FillGuestGrid(nullptr);
+    // The cell the planner was on stays the current one: its guest's, or the empty row's.
+    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+        if ((current && RowGuest(r) == current) || (entryRow && r == StringGrid1->RowCount() - 1)) {
+            const QScopedValueRollback<bool> keepRow(FSelectingRow, true);
+            StringGrid1->SetCurrentCell(col, r);
+            break;
+        }
 }
 
 void TQuickEntryForm::SetGuestTreeForm(TFormGuestTree* form) {

@@ -113,6 +113,8 @@ private:
     void WriteColumnFields();
     void CreateColumnMenu();
     void RefreshRow(int row, TQV_Guest* guest);
+    // The rows made again when guests came or went, the planner's cell staying current.
+    void RefillIfGuestsChanged();
     void SetGuestField(TQV_Guest* guest, const QString& field, const QString& value);
     bool RunColumnEvent(TQVGridColumn* column, TQV_Guest* guest);
     void UpdateServer(TQV_Guest* guest);
@@ -161,6 +163,9 @@ private:
     QPointer<TFormGuestTree> FGuestTree;
     bool FSelectingRow = false;
     bool FRefillPending = false;
+    // Guests came or went while a cell was being typed into: the rows are made again once the
+    // edit has ended.
+    bool FRefillAfterEdit = false;
     // The text the cell being edited started from, and the name of its row's guest.
     QString FEditStartText;
     QString FEditGuestName;
