@@ -485,7 +485,9 @@ TEST_F(CellTyping, ARefusedNumberLeftInACellIsRefusedByTheMenusCommands) {
             ASSERT_TRUE(S->Menu(W->Save));
             EXPECT_TRUE(Grid()->EditorMode()) << "the cell was taken";
             EXPECT_FALSE(Hint().isEmpty()) << "the refusal was not said";
-            if (!sign) EXPECT_TRUE(Hint().contains(QStringLiteral("-5"))) << Hint().toStdString();
+            if (!sign) {
+                EXPECT_TRUE(Hint().contains(QStringLiteral("-5"))) << Hint().toStdString();
+            }
             HintPicture(QStringLiteral("cell_typing_menu_refused_%1_%2.png").arg(QLatin1String(code), QLatin1String(sign ? "sign" : "negative")));
             auto* age = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             EXPECT_EQ(age ? age->text() : QStringLiteral("(no editor)"), sign ? QStringLiteral("+") : QString());
