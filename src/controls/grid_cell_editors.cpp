@@ -30,6 +30,7 @@ QWidget* TMetaCellEditor::createEditor(QWidget* parent, const QStyleOptionViewIt
     FEditRow = index.row() + 1;
     QWidget* editor = CreateEditor(parent);
     FEditor = editor;
+    FFilled = false;
     // Why a text was not taken is said beside the cell also once the control has gone.
     if (editor) editor->setProperty(kInputHintHost, QVariant::fromValue(parent));
     return editor;
@@ -45,10 +46,15 @@ QString CellControlText(const QWidget* editor) {
 } // namespace
 
 void TMetaCellEditor::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    // Once filled, the open control shows what the planner typed, whatever comes into the cell
+    // meanwhile.
+    if (editor == FEditor && FFilled) return;
     // Reading the edit text lets the window prepare this editor (items, bounds) first.
     const QString text = index.data(Qt::EditRole).toString();
     StartEdit(editor, text);
-    if (editor == FEditor) FStartShown = CellControlText(editor);
+    if (editor != FEditor) return;
+    FStartShown = CellControlText(editor);
+    FFilled = true;
 }
 
 bool TMetaCellEditor::FinishEdit() {
@@ -65,13 +71,10 @@ bool TMetaCellEditor::HoldsTypedText() const {
     return editor && CellControlText(editor) != FStartShown;
 }
 
-bool TMetaCellEditor::CommitQuietly() {
+bool TMetaCellEditor::TypedText(QString& text) const {
     QWidget* editor = FEditor.data();
-    if (!editor || !FGrid || !HoldsTypedText() || !TakenAsItStands(editor)) return false;
-    emit commitData(editor);
-    // The cell holds it now: the edit goes on from there.
-    FStartShown = CellControlText(editor);
-    return true;
+    // Taken as it stands: what EndEdit then gives changes and says nothing.
+    return editor && FGrid && HoldsTypedText() && TakenAsItStands(editor) && EndEdit(editor, text);
 }
 
 bool TMetaCellEditor::TakenAsItStands(QWidget*) const {
@@ -128,6 +131,9 @@ bool TMetaCellEditor::eventFilter(QObject* object, QEvent* event) {
     if (editor && FGrid && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         int key = e->key();
+        // Escape gives the typing up: the cell keeps its text, and nothing is said of it.
+        if (key == Qt::Key_Escape)
+            if (auto* number = qobject_cast<TNumericEdit*>(editor)) number->DropTyping();
         bool endEdit = KeyEndsEdit(editor, key);
         if (AllowEndEditEvent) AllowEndEditEvent(this, key, e->modifiers(), endEdit);
         // What cannot be stored keeps the edit open: the grid never takes the key first.
@@ -397,9 +403,11 @@ bool TQVNumericInplace::RefuseTyped(int low, int high) {
 
 bool TQVNumericCellEditor::EndEdit(QWidget* editor, QString& text) const {
     auto* edit = static_cast<TQVNumericInplace*>(editor);
+    // A sign alone, or "5" left of "-5": the cell keeps its number (the edit says so as it is
+    // left, as Enter refuses it).
+    if (!edit->TypedTextTaken()) return false;
     if (MaxValue() > MinValue()) edit->CutToRange(MinValue(), MaxValue());
     text = edit->text().trimmed();
-    // A sign alone and the like: the cell keeps its number (the edit says so as it goes).
     if (!edit->IsWrittenNumber(text)) return false;
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);

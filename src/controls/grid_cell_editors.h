@@ -60,9 +60,10 @@ public:
     // Whether the open editor shows other than what the cell gave it: typed or picked, not yet
     // in the cell.
     bool HoldsTypedText() const;
-    // Puts the open editor's text into the cell and keeps the edit open, when the text is taken
-    // as it stands without a word (nothing is said or changed otherwise); true when it went in.
-    bool CommitQuietly();
+    // The text the open editor would store in its cell, when it shows typed or picked text that
+    // is not in the cell yet and is taken as it stands without a word; false otherwise. Only
+    // read: the editor, its text, caret and selection, and the cell stay as they are.
+    bool TypedText(QString& text) const;
 
     TAllowEndEditEvent AllowEndEditEvent;
 
@@ -88,7 +89,7 @@ protected:
     // the edit: it has said why beside the cell, and the planner mends it or leaves with Escape.
     virtual bool RefuseEnd(QWidget* editor) const;
     // Whether the control's text would be stored as it stands, without a word and unchanged
-    // (nothing is said): what CommitQuietly takes.
+    // (nothing is said): what TypedText reads.
     virtual bool TakenAsItStands(QWidget* editor) const;
     // Places the control over the cell.
     virtual void Draw(QWidget* editor, const QRect& rect) const;
@@ -97,6 +98,9 @@ protected:
     mutable QPointer<QWidget> FEditor;
     // What the control showed once the cell had filled it.
     mutable QString FStartShown;
+    // The cell filled the control: from then on what it shows is the planner's, and a change of
+    // the cell while the edit runs (a poll, a background copy) leaves it as it is.
+    mutable bool FFilled = false;
     mutable int FEditCol = -1;
     mutable int FEditRow = -1;
 };
@@ -226,8 +230,9 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     QWidget* CreateEditor(QWidget* parent) const override;
     void StartEdit(QWidget* editor, const QString& text) const override;
-    // Text that is no number stores nothing; a number beyond the bounds (when they are set) is
-    // stored as the nearest bound, and said.
+    // Text that is no number, and keys that lost one of theirs on the way ("-5" where no "-" is
+    // taken), store nothing; a number beyond the bounds (when they are set) is stored as the
+    // nearest bound, and said.
     bool EndEdit(QWidget* editor, QString& text) const override;
     bool RefuseEnd(QWidget* editor) const override;
     bool TakenAsItStands(QWidget* editor) const override;

@@ -2,6 +2,7 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -10,11 +11,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QDoubleSpinBox>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
@@ -25,66 +26,204 @@
 
 namespace qv {
 
-// The message beside a number field that says why a key was refused: a tip window of the
-// field's own, named "NumberHint", with the system beep. It stays a few seconds while the
-// planner types on, and goes with the field's focus.
+// The message beside a field that says why what was typed was not taken, with the system beep:
+// a label named "NumberHint" inside the field's window, never a window of its own, so that on
+// every window system a press on it reaches what lies under it (it takes no mouse input and no
+// focus) and it never lies over another program's windows. It goes at any press of the mouse,
+// when its window is no longer the active one, after a few seconds, and with the field it speaks
+// of when it was said while the planner typed there (the field loses the focus, is closed or
+// hidden); said once the field was left, it stays for the planner to read, and what is said as
+// the window goes behind another waits for the window to come back. It is placed beside the
+// field where it covers no field the planner types into next nor what the press that left the
+// field went to: above it, or below it where that is taken or there is no room.
 class TNumberHint : public QObject {
 public:
-    explicit TNumberHint(QWidget* field) : QObject(field), FField(field) {
+    // The hint kept by host: a field, or the widget whose fields come and go (a grid's cells).
+    explicit TNumberHint(QWidget* host) : QObject(host), FHost(host) {
         FTimer.setSingleShot(true);
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Hide(); });
-        field->installEventFilter(this);
     }
-    // Below area, a rectangle of the field (the whole field when empty).
-    void Show(const QString& message, const QRect& area = QRect()) {
-        QApplication::beep();
-        if (!FLabel) {
-            // The message only tells: the mouse reaches what lies under it, and it never takes the
-            // focus from the field it speaks of.
-            FLabel = new QLabel(FField, Qt::ToolTip | Qt::BypassGraphicsProxyWidget | Qt::WindowTransparentForInput |
-                                            Qt::WindowDoesNotAcceptFocus);
-            FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-            FLabel->setAttribute(Qt::WA_ShowWithoutActivating);
-            FLabel->setFocusPolicy(Qt::NoFocus);
-            FLabel->setObjectName(QStringLiteral("NumberHint"));
-            FLabel->setPalette(QToolTip::palette());
-            FLabel->setAutoFillBackground(true);
-            FLabel->setFrameShape(QFrame::Box);
-            FLabel->setMargin(4);
-            FLabel->setWordWrap(true);
-            FLabel->setTextFormat(Qt::PlainText);
+    ~TNumberHint() override {
+        // Nothing is watched while the label goes.
+        if (FWatching) qApp->removeEventFilter(this);
+        if (FWindow) FWindow->removeEventFilter(this);
+        delete FLabel.data();
+    }
+    QLabel* Label() const { return static_cast<QLabel*>(FLabel.data()); }
+    TNumberHint(const TNumberHint&) = delete;
+    TNumberHint& operator=(const TNumberHint&) = delete;
+
+    // Says message beside field, at area (a rectangle of the host; the whole host when empty).
+    void Show(QWidget* field, const QString& message, const QRect& area) {
+        QWidget* window = FHost->window();
+        Watch(window);
+        // Said as the window went behind another (the field was left by it): the planner works
+        // elsewhere now; the message waits for her return to the window.
+        FPendingMessage.clear();
+        if (FInactive) {
+            FPendingMessage = message;
+            FPendingArea = area;
+            return;
         }
-        FLabel->setText(message);
-        const int width = std::min(FLabel->fontMetrics().horizontalAdvance(message) + 2 * FLabel->margin() + 4, 340);
-        FLabel->setFixedSize(width, FLabel->heightForWidth(width));
-        const QRect below = area.isEmpty() ? FField->rect() : area;
-        QPoint at = FField->mapToGlobal(QPoint(below.left(), below.bottom() + 3));
-        // Near the screen's right edge the message stays on the screen.
-        if (const QScreen* screen = FField->screen())
-            at.setX(std::max(screen->availableGeometry().left(), std::min(at.x(), screen->availableGeometry().right() + 1 - width)));
-        FLabel->move(at);
-        FLabel->show();
+        QApplication::beep();
+        if (!FLabel || FLabel->parentWidget() != window) {
+            delete FLabel.data();
+            auto* label = new QLabel(window);
+            label->setObjectName(QStringLiteral("NumberHint"));
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setFocusPolicy(Qt::NoFocus);
+            label->setPalette(QToolTip::palette());
+            label->setFont(QToolTip::font());
+            label->setAutoFillBackground(true);
+            label->setFrameShape(QFrame::Box);
+            label->setMargin(4);
+            label->setWordWrap(true);
+            label->setTextFormat(Qt::PlainText);
+            FLabel = label;
+        }
+        QLabel* label = Label();
+        label->setText(message);
+        const int room = std::max(window->width() - 8, 80);
+        const int width = std::min({label->fontMetrics().horizontalAdvance(message) + 2 * label->margin() + 4, 340, room});
+        label->setFixedSize(width, label->heightForWidth(width));
+        const QRect shown = area.isEmpty() ? FHost->rect() : area;
+        FBeside = QRect(FHost->mapTo(window, shown.topLeft()), shown.size());
+        label->move(Place(window, FBeside, label->size()));
+        label->raise();
+        label->show();
+        // Said while the planner types there: it goes with the field.
+        FField = field && field->hasFocus() ? field : nullptr;
+        FFocusAtShow = QApplication::focusWidget();
+        // A press that left the field says it before the press itself is handed on: that press
+        // leaves the message; the next one takes it away.
+        FPressPending = true;
+        QMetaObject::invokeMethod(this, [this] { FPressPending = false; }, Qt::QueuedConnection);
+        if (!FWatching) {
+            qApp->installEventFilter(this);
+            FWatching = true;
+        }
         FTimer.start(6000);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // A popup (the field's context menu) leaves the focus with the field.
-        if (watched == FField && ((event->type() == QEvent::FocusOut &&
-                                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) ||
-                                  event->type() == QEvent::Hide))
-            Hide();
+        if (watched == FWindow && (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)) {
+            FInactive = event->type() == QEvent::WindowDeactivate;
+            if (!FInactive && !FPendingMessage.isEmpty()) Show(nullptr, QString(FPendingMessage), QRect(FPendingArea));
+        }
+        if (!FLabel || !FLabel->isVisible()) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+            // The press itself goes on to what lies under the mouse. A press that left the field
+            // and made the message said does not cover what it went to.
+            if (watched->isWidgetType() && !FPressPending) {
+                Hide();
+            } else if (auto* w = qobject_cast<QWidget*>(watched);
+                       FPressPending && w && w->window() == FLabel->window() && event->type() != QEvent::NonClientAreaMouseButtonPress) {
+                QWidget* window = FLabel->window();
+                const QPoint at = window->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                if (FLabel->geometry().contains(at)) FLabel->move(Place(window, FBeside, FLabel->size(), PlaceAt(window, at)));
+            }
+            break;
+        case QEvent::FocusOut:
+            // A popup (a menu, the field's context menu) leaves the focus with the field.
+            if (watched == FField && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) Hide();
+            break;
+        case QEvent::FocusIn:
+            // The field the planner types into next is never covered (where the window leaves a
+            // choice, the place was chosen beside the one the focus went to as it was said).
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w != FFocusAtShow && w->window() == FLabel->window() &&
+                                                           FLabel->geometry().intersects(TypingPlace(w)))
+                Hide();
+            break;
+        case QEvent::Hide:
+            if (watched == FField || watched == FHost || watched == FLabel->window()) Hide();
+            break;
+        case QEvent::WindowDeactivate:
+            if (watched == FLabel->window()) Hide();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    // Follows whether the window the hint shows in is the active one.
+    void Watch(QWidget* window) {
+        if (FWindow == window) return;
+        if (FWindow) FWindow->removeEventFilter(this);
+        FWindow = window;
+        FInactive = false;
+        window->installEventFilter(this);
+    }
     void Hide() {
+        FTimer.stop();
+        FField = nullptr;
+        if (FWatching) {
+            qApp->removeEventFilter(this);
+            FWatching = false;
+        }
         if (FLabel) FLabel->hide();
     }
+    // Where w takes what is typed, in its window's co-ordinates: a view's current cell, else w.
+    static QRect TypingPlace(const QWidget* w) {
+        QRect place = w->rect();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(w); view && view->currentIndex().isValid()) {
+            place = view->visualRect(view->currentIndex());
+            return QRect(view->viewport()->mapTo(w->window(), place.topLeft()), place.size());
+        }
+        return QRect(w->mapTo(w->window(), QPoint(0, 0)), place.size());
+    }
+    // What lies at a point of the window: a view's cell, else the widget there; empty for none.
+    static QRect PlaceAt(const QWidget* window, const QPoint& at) {
+        const QWidget* under = window->childAt(at);
+        if (!under) return QRect();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(under->parentWidget()); view && view->viewport() == under) {
+            const QRect cell = view->visualRect(view->indexAt(under->mapFrom(window, at)));
+            if (cell.isValid()) return QRect(under->mapTo(window, cell.topLeft()), cell.size());
+        }
+        return QRect(under->mapTo(window, QPoint(0, 0)), under->size());
+    }
+    // Above the field, or below it: where the hint fits in the window and covers not the place
+    // the focus is in (the field itself, or the one the planner went on to) nor the one given
+    // (where a press of the mouse that left the field went).
+    static QPoint Place(const QWidget* window, const QRect& field, const QSize& size, const QRect& pressed = QRect()) {
+        const int x = std::clamp(field.left(), 2, std::max(2, window->width() - size.width() - 2));
+        const QPoint above(x, field.top() - 3 - size.height());
+        const QPoint below(x, field.bottom() + 4);
+        const QWidget* focus = QApplication::focusWidget();
+        const QRect typing = focus && focus->window() == window ? TypingPlace(focus) : QRect();
+        const auto fits = [&](const QPoint& at) { return at.y() >= 0 && at.y() + size.height() <= window->height(); };
+        const auto free = [&](const QPoint& at) {
+            const QRect r(at, size);
+            const auto other = [&field, &r](const QRect& place) {
+                return place.isValid() && !place.intersects(field) && r.intersects(place);
+            };
+            return !r.intersects(field) && !other(typing) && !other(pressed);
+        };
+        for (const QPoint& at : {above, below})
+            if (fits(at) && free(at)) return at;
+        return fits(above) ? above : below;
+    }
 
-    QWidget* FField;
-    QPointer<QLabel> FLabel;
+    QWidget* FHost;
+    QPointer<QWidget> FField;
+    // The label; held as a widget, since a window that goes takes it along while it is watched.
+    QPointer<QWidget> FLabel;
+    QPointer<QWidget> FWindow;
+    QPointer<QWidget> FFocusAtShow;
+    // The field's place in the window, which the message is said beside.
+    QRect FBeside;
+    // What was said while the window was not the active one, and where (in the host).
+    QString FPendingMessage;
+    QRect FPendingArea;
     QTimer FTimer;
+    bool FWatching = false;
+    bool FInactive = false;
+    bool FPressPending = false;
 };
 
 namespace {
@@ -134,6 +273,11 @@ bool NumWellGrouped(QString text, const QString& decimal, const QString& group, 
 qsizetype NumDecimalDigits(const QString& text, const QString& decimal) {
     const qsizetype point = text.indexOf(decimal);
     return point < 0 ? 0 : text.size() - point - decimal.size();
+}
+
+QString NumNotNegativeText() {
+    return LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_NOT_NEGATIVE"),
+                          QStringLiteral("Only numbers of 0 or more can be typed here."));
 }
 
 QString NumWholeOnlyText() {
@@ -196,14 +340,12 @@ protected:
                 return true;
             }
         }
-        if (!FHint) FHint = new TNumberHint(FSpin);
-        FHint->Show(decimals && decimals->decimals() > 0 ? NumWrittenAsText() : NumWholeOnlyText());
+        ShowInputHint(FSpin, decimals && decimals->decimals() > 0 ? NumWrittenAsText() : NumWholeOnlyText());
         return true;
     }
 
 private:
     QAbstractSpinBox* FSpin;
-    TNumberHint* FHint = nullptr;
 };
 
 // Keeps text that is no number out of the edit whatever way it comes in (drops, the context
@@ -403,6 +545,7 @@ QString TNumericEdit::GroupSeparator() const {
 }
 
 QString TNumericEdit::RefusalMessage(const QString& result) const {
+    if (result.trimmed().startsWith(u'-') && !AllowsNegative()) return NumNotNegativeText();
     if (FTypeValue == teInteger) return NumWholeOnlyText();
     if (FDecimals >= 0 && NumDecimalDigits(result, NumDecimalSeparator()) > FDecimals) return NumDecimalsText(FDecimals);
     return NumWrittenAsText();
@@ -487,6 +630,9 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         // A sign only at the start, and only one.
         insert(QString(c));
         taken = true;
+    } else if (c == u'-' && !AllowsNegative()) {
+        // Said, as "-5" would otherwise pass for the 5 that is left.
+        Refuse(NumNotNegativeText());
     } else {
         NumRefuse();
     }
@@ -639,6 +785,13 @@ bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
     return true;
 }
 
+void TNumericEdit::DropTyping() {
+    setModified(false);
+    FEdited = false;
+    FTypedAs.clear();
+    FGroupKeyPoint = -1;
+}
+
 bool TNumericEdit::TypedTextTaken() const {
     if (!isModified() && !FEdited) return true;
     return (FTypedAs.isEmpty() || TypedAsShown()) && IsWrittenNumber(text().trimmed());
@@ -656,20 +809,34 @@ QString NumberCutText(const QString& typed, const QString& taken, bool above) {
                       {typed, taken});
 }
 
-void ShowInputHint(QWidget* field, const QString& message) {
-    // A field that lives only while it is edited (a grid's cell editor) has its hints kept by
-    // the widget named as their host, below the field's place in it: they outlive the field,
-    // which goes with the focus whose loss they may explain.
+namespace {
+// A field that lives only while it is edited (a grid's cell editor) has its hints kept by the
+// widget named as their host, beside the field's place in it: they outlive the field, which
+// goes with the focus whose loss they may explain.
+QWidget* InputHintHost(const QWidget* field) {
     QWidget* host = field->property(kInputHintHost).value<QWidget*>();
-    if (!host || !host->isAncestorOf(field)) host = field;
+    return host && host->isAncestorOf(field) ? host : const_cast<QWidget*>(field);
+}
+
+TNumberHint* InputHintKept(const QWidget* host) {
+    return static_cast<TNumberHint*>(host->findChild<QObject*>(QStringLiteral("InputHint"), Qt::FindDirectChildrenOnly));
+}
+} // namespace
+
+void ShowInputHint(QWidget* field, const QString& message) {
+    QWidget* host = InputHintHost(field);
     const QRect area(field->mapTo(host, QPoint(0, 0)), field->size());
-    const QString name = QStringLiteral("InputHint");
-    auto* hint = static_cast<TNumberHint*>(host->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+    TNumberHint* hint = InputHintKept(host);
     if (!hint) {
         hint = new TNumberHint(host);
-        hint->setObjectName(name);
+        hint->setObjectName(QStringLiteral("InputHint"));
     }
-    hint->Show(message, area);
+    hint->Show(field, message, area);
+}
+
+QLabel* InputHintOf(const QWidget* field) {
+    const TNumberHint* hint = field ? InputHintKept(InputHintHost(field)) : nullptr;
+    return hint ? hint->Label() : nullptr;
 }
 
 void TNumericEdit::PasteChecked() {
@@ -844,11 +1011,18 @@ void TNumericStaticEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TNumericStaticEdit::focusOutEvent(QFocusEvent* event) {
-    if (event->reason() != Qt::PopupFocusReason) RefuseUnwrittenText(true);
-    if (FSpin) {
-        TakeTextIntoSpin();
-        FireChange();
-        ShowSpinPosition();
+    // A popup (a menu, the context menu) leaves the typing as it is: nothing is taken, refused or
+    // written then; the command the menu runs takes the text as every command does.
+    if (event->reason() != Qt::PopupFocusReason) {
+        RefuseUnwrittenText(true);
+        if (FSpin) {
+            TakeTextIntoSpin();
+            FireChange();
+            // Only a number is written again from the spin button: an empty field stays empty,
+            // never the spin's 0.
+            double value = 0;
+            if (ReadNumber(text(), value)) ShowSpinPosition();
+        }
     }
     TNumericEdit::focusOutEvent(event);
 }

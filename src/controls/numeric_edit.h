@@ -31,10 +31,14 @@ namespace qv {
 // ("4.5" in German is no 45).
 void WatchNumberKeys(QAbstractSpinBox* spin);
 
-// Says why input was refused: the system beep and a tip window beside the field for a few
-// seconds (the number fields' own hint). A field whose property kInputHintHost names one of its
-// ancestors has the hint kept there, so that it outlives the field.
+// Says why input was refused: the system beep and a message beside the field in its window for
+// a few seconds (the number fields' own hint); a press of the mouse goes through it to what lies
+// under it. A field whose property kInputHintHost names one of its ancestors has the hint kept
+// there, so that a hint said as the field is left outlives the field.
 void ShowInputHint(QWidget* field, const QString& message);
+// The label of the message said beside the field (kept by its host, see above); null when none
+// was said there yet.
+QLabel* InputHintOf(const QWidget* field);
 // What is said when a number beyond the field's range was cut to the nearer end of it.
 QString NumberCutText(const QString& typed, const QString& taken, bool above);
 inline constexpr char kInputHintHost[] = "InputHintHost";
@@ -134,6 +138,8 @@ public:
     bool TakeTypedText() { return !RefuseUnwrittenText(true); }
     // Whether the text would be taken as it stands, without a word (nothing is said).
     bool TypedTextTaken() const;
+    // The typing is given up (Escape in a cell): leaving the edit then takes and says nothing.
+    void DropTyping();
     bool InContextMenu() const { return FInContextMenu; }
 
 protected:

@@ -459,9 +459,12 @@ bool TQVStringGrid::EditHoldsTypedText() const {
     return editor && editor->HoldsTypedText();
 }
 
-bool TQVStringGrid::CommitEditQuietly() {
-    TMetaCellEditor* editor = OpenCellEditor(*this);
-    return editor && editor->CommitQuietly();
+bool TQVStringGrid::TypedEditText(int& col, int& row, QString& text) const {
+    const TMetaCellEditor* editor = OpenCellEditor(*this);
+    if (!editor || !editor->TypedText(text)) return false;
+    col = editor->EditCol();
+    row = editor->EditRow();
+    return true;
 }
 
 void TQVStringGrid::CancelEdit() {
@@ -512,6 +515,11 @@ void TQVStringGrid::currentChanged(const QModelIndex& current, const QModelIndex
     // The whole column: the marker may stand on a row that was current before a refill.
     FKeyColumn->viewport()->update();
     if (current.isValid() && OnSelectCell) OnSelectCell(current.column() + 1, current.row() + 1);
+}
+
+void TQVStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    if (!EditorMode() && OnEditEnded) OnEditEnded(this);
 }
 
 void TQVStringGrid::keyboardSearch(const QString&) {}
@@ -623,6 +631,9 @@ void TQVStringGrid::SortColumn(int col, TSortOrder order, const TCompareProc& co
 
 void TQVStringGrid::HeaderClick(int col) {
     if (col <= 0 || col >= ColCount()) return;
+    // An edit still open is taken first, as Enter takes it; a text it refuses keeps the order.
+    // (A click on a heading leaves the edit before: the focus goes to the grid.)
+    if (!FinishEdit()) return;
     TCompareProc compare = &TQVStringGrid::CompareCellTexts;
     if (OnGetCompareProc) OnGetCompareProc(col, compare);
     // Without a window's choice a click sorts ascending.
@@ -682,7 +693,11 @@ void TQVStringGrid::ColumnMovedByUser(int, int from, int to) {
         const QSignalBlocker block(FHeader);
         FHeader->moveSection(to, from);
     }
-    if (EditorMode()) EndEdit();
+    // An open edit is taken first, as Enter takes it; a text it refuses keeps the columns.
+    if (!FinishEdit()) {
+        FMovingColumn = false;
+        return;
+    }
     const int f = from + 1;
     const int t = to + 1;
     auto move = [f, t](auto& vec) {

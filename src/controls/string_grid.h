@@ -42,6 +42,10 @@ using TColumnMovedEvent = std::function<void(TQVStringGrid* sender, int from, in
 using TGetEditTextEvent = std::function<void(int col, int row, QString& value)>;
 // An editor ended with a new text for the cell.
 using TSetEditTextEvent = std::function<void(int col, int row, const QString& value)>;
+// The text an open editor would store in the cell, lent to the record behind the cell while the
+// record is read (a copy of it is written); the answer gives the record back as it was (empty:
+// nothing was lent, as for a row with no record yet).
+using TLendEditTextEvent = std::function<std::function<void()>(int col, int row, const QString& value)>;
 using TSelectCellEvent = std::function<void(int col, int row)>;
 // Paints one cell (row 0: a header cell); false leaves the cell to the grid's own painting.
 using TDrawCellEvent = std::function<bool(QPainter& painter, int col, int row, const QRect& rect)>;
@@ -165,9 +169,10 @@ public:
     bool FinishEdit();
     // Whether an open cell editor shows typed or picked text that is not yet in its cell.
     bool EditHoldsTypedText() const;
-    // The open cell editor's text into its cell, the edit going on, when it is taken as it
-    // stands without a word; true when it went in.
-    bool CommitEditQuietly();
+    // The text the open cell editor would store in its cell (col, row) as it stands, without a
+    // word, when it shows typed text not in the cell yet; false otherwise. Only read: the
+    // editor and the cell stay as they are.
+    bool TypedEditText(int& col, int& row, QString& text) const;
     // The Tab key moves between cells (else it leaves the grid).
     bool Tabs() const { return FTabs; }
     void SetTabs(bool value) { FTabs = value; }
@@ -208,6 +213,9 @@ public:
     TColumnMovedEvent OnColumnMoved;
     TGetEditTextEvent OnGetEditText;
     TSetEditTextEvent OnSetEditText;
+    TLendEditTextEvent OnLendEditText;
+    // An open editor was closed (taken, cancelled or left).
+    TGridNotifyEvent OnEditEnded;
     TSelectCellEvent OnSelectCell;
     TDrawCellEvent OnDrawCell;
 
@@ -216,6 +224,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // A click on the current cell opens its editor once the double-click time has passed; a key
     // typed meanwhile opens it at once, with that key.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

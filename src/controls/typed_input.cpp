@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTextEdit>
+
+#include <vector>
 
 namespace qv {
 
@@ -70,9 +73,22 @@ bool TypedCellInputPending() {
     return false;
 }
 
-void KeepTypedCellInput() {
-    for (TQVStringGrid* grid : ProgramGrids())
-        if (grid->EditorMode()) grid->CommitEditQuietly();
+void ReadWithTypedCellInput(const std::function<void(const QStringList& lent)>& read) {
+    QStringList lent;
+    std::vector<std::function<void()>> giveBack;
+    for (TQVStringGrid* grid : ProgramGrids()) {
+        int col = 0, row = 0;
+        QString text;
+        if (!grid->EditorMode() || !grid->OnLendEditText || !grid->TypedEditText(col, row, text)) continue;
+        std::function<void()> back = grid->OnLendEditText(col, row, text);
+        if (!back) continue;
+        giveBack.push_back(std::move(back));
+        lent.append(QStringLiteral("%1:%2:%3:%4").arg(grid->objectName()).arg(col).arg(row).arg(text));
+    }
+    const auto restore = qScopeGuard([&giveBack] {
+        for (auto it = giveBack.rbegin(); it != giveBack.rend(); ++it) (*it)();
+    });
+    read(lent);
 }
 
 TTypedInputWatch::TTypedInputWatch(QObject* parent, std::function<void()> changed)

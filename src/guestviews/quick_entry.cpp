@@ -302,6 +302,13 @@ TQuickEntryForm::TQuickEntryForm(QWidget* parent)
 
     StringGrid1->OnGetEditText = [this](int col, int row, QString& value) { StringGrid1GetEditText(col, row, value); };
     StringGrid1->OnSetEditText = [this](int col, int row, const QString& value) { StringGrid1SetEditText(col, row, value); };
+    StringGrid1->OnLendEditText = [this](int col, int row, const QString& value) { return StringGrid1LendEditText(col, row, value); };
+    StringGrid1->OnEditEnded = [this](TQVStringGrid*) {
+        if (!FRefillAfterEdit) return;
+        FRefillAfterEdit = false;
+        // After the key or click that ended the edit has moved the grid on.
+        QTimer::singleShot(0, this, [this] { RefillIfGuestsChanged(); });
+    };
     StringGrid1->OnDrawCell = [this](QPainter& painter, int col, int row, const QRect& rect) {
         return StringGrid1DrawCell(painter, col, row, rect);
     };
@@ -331,7 +338,8 @@ TQuickEntryForm::TQuickEntryForm(QWidget* parent)
     };
     StringGrid1->GridHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGrid1->GridHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        StringGrid1->EndEdit();
+        // An open edit is taken first, as Enter takes it; a text it refuses shows no menu.
+        if (!StringGrid1->FinishEdit()) return;
         PopupMenu2->popup(StringGrid1->GridHeader()->mapToGlobal(pos));
     });
 
@@ -351,14 +359,37 @@ bool TQuickEntryForm::event(QEvent* e) {
             FRefillPending = true;
             QTimer::singleShot(0, this, [this] {
                 FRefillPending = false;
-                TQV_Event* event = QeEventData();
-                const int guests = event && event->GuestList() ? event->GuestList()->Count() : 0;
-                if (StringGrid1->RowCount() != guests + 2) FillGuestGrid(nullptr);
+                RefillIfGuestsChanged();
             });
         }
         return true;
     }
     return TDockableForm::event(e);
+}
+
+void TQuickEntryForm::RefillIfGuestsChanged() {
+    TQV_Event* event = QeEventData();
+    const int guests = event && event->GuestList() ? event->GuestList()->Count() : 0;
+    if (StringGrid1->RowCount() == guests + 2) return;
+    const int col = StringGrid1->Col();
+    const int row = StringGrid1->Row();
+    TQV_Guest* current = RowGuest(row);
+    const bool entryRow = row == StringGrid1->RowCount() - 1;
+    // A cell being typed into is the planner's: whatever changed the list (a poll, another
+    // window) takes nothing of it, and the rows are made again once its edit has ended. Only
+    // an edit whose guest went is ended now; it has nowhere to go, and says so.
+    if (StringGrid1->EditorMode() && (current || entryRow)) {
+        FRefillAfterEdit = true;
+        return;
+    }
+    FillGuestGrid(nullptr);
+    // The cell the planner was on stays the current one: its guest's, or the empty row's.
+    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+        if ((current && RowGuest(r) == current) || (entryRow && r == StringGrid1->RowCount() - 1)) {
+            const QScopedValueRollback<bool> keepRow(FSelectingRow, true);
+            StringGrid1->SetCurrentCell(col, r);
+            break;
+        }
 }
 
 void TQuickEntryForm::SetGuestTreeForm(TFormGuestTree* form) {
@@ -689,21 +720,8 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
         if (value != FEditStartText && !FEditGuestName.isEmpty()) ReportEditsOfDeletedRecord(FEditGuestName);
         return;
     }
-    QString stored = value;
-    if (def->ftype == fftCombo) {
-        if (value.isEmpty()) return; // nothing picked: the cell stays
-        if (!def->KeyOfDisplay(value, stored)) {
-            // No choice of the column: refused, the value stays (a value not in the list, left
-            // as it was shown, is no refusal).
-            if (value != FEditStartText) QApplication::beep();
-            return;
-        }
-    }
-    if (def->ftype == fftDate) {
-        // As shown, or as typed (the editor has said why a text that is no date is refused).
-        if (value == FEditStartText) stored = StringGrid1->Cells(col, row);
-        else if (!QeDateTyped(def->fid, value, stored)) return;
-    }
+    QString stored;
+    if (!CellStoredText(def, col, row, value, stored, false)) return;
     // The guest list rebuilds itself while the edit is written (a new guest, another group)
     // and restores its selection: that is no pick of the planner and must not move the grid
     // off the row being typed in.
@@ -749,6 +767,51 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     RefreshRow(row, guest);
     UpdateServer(guest);
     if (FGuestTree) FGuestTree->GuestTreeviewFrame()->UpdateGuest(guest);
+}
+
+bool TQuickEntryForm::CellStoredText(const TQVGridColumn* def, int col, int row, const QString& value, QString& stored,
+                                     bool quiet) const {
+    stored = value;
+    if (def->ftype == fftCombo) {
+        if (value.isEmpty()) return false; // nothing picked: the cell stays
+        if (!def->KeyOfDisplay(value, stored)) {
+            // No choice of the column: refused, the value stays (a value not in the list, left
+            // as it was shown, is no refusal).
+            if (value != FEditStartText && !quiet) QApplication::beep();
+            return false;
+        }
+    }
+    if (def->ftype == fftDate) {
+        // As shown, or as typed (the editor has said why a text that is no date is refused).
+        if (value == FEditStartText) stored = StringGrid1->Cells(col, row);
+        else if (!QeDateTyped(def->fid, value, stored)) return false;
+    }
+    return true;
+}
+
+std::function<void()> TQuickEntryForm::StringGrid1LendEditText(int col, int row, const QString& value) {
+    const TQVGridColumn* def = ColumnDef(col);
+    TQV_Guest* guest = RowGuest(row);
+    // A row still being typed has no guest yet; a group or a role is more than a field of the
+    // record (the guest's membership and seat follow it).
+    if (!def || !guest || def->ftype == fftGroupCombo || def->ftype == fftRoleCombo) return {};
+    const QString field = StringGrid1->Cells(col, 0);
+    QString stored;
+    if (field.isEmpty() || field.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0 ||
+        !CellStoredText(def, col, row, value, stored, true))
+        return {};
+    TGenericDataSet* data = guest->GetEDataset();
+    const QString name = data->StoredFieldName(field);
+    // A field emptied is lent by nothing: given back, it would move within the record.
+    if (stored.isEmpty()) return {};
+    const QString old = name.isEmpty() ? QString() : data->GetField(name);
+    data->SetFieldInternal(name.isEmpty() ? field : name, stored);
+    return [data, name, field, old] {
+        if (name.isEmpty())
+            data->RemoveField(field);
+        else
+            data->SetFieldInternal(name, old);
+    };
 }
 
 bool TQuickEntryForm::RunColumnEvent(TQVGridColumn* column, TQV_Guest* guest) {

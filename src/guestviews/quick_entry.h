@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -112,6 +113,8 @@ private:
     void WriteColumnFields();
     void CreateColumnMenu();
     void RefreshRow(int row, TQV_Guest* guest);
+    // The rows made again when guests came or went, the planner's cell staying current.
+    void RefillIfGuestsChanged();
     void SetGuestField(TQV_Guest* guest, const QString& field, const QString& value);
     bool RunColumnEvent(TQVGridColumn* column, TQV_Guest* guest);
     void UpdateServer(TQV_Guest* guest);
@@ -120,6 +123,11 @@ private:
     // Grid events.
     void StringGrid1GetEditText(int col, int row, QString& value);
     void StringGrid1SetEditText(int col, int row, const QString& value);
+    // What the cell stores for an editor's value: a choice's key, a date as the file keeps it;
+    // false when nothing is stored (a choice the column does not offer beeps unless quiet).
+    bool CellStoredText(const TQVGridColumn* def, int col, int row, const QString& value, QString& stored, bool quiet) const;
+    // An open editor's text lent to its guest's record while a copy of the event is written.
+    std::function<void()> StringGrid1LendEditText(int col, int row, const QString& value);
     bool StringGrid1DrawCell(QPainter& painter, int col, int row, const QRect& rect);
     void StringGrid1SelectCell(int col, int row);
     void StringGrid1ColumnMoved(int from, int to);
@@ -155,6 +163,9 @@ private:
     QPointer<TFormGuestTree> FGuestTree;
     bool FSelectingRow = false;
     bool FRefillPending = false;
+    // Guests came or went while a cell was being typed into: the rows are made again once the
+    // edit has ended.
+    bool FRefillAfterEdit = false;
     // The text the cell being edited started from, and the name of its row's guest.
     QString FEditStartText;
     QString FEditGuestName;

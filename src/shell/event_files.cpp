@@ -668,20 +668,29 @@ void TQVEventFiles::AutoSaveTimerTimer() {
         FAutoSaveTimer->start(kEventAutoSaveRetryMs);
         return;
     }
-    // A cell being typed into is part of the copy as far as it is taken as it stands.
-    if (FHooks.KeepTypedCells) FHooks.KeepTypedCells();
     DoAutoSave();
     ArmAutoSave();
 }
 
 void TQVEventFiles::DoAutoSave() {
     TQV_Event* event = FHub.EventData();
-    if (!event || !FHub.EModified() || !event->GetAutoSaveModified()) return;
-    if (FHub.FExtendedFormat) SaveAutoCopyToDatabase();
-    const QString name = GetAutoSaveFileName();
-    if (name.isEmpty()) return;
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    WriteAutoSaveFile(name);
+    if (!event) return;
+    // A cell being typed into is part of the copy as far as it is taken as it stands; it is only
+    // read, and a change of it is a change for the copy.
+    const auto copy = [this, event](const QStringList& lent) {
+        const bool typedAnew = !lent.isEmpty() && lent != FCopiedTypedCells;
+        if (!typedAnew && (!FHub.EModified() || !event->GetAutoSaveModified())) return;
+        FCopiedTypedCells = lent;
+        if (FHub.FExtendedFormat) SaveAutoCopyToDatabase();
+        const QString name = GetAutoSaveFileName();
+        if (name.isEmpty()) return;
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        WriteAutoSaveFile(name);
+    };
+    if (FHooks.ReadWithTypedCells)
+        FHooks.ReadWithTypedCells(copy);
+    else
+        copy({});
 }
 
 QString TQVEventFiles::GetStaticAutoSaveFolder() const {

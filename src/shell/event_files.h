@@ -51,9 +51,10 @@ struct TQVEventFileHooks {
     // Whether a cell editor or a form holds typed text that is not in the event yet (Save is on
     // for it as for a changed event).
     std::function<bool()> HoldsTypedInput;
-    // Before an automatic copy: the open cell editors' text that is taken as it stands goes into
-    // the event, the edits going on.
-    std::function<void()> KeepTypedCells;
+    // An automatic copy is written by the function given, while the open cell editors' text
+    // that is taken as it stands is lent to the event (ReadWithTypedCellInput): the copy holds
+    // it, and the editors and the event stay as they are. The function is told what was lent.
+    std::function<void(const std::function<void(const QStringList& lent)>& write)> ReadWithTypedCells;
 };
 
 class TQVEventFiles : public QObject {
@@ -140,7 +141,8 @@ public:
     QTimer* AutoSaveTimer() const { return FAutoSaveTimer; }
     // Restarts the timer from "SYS_AUTOSAVE" and "SYS_AUTOSAVEINTERVAL".
     void ArmAutoSave();
-    // Writes the automatic copies of a modified event that changed since its last copy.
+    // Writes the automatic copies of a modified event that changed since its last copy, or
+    // whose cells being typed show other text than at the last copy.
     void DoAutoSave();
     QString GetAutoSaveFileName() const;
     QString GetStaticAutoSaveFolder() const;
@@ -175,6 +177,8 @@ private:
     QMenu* FRecentFilesMenu = nullptr;
     TDropFilesTarget* FDropTarget = nullptr;
     QTimer* FAutoSaveTimer = nullptr;
+    // What the cells being typed lent to the last automatic copy.
+    QStringList FCopiedTypedCells;
 };
 
 } // namespace qv

@@ -562,7 +562,7 @@ void TQVMainForm::CreateEventFileActions() {
     hooks.RESTModule = [this] { return P->FServerHost ? P->FServerHost->RESTModule() : nullptr; };
     hooks.SettleEdits = [this] { return SettleEdits(); };
     hooks.HoldsTypedInput = [this] { return HoldsTypedInput(); };
-    hooks.KeepTypedCells = [] { KeepTypedCellInput(); };
+    hooks.ReadWithTypedCells = [](const std::function<void(const QStringList&)>& write) { ReadWithTypedCellInput(write); };
     P->FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *P->FActionTable, this, std::move(hooks));
     P->FEventFiles->CreateActions();
 }

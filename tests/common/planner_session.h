@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <QWindow>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -459,6 +460,25 @@ public:
         QTest::keyClick(view, Qt::Key_Return);
         if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 2000))
             ADD_FAILURE() << "the list " << box->objectName().toStdString() << " stays open";
+    }
+    // A click at a point of the screen as the window system hands it on: the front-most shown
+    // window there receives it (the windows stacked as they were made, a tool tip over all),
+    // whatever it asks of the window system (a desktop may give a window that asks to be passed
+    // through the click all the same), and the program hands it to its widget at the point.
+    // False when no window lies there.
+    static bool ClickOnScreen(const QPoint& global) {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        QWindow* front = nullptr;
+        for (QWindow* w : windows)
+            if (w->isVisible() && w->geometry().contains(global) &&
+                (!front || (w->type() == Qt::ToolTip) >= (front->type() == Qt::ToolTip)))
+                front = w;
+        if (!front) return false;
+        const QPoint at = front->mapFromGlobal(global);
+        QTest::mouseMove(front, at);
+        QTest::mouseClick(front, Qt::LeftButton, {}, at);
+        Settle();
+        return true;
     }
     // Clicks the check box of a row of a tree view with the mouse, where the style draws it.
     static void ClickCheckBox(QTreeView* view, const QModelIndex& index) {

@@ -196,7 +196,7 @@ TEST(NumericEdit, AmountIsGroupedOnlyWithoutFocusAndKeepsTwoDecimals) {
 
 // The message beside an edit that says why a key was refused.
 const QLabel* RefusalHint(const QWidget& edit) {
-    return edit.findChild<QLabel*>(QStringLiteral("NumberHint"));
+    return InputHintOf(&edit);
 }
 
 // The separator keys read as the planner writes a number: "1.200,00" and "1.200" typed in German

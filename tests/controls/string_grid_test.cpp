@@ -195,7 +195,7 @@ TEST(StringGridEditors, NumericEditorTakesTheTypedDigitAndKeepsTheBounds) {
     QTest::keyClick(numeric.NumericEdit(), Qt::Key_Return);
     ASSERT_NE(numeric.NumericEdit(), nullptr);
     EXPECT_EQ(numeric.NumericEdit()->text(), QStringLiteral("150"));
-    const auto* hint = f.grid->viewport()->findChild<QLabel*>(QStringLiteral("NumberHint"));
+    const QLabel* hint = InputHintOf(numeric.NumericEdit());
     EXPECT_TRUE(hint && hint->isVisible() && hint->text().contains(QStringLiteral("799")));
     EXPECT_EQ(f.grid->Cells(1, 1), QStringLiteral("42"));
     QTest::keyClick(numeric.NumericEdit(), Qt::Key_Return);
@@ -206,6 +206,68 @@ TEST(StringGridEditors, NumericEditorTakesTheTypedDigitAndKeepsTheBounds) {
     ASSERT_NE(numeric.NumericEdit(), nullptr);
     EXPECT_EQ(numeric.NumericEdit()->text(), QStringLiteral("18"));
     EXPECT_EQ(numeric.NumericEdit()->selectedText(), QStringLiteral("18"));
+}
+
+// "-5" typed into a number cell whose numbers start at 0 ("-" said at once): every way out of
+// the cell refuses it as Enter does and says so, and the cell keeps its number. Enter and the
+// commands' ending of the edit keep the edit open; a click into another cell or on a heading
+// leaves it (and stored 5; the heading sorts).
+TEST(StringGridEditors, ANumberThatLostItsSignIsRefusedByEveryWayOutOfTheCell) {
+    enum TWay { Enter, Command, Heading, OtherCell };
+    for (const TWay way : {Enter, Command, Heading, OtherCell}) {
+        SCOPED_TRACE(int(way));
+        TQVNumericCellEditor numeric(nullptr);
+        numeric.SetMinValue(0);
+        numeric.SetMaxValue(150);
+        numeric.SetShowSpinEdit(true);
+        EditorFixture f(&numeric, {QStringLiteral("42"), QStringLiteral("7")});
+        QTest::keyClick(f.grid, Qt::Key_Minus);
+        ASSERT_NE(numeric.NumericEdit(), nullptr);
+        const QLabel* sign = InputHintOf(numeric.NumericEdit());
+        EXPECT_TRUE(sign && sign->isVisible()) << "the \"-\" was dropped unsaid";
+        QTest::keyClick(numeric.NumericEdit(), Qt::Key_5);
+        switch (way) {
+        case Enter:
+            QTest::keyClick(numeric.NumericEdit(), Qt::Key_Return);
+            break;
+        case Command:
+            EXPECT_FALSE(f.grid->FinishEdit());
+            break;
+        case Heading:
+            QTest::mouseClick(f.HeaderPort(), Qt::LeftButton, {}, f.HeaderPoint(1));
+            break;
+        case OtherCell:
+            QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {}, f.CellPoint(2, 2));
+            break;
+        }
+        QApplication::processEvents();
+        QStringList column = f.Column(1);
+        column.sort();
+        EXPECT_EQ(column, QStringList({"42", "7", "entry"}));
+        EXPECT_EQ(f.grid->EditorMode(), way == Enter || way == Command);
+        const QLabel* said = InputHintOf(f.grid->viewport());
+        EXPECT_TRUE(said && said->isVisible() && said->text().contains(QStringLiteral("-5"))) << (said ? said->text().toStdString() : "");
+    }
+}
+
+// A cell changed while its editor is open (a refresh from elsewhere) leaves what is typed as it
+// is: text, caret, nothing selected (the editor was filled anew, the typing all selected).
+// Escape then takes the typing back, without a word.
+TEST(StringGridEditors, AnOpenEditorKeepsItsTypingWhenItsCellChanges) {
+    TQVNumericCellEditor numeric(nullptr);
+    EditorFixture f(&numeric, {QStringLiteral("42")});
+    QTest::keyClick(f.grid, Qt::Key_4);
+    QLineEdit* edit = numeric.NumericEdit();
+    ASSERT_NE(edit, nullptr);
+    f.grid->SetCells(1, 1, QStringLiteral("43"));
+    EXPECT_EQ(edit->text(), QStringLiteral("4"));
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_EQ(edit->cursorPosition(), 1);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(f.grid->EditorMode());
+    EXPECT_EQ(f.grid->Cells(1, 1), QStringLiteral("43"));
+    const QLabel* said = InputHintOf(f.grid->viewport());
+    EXPECT_FALSE(said && said->isVisible()) << said->text().toStdString();
 }
 
 TEST(StringGridEditors, CheckBoxAndPlainEdit) {

@@ -170,42 +170,28 @@ protected:
         QTest::keyClick(target, key);
         TPlannerSession::Settle();
     }
+    // The messages said beside fields and cells in the program's windows.
+    static QList<QLabel*> Hints() {
+        QList<QLabel*> hints;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* own = qobject_cast<QLabel*>(top); own && own->objectName() == QLatin1String("NumberHint")) hints += own;
+            hints += top->findChildren<QLabel*>(QStringLiteral("NumberHint"));
+        }
+        return hints;
+    }
     // The text of the message shown beside a field or cell; empty when none shows.
     static QString Hint() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("NumberHint") && w->isVisible()) return static_cast<QLabel*>(w)->text();
+        for (QLabel* hint : Hints())
+            if (hint->isVisible()) return hint->text();
         return QString();
     }
-    // The review picture of the window with the message beside the cell drawn where it shows.
+    // The review picture of the window with the message beside the cell.
     void HintPicture(const QString& name) const {
-        QImage picture = S->Form().grab().toImage();
-        QPainter painter(&picture);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("NumberHint") && w->isVisible())
-                painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - S->Form().mapToGlobal(QPoint(0, 0)), w->grab());
-        painter.end();
         QDir().mkpath(test::ArtifactDir());
-        EXPECT_TRUE(picture.save(test::ArtifactDir() + u'/' + name)) << name.toStdString();
-    }
-    // The widget a click at a point of the screen reaches, as the window system hands it on:
-    // the front-most shown window there (the windows stacked as they were made) that takes
-    // mouse input, and its child at the point.
-    static QWidget* WidgetUnder(const QPoint& global) {
-        const QWindowList windows = QGuiApplication::topLevelWindows();
-        for (auto w = windows.crbegin(); w != windows.crend(); ++w) {
-            if (!(*w)->isVisible() || !(*w)->geometry().contains(global) || ((*w)->flags() & Qt::WindowTransparentForInput))
-                continue;
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->windowHandle() != *w || top->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
-                QWidget* child = top->childAt(top->mapFromGlobal(global));
-                return child ? child : top;
-            }
-        }
-        return nullptr;
+        EXPECT_TRUE(S->Form().grab().save(test::ArtifactDir() + u'/' + name)) << name.toStdString();
     }
     static void HideHints() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("NumberHint")) w->hide();
+        for (QLabel* hint : Hints()) hint->hide();
     }
 
     // The event saved to its file and read back: the guests by surname, and the groups' ids by
@@ -468,9 +454,79 @@ TEST_F(CellTyping, ACellBeingTypedIsTakenByEveryCommandThatTakesTheEvent) {
     }
 }
 
+// "+" and "-5" typed into Hanne-Lore Neumann's empty Age, then File > Save Event and File > Exit
+// chosen with the mouse. The menu took the cell by a way of its own: the cell became 0 and AGE 0
+// was saved without a word, and after "-5" the commands did nothing until Escape. Now the menu's
+// commands take the cell as Enter does: refused and said, the save and the exit stop and nothing
+// is stored; "-5" is said at its "-" and, not taken, leaves the cell as it was. Once the cell
+// holds nothing refused (after Escape), Exit asks to save the change made before, and the file
+// holds no age for her.
+TEST_F(CellTyping, ARefusedNumberLeftInACellIsRefusedByTheMenusCommands) {
+    for (const char* code : {"EN", "DE"}) {
+        const bool german = QByteArray(code) == "DE";
+        const QStringList exit = german ? QStringList{"Datei", "Beenden"} : QStringList{"File", "Exit"};
+        for (const char* keys : {"+", "-5"}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(code), QLatin1String(keys)).toStdString());
+            const bool sign = QByteArray(keys) == "+";
+            Start(code);
+            OpenQuickEntry();
+            // A change made before: the event is to be saved.
+            ClickCell("CITY", "Becker");
+            Type(QStringLiteral("Bonn"));
+            Key(Qt::Key_Return);
+            ClickCell("AGE", "Neumann");
+            Type(QString::fromLatin1(keys));
+            if (!sign) {
+                EXPECT_FALSE(Hint().isEmpty()) << "the \"-\" was dropped unsaid";
+                HideHints();
+            }
+            ASSERT_TRUE(Grid()->EditorMode());
+
+            ASSERT_TRUE(S->Menu(W->Save));
+            EXPECT_TRUE(Grid()->EditorMode()) << "the cell was taken";
+            EXPECT_FALSE(Hint().isEmpty()) << "the refusal was not said";
+            if (!sign) {
+                EXPECT_TRUE(Hint().contains(QStringLiteral("-5"))) << Hint().toStdString();
+            }
+            HintPicture(QStringLiteral("cell_typing_menu_refused_%1_%2.png").arg(QLatin1String(code), QLatin1String(sign ? "sign" : "negative")));
+            auto* age = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            EXPECT_EQ(age ? age->text() : QStringLiteral("(no editor)"), sign ? QStringLiteral("+") : QString());
+            TSavedGuest saved = Saved().value(QStringLiteral("Neumann"));
+            EXPECT_FALSE(saved.contains(QStringLiteral("AGE"))) << saved.value(QStringLiteral("AGE")).toStdString();
+            EXPECT_EQ(Saved().value(QStringLiteral("Becker")).value(QStringLiteral("CITY")), QString()) << "the save went on";
+            EXPECT_TRUE(S->Form().Hub()->EModified());
+            HideHints();
+
+            if (sign) {
+                // Exit stops at the "+" as well, and says it; Escape gives it up.
+                EXPECT_TRUE(S->Menu(exit));
+                EXPECT_TRUE(S->Form().isVisible()) << "the program ended";
+                EXPECT_TRUE(Grid()->EditorMode());
+                EXPECT_FALSE(Hint().isEmpty()) << "the refusal was not said";
+                Key(Qt::Key_Escape);
+                EXPECT_FALSE(Grid()->EditorMode());
+            }
+            EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Neumann")), QString());
+            QString question;
+            S->OnMessage(german ? QStringLiteral("Ja") : QStringLiteral("Yes"), &question);
+            EXPECT_TRUE(S->Menu(exit));
+            EXPECT_FALSE(question.isEmpty()) << "Exit did not ask";
+            EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+            saved = Saved().value(QStringLiteral("Neumann"));
+            EXPECT_FALSE(saved.contains(QStringLiteral("AGE"))) << saved.value(QStringLiteral("AGE")).toStdString();
+            EXPECT_EQ(Saved().value(QStringLiteral("Becker")).value(QStringLiteral("CITY")), QStringLiteral("Bonn"));
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+            S.reset();
+        }
+    }
+}
+
 // A cell being typed into when the automatic copy is written: the copy holds what the cell takes
 // as it stands ("Bonn" in City), and the typing goes on in the open cell. A text the cell would
-// refuse ("+" in Age) is left out of the event, and nothing is said while the planner types.
+// refuse ("+" in Age) is left out of the event, and nothing is said while the planner types. The
+// copy only reads the cell: "4" typed in Age stays as typed, caret after it and nothing
+// selected, so that "5" makes 45 (the copy selected the 4 and stored 5); Escape still takes the
+// typing back; "Zoe" half typed into the empty last row makes no guest, in the copy or after.
 TEST_F(CellTyping, TheAutomaticCopyHoldsACellBeingTyped) {
     for (const char* code : {"EN", "DE"}) {
         SCOPED_TRACE(code);
@@ -505,9 +561,62 @@ TEST_F(CellTyping, TheAutomaticCopyHoldsACellBeingTyped) {
         EXPECT_TRUE(Grid()->EditorMode());
         EXPECT_TRUE(Hint().isEmpty()) << Hint().toStdString();
         Key(Qt::Key_Escape);
+
+        // The ages in the copy, by surname.
+        const auto copiedAges = [&copy] {
+            QMap<QString, QString> ages;
+            QFile file(copy);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            QXmlStreamReader xml(&file);
+            QMap<QString, QString> record;
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("guest-data")) continue;
+                record.clear();
+                while (xml.readNextStartElement()) record.insert(xml.name().toString().toUpper(), xml.readElementText());
+                ages.insert(record.value(QStringLiteral("SURNAME")), record.value(QStringLiteral("AGE")));
+            }
+            return ages;
+        };
+        ClickCell("AGE", "Becker");
+        Type(QStringLiteral("4"));
+        ASSERT_NO_FATAL_FAILURE(tick());
+        EXPECT_EQ(copiedAges().value(QStringLiteral("Becker")), QStringLiteral("4"));
+        EXPECT_EQ(Record("Becker").value(QStringLiteral("AGE")), QStringLiteral("37")) << "the copy wrote into the event";
+        auto* age = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(age, nullptr) << "the copy ended the typing";
+        EXPECT_EQ(age->text(), QStringLiteral("4"));
+        EXPECT_FALSE(age->hasSelectedText()) << age->selectedText().toStdString();
+        EXPECT_EQ(age->cursorPosition(), 1);
+        Type(QStringLiteral("5"));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Record("Becker").value(QStringLiteral("AGE")), QStringLiteral("45"));
+
+        ClickCell("AGE", "Albers");
+        Type(QStringLiteral("6"));
+        ASSERT_NO_FATAL_FAILURE(tick());
+        EXPECT_EQ(copiedAges().value(QStringLiteral("Albers")), QStringLiteral("6"));
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Grid()->EditorMode());
+        EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Albers")), QString()) << "Escape did not take the typing back";
+        EXPECT_EQ(Record("Albers").value(QStringLiteral("AGE")), QString());
+
+        // The empty last row: "Zoe" half typed is no guest.
+        ClickCell("SURNAME", "");
+        ASSERT_EQ(Grid()->Row(), Grid()->RowCount() - 1);
+        Type(QStringLiteral("Zoe"));
+        ASSERT_NO_FATAL_FAILURE(tick());
+        EXPECT_EQ(Event()->GuestList()->Count(), 3) << "the copy made a guest of the row being typed";
+        EXPECT_EQ(copiedAges().keys(), QStringList({"Albers", "Becker", "Neumann"}));
+        EXPECT_EQ(copiedAges().value(QStringLiteral("Becker")), QStringLiteral("45"));
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(Event()->GuestList()->Count(), 3);
+
         const QMap<QString, TSavedGuest> saved = Save();
         EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("CITY")), QStringLiteral("Bonner"));
+        EXPECT_EQ(saved[QStringLiteral("Becker")].value(QStringLiteral("AGE")), QStringLiteral("45"));
         EXPECT_EQ(saved[QStringLiteral("Neumann")].value(QStringLiteral("AGE")), QString());
+        EXPECT_EQ(saved[QStringLiteral("Albers")].value(QStringLiteral("AGE")), QString());
+        EXPECT_EQ(saved.keys(), QStringList({"Albers", "Becker", "Neumann"})) << "a guest was made";
         S.reset();
     }
 }
@@ -559,36 +668,74 @@ TEST_F(CellTyping, KeysTypedRightAfterAClickOnTheCurrentCellGoIntoIt) {
     }
 }
 
-// The message that says why "+" was refused lies over the cell below; a click there reaches the
-// cell, as if the message were not there, and what is typed next goes into it.
+// The message that says why "+" was refused in Hanne-Lore Neumann's Age lies beside the cell,
+// over a cell of another guest but not over the one typed into. A click on it reaches that cell
+// as the window system hands the click on (it lies over the whole desktop there, where it took
+// the click and "42" went into the refused cell), and what is typed next goes into it. The
+// message goes with its cell: at once at Escape, and when the window is no longer the active
+// one.
 TEST_F(CellTyping, AClickOnACellUnderTheRefusalMessageReachesTheCell) {
     for (const char* code : {"EN", "DE"}) {
         SCOPED_TRACE(code);
         Start(code);
         OpenQuickEntry();
-        ClickCell("AGE", "Neumann");
-        Type(QStringLiteral("+"));
-        Key(Qt::Key_Return);
-        ASSERT_TRUE(Grid()->EditorMode());
-        QWidget* hint = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("NumberHint") && w->isVisible()) hint = w;
-        ASSERT_NE(hint, nullptr) << "the refusal was not said";
         TQVStringGrid* grid = Grid();
-        const QPoint below = grid->viewport()->mapToGlobal(grid->CellRect(Column("AGE"), Row("Albers")).center());
-        ASSERT_TRUE(hint->geometry().contains(below)) << "the message does not lie over the cell below";
-        // The click lands where the window system sends it.
-        QWidget* target = WidgetUnder(below);
-        ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(below));
-        TPlannerSession::Settle();
-        EXPECT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(Column("AGE"), Row("Albers")));
-        HideHints();
+        const auto refuse = [this, grid](const char* surname) -> QLabel* {
+            ClickCell("AGE", surname);
+            Type(QStringLiteral("+"));
+            Key(Qt::Key_Return);
+            EXPECT_TRUE(grid->EditorMode());
+            for (QLabel* hint : Hints())
+                if (hint->isVisible()) return hint;
+            return nullptr;
+        };
+        QLabel* hint = refuse("Neumann");
+        ASSERT_NE(hint, nullptr) << "the refusal was not said";
+        const QRect shown(hint->mapToGlobal(QPoint(0, 0)), hint->size());
+        const QRect typed(grid->viewport()->mapToGlobal(grid->CellRect(Column("AGE"), Row("Neumann")).topLeft()),
+                          grid->CellRect(Column("AGE"), Row("Neumann")).size());
+        EXPECT_FALSE(shown.intersects(typed)) << "the message covers the cell typed into";
+        // A point of the message over another guest's Age.
+        QPoint on;
+        for (int y = shown.top() + 2; y < shown.bottom() && on.isNull(); y += 3)
+            for (int x = shown.left() + 2; x < shown.right() && on.isNull(); x += 3) {
+                const QPoint at = grid->viewport()->mapFromGlobal(QPoint(x, y));
+                const QModelIndex cell = grid->indexAt(at);
+                if (grid->viewport()->rect().contains(at) && cell.isValid() && cell.column() + 1 == Column("AGE") &&
+                    cell.row() + 1 != Row("Neumann"))
+                    on = QPoint(x, y);
+            }
+        ASSERT_FALSE(on.isNull()) << "the message lies over no other guest's age";
+        const QModelIndex under = grid->indexAt(grid->viewport()->mapFromGlobal(on));
+        const QString guest = grid->Cells(Column("SURNAME"), under.row() + 1);
+        HintPicture(QStringLiteral("cell_typing_hint_beside_cell_%1.png").arg(QLatin1String(code)));
+        ASSERT_TRUE(TPlannerSession::ClickOnScreen(on));
+        EXPECT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(under.column() + 1, under.row() + 1)) << "the click did not reach the cell";
+        // What the click left said ("+" was not taken) lies not over the cell clicked into.
+        const QRect clicked(grid->viewport()->mapToGlobal(grid->visualRect(under).topLeft()), grid->visualRect(under).size());
+        EXPECT_TRUE(Hint().contains(QStringLiteral("+"))) << Hint().toStdString();
+        for (QLabel* said : Hints())
+            EXPECT_FALSE(said->isVisible() && QRect(said->mapToGlobal(QPoint(0, 0)), said->size()).intersects(clicked))
+                << "the message covers the cell clicked into";
         Type(QStringLiteral("42"));
         Key(Qt::Key_Return);
-        const QMap<QString, TSavedGuest> saved = Save();
-        EXPECT_EQ(saved[QStringLiteral("Albers")].value(QStringLiteral("AGE")), QStringLiteral("42"));
-        EXPECT_EQ(saved[QStringLiteral("Neumann")].value(QStringLiteral("AGE")), QString());
+        EXPECT_EQ(Record(guest.toLatin1().constData()).value(QStringLiteral("AGE")), QStringLiteral("42")) << guest.toStdString();
+        EXPECT_EQ(Record("Neumann").value(QStringLiteral("AGE")), QString());
+
+        // Escape: the message goes with the cell, and nothing more is said.
+        ASSERT_NE(refuse("Albers"), nullptr);
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(grid->EditorMode());
+        EXPECT_EQ(Hint(), QString()) << "the message stays after its cell closed";
+        // Another window in front: the message goes.
+        ASSERT_NE(refuse("Albers"), nullptr);
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !S->Form().isActiveWindow(); }, 2000));
+        EXPECT_EQ(Hint(), QString()) << "the message stays over another window";
+        other.close();
         S.reset();
     }
 }

@@ -9,6 +9,7 @@
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
+#include "controls/numeric_edit.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "foundation/localization.h"
@@ -63,6 +64,15 @@ protected:
         SetDataServices(&S->Form());
         S->OnFileDialog(path);
         ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+    }
+    // A fresh program in the language given ("EN", "DE"), Anna's event with these fields opened.
+    void OpenIn(const char* lang, const QList<std::pair<const char*, const char*>>& fields) {
+        S.reset();
+        S = std::make_unique<TPlannerSession>();
+        ASSERT_NO_FATAL_FAILURE(Open(fields, {{"Anna", "Vegan", ""}}));
+        if (QLatin1String(lang) == QLatin1String("DE")) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
     }
     TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
 
@@ -207,12 +217,7 @@ TEST_F(GuestCosts, StoredPricesAreKeptUntilTypedOver) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.lang);
-        S.reset();
-        S = std::make_unique<TPlannerSession>();
-        ASSERT_NO_FATAL_FAILURE(Open(stored, {{"Anna", "Vegan", ""}}));
-        if (QLatin1String(c.lang) == QLatin1String("DE")) {
-            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenIn(c.lang, stored));
         QWidget* page = EventPage(c.menu, QString::fromUtf8(c.tab));
         ASSERT_NE(page, nullptr);
         QAbstractButton* apply = TPlannerSession::Button(page, QString::fromUtf8(c.apply));
@@ -310,9 +315,7 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
                 if (*k == 'K') QTest::keyClick(field, Qt::Key_Period, Qt::KeypadModifier);
                 else QTest::keyClick(field, *k);
             }
-            EXPECT_EQ(field->findChild<QLabel*>(QStringLiteral("NumberHint")) == nullptr ||
-                          !field->findChild<QLabel*>(QStringLiteral("NumberHint"))->isVisible(),
-                      true)
+            EXPECT_TRUE(InputHintOf(field) == nullptr || !InputHintOf(field)->isVisible())
                 << "refused a key of " << keys;
             QTest::keyClick(field, Qt::Key_Tab);
         }
@@ -327,7 +330,7 @@ TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
         ASSERT_NO_FATAL_FAILURE(ClickInto(refused));
         QTest::keyClick(refused, Qt::Key_A, Qt::ControlModifier);
         TPlannerSession::KeyClicks(refused, german ? QStringLiteral("3,5,") : QStringLiteral("3.5."));
-        auto* hint = refused->findChild<QLabel*>(QStringLiteral("NumberHint"));
+        auto* hint = InputHintOf(refused);
         ASSERT_NE(hint, nullptr) << "the refused key was only a beep";
         EXPECT_TRUE(hint->isVisible());
         EXPECT_TRUE(hint->text().contains(german ? QStringLiteral("1.234.567,89") : QStringLiteral("1,234,567.89")))
@@ -387,7 +390,7 @@ TEST_F(GuestCosts, APriceInTheOtherLanguagesWritingIsRefusedAndSaid) {
         }
         QWidget* page = EventPage(c.menu, QString::fromUtf8(c.costs));
         ASSERT_NE(page, nullptr);
-        const auto hintOf = [](QWidget* field) { return field->findChild<QLabel*>(QStringLiteral("NumberHint")); };
+        const auto hintOf = [](QWidget* field) { return InputHintOf(field); };
         const auto typeInto = [](QLineEdit* field, const char* keys) {
             ASSERT_NO_FATAL_FAILURE(ClickInto(field));
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
@@ -484,7 +487,7 @@ TEST_F(GuestCosts, APriceTypedTheOtherLanguagesWayIsNotTakenHoweverTheFieldIsLef
             else if (leave == ByEnter) QTest::keyClick(field, Qt::Key_Return);
             else ASSERT_NO_FATAL_FAILURE(ClickInto(clickedInto));
             EXPECT_EQ(field->text(), QString::fromUtf8(shown));
-            auto* hint = field->findChild<QLabel*>(QStringLiteral("NumberHint"));
+            auto* hint = InputHintOf(field);
             ASSERT_NE(hint, nullptr) << "nothing was said";
             EXPECT_TRUE(hint->isVisible());
             EXPECT_TRUE(hint->text().contains(QString::fromLatin1(c.keys))) << hint->text().toStdString();
@@ -519,6 +522,70 @@ TEST_F(GuestCosts, APriceTypedTheOtherLanguagesWayIsNotTakenHoweverTheFieldIsLef
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// "1.200,00" typed the other language's way into the Vegetarian menu's price and left by Tab: the
+// message that says it was not taken lies beside the field, not over the Vegan menu's price the
+// focus went on to. A click on the message reaches the price field under it, as the window system
+// hands the click on (on the desktop the message took the click, and the "7" typed next replaced
+// the vegan price), and the price typed there is the one applied.
+TEST_F(GuestCosts, AClickOnTheMessageBesideAPriceReachesTheFieldUnderIt) {
+    struct TCase {
+        const char* lang;
+        QStringList view;
+        const char* costs;
+        const char* apply;
+        const char* keys;
+        const char* vegetarian;
+        const char* vegan;
+    };
+    const TCase cases[] = {
+        {"EN", {"View", "Event"}, "Costs", "Apply", "1.200,00", "Vegetarian menu", "Vegan menu"},
+        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Übernehmen", "1,200.00", "Vegetarisches Menü", "Veganes Menü"},
+    };
+    const QList<std::pair<const char*, const char*>> stored = {{"EVT_Standard_COST", "42.50"},
+                                                               {"EVT_Vegetarian_COST", "40.00"},
+                                                               {"EVT_Vegan_COST", "44.00"},
+                                                               {"EVT_Children_COST", "15.00"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ASSERT_NO_FATAL_FAILURE(OpenIn(c.lang, stored));
+        QWidget* page = EventPage(c.view, QString::fromUtf8(c.costs));
+        ASSERT_NE(page, nullptr);
+        QLineEdit* vegetarian = PriceField(page, QString::fromUtf8(c.vegetarian));
+        QLineEdit* vegan = PriceField(page, QString::fromUtf8(c.vegan));
+        ASSERT_TRUE(vegetarian && vegan);
+        ASSERT_NO_FATAL_FAILURE(ClickInto(vegetarian));
+        QTest::keyClick(vegetarian, Qt::Key_A, Qt::ControlModifier);
+        for (const char* k = c.keys; *k; ++k) QTest::keyClick(vegetarian, *k);
+        QTest::keyClick(vegetarian, Qt::Key_Tab);
+        ASSERT_TRUE(vegan->hasFocus());
+        QLabel* hint = InputHintOf(vegetarian);
+        ASSERT_TRUE(hint && hint->isVisible()) << "nothing was said";
+        const QRect shown(hint->mapToGlobal(QPoint(0, 0)), hint->size());
+        const auto place = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+        EXPECT_FALSE(shown.intersects(place(vegan))) << "the message covers the field typed into next";
+        EXPECT_FALSE(shown.intersects(place(vegetarian))) << "the message covers its field";
+        TPlannerSession::Picture(page->window(), QStringLiteral("price_hint_beside_field_%1.png").arg(QLatin1String(c.lang)));
+        // A price field under the message, other than the two.
+        QLineEdit* under = nullptr;
+        for (QLineEdit* field : page->findChildren<QLineEdit*>())
+            if (field != vegetarian && field != vegan && field->isVisible() && shown.intersects(place(field))) under = field;
+        ASSERT_NE(under, nullptr) << "the message lies over no other field";
+        const QPoint on = shown.intersected(place(under)).center();
+        ASSERT_TRUE(TPlannerSession::ClickOnScreen(on));
+        EXPECT_TRUE(under->hasFocus()) << "the click did not reach the field under the message";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        TPlannerSession::Click(page, QString::fromUtf8(c.apply));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Vegan_COST")), QStringLiteral("44.00"));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Vegetarian_COST")), QStringLiteral("40.00"));
+        int sevens = 0;
+        for (const auto& [name, value] : stored) sevens += Event()->GetField(QLatin1String(name)) == QLatin1String("7.00");
+        EXPECT_EQ(sevens, 1) << "the 7 went into no price under the message";
+    }
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // The same price typed the other language's way, and the field left through the menu with the
 // mouse: File > Exit and File > New Event. The menu takes the field as Tab does: the stored price
 // shows again and the message says what was not taken. The command stops there (nothing is
@@ -546,12 +613,7 @@ TEST_F(GuestCosts, APriceTypedTheOtherLanguagesWayIsNotTakenWhenTheMenuLeavesThe
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(c.lang), c.leave.join(QStringLiteral(" > "))).toStdString());
-        S.reset();
-        S = std::make_unique<TPlannerSession>();
-        ASSERT_NO_FATAL_FAILURE(Open({{"EVT_Standard_COST", "42.50"}}, {{"Anna", "Vegan", ""}}));
-        if (QLatin1String(c.lang) == QLatin1String("DE")) {
-            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenIn(c.lang, {{"EVT_Standard_COST", "42.50"}}));
         QWidget* page = EventPage(c.view, QString::fromUtf8(c.costs));
         ASSERT_NE(page, nullptr);
         QLineEdit* field = PriceField(page, QString::fromUtf8(c.label));
@@ -564,7 +626,7 @@ TEST_F(GuestCosts, APriceTypedTheOtherLanguagesWayIsNotTakenWhenTheMenuLeavesThe
         EXPECT_TRUE(S->Form().isVisible()) << "the program ended";
         EXPECT_EQ(QFileInfo(S->Form().Hub()->ELoadedEventFileName()).fileName(), QStringLiteral("costs.qve")) << "the event was left";
         EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
-        auto* hint = field->findChild<QLabel*>(QStringLiteral("NumberHint"));
+        auto* hint = InputHintOf(field);
         ASSERT_NE(hint, nullptr) << "nothing was said";
         EXPECT_TRUE(hint->isVisible());
         EXPECT_TRUE(hint->text().contains(QString::fromLatin1(c.keys))) << hint->text().toStdString();

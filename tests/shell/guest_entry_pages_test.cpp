@@ -5,6 +5,7 @@
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
+#include "controls/numeric_edit.h"
 #include "controls/string_grid.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -224,6 +226,20 @@ TEST_F(GuestEntryPages, QuickEntryTypesNewGuestsIntoTheirOwnRows) {
         EXPECT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(last, row + 1));
         EXPECT_EQ(grid->RowCount(), row + 2);
         EXPECT_EQ(grid->Objects(0, row + 1), nullptr);
+    }
+    // "-5" typed into the empty row's Age, whose ages start at 0, and the row left by a click
+    // into a guest's cell: no guest is made (it was one aged 5), and it is said.
+    {
+        const int row = grid->RowCount() - 1;
+        const int age = Column(grid, "AGE");
+        ASSERT_GT(age, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(age, row).center());
+        GepType(QStringLiteral("-5"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(first, 1).center());
+        EXPECT_EQ(Guests()->Count(), count + 1) << "a guest was made of the row left";
+        EXPECT_EQ(grid->RowCount(), row + 1);
+        const QLabel* said = InputHintOf(grid->viewport());
+        EXPECT_TRUE(said && said->isVisible() && said->text().contains(QStringLiteral("-5")));
     }
     const char* before[][2] = {{"Anna", "Müller"}, {"Bernd", "Weiß"}, {"Clara", "Groß"}};
     for (int i = 0; i < 3; ++i) {

@@ -710,7 +710,8 @@ TEST_F(ServerRemovals, AGroupsRoleWhoseGroupAnotherUserDeletesDuringTheDragIsNot
 // the room and the guests away with the changes, which the server never had, and the status bar
 // and the log say so, as a form says what it dropped. Terrace, deleted without a change of this
 // planner's, goes without a word, and so does Cora while Dora's first name is being typed in the
-// row below hers: that edit reaches Dora.
+// row below hers: the poll takes nothing of that typing (it ended the edit and wrote the half
+// typed name into Dora's record); it goes on, and Tab takes it for Dora.
 TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
     SeedRooms();
     const QUuid dora = SeedDora();
@@ -796,9 +797,12 @@ TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
         EXPECT_EQ(added.filter(c.said).size(), 1) << added.join(u'\n').toStdString();
     }
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_changes_lost_with_deletion.png"));
-    // The grid goes on with Dora, her new name typed.
+    // The grid goes on with Dora, her new name still being typed; Tab takes it.
     TQVStringGrid* grid = S->Form().GuestWindows()->QuickEntryForm()->Grid();
-    EXPECT_EQ(grid->RowCount(), 3);
+    EXPECT_TRUE(grid->EditorMode()) << "the poll ended the typing";
+    EXPECT_EQ(Event()->GetGuest(dora)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Dora"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->RowCount() == 3; }, 2000)) << "the rows were not made again";
     EXPECT_EQ(Event()->GetGuest(dora)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Dorothea"));
     EXPECT_EQ(S->Form().GuestWindows()->QuickEntryForm()->RowGuest(1), Event()->GetGuest(dora));
 }
