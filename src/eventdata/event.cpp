@@ -524,9 +524,13 @@ void TQV_Event::SyncToREST() {
     if (!client->IsOnline()) client->SetOnline(true);
     // The server that answers it has no such event gets it created; otherwise it is written
     // only where it differs.
+    // What belongs to an object the upload leaves on the server (another user changed it)
+    // stays there with it: the lists of those objects go before the lists of their parts.
+    client->BeginUpload();
     client->UploadRESTObject(this);
     for (IQV_RESTObjectList* list : RESTLists())
         client->SyncList(list, IQVRESTClient::smLocalWins);
+    client->EndUpload();
     if (FGoneFromServer && client->ObjectStatus(this) == 200) FGoneFromServer = false;
 }
 

@@ -651,6 +651,25 @@ TSeatInfoList::TSeatInfoList(TQV_Event* event) : FEvent(event) {
     FHeldSeats.unite(event->RoomList()->SeatsOfRemovedRooms());
 }
 
+QSet<QUuid> SeatsOfLeftRooms(const TRESTLeftObjects& left) {
+    QSet<QUuid> seats;
+    for (const QJsonObject& room : left.value(QStringLiteral("EventRoomlayout"))) {
+        const QString xml = JSONMemberIgnoringCase(room, QLatin1String("Layout_data")).toString();
+        QString errormsg;
+        const std::unique_ptr<TQV_Group> plan =
+            xml.isEmpty() ? nullptr : ParseRoomGroupXML(xml.toUtf8(), errormsg, GetJSONGUID(room, QStringLiteral("FK_roomlayout_ID")));
+        if (!plan) continue;
+        TQV_SeatList list;
+        plan->GetSeats(list);
+        for (const TQV_Seat* seat : std::as_const(list)) seats.insert(seat->EGUID());
+    }
+    return seats;
+}
+
+bool TSeatInfoList::PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const {
+    return SeatsOfLeftRooms(left).contains(GetJSONGUID(entity, QStringLiteral("FK_seat_ID")));
+}
+
 bool TSeatInfoList::StandsFor(const QJsonObject& entity) const {
     return FHeldSeats.contains(GetJSONGUID(entity, QStringLiteral("FK_seat_ID")));
 }

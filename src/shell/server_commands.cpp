@@ -224,6 +224,8 @@ bool TQVServerCommands::UploadEvent() {
     TQV_Event* event = FData.CurrentEvent();
     if (!module || !event) return false;
     const TQVRESTModule::TWaitFlow flow(module);
+    // Every result of the upload is said, not only the last.
+    const TQVStatusGathering gathering(FWindow);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The server lost the event: every object goes up again, whatever the server kept of it.
     const bool whole = event->GoneFromServer();
@@ -303,6 +305,9 @@ void TQVServerCommands::SyncRESTExecute() {
     if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
     if (FHooks.SettleEdits && !FHooks.SettleEdits()) return;
     const TQVRESTModule::TWaitFlow flow(module);
+    // Every result of the synchronisation is said, not only the last: what the changes kept
+    // offline met on the server, and what the lists brought.
+    const TQVStatusGathering gathering(FWindow);
     if (!module->ERESTOnline()) {
         // Back online after the sign-in was refused: the changes kept meanwhile go first,
         // merged with what others wrote since, then the event is synchronised as always.

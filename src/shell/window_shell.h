@@ -119,6 +119,10 @@ public:
     virtual QWidget* DialogParent() = 0;
     // Shows a line in the main window's status bar, until the next one.
     virtual void ShowStatusText(const QString& text) { Q_UNUSED(text); }
+    // While a flow of many results runs (File > Synchronize, an upload, a poll), the status
+    // bar's line holds every text shown since it began, not only the last; calls nest.
+    virtual void BeginStatusGathering() {}
+    virtual void EndStatusGathering() {}
 
     // ---- What is being typed ----
     // Before a command that takes the event as it stands (save, save as, close, exit, new, open,
@@ -145,5 +149,17 @@ void SetWindowShell(IQVWindowShell* shell);
 bool SettleShellEdits();
 // The registered shell's system fields; null without a shell.
 TGenericDataSet* ShellSystemFields();
+
+// Gathers the status texts of a flow for its scope (see BeginStatusGathering).
+class TQVStatusGathering {
+public:
+    explicit TQVStatusGathering(IQVWindowShell& window) : FWindow(window) { FWindow.BeginStatusGathering(); }
+    ~TQVStatusGathering() { FWindow.EndStatusGathering(); }
+    TQVStatusGathering(const TQVStatusGathering&) = delete;
+    TQVStatusGathering& operator=(const TQVStatusGathering&) = delete;
+
+private:
+    IQVWindowShell& FWindow;
+};
 
 } // namespace qv
