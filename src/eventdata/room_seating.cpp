@@ -362,12 +362,12 @@ TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
     TQV_Guest* occupant = GetGuest(seat);
     // The guest sits there already: nothing changes, here or on the server.
     if (guest != nullptr && former == seat) return occupant;
-    // A swap's two seatings are written only while the server holds both as this program does:
-    // another user who moved either guest meanwhile keeps his seatings, and so do both guests.
-    std::optional<TRESTCommand> swap;
-    if (former != nullptr && occupant != nullptr) {
-        swap.emplace(SeatingRESTClient(), SwapCommand(seat, former, guest, occupant));
-        if (swap->Refused()) return occupant;
+    // The seatings the placing deletes and makes are written only while the server holds them
+    // as this program does: what another user changed meanwhile stays, and so does every guest.
+    std::optional<TRESTCommand> command;
+    if (guest != nullptr && (former != nullptr || occupant != nullptr)) {
+        command.emplace(SeatingRESTClient(), PlacingCommand(seat, former, guest, occupant));
+        if (command->Refused()) return occupant;
     }
     if (former == nullptr)
         SetSeatLink(seat, nullptr); // an occupant loses his seat
@@ -390,15 +390,27 @@ TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
     return occupant;
 }
 
-IQVRESTClient::TCommand TRoomSeating::SwapCommand(const TQV_Seat* seat, const TQV_Seat* former, const TQV_Guest* guest,
-                                                  const TQV_Guest* occupant) const {
+IQVRESTClient::TCommand TRoomSeating::PlacingCommand(TQV_Seat* seat, const TQV_Seat* former, const TQV_Guest* guest,
+                                                     const TQV_Guest* occupant) {
     TSeatGuestLink* taken = FSeatGuestMap.Get(seat->EGUID(), nullptr);
-    TSeatGuestLink* left = FSeatGuestMap.Get(former->EGUID(), nullptr);
-    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_SWAP_LEFT"),
-                                                   QStringLiteral("%s and %s were not swapped: another user changed "
-                                                                  "their seats meanwhile")),
-                                    {guest->GuestName(), occupant->GuestName()});
-    return {taken, {left}, {}, text};
+    TSeatGuestLink* left = former != nullptr ? FSeatGuestMap.Get(former->EGUID(), nullptr) : nullptr;
+    if (former != nullptr && occupant != nullptr) {
+        // A swap: both seatings as this program holds them, or neither is written.
+        const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_SWAP_LEFT"),
+                                                       QStringLiteral("%s and %s were not swapped: another user changed "
+                                                                      "their seats meanwhile")),
+                                        {guest->GuestName(), occupant->GuestName()});
+        return {taken, {left}, {}, text, {}, {}};
+    }
+    if (former == nullptr) {
+        // The occupant's seating goes for the guest's: only while it is the one this program holds.
+        return {taken, {}, {}, {}, {}, {}};
+    }
+    // A move: his seating as this program holds it, and the seat he moves to free on the server.
+    const QString kept = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER_KEPT"),
+                                                   QStringLiteral("%s was taken by another user; %s stays on %s")),
+                                    {seat->GetDisplayName(), guest->GuestName(), SeatPlaceText(former, seat)});
+    return {left, {}, {}, {}, {TSeatGuestLink(this, seat, seat->EGUID(), nullptr).GetRESTURI()}, kept};
 }
 
 void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {

@@ -187,10 +187,12 @@ public:
 
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);
-    // The server command of a swap: the guest moves from `former` to `seat` and its occupant to
-    // `former`; both seatings must be on the server as this program holds them.
-    IQVRESTClient::TCommand SwapCommand(const TQV_Seat* seat, const TQV_Seat* former, const TQV_Guest* guest,
-                                        const TQV_Guest* occupant) const;
+    // The server command of placing the guest on the seat (SeatGuest) where it writes more
+    // than one seating: a swap with the occupant (both seatings must be on the server as this
+    // program holds them), a move from `former` (his seating held, the seat free on the server)
+    // or an occupant giving way to a guest without seat (the occupant's seating held).
+    IQVRESTClient::TCommand PlacingCommand(TQV_Seat* seat, const TQV_Seat* former, const TQV_Guest* guest,
+                                           const TQV_Guest* occupant);
     void DeleteOnServer(TSeatGuestLink* link);
     // False when the server refused the new link (and it is gone).
     bool CreateOnServer(TSeatGuestLink* link);

@@ -583,6 +583,9 @@ private:
     // rewrote.
     struct TKeptCommand {
         QList<TPendingDelete> guards;
+        // The addresses it makes objects at, which must be free, and the words when they are not.
+        QStringList vacant;
+        QString vacanttext;
         QStringList deletions;
         QList<IQV_RESTObject*> made;
         QHash<IQV_RESTObject*, QStringList> rewritten;
@@ -607,8 +610,12 @@ private:
     // guards got no answer waits, and so do its deletions.
     void SettleKeptCommands();
     void RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left);
-    // The refusal of a command, said once: its own words, or those of the object that stayed.
-    void SayCommandLeft(const QString& lefttext, const TPendingDelete& left);
+    // Reads the command's guards and the addresses it makes objects at: 200 when all are as the
+    // command needs them (or gone already), kDeleteLeft when one is not (*left names it, with
+    // the words that say the refusal once: `lefttext` for a guard, when given, else the
+    // object's own; `vacanttext` for an address taken), 0 when a read got no answer.
+    int ReadCommandGuards(const QList<TPendingDelete>& guards, const QStringList& vacant, const QString& lefttext,
+                          const QString& vacanttext, TPendingDelete* left);
     // Whether the deletion belongs to a kept command that waits for its guards.
     bool PartOfKeptCommand(const QString& key) const;
     // The members a refused command changed here count as unchanged by this user, so that the

@@ -29,23 +29,20 @@ bool TQVRESTModule::BeginCommand(const TCommand& command) {
         if (obj != nullptr && obj->GetAuditData().Ts_create != 0 && !obj->GetRESTURI().isEmpty() &&
             OffersEntity(obj->GetRESTEntity()))
             guards.append(DeletionOf(obj));
-    for (const TPendingDelete& guard : std::as_const(guards)) {
-        // Offline (the sign-in may have been refused during a read): kept, below.
-        if (!FRESTOnline) break;
-        QJsonObject server;
-        // Gone already, or no answer: the parts' own guards decide, as for any single write.
-        if (ReadGuardCopy(guard.uri, server) != 200 || StillHeldOnServer(guard, server, nullptr)) continue;
-        Log(QStringLiteral("%1: another user's newer copy is on the server; the command leaves it and all its parts")
-                .arg(guard.uri));
-        SayCommandLeft(command.lefttext, guard);
-        SyncEntityAtNextPoll(guard.entity);
+    TPendingDelete left;
+    if (FRESTOnline &&
+        ReadCommandGuards(guards, command.vacant, command.lefttext, command.vacanttext, &left) == kDeleteLeft) {
+        Log(QStringLiteral("%1: another user's object is on the server; the command leaves it and all its parts")
+                .arg(left.uri));
+        SayDeleteLeft(left);
+        SyncEntityAtNextPoll(left.entity);
         return false;
     }
     ++FCommandDepth;
     if (FRESTOnline || !FOfflineSpell) return true;
     // Offline after a refused sign-in: the command is made and kept whole for the next one.
     FCommandRecording = true;
-    FCommandKept = TKeptCommand{guards, {}, {}, {}, command.lefttext};
+    FCommandKept = TKeptCommand{guards, command.vacant, command.vacanttext, {}, {}, {}, command.lefttext};
     FCommandBefore.clear();
     for (IQV_RESTObject* obj : command.rewritten)
         if (obj != nullptr && OffersEntity(obj->GetRESTEntity())) FCommandBefore.insert(obj, LocalEntityJSON(obj));
@@ -70,7 +67,8 @@ void TQVRESTModule::EndCommand() {
         obj->FRESTQueued = true;
     }
     FCommandBefore.clear();
-    if (kept.guards.isEmpty() || (kept.deletions.isEmpty() && kept.made.isEmpty() && kept.rewritten.isEmpty()))
+    if ((kept.guards.isEmpty() && kept.vacant.isEmpty()) ||
+        (kept.deletions.isEmpty() && kept.made.isEmpty() && kept.rewritten.isEmpty()))
         return;
     FKeptCommands.append(std::move(kept));
 }
@@ -110,35 +108,49 @@ void TQVRESTModule::SettleKeptCommands() {
             FKeptCommands.append(command);
             continue;
         }
-        const TPendingDelete* left = nullptr;
-        bool answered = true;
-        for (const TPendingDelete& guard : command.guards) {
-            QJsonObject server;
-            const int status = ReadGuardCopy(guard.uri, server);
-            if (status == 404) continue;
-            if (status != 200) {
-                answered = false;
-                break;
-            }
-            if (!StillHeldOnServer(guard, server, nullptr)) {
-                left = &guard;
-                break;
-            }
-        }
+        TPendingDelete left;
+        const int status = ReadCommandGuards(command.guards, command.vacant, command.lefttext, command.vacanttext, &left);
         // No answer: the command and its parts wait for the next try.
-        if (!answered) {
+        if (status == 0) {
             FKeptCommands.append(command);
             continue;
         }
         // Held (or gone already): its parts go as every kept change does.
-        if (left != nullptr) RefuseKeptCommand(command, *left);
+        if (status == kDeleteLeft) RefuseKeptCommand(command, left);
     }
+}
+
+int TQVRESTModule::ReadCommandGuards(const QList<TPendingDelete>& guards, const QStringList& vacant,
+                                     const QString& lefttext, const QString& vacanttext, TPendingDelete* left) {
+    for (const TPendingDelete& guard : guards) {
+        // Offline (the sign-in may have been refused during a read): no answer.
+        if (!FRESTOnline) return 0;
+        QJsonObject server;
+        const int status = ReadGuardCopy(guard.uri, server);
+        // Gone already: its part's own guard finds that too.
+        if (status == 404) continue;
+        if (status != 200) return 0;
+        if (StillHeldOnServer(guard, server, nullptr)) continue;
+        *left = guard;
+        if (!lefttext.isEmpty()) left->lefttext = lefttext;
+        return kDeleteLeft;
+    }
+    for (const QString& uri : vacant) {
+        if (!FRESTOnline) return 0;
+        QJsonObject server;
+        const int status = ReadGuardCopy(uri, server);
+        if (status == 404) continue;
+        if (status != 200) return 0;
+        *left = TPendingDelete{uri, QString(), uri.section(u'(', 0, 0).chopped(1), 0, 0, {}, vacanttext};
+        return kDeleteLeft;
+    }
+    return 200;
 }
 
 void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left) {
     Log(QStringLiteral("%1: another user's newer copy is on the server; the command made offline leaves it and all its parts")
             .arg(left.uri));
-    SayCommandLeft(command.lefttext, left);
+    SayDeleteLeft(left);
     for (const QString& key : command.deletions) FPendingDeletes.remove(key);
     // What it wrote goes here too where the object gives way (a seating of a swap, which takes
     // itself out of the kept changes as it goes); the others keep their changes.
@@ -158,15 +170,6 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
         SyncEntityAtNextPoll(obj->GetRESTEntity());
     }
     SyncEntityAtNextPoll(left.entity);
-}
-
-void TQVRESTModule::SayCommandLeft(const QString& lefttext, const TPendingDelete& left) {
-    if (lefttext.isEmpty()) {
-        SayDeleteLeft(left);
-        return;
-    }
-    Log(lefttext);
-    if (FHost) FHost->ShowStatusLine(lefttext);
 }
 
 bool TQVRESTModule::PartOfKeptCommand(const QString& key) const {

@@ -236,12 +236,16 @@ public:
     // and the caller changes nothing of it, here or on the server. Offline after a refused
     // sign-in the command is made here and kept whole: at the next sign-in its head decides
     // again for every part, and a refusal then takes back what it changed in `rewritten`
-    // (objects the command changes but does not delete, which must outlive it).
+    // (objects the command changes but does not delete, which must outlive it). `vacant`: the
+    // addresses where the command makes new objects (a seat a guest moves to); another user's
+    // object there refuses the command too, said in `vacanttext`.
     struct TCommand {
         IQV_RESTObject* head = nullptr;
         QList<IQV_RESTObject*> held;
         QList<IQV_RESTObject*> rewritten;
         QString lefttext;
+        QStringList vacant;
+        QString vacanttext;
     };
     // False when the command is refused (EndCommand is then not called); true when it goes,
     // also when the event is not on the server. Commands begun within a command are its parts.

@@ -335,8 +335,7 @@ TEST_F(ServerSeatings, ASeatedGuestDeletedLeavesHisSeatOnTheServer) {
 // seat; meanwhile the other planner seats Dora on Anna's seat and Anna on the free one. File >
 // Synchronize signs in again and sends what was kept: both seatings of the other planner stay,
 // each said as a taken seat is said (both in the status bar), with no question and no log
-// window; Cora's old seat is free on the server and the window shows the other planner's
-// seatings.
+// window; Cora's move goes nowhere, and she keeps her seat on the server and here.
 TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatings) {
     THallSeating h;
     ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
@@ -361,17 +360,18 @@ TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatin
     ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
     EXPECT_EQ(SeatingsOnServer(), (QMap<QString, QString>{{FHallSeats[0], GUIDToText36(h.dora)},
                                                           {FHallSeats[1], GUIDToText36(FGuests[1])},
+                                                          {FHallSeats[2], GUIDToText36(FGuests[2])},
                                                           {FHallSeats[3], GUIDToText36(FGuests[0])}}));
     // Both results are said.
-    EXPECT_EQ(StatusText(), QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays  \u00b7  "
-                                           "Seat 4 at Table 1 was taken by another user; Cora Meier was not seated"));
+    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1  \u00b7  "
+                                           "Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
     const QString log = S->Form().LogConsole()->Lines().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays")))
         << log.right(3000).toStdString();
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_EQ(HallSeat(0)->GetGuest(), Event()->GetGuest(h.dora));
     EXPECT_EQ(h.free->GetGuest(), Guest(0));
-    EXPECT_EQ(Guest(2)->GetSeat(), nullptr);
+    EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
