@@ -107,7 +107,9 @@ bool TGuestGroupList::RemoveGroup(TQV_GuestGroup* group) {
     QList<IQV_RESTObject*> members;
     for (qint32 i = 0; i < group->GuestCount(); ++i)
         if (TQV_Guest* guest = group->GetGuest(i)) members.append(guest);
-    const TRESTCommand command(client, {group, {}, members, {}});
+    IQVRESTClient::TCommand parts = IQVRESTClient::TCommand::Of(group);
+    parts.rewritten = members;
+    const TRESTCommand command(client, parts);
     if (command.Refused()) return false;
     std::unique_ptr<TQV_GuestGroup> owned = Delete(group);
     if (owned == nullptr) return false;

@@ -533,7 +533,7 @@ bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString&
         for (TQV_Guest* g : bycode) {
             // His seating, ticket and relations go from the server only as far as he goes: a
             // guest another user changed meanwhile stays there with them, and here (said once).
-            const TRESTCommand command(client, {g, {}, {}, {}});
+            const TRESTCommand command(client, IQVRESTClient::TCommand::Of(g));
             if (command.Refused()) continue;
             if (FEvent != nullptr && FEvent->RoomSeating() != nullptr) FEvent->RoomSeating()->DeleteGuestSeatingOnServer(g);
             g->BeforeDestroy();

@@ -543,6 +543,9 @@ void TRoomList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& ob
     room->SetAuditDataJson(entity);
     // The user who wrote the plan sent the numbers of its seats with it.
     room->SetSeatNumbersSent(room->SeatNumbersText());
+    // A room whose deletion the server left (another user changed it) is back: its seats are no
+    // removed room's, and their numbers stay.
+    for (const QUuid& seat : SeatsOfRoom(*room)) FSeatsOfRemovedRooms.remove(seat);
     obj = room;
     // A loading event opens the pages of all its rooms once it is read.
     IQVDataServices* services = GetDataServices();
@@ -564,7 +567,8 @@ bool TRoomList::SendSeatNumbers(bool always) {
     IQVRESTClient* client = ServerEventClient();
     if (client == nullptr || !client->IsOnline() || FEvent == nullptr) return false;
     QList<std::pair<TRoom*, QString>> stored;
-    bool changed = always;
+    // The numbers of the seats of a room removed meanwhile (offline) go too.
+    bool changed = always || !FSeatsOfRemovedRooms.isEmpty();
     for (const auto& room : FRooms) {
         if (!room->StoredOnServer()) continue;
         stored.append({room.get(), room->SeatNumbersText()});

@@ -394,23 +394,25 @@ IQVRESTClient::TCommand TRoomSeating::PlacingCommand(TQV_Seat* seat, const TQV_S
                                                      const TQV_Guest* occupant) {
     TSeatGuestLink* taken = FSeatGuestMap.Get(seat->EGUID(), nullptr);
     TSeatGuestLink* left = former != nullptr ? FSeatGuestMap.Get(former->EGUID(), nullptr) : nullptr;
-    if (former != nullptr && occupant != nullptr) {
+    // The occupant's seating goes for the guest's: only while it is the one this program holds.
+    if (former == nullptr) return IQVRESTClient::TCommand::Of(taken);
+    if (occupant != nullptr) {
         // A swap: both seatings as this program holds them, or neither is written.
-        const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_SWAP_LEFT"),
-                                                       QStringLiteral("%s and %s were not swapped: another user changed "
-                                                                      "their seats meanwhile")),
-                                        {guest->GuestName(), occupant->GuestName()});
-        return {taken, {left}, {}, text, {}, {}};
-    }
-    if (former == nullptr) {
-        // The occupant's seating goes for the guest's: only while it is the one this program holds.
-        return {taken, {}, {}, {}, {}, {}};
+        IQVRESTClient::TCommand swap = IQVRESTClient::TCommand::Of(taken);
+        swap.held = {left};
+        swap.lefttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_SWAP_LEFT"),
+                                                  QStringLiteral("%s and %s were not swapped: another user changed "
+                                                                 "their seats meanwhile")),
+                                   {guest->GuestName(), occupant->GuestName()});
+        return swap;
     }
     // A move: his seating as this program holds it, and the seat he moves to free on the server.
-    const QString kept = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER_KEPT"),
-                                                   QStringLiteral("%s was taken by another user; %s stays on %s")),
-                                    {seat->GetDisplayName(), guest->GuestName(), SeatPlaceText(former, seat)});
-    return {left, {}, {}, {}, {TSeatGuestLink(this, seat, seat->EGUID(), nullptr).GetRESTURI()}, kept};
+    IQVRESTClient::TCommand move = IQVRESTClient::TCommand::Of(left);
+    move.vacant = {TSeatGuestLink(this, seat, seat->EGUID(), nullptr).GetRESTURI()};
+    move.vacanttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER_KEPT"),
+                                                QStringLiteral("%s was taken by another user; %s stays on %s")),
+                                 {seat->GetDisplayName(), guest->GuestName(), SeatPlaceText(former, seat)});
+    return move;
 }
 
 void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {

@@ -229,7 +229,7 @@ void TQV_Guest::BeforeDestroy() {
 bool TQV_Guest::Delete(TQV_Guest* guest) {
     if (guest == nullptr) return false;
     // His seating, ticket and relations go from the server only as far as he goes.
-    const TRESTCommand command(guest->FAuditData.Ts_create != 0 ? ServerEventClient() : nullptr, {guest, {}, {}, {}});
+    const TRESTCommand command(guest->FAuditData.Ts_create != 0 ? ServerEventClient() : nullptr, IQVRESTClient::TCommand::Of(guest));
     if (command.Refused()) return false;
     if (guest->FEvent != nullptr && guest->FEvent->RoomSeating() != nullptr)
         guest->FEvent->RoomSeating()->DeleteGuestSeatingOnServer(guest);

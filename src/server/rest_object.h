@@ -246,6 +246,12 @@ public:
         QString lefttext;
         QStringList vacant;
         QString vacanttext;
+        // The command of a head alone.
+        static TCommand Of(IQV_RESTObject* head) {
+            TCommand command;
+            command.head = head;
+            return command;
+        }
     };
     // False when the command is refused (EndCommand is then not called); true when it goes,
     // also when the event is not on the server. Commands begun within a command are its parts.

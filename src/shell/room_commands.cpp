@@ -156,7 +156,7 @@ bool TQVRoomCommands::RemoveRoom(TRoom* room) {
     IQVRESTClient* client = room->StoredOnServer() ? ServerEventClient() : nullptr;
     // The seatings of its seats and their numbers go from the server only as far as the room
     // goes: a room another user changed meanwhile stays there with them, and here (said once).
-    const TRESTCommand command(client, {room, {}, {}, {}});
+    const TRESTCommand command(client, IQVRESTClient::TCommand::Of(room));
     if (command.Refused()) return false;
     // The server deletes the room as this program holds it (offline: at the next sign-in).
     if (client != nullptr) client->DeleteRESTObject(room);

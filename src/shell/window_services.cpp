@@ -27,6 +27,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <utility>
+
 namespace qv {
 
 TQVWindowServices::TQVWindowServices(QWidget* window, IQVShellServices* shell,
@@ -259,8 +261,9 @@ void TQVWindowServices::BeginStatusGathering() {
     if (FStatusGathering++ == 0) FGatheredStatus.clear();
 }
 
-void TQVWindowServices::EndStatusGathering() {
-    if (FStatusGathering > 0) --FStatusGathering;
+QStringList TQVWindowServices::EndStatusGathering() {
+    if (FStatusGathering == 0 || --FStatusGathering > 0) return {};
+    return std::exchange(FGatheredStatus, {});
 }
 
 void TQVWindowServices::ShowCardDesigner(const QString& layoutName) {

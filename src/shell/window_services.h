@@ -146,7 +146,7 @@ public:
     QWidget* DialogParent() override { return FWindow; }
     void ShowStatusText(const QString& text) override;
     void BeginStatusGathering() override;
-    void EndStatusGathering() override;
+    QStringList EndStatusGathering() override;
     void ShowCardDesigner(const QString& layoutName) override;
     bool SettleEdits() override { return !FHooks.SettleEdits || FHooks.SettleEdits(); }
     QList<QImage> DBDragImages() override;

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -120,9 +121,10 @@ public:
     // Shows a line in the main window's status bar, until the next one.
     virtual void ShowStatusText(const QString& text) { Q_UNUSED(text); }
     // While a flow of many results runs (File > Synchronize, an upload, a poll), the status
-    // bar's line holds every text shown since it began, not only the last; calls nest.
+    // bar's line holds every text shown since it began, not only the last; calls nest. The
+    // outermost end gives the texts shown (each once, in order).
     virtual void BeginStatusGathering() {}
-    virtual void EndStatusGathering() {}
+    virtual QStringList EndStatusGathering() { return {}; }
 
     // ---- What is being typed ----
     // Before a command that takes the event as it stands (save, save as, close, exit, new, open,
@@ -154,12 +156,20 @@ TGenericDataSet* ShellSystemFields();
 class TQVStatusGathering {
 public:
     explicit TQVStatusGathering(IQVWindowShell& window) : FWindow(window) { FWindow.BeginStatusGathering(); }
-    ~TQVStatusGathering() { FWindow.EndStatusGathering(); }
+    ~TQVStatusGathering() { Finish(); }
     TQVStatusGathering(const TQVStatusGathering&) = delete;
     TQVStatusGathering& operator=(const TQVStatusGathering&) = delete;
+    // Ends the gathering before the scope does; the texts of the flow (none when it is nested
+    // in another, or ended already).
+    QStringList Finish() {
+        if (FDone) return {};
+        FDone = true;
+        return FWindow.EndStatusGathering();
+    }
 
 private:
     IQVWindowShell& FWindow;
+    bool FDone = false;
 };
 
 } // namespace qv

@@ -206,7 +206,8 @@ TEST_F(ServerCommandParts, ARoomOrGroupTheServerLeavesKeepsWhatIsItsOwn) {
 // Offline after the sign-in was refused, this planner deletes Terrace, Cora and the group
 // Family and drops Dora on Hall's free seat; meanwhile the other planner changes Terrace's print
 // areas, Cora's city and Family's name and moves Bert to that seat. File > Synchronize signs in
-// again: each of the four results is said, together in the status bar and each in the log;
+// again: each of the four results is said, together in the status bar and in a message once the
+// command is over, and each in the log;
 // Terrace, Cora (on her seat) and Family (with its members) are back here and stayed on the
 // server, and Bert keeps the seat.
 TEST_F(ServerCommandParts, SynchronizeSaysEveryResultOfTheCommandsKeptOffline) {
@@ -243,7 +244,8 @@ TEST_F(ServerCommandParts, SynchronizeSaysEveryResultOfTheCommandsKeptOffline) {
     ASSERT_EQ(FServer.OtherUserWrites("DELETE", SeatingResource(FHallSeats[1]), {}), 204);
     ASSERT_EQ(OtherSeats(FHallSeats[3], FGuests[1]), 201);
     const QMap<QString, QString> theirs = SeatingsOnServer();
-    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    QString said;
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize(&said));
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
 
     const QStringList results{QStringLiteral("Terrace was changed by another user meanwhile; it stays on the server"),
@@ -252,11 +254,15 @@ TEST_F(ServerCommandParts, SynchronizeSaysEveryResultOfTheCommandsKeptOffline) {
                               QStringLiteral("Seat 4 at Table 1 was taken by another user; Dora Meier was not seated")};
     const QStringList shown = StatusText().split(QStringLiteral("  \u00b7  "));
     EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()), QSet<QString>(results.cbegin(), results.cend())) << StatusText().toStdString();
-    for (const QString& r : results) EXPECT_EQ(LogSince(logged).filter(r).size(), 1) << r.toStdString();
+    for (const QString& r : results) {
+        EXPECT_EQ(LogSince(logged).filter(r).size(), 1) << r.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("- ") + r)) << said.toStdString();
+    }
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_synchronize_says_every_result.png"));
     // On the server.
     EXPECT_EQ(SeatingsOnServer(), theirs);
     EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2);
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Seatinfos")).size(), 6) << "Terrace's seat numbers went";
     EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 4);
     for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests"))) {
         if (g[QStringLiteral("FIRSTNAME")].toString() == QLatin1String("Dora")) continue;
@@ -274,6 +280,29 @@ TEST_F(ServerCommandParts, SynchronizeSaysEveryResultOfTheCommandsKeptOffline) {
     EXPECT_EQ(family->GuestCount(), 3);
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Offline, this planner deletes Terrace, which nobody else changed: File > Synchronize takes it
+// off the server with the numbers of its seats; Hall keeps its own.
+TEST_F(ServerCommandParts, ARoomDeletedOfflineGoesWithItsSeatNumbersAtSynchronize) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    RequireSignIn(true);
+    S->OnMessage(QStringLiteral("Yes"));
+    CancelNextSignIn();
+    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Terrace"}));
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 1);
+    QStringList numbered;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos"))) numbered << v[QStringLiteral("FK_seat_ID")].toString();
+    numbered.sort();
+    QStringList hall = FHallSeats;
+    hall.sort();
+    EXPECT_EQ(numbered, hall) << "Terrace's seat numbers stayed, or Hall's went";
+    EXPECT_EQ(SeatingsOnServer().size(), 3);
 }
 
 // The gala saved as a local copy; in the copy the planner deletes Anna, the group Family and

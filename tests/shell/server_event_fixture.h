@@ -369,12 +369,18 @@ protected:
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
         S->OnMessage(QStringLiteral("OK"));
     }
-    // File > Synchronize, the planner signing in again.
-    void SignInAndSynchronize() const {
+    // File > Synchronize, the planner signing in again; with `results`, the message that says
+    // the results of the synchronisation together comes, and its text goes there.
+    void SignInAndSynchronize(QString* results = nullptr) const {
         RequireSignIn(true);
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
             TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
             TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), QStringLiteral("new"));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        if (results) S->OnDialog(QStringLiteral("MessageForm"), [results](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) *results = label->text();
+            TPlannerSession::Picture(d, QStringLiteral("server_synchronize_results.png"));
             TPlannerSession::Click(d, QStringLiteral("OK"));
         });
         ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));

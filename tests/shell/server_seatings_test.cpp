@@ -334,8 +334,8 @@ TEST_F(ServerSeatings, ASeatedGuestDeletedLeavesHisSeatOnTheServer) {
 // Offline after the sign-in was refused, this planner unseats Anna and drops Cora on the free
 // seat; meanwhile the other planner seats Dora on Anna's seat and Anna on the free one. File >
 // Synchronize signs in again and sends what was kept: both seatings of the other planner stay,
-// each said as a taken seat is said (both in the status bar), with no question and no log
-// window; Cora's move goes nowhere, and she keeps her seat on the server and here.
+// each said as a taken seat is said (both in the status bar and in a message at the end), with
+// no question and no log window; Cora's move goes nowhere, and she keeps her seat on the server and here.
 TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatings) {
     THallSeating h;
     ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
@@ -357,14 +357,18 @@ TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatin
     ASSERT_EQ(FServer.OtherUserWrites("DELETE", SeatingResource(FHallSeats[0]), {}), 204);
     ASSERT_EQ(OtherSeats(FHallSeats[0], h.dora), 201);
     ASSERT_EQ(OtherSeats(FHallSeats[3], FGuests[0]), 201);
-    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    QString results;
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize(&results));
     EXPECT_EQ(SeatingsOnServer(), (QMap<QString, QString>{{FHallSeats[0], GUIDToText36(h.dora)},
                                                           {FHallSeats[1], GUIDToText36(FGuests[1])},
                                                           {FHallSeats[2], GUIDToText36(FGuests[2])},
                                                           {FHallSeats[3], GUIDToText36(FGuests[0])}}));
-    // Both results are said.
+    // Both results are said, in the status bar and together once the command is over.
     EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1  \u00b7  "
                                            "Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+    EXPECT_EQ(results, QStringLiteral("While synchronizing with the server, other users' changes came first:\n\n"
+                                      "- Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1\n"
+                                      "- Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
     const QString log = S->Form().LogConsole()->Lines().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays")))
         << log.right(3000).toStdString();
