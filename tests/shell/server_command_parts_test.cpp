@@ -26,6 +26,8 @@ using test::TPlannerSession;
 
 class ServerCommandParts : public test::TServerEventFixture {
 protected:
+    ServerCommandParts() = default;
+    explicit ServerCommandParts(const QStringList& serverargs) : TServerEventFixture(serverargs) {}
     // Anna's relation to Bert and her printed ticket, on the server beside the rooms.
     void SeedAnnasLinks() const {
         const QString event = GUIDToText36(FEvent);
@@ -303,6 +305,48 @@ TEST_F(ServerCommandParts, ARoomDeletedOfflineGoesWithItsSeatNumbersAtSynchroniz
     hall.sort();
     EXPECT_EQ(numbered, hall) << "Terrace's seat numbers stayed, or Hall's went";
     EXPECT_EQ(SeatingsOnServer().size(), 3);
+}
+
+// The guests as the registration system knows them, by their registration codes.
+class ServerCommandPartsImport : public ServerCommandParts {
+protected:
+    ServerCommandPartsImport() : ServerCommandParts({QStringLiteral("--declare"), QStringLiteral("Guest:EVENT_Anmeldecode")}) {}
+};
+
+// The registration data come in without Anna, whom the other planner changed meanwhile: the
+// import leaves her on the server with her seat, ticket and relation, and here, said once;
+// Bert and Cora take what the data say.
+TEST_F(ServerCommandPartsImport, RegistrationDataWithoutAGuestTheServerLeavesKeepHerAndHerLinks) {
+    SeedRooms();
+    SeedAnnasLinks();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[i]),
+                                          {{QStringLiteral("EVENT_Anmeldecode"), QStringLiteral("R-%1").arg(i)}}), 204);
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_EQ(Guest(0)->FGuestData->GetField(QStringLiteral("EVENT_Anmeldecode")), QStringLiteral("R-0"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("registrations.xml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<Austauschdaten><Metadaten><Richtung>EVENT_nach_Quorvel</Richtung><VeranstaltungId>77</VeranstaltungId>"
+              "</Metadaten><Beteiligte>"
+              "<Beteiligter><Anmeldecode>R-1</Anmeldecode><Vorname>Bert</Vorname><Nachname>Meier</Nachname></Beteiligter>"
+              "<Beteiligter><Anmeldecode>R-2</Anmeldecode><Vorname>Cora</Vorname><Nachname>Meier-Lind</Nachname></Beteiligter>"
+              "</Beteiligte></Austauschdaten>");
+    out.close();
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}), 204);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    S->OnFileDialog(file);
+    S->OnMessage(QStringLiteral("Yes"));
+    S->OnMessage(QStringLiteral("OK"));
+    ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Exchange File..."}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(StatusText(), kAnnaStays);
+    EXPECT_EQ(LogSince(logged).filter(kAnnaStays).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectAnnaWithHerLinks());
+    EXPECT_EQ(Guest(2)->GetFieldValue(QStringLiteral("SURNAME")), QStringLiteral("Meier-Lind"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 // The gala saved as a local copy; in the copy the planner deletes Anna, the group Family and
