@@ -152,8 +152,8 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
             .arg(left.uri));
     SayDeleteLeft(left);
     for (const QString& key : command.deletions) FPendingDeletes.remove(key);
-    // What it wrote goes here too where the object gives way (a seating of a swap, which takes
-    // itself out of the kept changes as it goes); the others keep their changes.
+    // What it wrote goes here too where the object gives way (a seating of a swap or a move,
+    // which takes itself out of the kept changes as it goes); the others keep their changes.
     QList<IQV_RESTObject*> made = command.made;
     while (!made.isEmpty()) {
         IQV_RESTObject* obj = made.takeFirst();
