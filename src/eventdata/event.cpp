@@ -527,12 +527,16 @@ void TQV_Event::SyncToREST() {
     if (!client->IsOnline()) client->SetOnline(true);
     // The server that answers it has no such event gets it created; otherwise it is written
     // only where it differs.
+    // What belongs to an object the upload leaves on the server (another user changed it)
+    // stays there with it: the lists of those objects go before the lists of their parts.
+    client->BeginUpload();
     const int status = client->UploadRESTObject(this);
     // An event the server did not have (never, or no more) gets every object; else what the
     // server no longer has of what this copy holds unchanged was deleted by another user.
     const bool all = FGoneFromServer || status == 201;
     for (IQV_RESTObjectList* list : RESTLists())
         client->SyncList(list, all ? IQVRESTClient::smUploadAll : IQVRESTClient::smLocalWins);
+    client->EndUpload();
     if (FGoneFromServer && client->ObjectStatus(this) == 200) FGoneFromServer = false;
 }
 

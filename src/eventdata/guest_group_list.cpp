@@ -100,13 +100,24 @@ std::unique_ptr<TQV_GuestGroup> TGuestGroupList::Delete(TQV_GuestGroup* group) {
     return owned;
 }
 
-void TGuestGroupList::RemoveGroup(TQV_GuestGroup* group) {
+bool TGuestGroupList::RemoveGroup(TQV_GuestGroup* group) {
+    if (group == nullptr || !grouplist.contains(group)) return false;
+    // The members leave the group on the server only as far as the group goes.
+    IQVRESTClient* client = ServerEventClient();
+    QList<IQV_RESTObject*> members;
+    for (qint32 i = 0; i < group->GuestCount(); ++i)
+        if (TQV_Guest* guest = group->GetGuest(i)) members.append(guest);
+    IQVRESTClient::TCommand parts = IQVRESTClient::TCommand::Of(group);
+    parts.rewritten = members;
+    const TRESTCommand command(client, parts);
+    if (command.Refused()) return false;
     std::unique_ptr<TQV_GuestGroup> owned = Delete(group);
-    if (owned == nullptr) return;
-    if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
+    if (owned == nullptr) return false;
+    if (client != nullptr) client->DeleteRESTObject(owned.get());
     owned.reset();
     NotifyGroupsChanged();
     if (FEvent != nullptr) FEvent->SetEModified(true);
+    return true;
 }
 
 void TGuestGroupList::Clear() {

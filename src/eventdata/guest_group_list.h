@@ -67,8 +67,10 @@ public:
     // Takes ownership; stores under GUID and group id (replacing), tells the group listeners
     // and marks the event modified.
     TQV_GuestGroup* AddGroup(std::unique_ptr<TQV_GuestGroup> group);
-    // Takes the group out and frees it (its members leave it).
-    void RemoveGroup(TQV_GuestGroup* group);
+    // Takes the group out and frees it (its members leave it). On a server event the group
+    // decides for its members there: when another user changed it meanwhile, the server keeps
+    // it with its members (said once) and so does this program: false, and nothing changed.
+    bool RemoveGroup(TQV_GuestGroup* group);
     // Takes the group out of the tables and the list without freeing it; the owner is the
     // caller's (nullptr when the list does not hold the group).
     std::unique_ptr<TQV_GuestGroup> Delete(TQV_GuestGroup* group);

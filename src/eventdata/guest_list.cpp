@@ -531,6 +531,10 @@ bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString&
         QSet<const TQV_Guest*> leaving;
         IQVRESTClient* client = ServerEventClient();
         for (TQV_Guest* g : bycode) {
+            // His seating, ticket and relations go from the server only as far as he goes: a
+            // guest another user changed meanwhile stays there with them, and here (said once).
+            const TRESTCommand command(client, IQVRESTClient::TCommand::Of(g));
+            if (command.Refused()) continue;
             if (FEvent != nullptr && FEvent->RoomSeating() != nullptr) FEvent->RoomSeating()->DeleteGuestSeatingOnServer(g);
             g->BeforeDestroy();
             // The server forgets the guest too.

@@ -41,6 +41,17 @@ void TGuestListREST::Delete(IQV_RESTObject* obj) {
     (void)FEvent->GuestList()->RemoveGuest(guest).release();
 }
 
+QStringList TGuestListREST::MembersKeptOnServer(IQV_RESTObject* obj, const QJsonObject& server,
+                                                const TRESTLeftObjects& left) const {
+    const auto* guest = dynamic_cast<const TQV_Guest*>(obj);
+    // A guest this planner put into another group goes there.
+    if (guest == nullptr || guest->Group() != nullptr) return {};
+    if (!LeftObjectGUIDs(left, QStringLiteral("Guestgroup"), QStringLiteral("Guestgroup_ID"))
+             .contains(GetJSONGUID(server, QStringLiteral("FK_guestgroup_ID"))))
+        return {};
+    return {QStringLiteral("FK_guestgroup_ID"), QStringLiteral("GROUPID")};
+}
+
 void TGuestListREST::NotifyUpdate() {
     FEvent->GuestList()->NotifyGuestsChanged();
 }

@@ -467,6 +467,12 @@ void TGuestRelationList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTOb
     NotifyUpdate();
 }
 
+bool TGuestRelationList::PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const {
+    const QSet<QUuid> guests = LeftObjectGUIDs(left, QStringLiteral("Guest"), QStringLiteral("Person_ID"));
+    return guests.contains(GetJSONGUID(entity, QStringLiteral("FK_guest_ID"))) ||
+           guests.contains(GetJSONGUID(entity, QStringLiteral("FK_linkedguest_ID")));
+}
+
 QString TGuestRelationList::GetRESTURI() const {
     return QStringLiteral("Guestrelations?$filter=FK_event_ID eq ") +
            GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());

@@ -182,6 +182,8 @@ public:
     bool IsModified() const override { return FModified; }
     // Guest list message 1044, unless the main window is loading, synchronising or importing.
     void NotifyUpdate() override;
+    // A relation of a guest an upload left on the server stays there with him.
+    bool PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const override;
 
 private:
     using TInnerMap = TRelationPartners;

@@ -543,6 +543,9 @@ void TRoomList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& ob
     room->SetAuditDataJson(entity);
     // The user who wrote the plan sent the numbers of its seats with it.
     room->SetSeatNumbersSent(room->SeatNumbersText());
+    // A room whose deletion the server left (another user changed it) is back: its seats are no
+    // removed room's, and their numbers stay.
+    for (const QUuid& seat : SeatsOfRoom(*room)) FSeatsOfRemovedRooms.remove(seat);
     obj = room;
     // A loading event opens the pages of all its rooms once it is read.
     IQVDataServices* services = GetDataServices();
@@ -564,7 +567,8 @@ bool TRoomList::SendSeatNumbers(bool always) {
     IQVRESTClient* client = ServerEventClient();
     if (client == nullptr || !client->IsOnline() || FEvent == nullptr) return false;
     QList<std::pair<TRoom*, QString>> stored;
-    bool changed = always;
+    // The numbers of the seats of a room removed meanwhile (offline) go too.
+    bool changed = always || !FSeatsOfRemovedRooms.isEmpty();
     for (const auto& room : FRooms) {
         if (!room->StoredOnServer()) continue;
         stored.append({room.get(), room->SeatNumbersText()});
@@ -649,6 +653,25 @@ TSeatInfoList::TSeatInfoList(TQV_Event* event) : FEvent(event) {
         FHeldSeats.unite(SeatsOfRoom(*room));
     }
     FHeldSeats.unite(event->RoomList()->SeatsOfRemovedRooms());
+}
+
+QSet<QUuid> SeatsOfLeftRooms(const TRESTLeftObjects& left) {
+    QSet<QUuid> seats;
+    for (const QJsonObject& room : left.value(QStringLiteral("EventRoomlayout"))) {
+        const QString xml = JSONMemberIgnoringCase(room, QLatin1String("Layout_data")).toString();
+        QString errormsg;
+        const std::unique_ptr<TQV_Group> plan =
+            xml.isEmpty() ? nullptr : ParseRoomGroupXML(xml.toUtf8(), errormsg, GetJSONGUID(room, QStringLiteral("FK_roomlayout_ID")));
+        if (!plan) continue;
+        TQV_SeatList list;
+        plan->GetSeats(list);
+        for (const TQV_Seat* seat : std::as_const(list)) seats.insert(seat->EGUID());
+    }
+    return seats;
+}
+
+bool TSeatInfoList::PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const {
+    return SeatsOfLeftRooms(left).contains(GetJSONGUID(entity, QStringLiteral("FK_seat_ID")));
 }
 
 bool TSeatInfoList::StandsFor(const QJsonObject& entity) const {

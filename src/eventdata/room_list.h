@@ -272,6 +272,8 @@ public:
     // last sent: the numbers of other seats (a room another user made that this program has
     // not read yet) are left on the server.
     bool StandsFor(const QJsonObject& entity) const override;
+    // The numbers of the seats of a room an upload left on the server stay there with it.
+    bool PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const override;
     qint32 Count() const { return qint32(FSeatInfos.size()); }
 
 private:
@@ -285,6 +287,8 @@ QUuid RoomEventGUID(const TQV_Event* event);
 
 // The seats the room's plan has, and those it had when its seat numbers were last sent.
 QSet<QUuid> SeatsOfRoom(const TRoom& room);
+// The seats of the rooms an upload left on the server, by their plans there.
+QSet<QUuid> SeatsOfLeftRooms(const TRESTLeftObjects& left);
 
 // The one answer to a change this user made to a room's plan (a seat blocked, a table turned,
 // a role given to a seat): made in Room Design (`indesign`), it stays with the plan until Room

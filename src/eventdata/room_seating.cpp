@@ -23,6 +23,8 @@
 #include <QJsonValue>
 #include <QXmlStreamAttributes>
 
+#include <optional>
+
 #include <vector>
 
 #include <algorithm>
@@ -112,6 +114,10 @@ void TSeatGuestLink::RESTCreateRefused() {
     if (FOwner != nullptr) FOwner->GiveWayToServerSeating(this);
 }
 
+void TSeatGuestLink::RESTCommandRefused() {
+    if (FOwner != nullptr) FOwner->GiveWayToServerSeating(this, false);
+}
+
 TRoomSeating::TRoomSeating(TQV_Event* event) : FEvent(event) {
     Changed();
 }
@@ -175,7 +181,7 @@ void TRoomSeating::SayRefusedSeat(const TQV_Seat* seat, const TQV_Guest* guest) 
     PlanShell().ShowStatusText(text);
 }
 
-void TRoomSeating::GiveWayToServerSeating(TSeatGuestLink* link) {
+void TRoomSeating::GiveWayToServerSeating(TSeatGuestLink* link, bool say) {
     if (FSeatGuestMap.Get(link->FSeatKey, nullptr) != link) return;
     const TQV_Seat* seat = link->FSeat;
     const TQV_Guest* guest = link->FGuest;
@@ -183,7 +189,7 @@ void TRoomSeating::GiveWayToServerSeating(TSeatGuestLink* link) {
     delete link;
     MarkEventModified();
     if (FEvent != nullptr) FEvent->ModifTracking()->SyncAtNextPoll(QStringLiteral("Seating"));
-    SayRefusedSeat(seat, guest);
+    if (say) SayRefusedSeat(seat, guest);
 }
 
 TRoomSeating::~TRoomSeating() {
@@ -356,6 +362,13 @@ TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
     TQV_Guest* occupant = GetGuest(seat);
     // The guest sits there already: nothing changes, here or on the server.
     if (guest != nullptr && former == seat) return occupant;
+    // The seatings the placing deletes and makes are written only while the server holds them
+    // as this program does: what another user changed meanwhile stays, and so does every guest.
+    std::optional<TRESTCommand> command;
+    if (guest != nullptr && (former != nullptr || occupant != nullptr)) {
+        command.emplace(SeatingRESTClient(), PlacingCommand(seat, former, guest, occupant));
+        if (command->Refused()) return occupant;
+    }
     if (former == nullptr)
         SetSeatLink(seat, nullptr); // an occupant loses his seat
     else if (occupant != nullptr)
@@ -375,6 +388,31 @@ TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
     }
     SayRefusedSeat(seat, guest);
     return occupant;
+}
+
+IQVRESTClient::TCommand TRoomSeating::PlacingCommand(TQV_Seat* seat, const TQV_Seat* former, const TQV_Guest* guest,
+                                                     const TQV_Guest* occupant) {
+    TSeatGuestLink* taken = FSeatGuestMap.Get(seat->EGUID(), nullptr);
+    TSeatGuestLink* left = former != nullptr ? FSeatGuestMap.Get(former->EGUID(), nullptr) : nullptr;
+    // The occupant's seating goes for the guest's: only while it is the one this program holds.
+    if (former == nullptr) return IQVRESTClient::TCommand::Of(taken);
+    if (occupant != nullptr) {
+        // A swap: both seatings as this program holds them, or neither is written.
+        IQVRESTClient::TCommand swap = IQVRESTClient::TCommand::Of(taken);
+        swap.held = {left};
+        swap.lefttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_SWAP_LEFT"),
+                                                  QStringLiteral("%s and %s were not swapped: another user changed "
+                                                                 "their seats meanwhile")),
+                                   {guest->GuestName(), occupant->GuestName()});
+        return swap;
+    }
+    // A move: his seating as this program holds it, and the seat he moves to free on the server.
+    IQVRESTClient::TCommand move = IQVRESTClient::TCommand::Of(left);
+    move.vacant = {TSeatGuestLink(this, seat, seat->EGUID(), nullptr).GetRESTURI()};
+    move.vacanttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER_KEPT"),
+                                                QStringLiteral("%s was taken by another user; %s stays on %s")),
+                                 {seat->GetDisplayName(), guest->GuestName(), SeatPlaceText(former, seat)});
+    return move;
 }
 
 void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
@@ -557,6 +595,12 @@ void TRoomSeating::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*&
     }
     FSeatGuestMap.Add(key, link.get());
     obj = link.release();
+}
+
+bool TRoomSeating::PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const {
+    return LeftObjectGUIDs(left, QStringLiteral("Guest"), QStringLiteral("Person_ID"))
+               .contains(GetJSONGUID(entity, QStringLiteral("FK_person_ID"))) ||
+           SeatsOfLeftRooms(left).contains(GetJSONGUID(entity, QStringLiteral("FK_seat_ID")));
 }
 
 QString TRoomSeating::GetRESTURI() const {

@@ -50,6 +50,8 @@ public:
     // sign-in, the link gives way (frees this object).
     bool SaysRefusedCreation() const override { return true; }
     void RESTCreateRefused() override;
+    // Made by a swap the server refused at the sign-in: it gives way without a word of its own.
+    void RESTCommandRefused() override;
 
     // The seat's and the guest's GUID; the empty GUID when either is missing.
     QUuid GetESeatGuid() const;
@@ -171,16 +173,26 @@ public:
     // The room views repaint; seat list message 1055 (always) and guest list message 1044 unless the
     // main window is loading, synchronising or in a list update.
     void NotifyUpdate() override;
+    // The seating of a guest, or on a seat of a room, an upload left on the server stays there
+    // with it.
+    bool PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const override;
     // After a server event was read: offers ("DATAERROR_EMPTY_SEAT") to delete the links whose
     // guest is missing. Returns how many were deleted.
     qint32 Validate();
 
     // The server refused the link kept while offline (another user seated someone there
-    // meanwhile): it goes, is said as a refused seat, and the next poll reads the seatings.
-    void GiveWayToServerSeating(TSeatGuestLink* link);
+    // meanwhile): it goes, is said as a refused seat (unless `say` is false: the command it
+    // belonged to was said), and the next poll reads the seatings.
+    void GiveWayToServerSeating(TSeatGuestLink* link, bool say = true);
 
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);
+    // The server command of placing the guest on the seat (SeatGuest) where it writes more
+    // than one seating: a swap with the occupant (both seatings must be on the server as this
+    // program holds them), a move from `former` (his seating held, the seat free on the server)
+    // or an occupant giving way to a guest without seat (the occupant's seating held).
+    IQVRESTClient::TCommand PlacingCommand(TQV_Seat* seat, const TQV_Seat* former, const TQV_Guest* guest,
+                                           const TQV_Guest* occupant);
     void DeleteOnServer(TSeatGuestLink* link);
     // False when the server refused the new link (and it is gone).
     bool CreateOnServer(TSeatGuestLink* link);

@@ -547,6 +547,11 @@ void TTicketing::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& o
     delete FGuestTicketMap.Put(guid, link.release(), nullptr);
 }
 
+bool TTicketing::PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const {
+    return LeftObjectGUIDs(left, QStringLiteral("Guest"), QStringLiteral("Person_ID"))
+        .contains(GetJSONGUID(entity, QStringLiteral("FK_person_ID")));
+}
+
 QString TTicketing::GetRESTURI() const {
     return QStringLiteral("Tickets?$filter=FK_event_ID eq ") +
            GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());

@@ -171,6 +171,8 @@ public:
     // The numbering goes on after the highest number the list now holds (another planner's
     // tickets came with it), then the listeners are told.
     void NotifyUpdate() override;
+    // The ticket of a guest an upload left on the server stays there with him.
+    bool PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const override;
 
 private:
     TGuestTicketLink* AddLink(const QUuid& guestguid);

@@ -218,7 +218,8 @@ bool TGuestTreeviewFrame::RemoveSelectedGuests() {
     FInGuestListModify = true;
     for (TQV_Guest* guest : guests) {
         const QUuid guid = guest->EGUID();
-        TQV_Guest::Delete(guest);
+        // A guest the server keeps (another user changed him meanwhile) stays here too.
+        if (!TQV_Guest::Delete(guest)) continue;
         if (TTreeNode* node = FModel->FindNode(TTreeNodeKind::Guest, guid)) {
             TTreeNode* parent = node->Parent;
             FModel->RemoveNode(node);

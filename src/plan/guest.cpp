@@ -226,8 +226,11 @@ void TQV_Guest::BeforeDestroy() {
     if (FEvent->GuestRelationList() != nullptr) FEvent->GuestRelationList()->RemoveGuest(EGUID());
 }
 
-void TQV_Guest::Delete(TQV_Guest* guest) {
-    if (guest == nullptr) return;
+bool TQV_Guest::Delete(TQV_Guest* guest) {
+    if (guest == nullptr) return false;
+    // His seating, ticket and relations go from the server only as far as he goes.
+    const TRESTCommand command(guest->FAuditData.Ts_create != 0 ? ServerEventClient() : nullptr, IQVRESTClient::TCommand::Of(guest));
+    if (command.Refused()) return false;
     if (guest->FEvent != nullptr && guest->FEvent->RoomSeating() != nullptr)
         guest->FEvent->RoomSeating()->DeleteGuestSeatingOnServer(guest);
     guest->BeforeDestroy();
@@ -239,6 +242,7 @@ void TQV_Guest::Delete(TQV_Guest* guest) {
         owned = guest->FEvent->GuestList()->RemoveGuest(guest);
     else
         owned.reset(guest);
+    return true;
 }
 
 void TQV_Guest::LeaveGroup() {

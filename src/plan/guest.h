@@ -108,8 +108,10 @@ public:
     ~TQV_Guest() override;
 
     // Removes the guest from its event (group, seat, ticket, relations, guest list) and frees
-    // it.
-    static void Delete(TQV_Guest* guest);
+    // it. On a server event the guest decides for his seating, ticket and relations there: when
+    // another user changed him meanwhile, the server keeps him with all of them (said once) and
+    // so does this program: false, and nothing changed.
+    static bool Delete(TQV_Guest* guest);
     // The same without the list removal and without freeing (a guest deleted by another user).
 
     // Writes the GUID into the record's key, "person_ID" and "FK_person_ID".

@@ -128,6 +128,7 @@ void TQVRESTModule::SetERESTOnline(bool value) {
     WaitForPersistRun();
     FModifiedQueue.clear();
     FPendingDeletes.clear();
+    FKeptCommands.clear();
     FRetryTimer->stop();
     FPersistRetryDelay = 0;
     FPersistFailures = 0;
@@ -438,6 +439,9 @@ void TQVRESTModule::WriteNotConfirmed(IQV_RESTObject* obj) {
 }
 
 void TQVRESTModule::KeepUntilOnline(IQV_RESTObject* obj) {
+    // A part of a command goes, or stays, with its head.
+    if (FCommandRecording && !FCommandBefore.contains(obj) && !FCommandKept.made.contains(obj))
+        FCommandKept.made.append(obj);
     if (obj->GetAuditData().Ts_create == 0) {
         // The server never had it: it is created when the module is online again.
         WriteNotConfirmed(obj);
@@ -584,6 +588,8 @@ int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
         // the server never had needs nothing.
         if (obj->GetAuditData().Ts_create != 0) {
             FPendingDeletes.insert(RESTURIKey(uri), DeletionOf(obj));
+            // A part of a command goes, or stays, with its head.
+            if (FCommandRecording) FCommandKept.deletions.append(RESTURIKey(uri));
             if (FHost) FHost->MarkEventUnsaved();
         }
         return 0;
@@ -627,24 +633,32 @@ bool TQVRESTModule::StillHeldOnServer(const TPendingDelete& held, const QJsonObj
     return true;
 }
 
-int TQVRESTModule::DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTObject* obj) {
-    Log(QStringLiteral("GET ") + held.uri);
-    const TQVHttpResponse answer = Execute("GET", held.uri, {}, "application/json", TQVServerTimeouts::kRequestMs);
+int TQVRESTModule::ReadGuardCopy(const QString& uri, QJsonObject& server) {
+    Log(QStringLiteral("GET ") + uri);
+    const TQVHttpResponse answer = Execute("GET", uri, {}, "application/json", TQVServerTimeouts::kRequestMs);
     Log(RESTStatusLine(answer.status));
-    if (answer.status == 404) {
-        // Gone already (another user deleted it too): done, and no fault.
-        Log(QStringLiteral("%1: the server has it no more; nothing is deleted").arg(held.uri));
-        ForgetHeld(held.uri);
-        return 404;
-    }
-    QJsonObject server = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
+    if (answer.status == 404) return 404;
+    server = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
     if (answer.status != 200 || !HasRESTAuditMembers(server)) {
-        // Without a readable copy nothing is deleted: the deletion waits (offline) or is said.
         Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(500)) : answer.error);
         // Offline after a refused sign-in the user was told already.
         if (FRESTOnline) LogStatus(answer.status);
         return answer.status == 200 ? 500 : answer.status;
     }
+    return 200;
+}
+
+int TQVRESTModule::DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTObject* obj) {
+    QJsonObject server;
+    const int read = ReadGuardCopy(held.uri, server);
+    if (read == 404) {
+        // Gone already (another user deleted it too): done, and no fault.
+        Log(QStringLiteral("%1: the server has it no more; nothing is deleted").arg(held.uri));
+        ForgetHeld(held.uri);
+        return 404;
+    }
+    // Without a readable copy nothing is deleted: the deletion waits (offline) or is said.
+    if (read != 200) return read;
     if (!StillHeldOnServer(held, server, obj)) {
         SayDeleteLeft(held);
         return kDeleteLeft;
@@ -934,9 +948,17 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     int left = 0;
     const QList<IQV_RESTObject*> members = list->GetEntryList();
     // An object's changed fields go out in the batch; its body is kept as the new base.
-    const auto queuePut = [&](IQV_RESTObject* obj, const QString& uri, const QString& key) {
+    // `kept`: members that go as the server has them (MembersKeptOnServer), with its values.
+    const auto queuePut = [&](IQV_RESTObject* obj, const QString& uri, const QString& key,
+                              const QJsonObject& kept = {}, const QStringList& keptnames = {}) {
         const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
-        const TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
+        TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
+        for (const QString& name : keptnames) {
+            if (kept.contains(name))
+                body.Insert(name, kept.value(name));
+            else
+                body.Remove(name);
+        }
         batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
         pending.insert(key, obj);
         sent.insert(key, body.ToObject());
@@ -965,7 +987,12 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 const QJsonObject& srv = it.value();
                 const qint64 srvmodif = GetJSONDateMillis(srv, QStringLiteral("Ts_modif"));
                 bool put = false;
-                if (!ChangedHere(obj)) {
+                if (!obj->FRESTGivenUp.isEmpty()) {
+                    // A refused command changed it: what it changed comes from the server's
+                    // copy, what else this user changed is merged as always.
+                    GiveUpMembers(obj, srv);
+                    put = MergeWithServer(obj, srv);
+                } else if (!ChangedHere(obj)) {
                     // Nothing changed here: the server's copy is taken, nothing is sent.
                     if (srvmodif != audit.Ts_modif)
                         TakeServerCopy(obj, srv);
@@ -1045,7 +1072,22 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 if (!FHeld.contains(key))
                     FHeld.insert(key, {uri, GetJSONDateMillis(srv, QStringLiteral("Ts_create")),
                                        GetJSONDateMillis(srv, QStringLiteral("Ts_modif"))});
-                if (UploadNeedsPut(obj, srv, localcopy)) queuePut(obj, uri, key);
+                // What ties it to an object this upload left on the server stays as the server has
+                // it: it is compared, merged and sent as if this client held the same.
+                const QStringList keptnames = FUploadDepth > 0 ? list->MembersKeptOnServer(obj, srv, FLeftByUpload) : QStringList();
+                QJsonObject view = srv;
+                if (!keptnames.isEmpty()) {
+                    const QJsonObject local = LocalEntityJSON(obj);
+                    for (const QString& name : keptnames) {
+                        if (local.contains(name))
+                            view.insert(name, local.value(name));
+                        else
+                            view.remove(name);
+                    }
+                    Log(QStringLiteral("Entity: %1: %2 keeps %3 as the server has it: the upload left what it names there")
+                            .arg(entityname, uri, keptnames.join(QStringLiteral(", "))));
+                }
+                if (UploadNeedsPut(obj, view, localcopy)) queuePut(obj, uri, key, srv, keptnames);
             } else if (!serverkeepsnone && DeletedByOtherSinceHeld(obj)) {
                 gone.append(obj);
             } else {
@@ -1065,6 +1107,13 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             if (it == server.constEnd() || key.isEmpty()) continue;
             const QString uri = it.value().value(QStringLiteral("__resturi")).toString();
             if (!list->StandsFor(it.value())) continue;
+            // It belongs to an object this upload left on the server: it stays with it (said
+            // with that object).
+            if (FUploadDepth > 0 && list->PartOfLeft(it.value(), FLeftByUpload)) {
+                Log(QStringLiteral("Entity: %1: %2 belongs to an object that stays on the server; it is not deleted")
+                        .arg(entityname, uri));
+                continue;
+            }
             // Only what this client held and no longer holds goes: another user's object it
             // never held stays, and so does one another user changed since this client held it.
             if (!mirror) {
@@ -1075,6 +1124,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 }
                 if (!StillHeldOnServer({uri, QString(), entityname, held->created, held->modif, {}, {}}, it.value(), nullptr)) {
                     ++left;
+                    if (FUploadDepth > 0) FLeftByUpload[entityname].append(it.value());
                     Log(QStringLiteral("Entity: %1: %2 was changed by another user since it was held here; "
                                        "it is not deleted").arg(entityname, uri));
                     continue;
@@ -1095,13 +1145,11 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         ok = SendSyncBatch(batch, entityname, pending, sent, created, mode == lsLocalWins);
     if (ok)
         for (const QString& key : std::as_const(deleted)) FHeld.remove(key);
-    if (left > 0) {
-        const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_UPLOAD_DELETES_LEFT"),
-                                                       QStringLiteral("%d deleted here stay on the server: another user changed them since")),
-                                        {left});
-        Log(text);
-        if (FHost) FHost->ShowStatusLine(text);
-    }
+    // An upload of the whole event says them once, for all its lists (EndUpload).
+    if (FUploadDepth > 0)
+        FUploadLeftCount += left;
+    else
+        SayUploadDeletesLeft(left);
     if (mode == lsTwoWay) list->NotifyUpdate();
     return ok;
 }

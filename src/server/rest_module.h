@@ -349,6 +349,12 @@ public:
     }
     int ObjectStatus(IQV_RESTObject* obj) override { return FRESTOnline ? ExistsRESTObject(obj) : 0; }
     bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
+    bool BeginCommand(const TCommand& command) override;
+    void EndCommand() override;
+    void BeginUpload() override;
+    void EndUpload() override;
+    // The commands made offline that wait for the next sign-in (see BeginCommand).
+    qsizetype KeptCommandCount() const { return FKeptCommands.size(); }
 
     // The key under which the password of a user of a server is kept in the secret store.
     static QString SecretKey(const QString& baseurl, const QString& user);
@@ -577,6 +583,56 @@ private:
     int DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTObject* obj);
     // Tells the user, in the status bar and the log, that another user's object stayed.
     void SayDeleteLeft(const TPendingDelete& held);
+    // The server's copy at the address, read to guard a deletion or a command: 200 with
+    // `server` set, 404 when the server has none, else the status (500 for an answer without a
+    // readable copy), logged.
+    int ReadGuardCopy(const QString& uri, QJsonObject& server);
+    // A command made offline (see BeginCommand): what guards it (its head and the objects it
+    // must find as held, as this client held them then), the keys of the deletions it made, the
+    // objects it wrote (kept for the sign-in) and the members it changed in the objects it
+    // rewrote.
+    struct TKeptCommand {
+        QList<TPendingDelete> guards;
+        // The addresses it makes objects at, which must be free, and the words when they are not.
+        QStringList vacant;
+        QString vacanttext;
+        QStringList deletions;
+        QList<IQV_RESTObject*> made;
+        QHash<IQV_RESTObject*, QStringList> rewritten;
+        QString lefttext;
+    };
+    int FCommandDepth = 0;
+    // A command is being made offline: its parts are recorded in FCommandKept.
+    bool FCommandRecording = false;
+    TKeptCommand FCommandKept;
+    // The rewritten objects of that command as they were before it.
+    QHash<IQV_RESTObject*, QJsonObject> FCommandBefore;
+    QList<TKeptCommand> FKeptCommands;
+    // The uploads of the event under way, and the objects they left on the server.
+    int FUploadDepth = 0;
+    TRESTLeftObjects FLeftByUpload;
+    // Their deletions left undone, said once at the end of the upload.
+    int FUploadLeftCount = 0;
+    // "%d deleted here stay on the server", in the status bar and the log; nothing for none.
+    void SayUploadDeletesLeft(int count);
+    // At the sign-in, before anything kept is sent: each kept command's guards are read, and a
+    // command one of them refuses is taken back whole (RefuseKeptCommand). A command whose
+    // guards got no answer waits, and so do its deletions.
+    void SettleKeptCommands();
+    void RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left);
+    // Reads the command's guards and the addresses it makes objects at: 200 when all are as the
+    // command needs them (or gone already), kDeleteLeft when one is not (*left names it, with
+    // the words that say the refusal once: `lefttext` for a guard, when given, else the
+    // object's own; `vacanttext` for an address taken), 0 when a read got no answer.
+    int ReadCommandGuards(const QList<TPendingDelete>& guards, const QStringList& vacant, const QString& lefttext,
+                          const QString& vacanttext, TPendingDelete* left);
+    // Whether the deletion belongs to a kept command that waits for its guards.
+    bool PartOfKeptCommand(const QString& key) const;
+    // The members a refused command changed here count as unchanged by this user, so that the
+    // merge with the server's copy `server` takes them from it.
+    void GiveUpMembers(IQV_RESTObject* obj, const QJsonObject& server);
+    // The next poll reads the entity's list again (another user's newer object stayed).
+    static void SyncEntityAtNextPoll(const QString& entity);
     // This client holds the object's server copy as its audit data says.
     void HoldCopy(const IQV_RESTObject* obj);
     void ForgetHeld(const QString& uri);

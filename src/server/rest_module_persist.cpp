@@ -74,6 +74,12 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     FPersistMoved.removeIf(same);
     FUnconfirmedWrites.remove(obj);
     FAfterSync.remove(obj);
+    FCommandBefore.remove(obj);
+    FCommandKept.made.removeAll(obj);
+    for (TKeptCommand& command : FKeptCommands) {
+        command.made.removeAll(obj);
+        command.rewritten.remove(obj);
+    }
 }
 
 QList<IQV_RESTObject*> TQVRESTModule::UnconfirmedObjects() const {
@@ -125,9 +131,13 @@ QString UnconfirmedChangesText(const QList<IQV_RESTObject*>& objects, const QStr
 }
 
 bool TQVRESTModule::SendPendingDeletions() {
+    // Each command made offline goes only as far as its head.
+    SettleKeptCommands();
     const QList<QString> keys = FPendingDeletes.keys();
     for (const QString& key : keys) {
         if (!FRESTOnline) break;
+        // A part of a command whose head got no answer waits with it.
+        if (PartOfKeptCommand(key)) continue;
         // What another user made or changed there meanwhile stays (said); what is gone already
         // (another user deleted it too) counts as done.
         const int status = DeleteIfStillHeld(FPendingDeletes.value(key), nullptr);

@@ -8,10 +8,14 @@
 #include "plan/plan_types.h"
 #include "server/audit_data.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
 
 #include <memory>
 
@@ -95,6 +99,11 @@ public:
     // address, which this client's deletion therefore left (a seat another user took meanwhile);
     // empty where the common words serve.
     virtual QString RESTDeleteLeftText() const { return QString(); }
+    // The object was made as a part of a command that the server refused as a whole at the
+    // sign-in after an offline spell (its head stayed there as another user changed it): it was
+    // never sent and goes here too, without a word of its own (the command's refusal is said).
+    // Objects that are not made by such commands keep the default, which does nothing.
+    virtual void RESTCommandRefused() {}
     // A member's value in words the user reads when asked about it (a floor plan by its
     // tables); empty where the value's own text serves.
     virtual QString RESTValueText(const QString& member, const QJsonValue& value) const {
@@ -115,7 +124,16 @@ private:
     bool FRESTHasBase = false;
     QJsonObject FRESTBaseLocal;
     QJsonObject FRESTBaseServer;
+    // Members a refused command changed here while offline: the next synchronisation takes
+    // them from the server's copy, as if this user had not changed them.
+    QStringList FRESTGivenUp;
 };
+
+// The server's objects an upload left on the server because another user changed them since
+// this client held them, by entity type ("Guest"), each as the server sent it.
+using TRESTLeftObjects = QHash<QString, QList<QJsonObject>>;
+// The GUIDs a member holds in the left objects of an entity type (the keys of the guests left).
+QSet<QUuid> LeftObjectGUIDs(const TRESTLeftObjects& left, const QString& entity, const QString& member);
 
 // A server-backed list of objects.
 class IQV_RESTObjectList {
@@ -150,6 +168,24 @@ public:
     virtual bool StandsFor(const QJsonObject& entity) const {
         Q_UNUSED(entity);
         return true;
+    }
+    // Whether the server's object belongs to one the upload under way left on the server (see
+    // TRESTLeftObjects): a seating, ticket or relation of a guest, a seating on a seat of a room.
+    // It stays there with it, and the upload does not delete it.
+    virtual bool PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const {
+        Q_UNUSED(entity);
+        Q_UNUSED(left);
+        return false;
+    }
+    // The members of the object the upload under way leaves as the server has them, because they
+    // tie it to an object the upload left there (a guest's group, which this client deleted and
+    // another user changed): this client's value of them is not sent.
+    virtual QStringList MembersKeptOnServer(IQV_RESTObject* obj, const QJsonObject& server,
+                                            const TRESTLeftObjects& left) const {
+        Q_UNUSED(obj);
+        Q_UNUSED(server);
+        Q_UNUSED(left);
+        return {};
     }
 };
 
@@ -190,6 +226,45 @@ public:
         Q_UNUSED(obj);
         return true;
     }
+
+    // A command that writes several server objects (a guest with his seating, ticket and
+    // relations; a room with the seatings of its seats and their numbers; a group with its
+    // members; the two seatings of a swap) goes only as far as its head: the head and the
+    // objects the command must find as this client holds them are read from the server before
+    // any part is written. When another user changed one of them meanwhile, the command is
+    // refused: it is said once, in `lefttext` or else in the words of the object that stayed,
+    // and the caller changes nothing of it, here or on the server. Offline after a refused
+    // sign-in the command is made here and kept whole: at the next sign-in its head decides
+    // again for every part, and a refusal then takes back what it changed in `rewritten`
+    // (objects the command changes but does not delete, which must outlive it). `vacant`: the
+    // addresses where the command makes new objects (a seat a guest moves to); another user's
+    // object there refuses the command too, said in `vacanttext`.
+    struct TCommand {
+        IQV_RESTObject* head = nullptr;
+        QList<IQV_RESTObject*> held;
+        QList<IQV_RESTObject*> rewritten;
+        QString lefttext;
+        QStringList vacant;
+        QString vacanttext;
+        // The command of a head alone.
+        static TCommand Of(IQV_RESTObject* head) {
+            TCommand command;
+            command.head = head;
+            return command;
+        }
+    };
+    // False when the command is refused (EndCommand is then not called); true when it goes,
+    // also when the event is not on the server. Commands begun within a command are its parts.
+    virtual bool BeginCommand(const TCommand& command) {
+        Q_UNUSED(command);
+        return true;
+    }
+    virtual void EndCommand() {}
+    // An upload of the whole event (every list, the local side winning) begins or ends: while it
+    // runs, what belongs to an object whose deletion it left on the server stays there too (see
+    // PartOfLeft and MembersKeptOnServer of the lists).
+    virtual void BeginUpload() {}
+    virtual void EndUpload() {}
 
     // Whole-event steps. A client that is not connected does nothing and answers false.
     virtual bool IsOnline() const { return false; }
@@ -252,6 +327,25 @@ public:
         Q_UNUSED(resource);
         return {};
     }
+};
+
+// One command of several server writes for its scope (see IQVRESTClient::BeginCommand); a
+// null client lets every command go.
+class TRESTCommand {
+public:
+    TRESTCommand(IQVRESTClient* client, const IQVRESTClient::TCommand& command)
+        : FClient(client), FGoes(client == nullptr || client->BeginCommand(command)) {}
+    ~TRESTCommand() {
+        if (FClient != nullptr && FGoes) FClient->EndCommand();
+    }
+    TRESTCommand(const TRESTCommand&) = delete;
+    TRESTCommand& operator=(const TRESTCommand&) = delete;
+    // The server holds another user's newer copy of the head (said): nothing is to change.
+    bool Refused() const { return !FGoes; }
+
+private:
+    IQVRESTClient* FClient;
+    bool FGoes;
 };
 
 } // namespace qv

@@ -143,24 +143,30 @@ void TQVRoomCommands::OpenRoomView(TQV_Group* plan, bool front) {
 }
 
 bool TQVRoomCommands::RemoveRoomAsked(TRoom* room) {
-    bool removed = false;
-    TQV_Event* event = FShell.EventData();
-    if (room && event && !RefuseWhileEventBusy() &&
-        qv::AskYesNo(QStringLiteral("CONFIRM_ROOM_DELETE"), {room->GetName()}, 1) == mrYes) {
-        // The server deletes the room as this program holds it (offline: at the next sign-in).
-        if (IQVRESTClient* client = ServerEventClient(); client != nullptr && room->StoredOnServer())
-            client->DeleteRESTObject(room);
-        event->RoomList()->RemoveRoom(room);
-        SendRoomListToServer();
-        // What belonged to the room alone goes with it: its seatings went with its seats, the
-        // numbers of its seats go now.
-        event->RoomList()->SendSeatNumbers(true);
-        FPlan.SetEModified(true);
-        removed = true;
-    }
+    const bool removed = room && FShell.EventData() && !RefuseWhileEventBusy() &&
+                         qv::AskYesNo(QStringLiteral("CONFIRM_ROOM_DELETE"), {room->GetName()}, 1) == mrYes &&
+                         RemoveRoom(room);
     ClearRoomContext();
     FShell.ScheduleActionUpdate();
     return removed;
+}
+
+bool TQVRoomCommands::RemoveRoom(TRoom* room) {
+    TQV_Event* event = FShell.EventData();
+    IQVRESTClient* client = room->StoredOnServer() ? ServerEventClient() : nullptr;
+    // The seatings of its seats and their numbers go from the server only as far as the room
+    // goes: a room another user changed meanwhile stays there with them, and here (said once).
+    const TRESTCommand command(client, IQVRESTClient::TCommand::Of(room));
+    if (command.Refused()) return false;
+    // The server deletes the room as this program holds it (offline: at the next sign-in).
+    if (client != nullptr) client->DeleteRESTObject(room);
+    event->RoomList()->RemoveRoom(room);
+    SendRoomListToServer();
+    // What belonged to the room alone goes with it: its seatings went with its seats, the
+    // numbers of its seats go now.
+    event->RoomList()->SendSeatNumbers(true);
+    FPlan.SetEModified(true);
+    return true;
 }
 
 void TQVRoomCommands::RoomArrived(TRoom* room) {

@@ -76,6 +76,10 @@ public:
     TQV_Group* AddNewRoom();
     // Asks "CONFIRM_ROOM_DELETE" (No is the default) and removes the room on Yes.
     bool RemoveRoomAsked(TRoom* room);
+    // Removes the room with the seatings of its seats and their numbers; on a server event
+    // only as far as the server lets the room go (false, nothing changed, when another user
+    // changed it meanwhile).
+    bool RemoveRoom(TRoom* room);
     // Asks for the new name ("RENAME_ROOM") and renames the room on OK.
     bool RenameRoomAsked(TRoom* room);
     // Room-designer mode with the room's view in front.

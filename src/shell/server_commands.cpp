@@ -41,6 +41,15 @@ QUuid ServerEventGUID(const QJsonValue& event) {
     }
 }
 
+// The results of a command that met other users' changes on the server, when there were more
+// than the status bar's line holds well: said together once the command is over.
+void SayServerResults(const QStringList& results, const QString& key) {
+    if (results.size() < 2) return;
+    QStringList lines;
+    for (const QString& result : results) lines << QStringLiteral("- ") + result;
+    ShowInformationFmt(key, {lines.join(u'\n')});
+}
+
 } // namespace
 
 TQVServerCommands::TQVServerCommands(TQVServerHost& host, IQVShellServices& shell, IQVDataServices& data,
@@ -224,6 +233,8 @@ bool TQVServerCommands::UploadEvent() {
     TQV_Event* event = FData.CurrentEvent();
     if (!module || !event) return false;
     const TQVRESTModule::TWaitFlow flow(module);
+    // Every result of the upload is said, not only the last.
+    TQVStatusGathering gathering(FWindow);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The server lost the event: every object goes up again, whatever the server kept of it.
     const bool whole = event->GoneFromServer();
@@ -237,6 +248,7 @@ bool TQVServerCommands::UploadEvent() {
         FHooks.UpdateCaption();
     }
     FWindow.ScheduleActionUpdate();
+    SayServerResults(gathering.Finish(), QStringLiteral("SERVER_UPLOAD_RESULTS"));
     return there;
 }
 
@@ -303,6 +315,9 @@ void TQVServerCommands::SyncRESTExecute() {
     if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
     if (FHooks.SettleEdits && !FHooks.SettleEdits()) return;
     const TQVRESTModule::TWaitFlow flow(module);
+    // Every result of the synchronisation is said, not only the last: what the changes kept
+    // offline met on the server, and what the lists brought.
+    TQVStatusGathering gathering(FWindow);
     if (!module->ERESTOnline()) {
         // Back online after the sign-in was refused: the changes kept meanwhile go first,
         // merged with what others wrote since, then the event is synchronised as always.
@@ -313,19 +328,21 @@ void TQVServerCommands::SyncRESTExecute() {
         FHost.StartPoll();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         module->SendQueuedNow();
-        // Seat numbers changed offline (a room left in Room Design) follow their rooms.
-        FData.CurrentEvent()->RoomList()->SendSeatNumbers(false);
         QApplication::restoreOverrideCursor();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FHost.SetBusyFlags(FData.IsLoading(), true);
     FData.CurrentEvent()->SyncWithREST();
     FHost.SetBusyFlags(FData.IsLoading(), false);
+    // Seat numbers changed offline (a room left in Room Design, a room removed) follow their
+    // rooms as the server has them now: a room whose deletion the server left is back.
+    FData.CurrentEvent()->RoomList()->SendSeatNumbers(false);
     FWindow.NotifyGuestListChange(false);
     FWindow.NotifySeatListChange(false);
     FWindow.UpdateRoomLists();
     QApplication::restoreOverrideCursor();
     FWindow.ScheduleActionUpdate();
+    SayServerResults(gathering.Finish(), QStringLiteral("SERVER_SYNC_RESULTS"));
     // Asked once this command is over.
     if (GoneServerEvent()) QTimer::singleShot(0, this, [this] { AskAboutGoneEvent(); });
 }

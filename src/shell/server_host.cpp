@@ -215,7 +215,12 @@ void TQVServerHost::SyncPolledLists() {
             return;
         }
         SetBusyFlags(false, true);
-        const QStringList synced = current->SyncModifiedLists();
+        QStringList synced;
+        {
+            // Every result of the poll is said, not only the last.
+            const TQVStatusGathering gathering(FWindow);
+            synced = current->SyncModifiedLists();
+        }
         SetBusyFlags(false, false);
         FRESTModule->ClearPrefetched();
         if (current->GoneFromServer()) {

@@ -27,6 +27,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <utility>
+
 namespace qv {
 
 TQVWindowServices::TQVWindowServices(QWidget* window, IQVShellServices* shell,
@@ -244,8 +246,24 @@ void TQVWindowServices::ShowStatusText(const QString& text) {
         // come up when the message goes, as the bar's own lines do.
         if (line->isHidden()) line->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     }
+    // A flow of many results shows all of them, each once, in the order they came.
+    if (FStatusGathering > 0 && !text.isEmpty()) {
+        if (!FGatheredStatus.contains(text)) FGatheredStatus.append(text);
+        line->setText(FGatheredStatus.join(QStringLiteral("  \u00b7  ")));
+        line->setToolTip(FGatheredStatus.join(u'\n'));
+        return;
+    }
     line->setText(text);
     line->setToolTip(text);
+}
+
+void TQVWindowServices::BeginStatusGathering() {
+    if (FStatusGathering++ == 0) FGatheredStatus.clear();
+}
+
+QStringList TQVWindowServices::EndStatusGathering() {
+    if (FStatusGathering == 0 || --FStatusGathering > 0) return {};
+    return std::exchange(FGatheredStatus, {});
 }
 
 void TQVWindowServices::ShowCardDesigner(const QString& layoutName) {

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -144,6 +145,8 @@ public:
     void SetPageCaption(QWidget* form, const QString& text) override;
     QWidget* DialogParent() override { return FWindow; }
     void ShowStatusText(const QString& text) override;
+    void BeginStatusGathering() override;
+    QStringList EndStatusGathering() override;
     void ShowCardDesigner(const QString& layoutName) override;
     bool SettleEdits() override { return !FHooks.SettleEdits || FHooks.SettleEdits(); }
     QList<QImage> DBDragImages() override;
@@ -157,6 +160,9 @@ private:
     std::unique_ptr<TQVActionImages> FActionImages;
     // "dbdrag.png" cut into its pictures, read on first use.
     QList<QImage> FDBDragImages;
+    // See BeginStatusGathering: the depth of the flows, and the texts they showed.
+    int FStatusGathering = 0;
+    QStringList FGatheredStatus;
     // Owned by the window, so that the actions' shortcuts work there.
     TQVActionTable* FActionTable = nullptr;
     std::unique_ptr<TQVLanguageActions> FLanguageActions;

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -119,6 +120,11 @@ public:
     virtual QWidget* DialogParent() = 0;
     // Shows a line in the main window's status bar, until the next one.
     virtual void ShowStatusText(const QString& text) { Q_UNUSED(text); }
+    // While a flow of many results runs (File > Synchronize, an upload, a poll), the status
+    // bar's line holds every text shown since it began, not only the last; calls nest. The
+    // outermost end gives the texts shown (each once, in order).
+    virtual void BeginStatusGathering() {}
+    virtual QStringList EndStatusGathering() { return {}; }
 
     // ---- What is being typed ----
     // Before a command that takes the event as it stands (save, save as, close, exit, new, open,
@@ -150,5 +156,25 @@ TGenericDataSet* ShellSystemFields();
 // program starts on its own waits while this holds, so that it never starts in the middle of
 // one.
 bool CommandUnderWay();
+
+// Gathers the status texts of a flow for its scope (see BeginStatusGathering).
+class TQVStatusGathering {
+public:
+    explicit TQVStatusGathering(IQVWindowShell& window) : FWindow(window) { FWindow.BeginStatusGathering(); }
+    ~TQVStatusGathering() { Finish(); }
+    TQVStatusGathering(const TQVStatusGathering&) = delete;
+    TQVStatusGathering& operator=(const TQVStatusGathering&) = delete;
+    // Ends the gathering before the scope does; the texts of the flow (none when it is nested
+    // in another, or ended already).
+    QStringList Finish() {
+        if (FDone) return {};
+        FDone = true;
+        return FWindow.EndStatusGathering();
+    }
+
+private:
+    IQVWindowShell& FWindow;
+    bool FDone = false;
+};
 
 } // namespace qv

@@ -38,6 +38,7 @@
 #include <QDrag>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -341,6 +342,49 @@ protected:
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatings")))
             out.insert(v[QStringLiteral("FK_seat_ID")].toString(), v[QStringLiteral("FK_person_ID")].toString());
         return out;
+    }
+    // Hall's seat of that number (0 to 3).
+    TQV_Seat* HallSeat(int i) const { return Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[i])); }
+    QString SeatingResource(const QString& seat) const {
+        return QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(GUIDToText36(FEvent), seat);
+    }
+    // The other planner's program seats the guest on the seat.
+    int OtherSeats(const QString& seat, const QUuid& guest) const {
+        return FServer.OtherUserWrites("POST", QStringLiteral("Seatings"),
+                                       {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                        {QStringLiteral("FK_seat_ID"), seat},
+                                        {QStringLiteral("FK_person_ID"), GUIDToText36(guest)}});
+    }
+    // The server asks every client to sign in as "planner" (or no longer); the other planner's
+    // program writes while it does not.
+    void RequireSignIn(bool on) const {
+        FServer.Control(QStringLiteral("__control"),
+                        {{QStringLiteral("auth"), on ? QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                   {QStringLiteral("password"), QStringLiteral("new")}}
+                                                     : QJsonObject{}}});
+    }
+    // The planner cancels the sign-in the next step meets and reads its message: the program
+    // goes offline and keeps what is done meanwhile for the next sign-in.
+    void CancelNextSignIn() const {
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        S->OnMessage(QStringLiteral("OK"));
+    }
+    // File > Synchronize, the planner signing in again; with `results`, the message that says
+    // the results of the synchronisation together comes, and its text goes there.
+    void SignInAndSynchronize(QString* results = nullptr) const {
+        RequireSignIn(true);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), QStringLiteral("new"));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        if (results) S->OnDialog(QStringLiteral("MessageForm"), [results](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) *results = label->text();
+            TPlannerSession::Picture(d, QStringLiteral("server_synchronize_results.png"));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
     }
     // Waits until the server has confirmed or refused every change of this program.
     void WaitUntilSent() const {

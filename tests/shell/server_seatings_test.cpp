@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
-#include <QLineEdit>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -54,16 +53,6 @@ protected:
         TPlannerSession::Picture(view, picture);
     }
 
-    QString SeatingResource(const QString& seat) const {
-        return QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(GUIDToText36(FEvent), seat);
-    }
-    // The other planner's program seats the guest on the seat.
-    int OtherSeats(const QString& seat, const QUuid& guest) const {
-        return FServer.OtherUserWrites("POST", QStringLiteral("Seatings"),
-                                       {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
-                                        {QStringLiteral("FK_seat_ID"), seat},
-                                        {QStringLiteral("FK_person_ID"), GUIDToText36(guest)}});
-    }
     // The seats the server gives the guest.
     QStringList ServerSeatsOf(const QUuid& guest) const {
         QStringList seats;
@@ -83,7 +72,6 @@ protected:
         }
         return out;
     }
-    TQV_Seat* HallSeat(int i) const { return Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[i])); }
     TQV_Seat* TerraceSeat(int i) const {
         TQV_SeatList seats;
         RoomNamed(QStringLiteral("Terrace"))->group()->GetSeats(seats);
@@ -276,8 +264,8 @@ TEST_F(ServerSeatings, AGuestDroppedOnHisOwnSeatSendsNothing) {
 
 // The other planner moves Anna off her seat in Hall and seats Dora there; this planner's view,
 // one poll behind, still shows Anna there when this planner unseats her, moves her to the free
-// seat, or drops Cora on her seat. Dora's seating stays on the server, the status bar says so,
-// and the next poll shows Dora on the seat.
+// seat, or drops Cora on her seat (a swap, which writes neither seat then). Dora's seating
+// stays on the server, the status bar says so, and the next poll shows Dora on the seat.
 class ServerSeatingsOnAStaleView : public ServerSeatings, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ServerSeatingsOnAStaleView, KeepTheOtherPlannersNewerSeatingAndSaySo) {
@@ -303,8 +291,12 @@ TEST_P(ServerSeatingsOnAStaleView, KeepTheOtherPlannersNewerSeatingAndSaySo) {
     }
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     EXPECT_EQ(SeatingsOnServer().value(FHallSeats[0]), GUIDToText36(h.dora)) << "Dora's seating was deleted";
-    EXPECT_TRUE(StatusText().startsWith(QStringLiteral("Seat 1 at Table 1 was taken by another user"))) << StatusText().toStdString();
-    if (action != QLatin1String("drop Cora on her seat")) {
+    if (action == QLatin1String("drop Cora on her seat")) {
+        // A swap of Cora and Anna: neither seat is written, Cora keeps hers.
+        EXPECT_EQ(StatusText(), QStringLiteral("Cora Meier and Anna Meier were not swapped: another user changed their seats meanwhile"));
+        EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
+        EXPECT_EQ(SeatingsOnServer().value(FHallSeats[2]), GUIDToText36(FGuests[2]));
+    } else {
         EXPECT_EQ(StatusText(), QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
     }
     ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return annas->GetGuest() == Event()->GetGuest(h.dora); }, "Dora's seating does not come"));
@@ -342,22 +334,15 @@ TEST_F(ServerSeatings, ASeatedGuestDeletedLeavesHisSeatOnTheServer) {
 // Offline after the sign-in was refused, this planner unseats Anna and drops Cora on the free
 // seat; meanwhile the other planner seats Dora on Anna's seat and Anna on the free one. File >
 // Synchronize signs in again and sends what was kept: both seatings of the other planner stay,
-// each said as a taken seat is said, with no question and no log window; Cora's old seat is
-// free on the server and the window shows the other planner's seatings.
+// each said as a taken seat is said (both in the status bar and in a message at the end), with
+// no question and no log window; Cora's move goes nowhere, and she keeps her seat on the server and here.
 TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatings) {
     THallSeating h;
     ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     ASSERT_TRUE(S->Menu({"View", "Guests"}));
-    const auto requireSignIn = [this](bool on) {
-        FServer.Control(QStringLiteral("__control"),
-                        {{QStringLiteral("auth"), on ? QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
-                                                                   {QStringLiteral("password"), QStringLiteral("new")}}
-                                                     : QJsonObject{}}});
-    };
-    requireSignIn(true);
-    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
-    S->OnMessage(QStringLiteral("OK"));
+    RequireSignIn(true);
+    CancelNextSignIn();
     ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Unseat")}));
     ASSERT_TRUE(S->AllDialogsAnswered());
     ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
@@ -368,30 +353,29 @@ TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatin
     delete drag;
     ASSERT_EQ(Guest(2)->GetSeat(), h.free);
 
-    requireSignIn(false);
+    RequireSignIn(false);
     ASSERT_EQ(FServer.OtherUserWrites("DELETE", SeatingResource(FHallSeats[0]), {}), 204);
     ASSERT_EQ(OtherSeats(FHallSeats[0], h.dora), 201);
     ASSERT_EQ(OtherSeats(FHallSeats[3], FGuests[0]), 201);
-    requireSignIn(true);
-
-    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
-        TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
-        TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), QStringLiteral("new"));
-        TPlannerSession::Click(d, QStringLiteral("OK"));
-    });
-    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
-    ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    QString results;
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize(&results));
     EXPECT_EQ(SeatingsOnServer(), (QMap<QString, QString>{{FHallSeats[0], GUIDToText36(h.dora)},
                                                           {FHallSeats[1], GUIDToText36(FGuests[1])},
+                                                          {FHallSeats[2], GUIDToText36(FGuests[2])},
                                                           {FHallSeats[3], GUIDToText36(FGuests[0])}}));
-    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Cora Meier was not seated"));
+    // Both results are said, in the status bar and together once the command is over.
+    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1  \u00b7  "
+                                           "Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+    EXPECT_EQ(results, QStringLiteral("While synchronizing with the server, other users' changes came first:\n\n"
+                                      "- Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1\n"
+                                      "- Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
     const QString log = S->Form().LogConsole()->Lines().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays")))
         << log.right(3000).toStdString();
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_EQ(HallSeat(0)->GetGuest(), Event()->GetGuest(h.dora));
     EXPECT_EQ(h.free->GetGuest(), Guest(0));
-    EXPECT_EQ(Guest(2)->GetSeat(), nullptr);
+    EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 

@@ -1,0 +1,202 @@
+// The server module's commands of several writes: a command goes only as far as its head, read
+// from the server before any of its parts is written; made offline, it is kept whole until the
+// next sign-in, where its head decides again for every part.
+
+#include "server/rest_module.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "server/guid_text.h"
+#include "server/modif_tracking.h"
+
+#include <algorithm>
+
+namespace qv {
+
+bool TQVRESTModule::BeginCommand(const TCommand& command) {
+    // A command within a command is one of its parts; where nothing goes to the server there is
+    // nothing to guard.
+    if (FCommandDepth > 0 || command.head == nullptr || Skipped()) {
+        ++FCommandDepth;
+        return true;
+    }
+    QList<IQV_RESTObject*> guarded{command.head};
+    guarded += command.held;
+    QList<TPendingDelete> guards;
+    for (IQV_RESTObject* obj : std::as_const(guarded))
+        if (obj != nullptr && obj->GetAuditData().Ts_create != 0 && !obj->GetRESTURI().isEmpty() &&
+            OffersEntity(obj->GetRESTEntity()))
+            guards.append(DeletionOf(obj));
+    TPendingDelete left;
+    if (FRESTOnline &&
+        ReadCommandGuards(guards, command.vacant, command.lefttext, command.vacanttext, &left) == kDeleteLeft) {
+        Log(QStringLiteral("%1: another user's object is on the server; the command leaves it and all its parts")
+                .arg(left.uri));
+        SayDeleteLeft(left);
+        SyncEntityAtNextPoll(left.entity);
+        return false;
+    }
+    ++FCommandDepth;
+    if (FRESTOnline || !FOfflineSpell) return true;
+    // Offline after a refused sign-in: the command is made and kept whole for the next one.
+    FCommandRecording = true;
+    FCommandKept = TKeptCommand{guards, command.vacant, command.vacanttext, {}, {}, {}, command.lefttext};
+    FCommandBefore.clear();
+    for (IQV_RESTObject* obj : command.rewritten)
+        if (obj != nullptr && OffersEntity(obj->GetRESTEntity())) FCommandBefore.insert(obj, LocalEntityJSON(obj));
+    return true;
+}
+
+void TQVRESTModule::EndCommand() {
+    if (FCommandDepth == 0 || --FCommandDepth > 0 || !FCommandRecording) return;
+    FCommandRecording = false;
+    TKeptCommand kept = std::exchange(FCommandKept, {});
+    for (auto it = FCommandBefore.cbegin(); it != FCommandBefore.cend(); ++it) {
+        IQV_RESTObject* obj = it.key();
+        const QJsonObject now = LocalEntityJSON(obj);
+        QStringList changed;
+        for (auto m = now.begin(); m != now.end(); ++m)
+            if (!SameRESTValue(obj, m.key(), m.value(), it.value().value(m.key()))) changed.append(m.key());
+        for (auto m = it.value().begin(); m != it.value().end(); ++m)
+            if (!now.contains(m.key()) && !SameRESTValue(obj, m.key(), QJsonValue(), m.value())) changed.append(m.key());
+        if (changed.isEmpty()) continue;
+        kept.rewritten.insert(obj, changed);
+        // It tells the module when it goes.
+        obj->FRESTQueued = true;
+    }
+    FCommandBefore.clear();
+    if ((kept.guards.isEmpty() && kept.vacant.isEmpty()) ||
+        (kept.deletions.isEmpty() && kept.made.isEmpty() && kept.rewritten.isEmpty()))
+        return;
+    FKeptCommands.append(std::move(kept));
+}
+
+QSet<QUuid> LeftObjectGUIDs(const TRESTLeftObjects& left, const QString& entity, const QString& member) {
+    QSet<QUuid> keys;
+    for (const QJsonObject& obj : left.value(entity))
+        if (const QUuid key = GetJSONGUID(obj, member); !key.isNull()) keys.insert(key);
+    return keys;
+}
+
+void TQVRESTModule::BeginUpload() {
+    if (FUploadDepth++ > 0) return;
+    FLeftByUpload.clear();
+    FUploadLeftCount = 0;
+}
+
+void TQVRESTModule::EndUpload() {
+    if (FUploadDepth == 0 || --FUploadDepth > 0) return;
+    FLeftByUpload.clear();
+    SayUploadDeletesLeft(std::exchange(FUploadLeftCount, 0));
+}
+
+void TQVRESTModule::SayUploadDeletesLeft(int count) {
+    if (count <= 0) return;
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_UPLOAD_DELETES_LEFT"),
+                                                   QStringLiteral("%d deleted here stay on the server: another user changed them since")),
+                                    {count});
+    Log(text);
+    if (FHost) FHost->ShowStatusLine(text);
+}
+
+void TQVRESTModule::SettleKeptCommands() {
+    const QList<TKeptCommand> kept = std::exchange(FKeptCommands, {});
+    for (const TKeptCommand& command : kept) {
+        if (!FRESTOnline) {
+            FKeptCommands.append(command);
+            continue;
+        }
+        TPendingDelete left;
+        const int status = ReadCommandGuards(command.guards, command.vacant, command.lefttext, command.vacanttext, &left);
+        // No answer: the command and its parts wait for the next try.
+        if (status == 0) {
+            FKeptCommands.append(command);
+            continue;
+        }
+        // Held (or gone already): its parts go as every kept change does.
+        if (status == kDeleteLeft) RefuseKeptCommand(command, left);
+    }
+}
+
+int TQVRESTModule::ReadCommandGuards(const QList<TPendingDelete>& guards, const QStringList& vacant,
+                                     const QString& lefttext, const QString& vacanttext, TPendingDelete* left) {
+    for (const TPendingDelete& guard : guards) {
+        // Offline (the sign-in may have been refused during a read): no answer.
+        if (!FRESTOnline) return 0;
+        QJsonObject server;
+        const int status = ReadGuardCopy(guard.uri, server);
+        // Gone already: its part's own guard finds that too.
+        if (status == 404) continue;
+        if (status != 200) return 0;
+        if (StillHeldOnServer(guard, server, nullptr)) continue;
+        *left = guard;
+        if (!lefttext.isEmpty()) left->lefttext = lefttext;
+        return kDeleteLeft;
+    }
+    for (const QString& uri : vacant) {
+        if (!FRESTOnline) return 0;
+        QJsonObject server;
+        const int status = ReadGuardCopy(uri, server);
+        if (status == 404) continue;
+        if (status != 200) return 0;
+        *left = TPendingDelete{uri, QString(), uri.section(u'(', 0, 0).chopped(1), 0, 0, {}, vacanttext};
+        return kDeleteLeft;
+    }
+    return 200;
+}
+
+void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left) {
+    Log(QStringLiteral("%1: another user's newer copy is on the server; the command made offline leaves it and all its parts")
+            .arg(left.uri));
+    SayDeleteLeft(left);
+    for (const QString& key : command.deletions) FPendingDeletes.remove(key);
+    // What it wrote goes here too where the object gives way (a seating of a swap or a move,
+    // which takes itself out of the kept changes as it goes); the others keep their changes.
+    QList<IQV_RESTObject*> made = command.made;
+    while (!made.isEmpty()) {
+        IQV_RESTObject* obj = made.takeFirst();
+        // An object that went meanwhile (ForgetObject) is no longer among the kept commands'.
+        if (FUnconfirmedWrites.contains(obj) || IsQueued(obj)) obj->RESTCommandRefused();
+    }
+    // What it changed in the objects it rewrote comes back from the server with the next
+    // synchronisation of their lists; other changes of this user's in them are merged then.
+    for (auto it = command.rewritten.cbegin(); it != command.rewritten.cend(); ++it) {
+        IQV_RESTObject* obj = it.key();
+        FModifiedQueue.removeIf([obj](const auto& q) { return q.value() == obj; });
+        for (const QString& member : it.value())
+            if (!obj->FRESTGivenUp.contains(member)) obj->FRESTGivenUp.append(member);
+        SyncEntityAtNextPoll(obj->GetRESTEntity());
+    }
+    SyncEntityAtNextPoll(left.entity);
+}
+
+bool TQVRESTModule::PartOfKeptCommand(const QString& key) const {
+    return std::any_of(FKeptCommands.cbegin(), FKeptCommands.cend(),
+                       [&key](const TKeptCommand& command) { return command.deletions.contains(key); });
+}
+
+void TQVRESTModule::GiveUpMembers(IQV_RESTObject* obj, const QJsonObject& server) {
+    const QJsonObject local = LocalEntityJSON(obj);
+    const QJsonObject theirs = ServerEntityJSON(obj, server);
+    if (!obj->FRESTHasBase) {
+        // Without a base, what differs from the server counts as this user's change.
+        obj->FRESTBaseLocal = theirs;
+        obj->FRESTBaseServer = theirs;
+        obj->FRESTHasBase = true;
+    }
+    for (const QString& member : std::as_const(obj->FRESTGivenUp)) {
+        obj->FRESTBaseLocal.insert(member, local.value(member));
+        obj->FRESTBaseServer.insert(member, theirs.value(member));
+    }
+    obj->FRESTGivenUp.clear();
+}
+
+void TQVRESTModule::SyncEntityAtNextPoll(const QString& entity) {
+    IQVDataServices* services = GetDataServices();
+    if (TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr)
+        if (event->ModifTracking() != nullptr) event->ModifTracking()->SyncAtNextPoll(entity);
+}
+
+} // namespace qv
