@@ -837,14 +837,21 @@ TEST_F(ServerCopyUploads, AnUploadLeavesDeletedWhatAnotherPlannerDeleted) {
     for (const auto& c : cases) ASSERT_TRUE(c.here()) << "the copy does not hold " << c.what;
     const QStringList logged = S->Form().LogConsole() ? S->Form().LogConsole()->Lines() : QStringList();
     const qsizetype before = FServer.RequestLog().size();
+    // The results, several, are said together once the upload is over.
+    QString message;
+    S->OnMessage(QStringLiteral("OK"), &message);
     ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
     const QStringList added = S->Form().LogConsole() ? S->Form().LogConsole()->Lines().mid(logged.size()) : QStringList();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("While uploading to the server, other users' changes came first:"))) << message.toStdString();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QStringList created = WritesSince(FServer, before, c.set).filter(QRegularExpression(QStringLiteral("^POST ")));
         EXPECT_TRUE(created.isEmpty()) << created.join(u'\n').toStdString();
         EXPECT_FALSE(c.here()) << "the upload kept it in the window";
-        for (const QString& said : c.said) EXPECT_TRUE(added.contains(said)) << said.toStdString() << "\n" << added.join(u'\n').toStdString();
+        for (const QString& said : c.said) {
+            EXPECT_TRUE(added.contains(said)) << said.toStdString() << "\n" << added.join(u'\n').toStdString();
+            EXPECT_TRUE(message.contains(said)) << said.toStdString();
+        }
     }
     EXPECT_EQ(Stored(QStringLiteral("Guests")), 2);
     EXPECT_EQ(Stored(QStringLiteral("Seatings")), 1);
