@@ -507,6 +507,10 @@ bool TFrameRoleTree::RemoveSelectedRoles() {
             continue;
         TQV_Role* parent = ParentRoleOf(node);
         if (!parent) continue;
+        // On a server event the roles that go are asked about first: one another user changed
+        // meanwhile stays, with its parents, seats and guests as they are, and the command
+        // stops there (the tree shows the other user's version).
+        if (!config->ServerLetsRolesGo(config->RoleList()->RolesGoingWith(parent, role->RoleId()))) break;
         parent->RemoveMemberRole(role->RoleId());
         FModel->removeRow(node->row(), node->parent() ? node->parent()->index() : QModelIndex());
         if (parent != root && !rebuild.contains(parent->RoleId())) rebuild.append(parent->RoleId());
