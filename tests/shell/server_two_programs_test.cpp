@@ -516,6 +516,48 @@ TEST_F(TwoPrograms, TwoRolesMadeWithinOnePollAreInEveryProgramsTree) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// Offline after a refused sign-in, this planner makes the role Choir while the colleague makes
+// Band, which takes Choir's number on the server: File > Synchronize creates Choir at a number
+// free there, with no question and no log window, and both are members of All guests, on the
+// server and in both programs.
+TEST_F(TwoPrograms, ARoleMadeOfflineWhoseNumberTheColleagueTookMovesAtSynchronize) {
+    SeedSommeliers();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    std::unique_ptr<TColleague> c = StartColleague();
+    // The sign-in is refused to File > Synchronize (a poll meanwhile would ask first).
+    ModuleOf(*S)->PollTimer()->Off();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ModuleOf(*S)->FetchBusy(); }, 20000));
+    FServer.Control(QStringLiteral("__control"), {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                                      {QStringLiteral("password"), QStringLiteral("new")}}}});
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    S->OnMessage(QStringLiteral("OK"));
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    ASSERT_FALSE(ModuleOf(*S)->ERESTOnline());
+    FServer.Control(QStringLiteral("__control"), {{QStringLiteral("auth"), QJsonObject{}}});
+    c->Do({QStringLiteral("new-role"), QStringLiteral("Band")});
+    c->Do({QStringLiteral("sent")});
+    ASSERT_NE(test::NewRoleInRoleManager(*S, QStringLiteral("Choir")), nullptr);
+    // What the refused sign-in showed is no part of this.
+    if (S->Form().LogConsole()) S->Form().LogConsole()->hide();
+
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    ASSERT_TRUE(ModuleOf(*S)->ERESTOnline());
+    ASSERT_NO_FATAL_FAILURE(WaitForServer(*S));
+    QMap<QString, int> ids;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles")))
+        ids.insert(v[QStringLiteral("Rolename")].toString(), v[QStringLiteral("Role_ID")].toInt());
+    ASSERT_TRUE(ids.contains(QStringLiteral("Choir"))) << "Choir is not on the server";
+    EXPECT_NE(ids.value(QStringLiteral("Choir")), ids.value(QStringLiteral("Band")));
+    for (const char* name : {"Choir", "Band"})
+        EXPECT_TRUE(StoredMembers(0).contains(QString::number(ids.value(QLatin1String(name)))))
+            << name << " is no member of All guests on the server: " << StoredMembers(0).join(u'|').toStdString();
+    EXPECT_TRUE(Tree().contains(QStringLiteral("0 Choir")) && Tree().contains(QStringLiteral("0 Band"))) << Tree().join(u'\n').toStdString();
+    c->Do({QStringLiteral("poll")});
+    const QStringList theirs = c->Do({QStringLiteral("roles")});
+    EXPECT_TRUE(theirs.contains(QStringLiteral("ROLE 0 Choir")) && theirs.contains(QStringLiteral("ROLE 0 Band"))) << theirs.join(u'\n').toStdString();
+    ExpectNothingAsked(*c);
+}
+
 // This planner renames Sommeliers, whose member Anna is, and the colleague, one poll behind,
 // removes the role: the removal is left on the server and said once; the role stays a member of
 // All guests, and Anna keeps it, on the server and in both programs, which show the new name.
