@@ -16,6 +16,7 @@
 #include "shell/main_window.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -199,6 +200,7 @@ QStringList PrintAreaNames(const TRoom* room) {
 void EditReport(TPlannerSession& s, const QString& report, const std::function<void(QWidget*)>& change) {
     s.OnDialog(QStringLiteral("ReportForm1"), [change](QWidget* d) {
         change(d);
+        if (::testing::Test::HasFatalFailure()) return;
         TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
     });
     ASSERT_TRUE(s.Menu({"Reports", "Edit Report", report}));
@@ -221,6 +223,18 @@ void ToggleReportSetting(TPlannerSession& s, const QString& report, const QStrin
                 box = b;
         ASSERT_NE(box, nullptr) << "the report dialog shows no " << setting.toStdString();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    });
+}
+
+// Chooses the entry of the report dialog's list that carries the setting; beforeOk (when given)
+// runs before OK is clicked (a question OK brings is answered by what it queues).
+void ChooseReportSetting(TPlannerSession& s, const QString& report, const QString& setting, const QString& entry,
+                         const std::function<void()>& beforeOk = {}) {
+    EditReport(s, report, [setting, entry, beforeOk](QWidget* d) {
+        auto* list = d->findChild<QComboBox*>(setting);
+        ASSERT_NE(list, nullptr) << "the report dialog shows no " << setting.toStdString();
+        ASSERT_TRUE(TPlannerSession::Choose(list, entry));
+        if (beforeOk) beforeOk();
     });
 }
 
@@ -324,6 +338,14 @@ TEST(ColleagueProgram, DISABLED_Run) {
             say(QStringLiteral("AREAS ") + PrintAreaNames(RoomOf(s, w.value(1))).join(u','));
         } else if (c == QLatin1String("toggle-report-setting")) {
             ToggleReportSetting(s, w.value(1), w.value(2));
+        } else if (c == QLatin1String("choose-report-setting")) {
+            // A fifth word answers the question OK brings.
+            const QString answer = w.value(4);
+            ChooseReportSetting(s, w.value(1), w.value(2), w.value(3), [&s, &asked, answer] {
+                if (answer.isEmpty()) return;
+                asked.emplace_back();
+                s.OnMessage(answer, &asked.back());
+            });
         } else if (c == QLatin1String("report-setting")) {
             say(QStringLiteral("SETTING ") + ReportSetting(s, w.value(1), w.value(2)));
 
@@ -354,8 +376,8 @@ public:
         FChild.setProcessChannelMode(QProcess::MergedChannels);
         FChild.start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--gtest_filter=ColleagueProgram.DISABLED_Run"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        // It starts while this test goes on; its first command waits for it.
         FStarted = FChild.waitForStarted(20000);
-        if (FStarted) Read(QStringLiteral("start"));
     }
     ~TColleague() {
         if (FChild.state() == QProcess::NotRunning) return;
@@ -371,6 +393,10 @@ public:
     // The lines the colleague's program said to the command (without "COLLEAGUE:"); a failure
     // of the test when the step failed there.
     QStringList Do(const QStringList& command) {
+        if (!FReady) {
+            FReady = true;
+            Read(QStringLiteral("start"));
+        }
         FChild.write(command.join(u'\t').toUtf8() + '\n');
         FChild.waitForBytesWritten(5000);
         return Read(command.join(u' '));
@@ -413,6 +439,7 @@ private:
 
     QProcess FChild;
     bool FStarted = false;
+    bool FReady = false;
 };
 
 // ---- The tests -----------------------------------------------------------------------------------
@@ -431,15 +458,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TServerEventFixture::SetUp());
         // A question nobody expects fails the test instead of waiting for an answer.
         S->WatchForDialogs();
+        // The colleague's program starts meanwhile; it opens the event when the test says so.
+        FColleague = std::make_unique<TColleague>(FProgram->Path());
+        ASSERT_TRUE(FColleague->Started()) << "the colleague's program does not start";
     }
     void TearDown() override { delete TFormRoleManager::Instance(false); }
 
     // The colleague's program with the event open (it polls when told).
-    std::unique_ptr<TColleague> StartColleague() const {
-        auto colleague = std::make_unique<TColleague>(FProgram->Path());
-        EXPECT_TRUE(colleague->Started()) << "the colleague's program does not start";
-        colleague->Do({QStringLiteral("open")});
-        return colleague;
+    TColleague* ColleagueOpens() const {
+        FColleague->Do({QStringLiteral("open")});
+        return FColleague.get();
     }
     // Neither program asked anything or opened its log window.
     void ExpectNothingAsked(TColleague& c) const {
@@ -468,6 +496,8 @@ protected:
     }
     // Rows of the role tree of this program.
     QStringList Tree() const { return RoleTree(*S); }
+
+    std::unique_ptr<TColleague> FColleague;
 };
 
 // This planner makes the role Choir and the colleague, whose program has not polled since,
@@ -478,7 +508,7 @@ protected:
 TEST_F(TwoPrograms, TwoRolesMadeWithinOnePollAreInEveryProgramsTree) {
     SeedSommeliers();
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
-    std::unique_ptr<TColleague> c = StartColleague();
+    TColleague* c = ColleagueOpens();
     ASSERT_NE(test::NewRoleInRoleManager(*S, QStringLiteral("Choir")), nullptr);
     ASSERT_NO_FATAL_FAILURE(WaitForServer(*S));
     c->Do({QStringLiteral("new-role"), QStringLiteral("Band")});
@@ -523,7 +553,7 @@ TEST_F(TwoPrograms, TwoRolesMadeWithinOnePollAreInEveryProgramsTree) {
 TEST_F(TwoPrograms, ARoleMadeOfflineWhoseNumberTheColleagueTookMovesAtSynchronize) {
     SeedSommeliers();
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
-    std::unique_ptr<TColleague> c = StartColleague();
+    TColleague* c = ColleagueOpens();
     // The sign-in is refused to File > Synchronize (a poll meanwhile would ask first).
     ModuleOf(*S)->PollTimer()->Off();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !ModuleOf(*S)->FetchBusy(); }, 20000));
@@ -569,7 +599,7 @@ TEST_F(TwoPrograms, ARoleRemovedAfterAColleaguesRenameStaysInEveryTree) {
     anna.insert(QStringLiteral("EVENTROLE"), QStringLiteral("300"));
     FServer.Seed(QStringLiteral("Guests"), {anna});
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
-    std::unique_ptr<TColleague> c = StartColleague();
+    TColleague* c = ColleagueOpens();
     ASSERT_NO_FATAL_FAILURE(RenameRole(*S, QStringLiteral("Sommeliers"), QStringLiteral("Wine stewards")));
     ASSERT_NO_FATAL_FAILURE(WaitForServer(*S));
     ASSERT_EQ(StoredRole(300).value(QStringLiteral("Rolename")).toString(), QStringLiteral("Wine stewards"));
@@ -613,7 +643,7 @@ TEST_F(TwoPrograms, ChangesOfDifferentPartsOfAPlanItsPrintAreasAndAReportAreBoth
                                               "<RPT_TYPE>RPT_TYPE_TABLES</RPT_TYPE>\n<RPT_SHOW_PLAN>1</RPT_SHOW_PLAN>\n</report-data>\n</report>\n")
                                    .arg(reportid)}})});
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
-    std::unique_ptr<TColleague> c = StartColleague();
+    TColleague* c = ColleagueOpens();
     TRoom* terrace = RoomNamed(QStringLiteral("Terrace"));
     ASSERT_NE(terrace, nullptr);
     TQV_SeatList seats;
@@ -678,23 +708,50 @@ TEST_F(TwoPrograms, ChangesOfDifferentPartsOfAPlanItsPrintAreasAndAReportAreBoth
     }
     ExpectNothingAsked(*c);
 
-    // The same seat of Hall hidden here and blocked there: the colleague is asked about that
-    // seat's state, in words, and keeps the hidden seat.
+    // Both change the same part: the same seat of Hall hidden here and blocked there, the
+    // report's contents set to two lists. The colleague is asked about that part alone, in
+    // words, and the answer decides it.
     const QString free = FHallSeats[3];
-    ASSERT_NO_FATAL_FAILURE(SeatCommand(*S, free, QStringLiteral("Seat hidden")));
-    ASSERT_NO_FATAL_FAILURE(WaitForServer(*S));
-    // (The question comes with the batch after the step: the colleague's program takes no
-    // further step before its answer is set.)
-    c->Do({QStringLiteral("seat"), free, QStringLiteral("Seat blocked")});
-    c->Do({QStringLiteral("answer"), QStringLiteral("No")});
-    c->Do({QStringLiteral("sent")});
-    const QStringList asked = c->State(QStringLiteral("ASKED"));
-    ASSERT_EQ(asked.size(), 1) << "the colleague was not asked about the seat";
-    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Hall: Seat 4 at Table 1 (state) in the field Floor plan was changed here and by another user."))) << asked[0].toStdString();
-    EXPECT_TRUE(asked[0].contains(QStringLiteral("Your value: blocked/The other user's value: hidden/"))) << asked[0].toStdString();
-    EXPECT_EQ(storedFlags(FHall, free), int(TSeatFlagSet{sfHidden}.ToBits()));
+    const struct {
+        const char* name;
+        std::function<void()> mine;
+        QStringList theirs;
+        // The answer to the question the batch after the step brings (none: the step answers).
+        const char* answer;
+        QString asked;
+        std::function<bool()> stored;
+    } clashes[] = {
+        {"a seat hidden here and blocked there, the colleague taking this planner's",
+         [&] { SeatCommand(*S, free, QStringLiteral("Seat hidden")); },
+         {QStringLiteral("seat"), free, QStringLiteral("Seat blocked")}, "No",
+         QStringLiteral("Hall: Seat 4 at Table 1 (state) in the field Floor plan was changed here and by another user./"
+                        "Your value: blocked/The other user's value: hidden/"),
+         [&] { return storedFlags(FHall, free) == int(TSeatFlagSet{sfHidden}.ToBits()); }},
+        {"the report's contents set to two lists, the colleague keeping its own",
+         [&] { ChooseReportSetting(*S, QStringLiteral("Seating plan"), QStringLiteral("RPT_TYPE"), QStringLiteral("Seat list")); },
+         // The dialog's OK writes the report at once: the question comes before OK returns.
+         {QStringLiteral("choose-report-setting"), QStringLiteral("Seating plan"), QStringLiteral("RPT_TYPE"), QStringLiteral("Free seats"),
+          QStringLiteral("Yes")}, nullptr,
+         QStringLiteral("Seating plan: the setting \"Contents\" in the field Report settings was changed here and by another user./"
+                        "Your value: Free seats/The other user's value: Seat list/"),
+         [&] { return StoredReport().value(QStringLiteral("Report_data")).toString().contains(QStringLiteral("<RPT_TYPE>RPT_TYPE_FREESEATS</RPT_TYPE>")); }},
+    };
+    for (const auto& k : clashes) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(k.mine());
+        ASSERT_NO_FATAL_FAILURE(WaitForServer(*S));
+        // (A question that comes with the batch after the step is answered by the next command:
+        // the colleague's program takes no further step before.)
+        c->Do(k.theirs);
+        if (k.answer) c->Do({QStringLiteral("answer"), QLatin1String(k.answer)});
+        c->Do({QStringLiteral("sent")});
+        const QStringList asked = c->State(QStringLiteral("ASKED"));
+        ASSERT_FALSE(asked.isEmpty()) << "the colleague was not asked";
+        EXPECT_TRUE(asked.last().startsWith(k.asked)) << asked.last().toStdString();
+        EXPECT_TRUE(k.stored()) << "the answer did not decide the part";
+        EXPECT_TRUE(c->State(QStringLiteral("UNEXPECTED")).isEmpty());
+    }
     EXPECT_EQ(c->Do({QStringLiteral("seat-flags"), free}), QStringList{QStringLiteral("FLAGS %1").arg(int(TSeatFlagSet{sfHidden}.ToBits()))});
-    EXPECT_TRUE(c->State(QStringLiteral("UNEXPECTED")).isEmpty());
 }
 
 } // namespace
