@@ -60,10 +60,18 @@ void TQV_Role::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     dbdata->Assign(FRoleData.get());
     dbdata->SetField(QStringLiteral("role_ID"), QString::number(FRoleId));
     // Group roles are this program's own (each program numbers the roles of its guest groups
-    // itself): the members the server keeps are the other roles.
+    // itself): the members the server keeps are the other roles. On an open server event a
+    // role the server does not have yet (its creation was refused, or waits for the next
+    // sign-in) is named once the server has it: until then another program could give its
+    // own new role that number.
+    const bool serverevent = ServerEventClient() != nullptr;
     QStringList members;
-    for (int id = 0; id <= THugeBitset::MaxElement; ++id)
-        if (id != FRoleId && HugeSetContains(FSubRoles, id) && !IsGroupRoleID(id)) members << QString::number(id);
+    for (int id = 0; id <= THugeBitset::MaxElement; ++id) {
+        if (id == FRoleId || !HugeSetContains(FSubRoles, id) || IsGroupRoleID(id)) continue;
+        const TQV_Role* member = serverevent && id <= RoleIDMax ? FOwner->FindRoleByID(id) : nullptr;
+        if (member != nullptr && member->FAuditData.Ts_create == 0 && member->FModified) continue;
+        members << QString::number(id);
+    }
     dbdata->SetField(QStringLiteral("MEMBER_ROLES"), members.join(QLatin1Char('|')));
     dbdata->SetField(QStringLiteral("FK_image_id"), GUIDToFieldText(FImageId));
     const TRoleConfig* config = FOwner->Config();
@@ -163,7 +171,18 @@ void TQV_Role::SetDBDataJson(const QJsonObject& json) {
 }
 
 void TQV_Role::SetAuditDataJson(const QJsonObject& json) {
+    const bool unconfirmed = FAuditData.Ts_create == 0;
     ReadAuditDataFromJSON(FAuditData, json);
+    // A role this program made is on the server now: the member lists that name it go there
+    // with it (see GetDBData).
+    if (unconfirmed && FAuditData.Ts_create != 0 && FModified && FRoleKind != rtGuestGroupRole)
+        if (IQVRESTClient* client = ServerEventClient())
+            for (int i = 0; i < FOwner->GetCount(); ++i)
+                if (TQV_Role* parent = FOwner->GetRole(i); parent != this && HugeSetContains(parent->FSubRoles, FRoleId) &&
+                                                           parent->FAuditData.Ts_create != 0) {
+                    parent->FModified = true;
+                    client->MarkModifiedAfterSync(parent);
+                }
 }
 
 QString TQV_Role::GetRESTURI() const {

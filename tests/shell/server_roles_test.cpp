@@ -479,6 +479,32 @@ TEST_F(ServerRoles, ARoleChangeTheServerRefusedIsNamedAtClosing) {
     EXPECT_EQ(StoredRole(FirstRuntimeRoleID).value(QStringLiteral("Rolename")).toString(), QStringLiteral("Band"));
 }
 
+// A new role whose creation the server refuses waits here, and All guests, whose member it
+// is, does not name it on the server until the server has it (another program could give a
+// role of its own that number meanwhile): File > Synchronize then creates it and names it.
+TEST_F(ServerRoles, ANewRoleTheServerRefusedIsNamedByItsParentOnceTheServerHasIt) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Roles"), 500}}});
+    ASSERT_NO_FATAL_FAILURE(NewRole(manager, QStringLiteral("Band"), QString()));
+    manager->close();
+    ASSERT_NE(RoleNamed(s, QStringLiteral("Band")), nullptr);
+    const int band = RoleNamed(s, QStringLiteral("Band"))->RoleId();
+    // The batch that follows (All guests with its new member) goes all the same.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Module(s)->PersistModifiedBusy() && Module(s)->ModifiedQueueCount() == 0; }, 20000));
+    EXPECT_TRUE(StoredRole(band).isEmpty());
+    EXPECT_FALSE(StoredMembers(0).contains(QString::number(band))) << "All guests names a role the server does not have";
+
+    FServer.SetFaults({});
+    if (s.Form().LogConsole()) s.Form().LogConsole()->hide();
+    ASSERT_TRUE(s.Menu({"File", "Synchronize with Server"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
+    EXPECT_EQ(StoredRoleField(band, "Rolename"), QStringLiteral("Band"));
+    EXPECT_TRUE(StoredMembers(0).contains(QString::number(band))) << StoredMembers(0).join(u'|').toStdString();
+}
+
 // The Role Manager's commands that remove or replace roles, each on a fresh window of the
 // server event, checked on what the server stores.
 TEST_F(ServerRoles, EveryRoleManagerCommandReachesTheServer) {
