@@ -419,6 +419,10 @@ public:
     // is said once. True when the roles may go (also offline: the deletions then wait for the
     // next sign-in, which asks the same).
     bool ServerLetsRolesGo(const std::vector<TQV_Role*>& roles);
+    // Before roles join a role of an open server event (moved or copied onto it in the role
+    // tree): false, said, when another user deleted that role meanwhile (the next poll takes it
+    // out here too); then the roles stay where they were, here and on the server.
+    bool ServerStillHasRole(TQV_Role* role);
 
     // Takes the role off every seat of every room of the event and gives its guests the root
     // role; RemoveRole does it for every role but group roles (not while loading). The rooms and

@@ -331,6 +331,20 @@ bool TRoleConfig::ServerLetsRolesGo(const std::vector<TQV_Role*>& roles) {
     return changed.isEmpty() && !unread;
 }
 
+bool TRoleConfig::ServerStillHasRole(TQV_Role* role) {
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr || role == nullptr || ServerChangesHeld() || !client->IsOnline() ||
+        role->FRoleKind == rtGuestGroupRole || role->FAuditData.Ts_create == 0)
+        return true;
+    if (client->ReadRESTObjectAnswered(role) != 404) return true;
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_ROLE_GONE"),
+                                                   QStringLiteral("%s was deleted by another user meanwhile; nothing was moved")),
+                                    {role->GetDisplayName()});
+    TQVLogger::Log(text);
+    PlanShell().ShowStatusText(text);
+    return false;
+}
+
 // ---- TQV_RoleImage -------------------------------------------------------------------------
 
 void TQV_RoleImage::SetUsageFromJson(const QJsonObject& json) {

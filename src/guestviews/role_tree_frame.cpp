@@ -685,6 +685,9 @@ void TFrameRoleTree::TransferRoles(QStandardItem* targetnode, const QList<TRoleT
     TQV_Role* root = RootRole();
     TQV_Role* target = targetnode ? NodeRole(targetnode) : root;
     if (!config || !root || !target || target->RoleKind() == rtGuestGroupRole) return;
+    // The role that takes them is asked about first: one another user deleted meanwhile takes
+    // none, and the roles stay where they were.
+    if (target != root && !config->ServerStillHasRole(target)) return;
     TQV_RoleList* roles = config->RoleList();
     bool changed = false;
     for (const TRoleTransfer& transfer : transfers) {

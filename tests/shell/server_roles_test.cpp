@@ -33,9 +33,11 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
@@ -503,6 +505,32 @@ TEST_F(ServerRoles, ANewRoleTheServerRefusedIsNamedByItsParentOnceTheServerHasIt
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
     EXPECT_EQ(StoredRoleField(band, "Rolename"), QStringLiteral("Band"));
     EXPECT_TRUE(StoredMembers(0).contains(QString::number(band))) << StoredMembers(0).join(u'|').toStdString();
+}
+
+// Press cut in the Role Manager and pasted onto Children, which another user deleted a moment
+// before: nothing moves, here or on the server (Press stays a member of All guests), and the
+// status bar says why.
+TEST_F(ServerRoles, ARoleMovedOntoARoleAnotherUserDeletedStaysWhereItWas) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TreeCommand(s, manager, QStringLiteral("Press"), QStringLiteral("Cut role")));
+    QStringList members = StoredMembers(0);
+    members.removeAll(QStringLiteral("50"));
+    ASSERT_EQ(OtherUserWrites("PUT", RoleURI(0), {{QStringLiteral("Member_roles"), members.join(u'|')}}), 204);
+    ASSERT_EQ(OtherUserWrites("DELETE", RoleURI(50), {}), 204);
+    ASSERT_NO_FATAL_FAILURE(TreeCommand(s, manager, QStringLiteral("Children"), QStringLiteral("Paste role")));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
+    EXPECT_TRUE(StoredMembers(0).contains(QString::number(kPressRole))) << "Press left All guests on the server";
+    EXPECT_TRUE(StoredRole(50).isEmpty());
+    s.Form().statusBar()->clearMessage();
+    auto* status = s.Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Children was deleted by another user meanwhile; nothing was moved"));
+    QStandardItem* press = TreeNode(manager, QStringLiteral("Press"));
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->parent(), nullptr) << "Press moved in the tree";
 }
 
 // The Role Manager's commands that remove or replace roles, each on a fresh window of the
