@@ -419,6 +419,8 @@ public:
     // is said once. True when the roles may go (also offline: the deletions then wait for the
     // next sign-in, which asks the same).
     bool ServerLetsRolesGo(const std::vector<TQV_Role*>& roles);
+    // Says that the roles (by their names), which another user changed meanwhile, stay.
+    void SayRolesChangedMeanwhile(const QStringList& names);
     // Before roles join a role of an open server event (moved or copied onto it in the role
     // tree): false, said, when another user deleted that role meanwhile (the next poll takes it
     // out here too); then the roles stay where they were, here and on the server.

@@ -320,15 +320,19 @@ bool TRoleConfig::ServerLetsRolesGo(const std::vector<TQV_Role*>& roles) {
         if (role->FAuditData.Ts_modif != seen) changed << role->GetDisplayName();
     }
     if (!changed.isEmpty()) {
-        const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_DELETE_LEFT"),
-                                                       QStringLiteral("%s was changed by another user meanwhile; it stays on the server")),
-                                        {changed.join(QStringLiteral(", "))});
-        TQVLogger::Log(text);
-        PlanShell().ShowStatusText(text);
+        SayRolesChangedMeanwhile(changed);
         // The tree shows what the other user made of the roles.
         FRoleList->NotifyRoleListChange();
     }
     return changed.isEmpty() && !unread;
+}
+
+void TRoleConfig::SayRolesChangedMeanwhile(const QStringList& names) {
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_DELETE_LEFT"),
+                                                   QStringLiteral("%s was changed by another user meanwhile; it stays on the server")),
+                                    {names.join(QStringLiteral(", "))});
+    TQVLogger::Log(text);
+    PlanShell().ShowStatusText(text);
 }
 
 bool TRoleConfig::ServerStillHasRole(TQV_Role* role) {

@@ -533,6 +533,37 @@ TEST_F(ServerRoles, ARoleMovedOntoARoleAnotherUserDeletedStaysWhereItWas) {
     EXPECT_EQ(press->parent(), nullptr) << "Press moved in the tree";
 }
 
+// Remove role on Press, and while the question is open another user renames Press and the poll
+// brings the new name (the tree is filled anew): Yes then removes nothing, here or on the
+// server, and the status bar says why.
+TEST_F(ServerRoles, ARoleRenamedByAnotherUserWhileItsRemovalIsAskedStays) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    bool renamed = false;
+    s.OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
+        EXPECT_EQ(OtherUserWrites("PUT", RoleURI(kPressRole), {{QStringLiteral("Rolename"), QStringLiteral("Journalists")},
+                                                            {QStringLiteral("Rolelitid"), QString()}}),
+                  204);
+        renamed = QTest::qWaitFor([&] {
+            if (!Module(s)->FetchBusy()) s.Form().ServerHost()->PollTick();
+            return TreeNode(manager, QStringLiteral("Journalists")) != nullptr;
+        }, 20000);
+        test::TPlannerSession::Click(d, QStringLiteral("Yes"));
+    });
+    ASSERT_NO_FATAL_FAILURE(TreeCommand(s, manager, QStringLiteral("Press"), QStringLiteral("Remove role")));
+    ASSERT_TRUE(renamed) << "the poll did not bring the new name while the question was open";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
+    EXPECT_EQ(StoredRoleField(kPressRole, "Rolename"), QStringLiteral("Journalists"));
+    EXPECT_TRUE(StoredMembers(0).contains(QString::number(kPressRole))) << "the renamed role left All guests on the server";
+    EXPECT_NE(TreeNode(manager, QStringLiteral("Journalists")), nullptr);
+    s.Form().statusBar()->clearMessage();
+    auto* status = s.Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Journalists was changed by another user meanwhile; it stays on the server"));
+}
+
 // The Role Manager's commands that remove or replace roles, each on a fresh window of the
 // server event, checked on what the server stores.
 TEST_F(ServerRoles, EveryRoleManagerCommandReachesTheServer) {
