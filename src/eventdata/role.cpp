@@ -91,11 +91,21 @@ void TQV_Role::StoreOnServer() {
         client->MarkModified(this);
         return;
     }
+    CreateAtFreeNumber(client);
+}
+
+void TQV_Role::CreateAtFreeNumber(IQVRESTClient* client) {
     // The server answers 409 when it holds a role of the number already: another planner's
     // new role took it meanwhile. This role moves to the next number neither this program nor
     // the server uses, as a group role does for a role of the server.
     for (int tries = 0; client->CreateRESTObjectStatus(this) == 409 && tries < 8; ++tries)
         if (!FOwner->MoveToNumberFreeOnServer(this, client)) break;
+}
+
+void TQV_Role::RESTCreateRefused() {
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr || FRoleKind == rtGuestGroupRole || !FOwner->MoveToNumberFreeOnServer(this, client)) return;
+    CreateAtFreeNumber(client);
 }
 
 void TQV_Role::AttachChangeHandler() {

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -114,9 +115,18 @@ public:
     // Member roles that name the same roles are alike, in whatever order and with whatever
     // separators they are written; the program's own group roles are no members the server keeps.
     bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
+    // Member roles two users changed: the roles each added stay, the roles either took out go.
+    std::optional<QJsonValue> MergeRESTParts(const QString& member, const QJsonValue& basemine, const QJsonValue& mine,
+                                             const QJsonValue& basetheirs, const QJsonValue& theirs,
+                                             const std::function<bool(const TRESTPartQuestion&)>& ask) const override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
+    // The server refuses a new role's number (409) when another user's new role took it
+    // meanwhile: the role moves to a free number by itself, which is no fault to show.
+    bool SaysRefusedCreation() const override { return FRoleKind != rtGuestGroupRole; }
+    // The same for a role made offline and sent with the next sign-in.
+    void RESTCreateRefused() override;
 
     qint32 FRefCount = 0;
     TRoleKind FRoleKind = rtUserdefRole;
@@ -137,8 +147,14 @@ private:
     // this program's guest groups, and their ids are its own) or while the configuration holds
     // its changes back.
     void StoreOnServer();
+    // Creates the role on the server, at the next number free there while another user's
+    // role holds its number.
+    void CreateAtFreeNumber(IQVRESTClient* client);
     // Whether the id names a group role of this program.
     bool IsGroupRoleID(int roleid) const;
+    // The member roles of a server value, without the role itself and this program's group
+    // roles; none when the value is no list of numbers.
+    std::optional<QSet<int>> ServerMemberIds(const QJsonValue& value) const;
     void AttachChangeHandler();
     void OnRecordChange(const QString& field, const QString& oldvalue, QString& newvalue);
 
@@ -211,6 +227,11 @@ public:
     // that list it among their members go to the server again. False when the server's roles
     // could not be read or no number is left.
     bool MoveToNumberFreeOnServer(TQV_Role* role, IQVRESTClient* client);
+
+    // The roles that leave the tree when the parent lets the member go: the member first, then
+    // every role below it that no other path from the root reaches. Empty while the member
+    // has another parent.
+    std::vector<TQV_Role*> RolesGoingWith(const TQV_Role* parent, int memberid) const;
 
     // Parent sets and reference counts from the root role down.
     void UpdateParentRoles();
@@ -389,6 +410,21 @@ public:
     QUuid EventGUID() const;
     // An image from a server object whose "Image_ID" is guid; nullptr when it does not match.
     TQV_RoleImage* AddROleImageFromJson(const QUuid& guid, const QJsonObject& json);
+
+    // Before a command takes roles out of an open server event (the role and its own members
+    // that go with it), the server's copy of each is read, the role first. One another user
+    // changed meanwhile (renamed it, gave it another picture or other members) shows as that
+    // user left it, and the command leaves everything it would change (the roles, their
+    // parents' member lists, their seats and guests) as it is, here and on the server; this
+    // is said once. True when the roles may go (also offline: the deletions then wait for the
+    // next sign-in, which asks the same).
+    bool ServerLetsRolesGo(const std::vector<TQV_Role*>& roles);
+    // Says that the roles (by their names), which another user changed meanwhile, stay.
+    void SayRolesChangedMeanwhile(const QStringList& names);
+    // Before roles join a role of an open server event (moved or copied onto it in the role
+    // tree): false, said, when another user deleted that role meanwhile (the next poll takes it
+    // out here too); then the roles stay where they were, here and on the server.
+    bool ServerStillHasRole(TQV_Role* role);
 
     // Takes the role off every seat of every room of the event and gives its guests the root
     // role; RemoveRole does it for every role but group roles (not while loading). The rooms and

@@ -8,10 +8,13 @@
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "plan/plan_services.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
+#include "server/part_merge.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -57,10 +60,18 @@ void TQV_Role::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     dbdata->Assign(FRoleData.get());
     dbdata->SetField(QStringLiteral("role_ID"), QString::number(FRoleId));
     // Group roles are this program's own (each program numbers the roles of its guest groups
-    // itself): the members the server keeps are the other roles.
+    // itself): the members the server keeps are the other roles. On an open server event a
+    // role the server does not have yet (its creation was refused, or waits for the next
+    // sign-in) is named once the server has it: until then another program could give its
+    // own new role that number.
+    const bool serverevent = ServerEventClient() != nullptr;
     QStringList members;
-    for (int id = 0; id <= THugeBitset::MaxElement; ++id)
-        if (id != FRoleId && HugeSetContains(FSubRoles, id) && !IsGroupRoleID(id)) members << QString::number(id);
+    for (int id = 0; id <= THugeBitset::MaxElement; ++id) {
+        if (id == FRoleId || !HugeSetContains(FSubRoles, id) || IsGroupRoleID(id)) continue;
+        const TQV_Role* member = serverevent && id <= RoleIDMax ? FOwner->FindRoleByID(id) : nullptr;
+        if (member != nullptr && member->FAuditData.Ts_create == 0 && member->FModified) continue;
+        members << QString::number(id);
+    }
     dbdata->SetField(QStringLiteral("MEMBER_ROLES"), members.join(QLatin1Char('|')));
     dbdata->SetField(QStringLiteral("FK_image_id"), GUIDToFieldText(FImageId));
     const TRoleConfig* config = FOwner->Config();
@@ -70,25 +81,48 @@ void TQV_Role::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
         dbdata->SetField(QStringLiteral("FK_guestgroup_ID"), GUIDToFieldText(FGuestGroup->EGUID()));
 }
 
+std::optional<QSet<int>> TQV_Role::ServerMemberIds(const QJsonValue& value) const {
+    QSet<int> set;
+    const QString text = value.isDouble() ? QString::number(value.toInteger()) : value.toString();
+    static const QRegularExpression separators(QStringLiteral("[^0-9]+"));
+    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.toInt(&ok);
+        if (!ok) return std::nullopt;
+        if (id != FRoleId && !IsGroupRoleID(id)) set.insert(id);
+    }
+    return set;
+}
+
 bool TQV_Role::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {
     if (member.compare(QLatin1String("MEMBER_ROLES"), Qt::CaseInsensitive) != 0) return false;
-    const auto ids = [this](const QJsonValue& value, bool& ok) {
-        QSet<int> set;
-        const QString text = value.isDouble() ? QString::number(value.toInteger()) : value.toString();
-        static const QRegularExpression separators(QStringLiteral("[^0-9]+"));
-        for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
-            const int id = part.toInt(&ok);
-            if (!ok) return set;
-            if (id != FRoleId && !IsGroupRoleID(id)) set.insert(id);
-        }
-        ok = true;
-        return set;
-    };
-    bool oka = false;
-    bool okb = false;
-    const QSet<int> mine = ids(a, oka);
-    const QSet<int> theirs = ids(b, okb);
-    return oka && okb && mine == theirs;
+    const std::optional<QSet<int>> mine = ServerMemberIds(a);
+    const std::optional<QSet<int>> theirs = ServerMemberIds(b);
+    return mine && theirs && *mine == *theirs;
+}
+
+std::optional<QJsonValue> TQV_Role::MergeRESTParts(const QString& member, const QJsonValue& basemine, const QJsonValue& mine,
+                                                   const QJsonValue& basetheirs, const QJsonValue& theirs,
+                                                   const std::function<bool(const TRESTPartQuestion&)>& ask) const {
+    Q_UNUSED(ask);
+    if (member.compare(QLatin1String("MEMBER_ROLES"), Qt::CaseInsensitive) != 0) return std::nullopt;
+    // Each member role is a part: the roles one user added and those the other added all stay,
+    // and a role either user took out goes. Two users never disagree about one member.
+    TValueParts parts[4];
+    const QJsonValue* values[4] = {&basemine, &mine, &basetheirs, &theirs};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<QSet<int>> ids = ServerMemberIds(*values[i]);
+        if (!ids) return std::nullopt;
+        for (int id : *ids) parts[i].append({QString::number(id), QString()});
+    }
+    QList<int> merged;
+    for (const TValuePart& part : MergeValueParts(parts[0], parts[1], parts[2], parts[3],
+                                                  [](const TPartClash& c) { return c.Theirs ? c.Theirs : c.Mine; }))
+        merged << part.Key.toInt();
+    std::sort(merged.begin(), merged.end());
+    QStringList text;
+    for (int id : std::as_const(merged)) text << QString::number(id);
+    return QJsonValue(text.join(QLatin1Char('|')));
 }
 
 void TQV_Role::SetDBDataJson(const QJsonObject& json) {
@@ -137,7 +171,18 @@ void TQV_Role::SetDBDataJson(const QJsonObject& json) {
 }
 
 void TQV_Role::SetAuditDataJson(const QJsonObject& json) {
+    const bool unconfirmed = FAuditData.Ts_create == 0;
     ReadAuditDataFromJSON(FAuditData, json);
+    // A role this program made is on the server now: the member lists that name it go there
+    // with it (see GetDBData).
+    if (unconfirmed && FAuditData.Ts_create != 0 && FModified && FRoleKind != rtGuestGroupRole)
+        if (IQVRESTClient* client = ServerEventClient())
+            for (int i = 0; i < FOwner->GetCount(); ++i)
+                if (TQV_Role* parent = FOwner->GetRole(i); parent != this && HugeSetContains(parent->FSubRoles, FRoleId) &&
+                                                           parent->FAuditData.Ts_create != 0) {
+                    parent->FModified = true;
+                    client->MarkModifiedAfterSync(parent);
+                }
 }
 
 QString TQV_Role::GetRESTURI() const {
@@ -224,6 +269,84 @@ void TQV_RoleList::Delete(IQV_RESTObject* obj) {
         FConfig->RemoveRoleFromEvent(role->RoleId());
     UpdateParentRoles();
     UpdateCompatRoles();
+}
+
+std::vector<TQV_Role*> TQV_RoleList::RolesGoingWith(const TQV_Role* parent, int memberid) const {
+    // The roles the root reaches, with the link and without it.
+    const auto reached = [this](const TQV_Role* skipparent, int skipmember) {
+        QSet<const TQV_Role*> seen;
+        std::vector<const TQV_Role*> todo;
+        if (const TQV_Role* root = FindRoleByID(0)) {
+            seen.insert(root);
+            todo.push_back(root);
+        }
+        while (!todo.empty()) {
+            const TQV_Role* role = todo.back();
+            todo.pop_back();
+            for (const TQV_Role* member : role->GetSubRoleList())
+                if (!(role == skipparent && member->RoleId() == skipmember) && !seen.contains(member)) {
+                    seen.insert(member);
+                    todo.push_back(member);
+                }
+        }
+        return seen;
+    };
+    const QSet<const TQV_Role*> before = reached(nullptr, -1);
+    const QSet<const TQV_Role*> after = reached(parent, memberid);
+    std::vector<TQV_Role*> going;
+    for (const auto& role : FRoles)
+        if (before.contains(role.get()) && !after.contains(role.get())) going.push_back(role.get());
+    std::stable_partition(going.begin(), going.end(), [memberid](const TQV_Role* r) { return r->RoleId() == memberid; });
+    return going;
+}
+
+bool TRoleConfig::ServerLetsRolesGo(const std::vector<TQV_Role*>& roles) {
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr || ServerChangesHeld() || !client->IsOnline()) return true;
+    QStringList changed;
+    bool unread = false;
+    for (TQV_Role* role : roles) {
+        // What the server never had, and this program's own group roles, need no look.
+        if (role->FRoleKind == rtGuestGroupRole || role->FGuestGroup != nullptr || role->FAuditData.Ts_create == 0) continue;
+        const qint64 seen = role->FAuditData.Ts_modif;
+        const int status = client->ReadRESTObjectAnswered(role);
+        // Gone already: another user deleted it too.
+        if (status == 404) continue;
+        if (status != 200) {
+            // Without the server's copy nothing is taken out (the reading said why).
+            unread = true;
+            break;
+        }
+        if (role->FAuditData.Ts_modif != seen) changed << role->GetDisplayName();
+    }
+    if (!changed.isEmpty()) {
+        SayRolesChangedMeanwhile(changed);
+        // The tree shows what the other user made of the roles.
+        FRoleList->NotifyRoleListChange();
+    }
+    return changed.isEmpty() && !unread;
+}
+
+void TRoleConfig::SayRolesChangedMeanwhile(const QStringList& names) {
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_DELETE_LEFT"),
+                                                   QStringLiteral("%s was changed by another user meanwhile; it stays on the server")),
+                                    {names.join(QStringLiteral(", "))});
+    TQVLogger::Log(text);
+    PlanShell().ShowStatusText(text);
+}
+
+bool TRoleConfig::ServerStillHasRole(TQV_Role* role) {
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr || role == nullptr || ServerChangesHeld() || !client->IsOnline() ||
+        role->FRoleKind == rtGuestGroupRole || role->FAuditData.Ts_create == 0)
+        return true;
+    if (client->ReadRESTObjectAnswered(role) != 404) return true;
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_ROLE_GONE"),
+                                                   QStringLiteral("%s was deleted by another user meanwhile; nothing was moved")),
+                                    {role->GetDisplayName()});
+    TQVLogger::Log(text);
+    PlanShell().ShowStatusText(text);
+    return false;
 }
 
 // ---- TQV_RoleImage -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "eventdata/event.h"
 #include "eventdata/event_xml_rooms.h"
 #include "eventdata/guid_field_text.h"
+#include "eventdata/role.h"
 #include "eventdata/room_seating.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
@@ -15,6 +16,7 @@
 #include "plan/seat.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
+#include "server/part_merge.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -51,6 +53,13 @@ std::unique_ptr<TQV_Group> ReadPlanText(const QJsonValue& value, const QUuid& ke
     }
 }
 
+// A floor plan's text without the keys of its info labels (a label read from a text gets a key
+// of its own each time).
+QString WithoutLabelKeys(QString text) {
+    static const QRegularExpression labelkey(QStringLiteral("(<label\\b[^>]*?)\\s+guid=\"[^\"]*\""));
+    return text.replace(labelkey, QStringLiteral("\\1"));
+}
+
 // A floor plan's text as this program writes it, without the plan's name and without the keys
 // of info labels (a label read from a text gets a key of its own each time); nothing when the
 // text is no plan.
@@ -61,8 +70,7 @@ std::optional<QByteArray> PlanTextAsWritten(const QJsonValue& value, const QUuid
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     plan->WriteXML(buf);
-    static const QRegularExpression labelkey(QStringLiteral("(<label\\b[^>]*?)\\s+guid=\"[^\"]*\""));
-    return QString::fromUtf8(buf.data()).replace(labelkey, QStringLiteral("\\1")).toUtf8();
+    return WithoutLabelKeys(QString::fromUtf8(buf.data())).toUtf8();
 }
 
 // Print areas' text read into a list; nothing when the text does not read.
@@ -100,6 +108,216 @@ void CountPlanObjects(const TQV_Object* obj, qint32& tables, qint32& others) {
         else
             ++others;
     }
+}
+
+// ---- Merging a plan and print areas part by part ----------------------------------------------
+
+QString PartText(const char* key, const char* fallback) {
+    return LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QLatin1String(key), QLatin1String(fallback));
+}
+
+const TQV_Object* FindPlanObject(const TQV_Object* obj, const QString& key) {
+    if (obj == nullptr) return nullptr;
+    if (GUIDToText36(obj->EGUID()) == key) return obj;
+    for (qint32 i = 0; i < obj->GetChildCount(); ++i)
+        if (const TQV_Object* found = FindPlanObject(obj->GetChild(i), key)) return found;
+    return nullptr;
+}
+
+// The attributes of a plan object that change together: its position, its size.
+QString PlanAttributeGroup(const QString& name) {
+    if (name == QLatin1String("left") || name == QLatin1String("top")) return QStringLiteral("position");
+    if (name == QLatin1String("width") || name == QLatin1String("height")) return QStringLiteral("size");
+    return name;
+}
+
+// A plan object as the planner knows it: a seat by its number and table, a table by its name,
+// the room by its name, any other object by its name or as an object.
+QString PlanObjectWords(const TQV_Object* obj, const QString& roomname) {
+    if (obj == nullptr) return PartText("PLAN_OBJECT", "an object");
+    if (obj->EParent() == nullptr) return roomname;
+    QString name = obj->GetDisplayName();
+    if (name.trimmed().isEmpty()) name = obj->GetObjectName();
+    return name.trimmed().isEmpty() ? PartText("PLAN_OBJECT", "an object") : name;
+}
+
+QString PlanGroupWords(const QString& group) {
+    if (group == QLatin1String("position")) return PartText("PLAN_PART_POSITION", "position");
+    if (group == QLatin1String("size")) return PartText("PLAN_PART_SIZE", "size");
+    if (group == QLatin1String("angle")) return PartText("PLAN_PART_ANGLE", "turn");
+    if (group == QLatin1String("flags")) return PartText("PLAN_PART_STATE", "state");
+    if (group == QLatin1String("role-id")) return PartText("PLAN_PART_ROLE", "seat role");
+    if (group == QLatin1String("explicit-id")) return PartText("PLAN_PART_NUMBER", "seat number");
+    if (group == QLatin1String("name") || group == QLatin1String("label") || group == QLatin1String("description"))
+        return PartText("PLAN_PART_NAME", "name");
+    if (group == QLatin1String("hint")) return PartText("PLAN_PART_HINT", "hint");
+    return PartText("PLAN_PART_DETAILS", "details");
+}
+
+// A group of attributes of a plan object's element in words.
+QString PlanValueWords(const QString& group, const TXmlPart* element) {
+    if (element == nullptr) return PartText("PART_DELETED", "deleted");
+    QHash<QString, QString> values;
+    for (const auto& [name, value] : element->Attributes) values.insert(name, value);
+    const auto has = [&values](const char* name) { return values.contains(QLatin1String(name)); };
+    const auto value = [&values](const char* name) { return values.value(QLatin1String(name)); };
+    if (group == QLatin1String("position") && has("left") && has("top"))
+        return FormatText(PartText("PLAN_POSITION_VALUE", "at %s, %s"), {value("left"), value("top")});
+    if (group == QLatin1String("size") && has("width") && has("height"))
+        return FormatText(PartText("PLAN_SIZE_VALUE", "%s × %s"), {value("width"), value("height")});
+    if (group == QLatin1String("angle"))
+        return FormatText(PartText("PLAN_ANGLE_VALUE", "%s°"), {has("angle") ? value("angle") : QStringLiteral("0")});
+    if (group == QLatin1String("flags")) {
+        const TSeatFlagSet flags = TSeatFlagSet::FromBits(quint8(value("flags").toUInt() & TSeatFlagSet::AllBits));
+        QStringList words;
+        if (flags.Contains(sfBlocked)) words << PartText("SEAT_STATE_BLOCKED", "blocked");
+        if (flags.Contains(sfHidden)) words << PartText("SEAT_STATE_HIDDEN", "hidden");
+        if (flags.Contains(sfSkipped)) words << PartText("SEAT_STATE_SKIPPED", "takes no number");
+        if (flags.Contains(sfFirst)) words << PartText("SEAT_STATE_FIRST", "first seat");
+        if (flags.Contains(sfExplicitNumber)) words << PartText("SEAT_STATE_OWN_NUMBER", "own number");
+        return words.isEmpty() ? PartText("SEAT_STATE_USABLE", "usable") : words.join(QStringLiteral(", "));
+    }
+    if (group == QLatin1String("role-id")) {
+        bool ok = false;
+        const int role = value("role-id").toInt(&ok);
+        if (!has("role-id") || !ok || role < 0) return PartText("PART_NONE", "none");
+        const TRoleConfig* roles = CurrentRoleConfig();
+        return roles != nullptr ? roles->GetRoleNameByID(role) : PartText("PLAN_PART_ROLE", "seat role");
+    }
+    if (group.isEmpty()) {
+        // The element's own text (a text object's words), else that it is there.
+        QString text;
+        for (const auto& [after, raw] : element->Content) text += raw;
+        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+        text = text.replace(tags, QStringLiteral(" ")).simplified();
+        return text.isEmpty() ? PartText("PART_CHANGED", "changed") : text.left(80);
+    }
+    QStringList texts;
+    for (const auto& [name, v] : element->Attributes)
+        if (PlanAttributeGroup(name) == group && !v.trimmed().isEmpty()) texts << v.simplified();
+    return texts.isEmpty() ? PartText("PART_NONE", "none") : texts.join(QStringLiteral(", ")).left(80);
+}
+
+// A print area as the planner reads it.
+QString PrintAreaWords(const TPrintAreaItem& area) {
+    return FormatText(PartText("PRINTAREA_VALUE", "\"%s\" at %s, %s, %s × %s"),
+                      {area.FAreaName, area.x(), area.y(), area.width(), area.height()});
+}
+
+// The print areas of a side as parts keyed by the area of its base they stand for: the same
+// name, or (renamed) the same place; an area the base lacks is new.
+TValueParts PrintAreaParts(const TPrintAreas& base, const TPrintAreas& side, QHash<QString, TPrintAreaItem>* items) {
+    QStringList basekeys;
+    QHash<QString, int> seen;
+    for (qint32 i = 0; i < base.Count(); ++i) {
+        const QString name = base.GetItems(i).FAreaName;
+        const int n = ++seen[name];
+        basekeys << (n == 1 ? name : name + QStringLiteral("\x1f%1").arg(n));
+    }
+    QList<bool> used(base.Count(), false);
+    TValueParts parts;
+    QHash<QString, int> added;
+    for (qint32 i = 0; i < side.Count(); ++i) {
+        const TPrintAreaItem& area = side.GetItems(i);
+        qint32 match = -1;
+        for (int pass = 0; pass < 3 && match < 0; ++pass)
+            for (qint32 b = 0; b < base.Count() && match < 0; ++b) {
+                const TPrintAreaItem& was = base.GetItems(b);
+                if (used[b]) continue;
+                if ((pass == 0 && was == area) || (pass == 1 && was.FAreaName == area.FAreaName) ||
+                    (pass == 2 && was.FAreaRect == area.FAreaRect))
+                    match = b;
+            }
+        QString key;
+        if (match >= 0) {
+            used[match] = true;
+            key = basekeys[match];
+        } else {
+            const int n = ++added[area.FAreaName];
+            key = QStringLiteral("\x1e") + area.FAreaName + QStringLiteral("\x1f%1").arg(n);
+        }
+        const QString content = QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5")
+                                    .arg(area.FAreaName).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+        parts.append({key, content});
+        if (items != nullptr) items->insert(content, area);
+    }
+    return parts;
+}
+
+std::optional<QJsonValue> MergePrintAreaParts(const QJsonValue& basemine, const QJsonValue& mine, const QJsonValue& basetheirs,
+                                              const QJsonValue& theirs, const std::function<bool(const TRESTPartQuestion&)>& ask) {
+    const std::optional<TPrintAreas> bm = ReadPrintAreasText(basemine);
+    const std::optional<TPrintAreas> m = ReadPrintAreasText(mine);
+    const std::optional<TPrintAreas> bt = ReadPrintAreasText(basetheirs);
+    const std::optional<TPrintAreas> t = ReadPrintAreasText(theirs);
+    if (!bm || !m || !bt || !t) return std::nullopt;
+    QHash<QString, TPrintAreaItem> items;
+    const TValueParts merged = MergeValueParts(
+        PrintAreaParts(*bm, *bm, &items), PrintAreaParts(*bm, *m, &items), PrintAreaParts(*bt, *bt, &items),
+        PrintAreaParts(*bt, *t, &items), [&](const TPartClash& c) -> std::optional<QString> {
+            const QString named = c.BaseTheirs ? *c.BaseTheirs : c.Theirs ? *c.Theirs : c.Mine.value_or(QString());
+            const TRESTPartQuestion question{
+                FormatText(PartText("PRINTAREA_PART", "print area \"%s\""), {items.value(named).FAreaName}),
+                c.Mine ? PrintAreaWords(items.value(*c.Mine)) : PartText("PART_DELETED", "deleted"),
+                c.Theirs ? PrintAreaWords(items.value(*c.Theirs)) : PartText("PART_DELETED", "deleted")};
+            return ask(question) ? c.Mine : c.Theirs;
+        });
+    TPrintAreas out(nullptr);
+    for (const TValuePart& part : merged) {
+        const TPrintAreaItem area = items.value(part.Content);
+        out.AddPrintArea(area.FAreaName, area.FAreaRect);
+    }
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    buf.write("<printareas>\n");
+    out.WriteXML(buf);
+    buf.write("</printareas>\n");
+    return QJsonValue(QString::fromUtf8(buf.data()).remove(QLatin1Char('\r')));
+}
+
+std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomname, const QJsonValue& basemine,
+                                         const QJsonValue& mine, const QJsonValue& basetheirs, const QJsonValue& theirs,
+                                         const std::function<bool(const TRESTPartQuestion&)>& ask) {
+    for (const QJsonValue* v : {&basemine, &mine, &basetheirs, &theirs})
+        if (v->toString().trimmed().isEmpty()) return std::nullopt;
+    // The objects are named as the plans that have them show them.
+    const std::unique_ptr<TQV_Group> mineplan = ReadPlanText(mine, key);
+    const std::unique_ptr<TQV_Group> theirplan = ReadPlanText(theirs, key);
+    if (!mineplan || !theirplan) return std::nullopt;
+    const std::optional<QString> merged = MergeXmlParts(
+        WithoutLabelKeys(basemine.toString()), WithoutLabelKeys(mine.toString()), WithoutLabelKeys(basetheirs.toString()),
+        WithoutLabelKeys(theirs.toString()), QStringLiteral("guid"), PlanAttributeGroup, [&](const TXmlPartClash& c) {
+            if (c.ElementKey == GUIDToText36(key) && c.Group == QLatin1String("size") && c.Mine && c.Theirs) {
+                // The plan's extent follows its objects: the larger one holds both sides' objects.
+                const auto area = [](const TXmlPart* plan) {
+                    qint64 width = 0;
+                    qint64 height = 0;
+                    for (const auto& [name, value] : plan->Attributes) {
+                        if (name == QLatin1String("width")) width = value.toLongLong();
+                        if (name == QLatin1String("height")) height = value.toLongLong();
+                    }
+                    return width * height;
+                };
+                return area(c.Mine) >= area(c.Theirs);
+            }
+            const TQV_Object* obj = FindPlanObject(mineplan.get(), c.ElementKey);
+            if (obj == nullptr || obj->GetDisplayName().trimmed().isEmpty()) {
+                const TQV_Object* other = FindPlanObject(theirplan.get(), c.ElementKey);
+                if (other != nullptr || obj == nullptr) obj = other;
+            }
+            QString part = PlanObjectWords(obj, roomname);
+            if (!c.Group.isEmpty()) part = FormatText(PartText("PLAN_PART", "%s (%s)"), {part, PlanGroupWords(c.Group)});
+            const auto words = [&c](const TXmlPart* element) {
+                // An element one side removed: the other side's stays changed.
+                if (c.Group.isEmpty() && element != nullptr && (c.Mine == nullptr || c.Theirs == nullptr))
+                    return PartText("PART_CHANGED", "changed");
+                return PlanValueWords(c.Group, element);
+            };
+            return ask({part, words(c.Mine), words(c.Theirs)});
+        });
+    // What is sent must read as a plan.
+    if (!merged || !ReadPlanText(*merged, key)) return std::nullopt;
+    return QJsonValue(*merged);
 }
 
 // The size of a new room from the settings, in plan units: 600 when a value is missing or
@@ -242,6 +460,14 @@ bool TRoom::SameRESTValue(const QString& member, const QJsonValue& a, const QJso
         return mine && mine == PrintAreasTextAsWritten(b);
     }
     return false;
+}
+
+std::optional<QJsonValue> TRoom::MergeRESTParts(const QString& member, const QJsonValue& basemine, const QJsonValue& mine,
+                                                const QJsonValue& basetheirs, const QJsonValue& theirs,
+                                                const std::function<bool(const TRESTPartQuestion&)>& ask) const {
+    if (IsMember(member, "Layout_data")) return MergePlanParts(GetEGUID(), GetName(), basemine, mine, basetheirs, theirs, ask);
+    if (IsMember(member, "Layout_printareas")) return MergePrintAreaParts(basemine, mine, basetheirs, theirs, ask);
+    return std::nullopt;
 }
 
 QString TRoom::RESTValueText(const QString& member, const QJsonValue& value) const {

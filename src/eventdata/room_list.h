@@ -121,6 +121,11 @@ public:
     bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
     // A floor plan by its tables, seats and other objects, print areas by their names.
     QString RESTValueText(const QString& member, const QJsonValue& value) const override;
+    // A floor plan both users changed, merged object by object (each object's position, size,
+    // state and the like apart); print areas area by area.
+    std::optional<QJsonValue> MergeRESTParts(const QString& member, const QJsonValue& basemine, const QJsonValue& mine,
+                                             const QJsonValue& basetheirs, const QJsonValue& theirs,
+                                             const std::function<bool(const TRESTPartQuestion&)>& ask) const override;
     // The Room Design edited the plan (it goes to the server when the design is left).
     bool HoldsEditsForLater() const override;
 

@@ -489,29 +489,55 @@ bool TFrameRoleTree::RemoveSelectedRoles() {
     FTree->setUpdatesEnabled(false);
     QList<int> rebuild;
     bool changed = false;
+    bool refill = false;
     for (const QPersistentModelIndex& index : selected) {
         QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index) : nullptr;
         TQV_Role* role = NodeRole(node);
         if (!role) continue;
         if (!node->parent() && role->RoleKind() == rtGuestGroupRole) continue;
+        TQV_Role* parent = ParentRoleOf(node);
+        if (!parent) continue;
+        const int roleid = role->RoleId();
+        const int parentid = parent->RoleId();
+        const quint64 generation = config->RoleList()->Generation();
+        const QString name = role->GetDisplayName();
         // The role's last link asks first; a role linked to further group roles only leaves
         // this one. Links are counted by parent role, not by path: a role below a group role
         // that itself shows twice has still one link only.
         int links = 0;
         for (int i = 0; i < config->RoleList()->GetCount(); ++i) {
             const TQV_Role* other = config->RoleList()->GetRole(i);
-            if (other != role && HugeSetContains(other->FSubRoles, role->RoleId())) ++links;
+            if (other != role && HugeSetContains(other->FSubRoles, roleid)) ++links;
         }
         if (links <= 1 && AskYesNo(QStringLiteral("CONFIRM_ROLE_DELETE_SINGLE"),
                                    {role->GetDisplayName()}) != mrYes)
             continue;
-        TQV_Role* parent = ParentRoleOf(node);
-        if (!parent) continue;
-        parent->RemoveMemberRole(role->RoleId());
-        FModel->removeRow(node->row(), node->parent() ? node->parent()->index() : QModelIndex());
+        // The program went on while the question was open (another planner's changes may have
+        // come with the poll and the tree been filled anew): the role and its place count only
+        // as they still are.
+        if (config->RoleList()->Generation() != generation || config->RoleList()->FindRoleByID(roleid) != role ||
+            config->RoleList()->FindRoleByID(parentid) != parent || !HugeSetContains(parent->FSubRoles, roleid))
+            continue;
+        if (role->GetDisplayName() != name) {
+            // Renamed by another planner meanwhile: the planner decides again on what it is now.
+            config->SayRolesChangedMeanwhile({role->GetDisplayName()});
+            break;
+        }
+        // On a server event the roles that go are asked about first: one another user changed
+        // meanwhile stays, with its parents, seats and guests as they are, and the command
+        // stops there (the tree shows the other user's version).
+        if (!config->ServerLetsRolesGo(config->RoleList()->RolesGoingWith(parent, roleid))) break;
+        parent->RemoveMemberRole(roleid);
+        node = index.isValid() ? FModel->itemFromIndex(index) : nullptr;
+        if (node)
+            FModel->removeRow(node->row(), node->parent() ? node->parent()->index() : QModelIndex());
+        else
+            refill = true;
         if (parent != root && !rebuild.contains(parent->RoleId())) rebuild.append(parent->RoleId());
         changed = true;
     }
+    // A tree filled anew while a question was open shows the roles as they are now.
+    if (refill) FillCategoryRoleTree(config->RoleList());
     for (int id : rebuild)
         UpdateTreeRoleNodes(config->RoleList()->FindRoleByID(id), nullptr);
     if (changed) {
@@ -681,6 +707,9 @@ void TFrameRoleTree::TransferRoles(QStandardItem* targetnode, const QList<TRoleT
     TQV_Role* root = RootRole();
     TQV_Role* target = targetnode ? NodeRole(targetnode) : root;
     if (!config || !root || !target || target->RoleKind() == rtGuestGroupRole) return;
+    // The role that takes them is asked about first: one another user deleted meanwhile takes
+    // none, and the roles stay where they were.
+    if (target != root && !config->ServerStillHasRole(target)) return;
     TQV_RoleList* roles = config->RoleList();
     bool changed = false;
     for (const TRoleTransfer& transfer : transfers) {

@@ -12,8 +12,11 @@
 #include "reports/report_document.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
+#include "server/part_merge.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QXmlStreamReader>
@@ -73,6 +76,64 @@ std::unique_ptr<TGenericDataSet> ReportSettingsOf(const QJsonValue& value) {
     auto read = std::make_unique<TGenericDataSet>();
     read->LoadDefaults(QStringLiteral("REPORTDATA"));
     return ReadReportData(text, *read) ? std::move(read) : nullptr;
+}
+
+QString ReportPartText(const char* key, const char* fallback) {
+    return LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QLatin1String(key), QLatin1String(fallback));
+}
+
+// A report setting as the settings dialog shows it: its caption and, for a choice or a check
+// box, the value's words.
+struct TReportSettingWords {
+    QString Caption;
+    QString Type;
+    QHash<QString, QString> Choices;
+};
+
+TReportSettingWords ReportSettingWords(const QString& field) {
+    TReportSettingWords words;
+    QFile file(GetInputFormXmlPath(QStringLiteral("RPT_CONFIG")));
+    if (file.open(QIODevice::ReadOnly)) {
+        QXmlStreamReader reader(&file);
+        bool inField = false;
+        while (!reader.atEnd() && !reader.hasError()) {
+            reader.readNext();
+            if (reader.isStartElement() && IsElement(reader, QLatin1StringView("field"))) {
+                const QStringList ids = reader.attributes().value(QLatin1String("id")).toString().split(u',');
+                inField = ids.contains(field, Qt::CaseInsensitive);
+                if (inField) {
+                    words.Caption = LocalizeFormDescription(QStringLiteral("RPT_CONFIG"),
+                                                            reader.attributes().value(QLatin1String("description")).toString());
+                    words.Type = reader.attributes().value(QLatin1String("type")).toString().toUpper();
+                }
+            } else if (reader.isEndElement() && IsElement(reader, QLatin1StringView("field"))) {
+                if (inField) break;
+            } else if (inField && reader.isStartElement() && IsElement(reader, QLatin1StringView("option"))) {
+                words.Choices.insert(reader.attributes().value(QLatin1String("choice")).toString(),
+                                     reader.attributes().value(QLatin1String("display")).toString());
+            }
+        }
+    }
+    if (words.Caption.trimmed().isEmpty()) words.Caption = LocalizeString(QStringLiteral("DATA_TEXT"), field, field);
+    return words;
+}
+
+QString ReportValueWords(const TReportSettingWords& words, const std::optional<QString>& value) {
+    if (!value || value->trimmed().isEmpty()) return ReportPartText("PART_NONE", "none");
+    if (words.Type == QLatin1String("CHECK"))
+        return *value == QLatin1String("1") ? ReportPartText("PART_YES", "yes") : ReportPartText("PART_NO", "no");
+    if (const auto it = words.Choices.constFind(*value); it != words.Choices.constEnd() && !it.value().isEmpty())
+        return it.value();
+    return value->simplified().left(80);
+}
+
+// The "report" element's attribute of a report element text.
+QString ReportAttribute(const QString& text, QLatin1StringView name) {
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd() && !reader.hasError())
+        if (reader.readNext() == QXmlStreamReader::StartElement && IsElement(reader, QLatin1StringView("report")))
+            return reader.attributes().value(name).toString();
+    return QString();
 }
 
 } // namespace
@@ -275,6 +336,45 @@ bool TQV_Report::SameRESTValue(const QString& member, const QJsonValue& a, const
     for (const QString& name : mine->GetFieldList())
         if (!theirs->ContainsField(name) || mine->GetField(name) != theirs->GetField(name)) return false;
     return true;
+}
+
+std::optional<QJsonValue> TQV_Report::MergeRESTParts(const QString& member, const QJsonValue& basemine,
+                                                     const QJsonValue& mine, const QJsonValue& basetheirs,
+                                                     const QJsonValue& theirs,
+                                                     const std::function<bool(const TRESTPartQuestion&)>& ask) const {
+    if (!IsReportDataMember(member)) return std::nullopt;
+    // Each setting is a part.
+    TValueParts parts[4];
+    const QJsonValue* values[4] = {&basemine, &mine, &basetheirs, &theirs};
+    for (int i = 0; i < 4; ++i) {
+        const std::unique_ptr<TGenericDataSet> settings = ReportSettingsOf(*values[i]);
+        if (!settings) return std::nullopt;
+        QStringList names = settings->GetFieldList();
+        names.sort();
+        for (const QString& name : std::as_const(names)) parts[i].append({name, settings->GetField(name)});
+    }
+    const TValueParts merged = MergeValueParts(parts[0], parts[1], parts[2], parts[3], [&ask](const TPartClash& c) {
+        const TReportSettingWords words = ReportSettingWords(c.Key);
+        const TRESTPartQuestion question{
+            FormatText(ReportPartText("REPORT_SETTING_PART", "the setting \"%s\""), {words.Caption}),
+            ReportValueWords(words, c.Mine), ReportValueWords(words, c.Theirs)};
+        return ask(question) ? c.Mine : c.Theirs;
+    });
+    TGenericDataSet settings;
+    for (const TValuePart& part : merged) settings.SetField(part.Key, part.Content);
+    // The element as this program writes a report: the server's key and template, the name the
+    // settings hold.
+    const QString text = theirs.toString();
+    const QString templ = ReportAttribute(text, QLatin1StringView("template"));
+    QByteArray head = "<report guid=\"" + XMLEscapeUTF8(ReportAttribute(text, QLatin1StringView("guid")));
+    if (!templ.trimmed().isEmpty()) head += "\" template=\"" + XMLEscapeUTF8(templ);
+    head += "\" description=\"" + XMLEscapeUTF8(settings.GetField(kNameField)) + "\">\n<report-data>\n";
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    WriteReportBytes(buf, head);
+    settings.writexml(buf);
+    WriteReportBytes(buf, "</report-data>\n</report>\n");
+    return QJsonValue(QString::fromUtf8(buf.data()).remove(u'\r'));
 }
 
 QString TQV_Report::RESTValueText(const QString& member, const QJsonValue& value) const {

@@ -182,6 +182,10 @@ public:
     bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
     // A report text by the name and kind it holds.
     QString RESTValueText(const QString& member, const QJsonValue& value) const override;
+    // Report settings both users changed, merged setting by setting.
+    std::optional<QJsonValue> MergeRESTParts(const QString& member, const QJsonValue& basemine, const QJsonValue& mine,
+                                             const QJsonValue& basetheirs, const QJsonValue& theirs,
+                                             const std::function<bool(const TRESTPartQuestion&)>& ask) const override;
 
 private:
     void CreateActions();

@@ -85,6 +85,22 @@ std::optional<QUuid> GUIDOfRESTValue(const QJsonValue& v, bool* guidtext) {
     }
 }
 
+// A list or composite member both users changed, merged part by part (the object knows its
+// parts): the parts both changed, each otherwise, are asked about one by one, named in words.
+// Nothing where the object does not merge the member by parts.
+std::optional<QJsonValue> MergeRESTParts(const IQV_RESTObject* obj, const QString& name, const QJsonValue& basemine,
+                                         const QJsonValue& mine, const QJsonValue& basetheirs, const QJsonValue& theirs) {
+    return obj->MergeRESTParts(name, basemine, mine, basetheirs, theirs, [obj, &name](const TRESTPartQuestion& q) {
+        const int answer = AskYesNo(QStringLiteral("SYNC_CONFLICT_PART"),
+                                    {obj->GetRESTDisplayName(), q.Part, MemberCaption(name), q.Mine, q.Theirs}, 0);
+        const bool keepmine = answer == mrYes || answer == mrYesToAll;
+        TQVLogger::Log(QStringLiteral("Entity: %1: %2 field %3, %4, changed here (%5) and by another user (%6): %7")
+                           .arg(obj->GetRESTEntity(), obj->GetRESTURI(), name, q.Part, q.Mine, q.Theirs,
+                                keepmine ? QStringLiteral("this copy is sent") : QStringLiteral("the server's copy is taken")));
+        return keepmine;
+    });
+}
+
 // Whether an answer object carries entity members besides its audit members and its id.
 bool HasEntityMembers(const QJsonObject& json) {
     for (auto it = json.begin(); it != json.end(); ++it)
@@ -251,6 +267,16 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         if (!minechanged || SameRESTValue(obj, name, mine, other)) continue;
         const bool otherchanged = !SameRESTValue(obj, name, other, baseserver.value(name));
         bool keepmine = !otherchanged;
+        if (otherchanged && obj->FRESTHasBase) {
+            // A list or composite value: each side's changes where they touch different parts.
+            if (const std::optional<QJsonValue> joined =
+                    MergeRESTParts(obj, name, baselocal.value(name), mine, baseserver.value(name), other)) {
+                if (SameRESTValue(obj, name, *joined, other)) continue;
+                merged.insert(name, *joined);
+                send = true;
+                continue;
+            }
+        }
         if (otherchanged) {
             const QString minetext = MergeValueText(obj, name, mine);
             QString othertext = MergeValueText(obj, name, other);

@@ -17,11 +17,21 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace qv {
 
 class TGenericDataSet;
+
+// A part of a member both users changed, each otherwise, as the user is asked about it: the
+// part and each side's value, in words ("Seat 4 at Table 1, blocked or hidden"; never keys).
+struct TRESTPartQuestion {
+    QString Part;
+    QString Mine;
+    QString Theirs;
+};
 
 // A server-backed object. Objects are owned by their lists; the interface never owns.
 class IQV_RESTObject {
@@ -110,6 +120,24 @@ public:
         Q_UNUSED(member);
         Q_UNUSED(value);
         return QString();
+    }
+    // A list or composite member both users changed (a role's member roles, a floor plan, its
+    // print areas, a report's settings), merged part by part: each side's additions, removals
+    // and changes against its base (the value as this client had it, and as the server had it,
+    // when they last agreed). A part both changed, each otherwise, goes to `ask` (true keeps
+    // this user's). Nothing where the member is not merged by parts, or a value does not
+    // read: then the whole member is asked about.
+    virtual std::optional<QJsonValue> MergeRESTParts(const QString& member, const QJsonValue& basemine,
+                                                     const QJsonValue& mine, const QJsonValue& basetheirs,
+                                                     const QJsonValue& theirs,
+                                                     const std::function<bool(const TRESTPartQuestion&)>& ask) const {
+        Q_UNUSED(member);
+        Q_UNUSED(basemine);
+        Q_UNUSED(mine);
+        Q_UNUSED(basetheirs);
+        Q_UNUSED(theirs);
+        Q_UNUSED(ask);
+        return std::nullopt;
     }
 
 private:

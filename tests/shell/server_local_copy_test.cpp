@@ -567,9 +567,9 @@ protected:
 
 // The server event with its guests, their group and roles and the room is saved as a local
 // file; the next session opens the file and uploads it unchanged: nothing is asked, nothing
-// changes on the server. Another user then lays the room out anew; the file opened and uploaded
-// again asks about the room's plan alone, in words.
-TEST_F(ServerLocalCopySpellings, AnUnchangedCopyAsksNothingAndARoomIsAskedAboutInWords) {
+// changes on the server. Another user then adds a table to the room; the file opened and
+// uploaded again takes it, and, with a table of its own moved, keeps both changes unasked.
+TEST_F(ServerLocalCopySpellings, AnUnchangedCopyAsksNothingAndARoomChangedOnBothSidesKeepsBoth) {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("gala copy.qve"));
     {
@@ -615,28 +615,25 @@ TEST_F(ServerLocalCopySpellings, AnUnchangedCopyAsksNothingAndARoomIsAskedAboutI
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
     EXPECT_EQ(s.Form().Hub()->EventData()->RoomList()->GetRoomGroup(0)->GetChildCount(), 2) << "the other user's plan was not taken";
 
-    // Opened once more, the planner moves Hall's table in the Room Design: the upload asks about
-    // the plan both changed, by its tables, in a dialog of the usual size; the planner takes
-    // the new one.
+    // Opened once more, the planner moves Hall's table in the Room Design: the upload keeps the
+    // moved table and the other user's new one, without a question.
     s.OnFileDialog(copy);
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
     ASSERT_NO_FATAL_FAILURE(MoveFirstTable(s));
-    QString asked;
-    s.OnDialog(QStringLiteral("MessageForm"), [&asked](QWidget* d) {
-        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) asked = label->text();
-        TPlannerSession::Picture(d, QStringLiteral("server_upload_room_plan_asked.png"));
-        EXPECT_LE(d->width(), 640) << "the question is wider than a dialog";
-        TPlannerSession::Click(d, QStringLiteral("No"));
-    });
+    const TQV_Object* first = s.Form().Hub()->EventData()->RoomList()->GetRoomGroup(0)->GetChild(0);
+    const QUuid movedTable = first->EGUID();
+    const TPoint movedTo = first->GetTopLeft();
     ASSERT_TRUE(s.Menu({"File", "Upload to Server"}));
-    EXPECT_EQ(asked, QStringLiteral("Hall: the field Floor plan was changed here and by another user.\n"
-                                    "Your value: tables: 1, seats: 4, other objects: 0\n"
-                                    "The other user's value: tables: 2, seats: 10, other objects: 0\n\n"
-                                    "Yes keeps your value and saves it on the server; No takes the other user's value."));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
     TQV_Group* hall = s.Form().Hub()->EventData()->RoomList()->GetRoomGroup(0);
     ASSERT_NE(hall, nullptr);
-    EXPECT_EQ(hall->GetChildCount(), 2) << "the other user's plan was not taken";
+    EXPECT_EQ(hall->GetChildCount(), 2) << "the other user's table was not taken";
+    const QString stored = FServer.Dump(QStringLiteral("EventRoomlayouts")).begin()->toObject().value(QStringLiteral("Layout_data")).toString();
+    std::unique_ptr<TQV_Group> kept = ParseRoomGroupXML(stored.toUtf8(), error, FHall);
+    ASSERT_TRUE(kept) << error.toStdString();
+    ASSERT_EQ(kept->GetChildCount(), 2) << "the server lost a table";
+    for (qint32 i = 0; i < kept->GetChildCount(); ++i)
+        if (kept->GetChild(i)->EGUID() == movedTable) EXPECT_EQ(kept->GetChild(i)->GetTopLeft(), movedTo) << "the move was lost";
 }
 
 // A local copy of the gala (its guests, the group, the room Hall, no relation, seating, ticket

@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -505,7 +506,7 @@ TEST_F(ServerPlanChanges, ASeatReservedForARoleWhoseIdMovesFollowsItOnTheServer)
 
 // A table turned in a Room Design still open while the other user changes Hall: the poll leaves
 // the plan in the Room Design as it is; leaving Room Design writes it, with the other user's
-// print area kept, or, where the other user laid out the plan too, after asking which plan
+// print area kept, or, where the other user moved the same table, after asking which position
 // stays.
 TEST_F(ServerPlanChanges, RoomDesignEditsInProgressStayAtThePollAndAreMergedWhenRoomDesignIsLeft) {
     const struct {
@@ -536,14 +537,21 @@ TEST_F(ServerPlanChanges, RoomDesignEditsInProgressStayAtThePollAndAreMergedWhen
         EXPECT_EQ(Page()->Room(), Hall()->group());
 
         QString asked;
-        if (c.otherPlan) S->OnMessage(QStringLiteral("Yes"), &asked);
+        if (c.otherPlan)
+            S->OnDialog(QStringLiteral("MessageForm"), [&asked](QWidget* d) {
+                if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) asked = label->text();
+                TPlannerSession::Picture(d, QStringLiteral("server_plan_part_asked.png"));
+                TPlannerSession::Click(d, QStringLiteral("Yes"));
+            });
         ASSERT_TRUE(S->Menu({"View", "Seating"}));
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
         EXPECT_TRUE(Hall()->SameRESTValue(QStringLiteral("Layout_data"), Hall()->GetAsXML(), turned));
         EXPECT_TRUE(ServerHasPlanShown()) << "the server does not have the turned table";
         if (c.otherPlan) {
-            EXPECT_TRUE(asked.startsWith(QStringLiteral("Hall: the field Floor plan was changed here and by another user.")))
+            // Turning the table moved it too: the question is about its position, in words.
+            EXPECT_TRUE(asked.startsWith(QStringLiteral("Hall: Table 1 (position) in the field Floor plan was changed here and by another user.")))
                 << asked.toStdString();
+            EXPECT_TRUE(asked.contains(QStringLiteral("The other user's value: at 500, 250"))) << asked.toStdString();
         } else {
             EXPECT_TRUE(StageShown()) << "the other user's print area was lost";
             EXPECT_EQ(StoredHall().value(QStringLiteral("Layout_printareas")).toString(), kStage);

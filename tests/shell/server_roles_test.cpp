@@ -33,9 +33,11 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
@@ -477,6 +479,89 @@ TEST_F(ServerRoles, ARoleChangeTheServerRefusedIsNamedAtClosing) {
     ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Exit")}));
     EXPECT_FALSE(s.Form().isVisible());
     EXPECT_EQ(StoredRole(FirstRuntimeRoleID).value(QStringLiteral("Rolename")).toString(), QStringLiteral("Band"));
+}
+
+// A new role whose creation the server refuses waits here, and All guests, whose member it
+// is, does not name it on the server until the server has it (another program could give a
+// role of its own that number meanwhile): File > Synchronize then creates it and names it.
+TEST_F(ServerRoles, ANewRoleTheServerRefusedIsNamedByItsParentOnceTheServerHasIt) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Roles"), 500}}});
+    ASSERT_NO_FATAL_FAILURE(NewRole(manager, QStringLiteral("Band"), QString()));
+    manager->close();
+    ASSERT_NE(RoleNamed(s, QStringLiteral("Band")), nullptr);
+    const int band = RoleNamed(s, QStringLiteral("Band"))->RoleId();
+    // The batch that follows (All guests with its new member) goes all the same.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Module(s)->PersistModifiedBusy() && Module(s)->ModifiedQueueCount() == 0; }, 20000));
+    EXPECT_TRUE(StoredRole(band).isEmpty());
+    EXPECT_FALSE(StoredMembers(0).contains(QString::number(band))) << "All guests names a role the server does not have";
+
+    FServer.SetFaults({});
+    if (s.Form().LogConsole()) s.Form().LogConsole()->hide();
+    ASSERT_TRUE(s.Menu({"File", "Synchronize with Server"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
+    EXPECT_EQ(StoredRoleField(band, "Rolename"), QStringLiteral("Band"));
+    EXPECT_TRUE(StoredMembers(0).contains(QString::number(band))) << StoredMembers(0).join(u'|').toStdString();
+}
+
+// Press cut in the Role Manager and pasted onto Children, which another user deleted a moment
+// before: nothing moves, here or on the server (Press stays a member of All guests), and the
+// status bar says why.
+TEST_F(ServerRoles, ARoleMovedOntoARoleAnotherUserDeletedStaysWhereItWas) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TreeCommand(s, manager, QStringLiteral("Press"), QStringLiteral("Cut role")));
+    QStringList members = StoredMembers(0);
+    members.removeAll(QStringLiteral("50"));
+    ASSERT_EQ(OtherUserWrites("PUT", RoleURI(0), {{QStringLiteral("Member_roles"), members.join(u'|')}}), 204);
+    ASSERT_EQ(OtherUserWrites("DELETE", RoleURI(50), {}), 204);
+    ASSERT_NO_FATAL_FAILURE(TreeCommand(s, manager, QStringLiteral("Children"), QStringLiteral("Paste role")));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
+    EXPECT_TRUE(StoredMembers(0).contains(QString::number(kPressRole))) << "Press left All guests on the server";
+    EXPECT_TRUE(StoredRole(50).isEmpty());
+    s.Form().statusBar()->clearMessage();
+    auto* status = s.Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Children was deleted by another user meanwhile; nothing was moved"));
+    QStandardItem* press = TreeNode(manager, QStringLiteral("Press"));
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->parent(), nullptr) << "Press moved in the tree";
+}
+
+// Remove role on Press, and while the question is open another user renames Press and the poll
+// brings the new name (the tree is filled anew): Yes then removes nothing, here or on the
+// server, and the status bar says why.
+TEST_F(ServerRoles, ARoleRenamedByAnotherUserWhileItsRemovalIsAskedStays) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    bool renamed = false;
+    s.OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
+        EXPECT_EQ(OtherUserWrites("PUT", RoleURI(kPressRole), {{QStringLiteral("Rolename"), QStringLiteral("Journalists")},
+                                                            {QStringLiteral("Rolelitid"), QString()}}),
+                  204);
+        renamed = QTest::qWaitFor([&] {
+            if (!Module(s)->FetchBusy()) s.Form().ServerHost()->PollTick();
+            return TreeNode(manager, QStringLiteral("Journalists")) != nullptr;
+        }, 20000);
+        test::TPlannerSession::Click(d, QStringLiteral("Yes"));
+    });
+    ASSERT_NO_FATAL_FAILURE(TreeCommand(s, manager, QStringLiteral("Press"), QStringLiteral("Remove role")));
+    ASSERT_TRUE(renamed) << "the poll did not bring the new name while the question was open";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
+    EXPECT_EQ(StoredRoleField(kPressRole, "Rolename"), QStringLiteral("Journalists"));
+    EXPECT_TRUE(StoredMembers(0).contains(QString::number(kPressRole))) << "the renamed role left All guests on the server";
+    EXPECT_NE(TreeNode(manager, QStringLiteral("Journalists")), nullptr);
+    s.Form().statusBar()->clearMessage();
+    auto* status = s.Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Journalists was changed by another user meanwhile; it stays on the server"));
 }
 
 // The Role Manager's commands that remove or replace roles, each on a fresh window of the

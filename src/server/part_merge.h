@@ -1,0 +1,80 @@
+#pragma once
+
+// Merging a list or composite value that two users changed, part by part: each side's
+// additions, removals and changes against the value both last agreed on. Parts that only one
+// side changed take that side's version; a part both changed, each otherwise, is settled by
+// the caller (asked, or merged deeper).
+//
+// Each side brings its own base: the value as this client had it and the value as the server
+// had it when they last agreed, each in its own spelling, so that a part's spelling never
+// counts as a change.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+// One part of a value: its key (unique within the value) and its content as text.
+struct TValuePart {
+    QString Key;
+    QString Content;
+};
+using TValueParts = QList<TValuePart>;
+
+// A part both sides changed, each otherwise: its key and its content in each version (none:
+// the version lacks the part).
+struct TPartClash {
+    QString Key;
+    std::optional<QString> BaseMine;
+    std::optional<QString> Mine;
+    std::optional<QString> BaseTheirs;
+    std::optional<QString> Theirs;
+};
+// The content a clashing part takes; none: the part goes.
+using TPartClashSettler = std::function<std::optional<QString>(const TPartClash&)>;
+
+// Their parts with each of my changes where they left the part as their base had it. Order:
+// theirs, with each part only mine has after the part it follows in mine (first when none).
+TValueParts MergeValueParts(const TValueParts& basemine, const TValueParts& mine, const TValueParts& basetheirs,
+                            const TValueParts& theirs, const TPartClashSettler& both);
+
+// An element of an XML text whose elements carry a key attribute (a floor plan's objects by
+// their "guid"): its name, its attributes in order, its keyed child elements and the rest of
+// its content as written (text and elements without a key), each run after the child it
+// follows.
+struct TXmlPart {
+    QString Name;
+    QString Key;
+    QList<std::pair<QString, QString>> Attributes;
+    QList<TXmlPart> Children;
+    // The key of the child a run follows (empty: before the first child) and the run's text.
+    QList<std::pair<QString, QString>> Content;
+};
+
+// The root element of the text; none when the text does not read or the root has no key.
+std::optional<TXmlPart> ReadXmlParts(const QString& text, const QString& keyattribute);
+QString WriteXmlParts(const TXmlPart& root);
+
+// A part of a keyed element both sides changed, each otherwise: the element's key, the group of
+// attributes (empty: the element itself, which one side removed, or its content) and each
+// side's version of the element (null: removed).
+struct TXmlPartClash {
+    QString ElementKey;
+    QString Group;
+    const TXmlPart* Mine = nullptr;
+    const TXmlPart* Theirs = nullptr;
+};
+
+// Merges two versions of a keyed XML tree against their bases element by element and, within
+// an element present in all four, attribute group by attribute group (`group` names the group
+// of an attribute: "left" and "top" go together as a position). `keepmine` settles a clash
+// (true: this side's version). None when a version does not read or the roots differ.
+std::optional<QString> MergeXmlParts(const QString& basemine, const QString& mine, const QString& basetheirs,
+                                     const QString& theirs, const QString& keyattribute,
+                                     const std::function<QString(const QString&)>& group,
+                                     const std::function<bool(const TXmlPartClash&)>& keepmine);
+
+} // namespace qv
