@@ -613,9 +613,11 @@ TEST_F(TwoPrograms, ARoleRemovedAfterAColleaguesRenameStaysInEveryTree) {
 
     EXPECT_FALSE(StoredRole(300).isEmpty()) << "the renamed role was deleted";
     EXPECT_TRUE(StoredMembers(0).contains(QStringLiteral("300"))) << "All guests lost the renamed role on the server";
-    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests")))
-        if (QUuid(v[QStringLiteral("Person_ID")].toString()) == FGuests[0])
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests"))) {
+        if (QUuid(v[QStringLiteral("Person_ID")].toString()) == FGuests[0]) {
             EXPECT_EQ(v[QStringLiteral("EVENTROLE")].toVariant().toString(), QStringLiteral("300")) << "Anna lost her role";
+        }
+    }
     ASSERT_NO_FATAL_FAILURE(Polls(2));
     EXPECT_TRUE(Tree().contains(QStringLiteral("0 Wine stewards"))) << Tree().join(u'\n').toStdString();
     EXPECT_EQ(Guest(0)->ERole(), 300);
