@@ -632,8 +632,11 @@ TEST_F(ServerLocalCopySpellings, AnUnchangedCopyAsksNothingAndARoomChangedOnBoth
     std::unique_ptr<TQV_Group> kept = ParseRoomGroupXML(stored.toUtf8(), error, FHall);
     ASSERT_TRUE(kept) << error.toStdString();
     ASSERT_EQ(kept->GetChildCount(), 2) << "the server lost a table";
-    for (qint32 i = 0; i < kept->GetChildCount(); ++i)
-        if (kept->GetChild(i)->EGUID() == movedTable) EXPECT_EQ(kept->GetChild(i)->GetTopLeft(), movedTo) << "the move was lost";
+    for (qint32 i = 0; i < kept->GetChildCount(); ++i) {
+        if (kept->GetChild(i)->EGUID() == movedTable) {
+            EXPECT_EQ(kept->GetChild(i)->GetTopLeft(), movedTo) << "the move was lost";
+        }
+    }
 }
 
 // A local copy of the gala (its guests, the group, the room Hall, no relation, seating, ticket
