@@ -372,7 +372,7 @@ QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
     if (answer.status != 200) {
         Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
             answer.error.isEmpty() ? QString::fromUtf8(answer.bodyhead) : answer.error));
-        if (answer.status >= 400 || answer.status == 0)
+        if ((answer.status >= 400 || answer.status == 0) && !(answer.status == 404 && FAbsenceSettled))
             ReadFailed(answer.status, answer.status == 0 ? answer.error : QString::number(answer.status));
         return QJsonValue(QJsonValue::Undefined);
     }
@@ -506,7 +506,12 @@ bool TQVRESTModule::UploadNeedsPut(IQV_RESTObject* obj, const QJsonObject& serve
 int TQVRESTModule::UploadRESTObject(IQV_RESTObject* obj) {
     if (!obj || Skipped() || !FRESTOnline) return 0;
     QJsonObject server;
-    if (PerformReadJson(server, obj->GetRESTURI()) != 200 || !HasRESTAuditMembers(server)) {
+    int read = 0;
+    {
+        const QScopedValueRollback<bool> absence(FAbsenceSettled, true);
+        read = PerformReadJson(server, obj->GetRESTURI());
+    }
+    if (read != 200 || !HasRESTAuditMembers(server)) {
         // The server that has no such object gets it; for any other answer the PUT's own
         // answer tells.
         if (LastReadStatus() == 404) return CreateRESTObjectStatus(obj);

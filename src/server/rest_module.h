@@ -685,6 +685,9 @@ private:
     // A failed read already opened the log console; later ones of the same streak only show
     // in the status bar.
     bool FReadFaultShown = false;
+    // The read under way is answered "no such object" as one the caller settles by itself (an
+    // upload creates what the server lacks): logged, but no fault to show.
+    bool FAbsenceSettled = false;
     TQVTimer* FPollTimer = nullptr;
     QAction* FGetPassword = nullptr;
 };

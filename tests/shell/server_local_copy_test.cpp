@@ -716,6 +716,22 @@ TEST_F(ServerCopyUploads, AReopenedCopyDeletesOnlyWhatItHeld) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// A new event of this computer goes to a server that never had it, by File > Upload to Server:
+// the server's "no such event" at the first read is the answer the upload goes on from, and
+// opens no log window; the event is created there.
+TEST_F(ServerCopyUploads, ANewEventGoesToTheServerWithoutTheLogWindow) {
+    ASSERT_TRUE(S->Menu({"File", "New Event"}));
+    const QUuid event = Event()->EEventID();
+    ASSERT_NE(event, FEvent);
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    QStringList stored;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Events"))) stored << v[QStringLiteral("Event_ID")].toString();
+    EXPECT_TRUE(stored.contains(GUIDToText36(event), Qt::CaseInsensitive)) << stored.join(u' ').toStdString();
+    TLogConsoleForm* log = S->Form().LogConsole();
+    EXPECT_FALSE(log && log->isVisible()) << log->Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // The copy opened again in the same program run; another planner adds Dora, the room Terrace
 // with its seat numbers and Dora's seating there. The planner adds a guest and the room Garden
 // in the copy, saves and uploads it three times: nothing of the other planner's is deleted.
