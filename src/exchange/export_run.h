@@ -20,8 +20,9 @@ inline constexpr const char* ExportTemplateName = "process_export.xml";
 // The exporter of a template file; raises EInOutError when the file cannot be read and
 // EReportTemplateError (both EQVError) when it is not a usable template.
 std::shared_ptr<TQV_Export> CreateTextExporter(const QString& filename);
-// One run on a copy of settings; the text with CR LF after every line.
+// One run on a copy of settings; the text with CR LF after every line. Nothing when the run
+// was stopped by its step limit (a template that does not end): *cut tells.
 QString RunTextExport(TQV_Export& exporter, const TGenericDataSet& settings,
-                      ISeatingHistory* history);
+                      ISeatingHistory* history, bool* cut = nullptr);
 
 } // namespace qv

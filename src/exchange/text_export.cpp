@@ -220,6 +220,7 @@ void TQV_ExpCommand::Execute(quint32 handle) {
         QStringList items;
         for (TQV_Guest* guest : rows) {
             if (!doc->CountStep()) break;
+            doc->NoteRowReached();
             items.clear();
             for (const QString& field : section.FColumnFields)
                 items.append(report::FormatFieldValue(GuestKind, field, guest->GetFieldValue(field)));
@@ -256,6 +257,7 @@ void TQV_ExpCommand::Execute(quint32 handle) {
         QStringList items;
         for (const ISeatingHistoryEntry* entry : rows) {
             if (!doc->CountStep()) break;
+            doc->NoteRowReached();
             items.clear();
             for (const QString& field : section.FColumnFields)
                 items.append(report::HistoryFieldText(*entry, field));
@@ -440,6 +442,7 @@ QStringList TQV_Export::ExecuteExport(const TGenericDataSet& settings) {
 QStringList TQV_Export::Run() {
     FExportText.clear();
     FSteps = 0;
+    FStepsAtRow = 0;
     FAborted = false;
     if (FDocRoot) FDocRoot->Execute(0);
     FCurrentGuestExport = nullptr;
@@ -473,11 +476,11 @@ void TQV_Export::SetVariable(const QString& name, const QString& value) {
 
 bool TQV_Export::CountStep() {
     if (FAborted) return false;
-    if (++FSteps <= report::MaxExecutionSteps) return true;
+    if (++FSteps - FStepsAtRow <= report::MaxStepsWithoutProgress) return true;
     FAborted = true;
-    TQVLogger::Log(QStringLiteral("The export %1 stopped after %2 steps")
+    TQVLogger::Log(QStringLiteral("The export %1 stopped after %2 steps without reaching a further row")
                        .arg(FFileName)
-                       .arg(report::MaxExecutionSteps));
+                       .arg(report::MaxStepsWithoutProgress));
     return false;
 }
 
@@ -533,9 +536,11 @@ std::shared_ptr<TQV_Export> CreateTextExporter(const QString& filename) {
 }
 
 QString RunTextExport(TQV_Export& exporter, const TGenericDataSet& settings,
-                      ISeatingHistory* history) {
+                      ISeatingHistory* history, bool* cut) {
     exporter.SetSeatingHistory(history);
-    return ExportLinesToText(exporter.ExecuteExport(settings));
+    const QStringList lines = exporter.ExecuteExport(settings);
+    if (cut) *cut = exporter.Cut();
+    return exporter.Cut() ? QString() : ExportLinesToText(lines);
 }
 
 } // namespace qv

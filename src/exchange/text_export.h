@@ -132,8 +132,13 @@ public:
     void SetVariable(const QString& name, const QString& value);
     TGenericDataSet* ExportData() const { return FExportData.get(); }
     report::TQV_Document* ValueContext() const { return FValues.get(); }
-    // Counts one step; false once the run has used report::MaxExecutionSteps (one log line then).
+    // Counts one step; false once the run has taken report::MaxStepsWithoutProgress steps since
+    // it reached its last row (one log line then).
     bool CountStep();
+    // A guest or history row reached: the run goes on over the event, however large.
+    void NoteRowReached() { FStepsAtRow = FSteps; }
+    // The last run was stopped by its step limit: its text is not the export.
+    bool Cut() const { return FAborted; }
     TQV_ExpCommand* DocRoot() const { return FDocRoot.get(); }
 
     TGuestExport* FCurrentGuestExport = nullptr;
@@ -150,6 +155,7 @@ private:
     std::unique_ptr<TQV_ExpCommand> FDocRoot;
     QStringList FExportText;
     qint64 FSteps = 0;
+    qint64 FStepsAtRow = 0;
     bool FAborted = false;
 };
 

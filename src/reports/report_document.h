@@ -35,9 +35,7 @@ class TGuestAggregate;
 class THistoryReport;
 class TSeatReport;
 
-// A text export stops after this many executed nodes and loop iterations, with a log line.
-inline constexpr qint64 MaxExecutionSteps = 1'000'000;
-// A report run is cut when it takes this many executed nodes and loop iterations without
+// A report run (and a text export) is cut when it takes this many executed nodes and loop iterations without
 // reaching a further record of the event (a room, table, seat, guest or history entry of a loop
 // over them): only a template that does not end gets there (a loop of numbers without bound,
 // cards without number for one guest). A run that goes on over the event's records finishes,

@@ -119,7 +119,13 @@ bool TQVGuestListExporter::RunExport(const TGenericDataSet& exportdata, QString&
             return false;
         }
     }
-    text = RunTextExport(*FExporter, exportdata, FSeatingHistory);
+    bool cut = false;
+    text = RunTextExport(*FExporter, exportdata, FSeatingHistory, &cut);
+    // What a template that does not end made so far is not the guest list.
+    if (cut) {
+        ShowErrorFmt(QStringLiteral("EXPORT_CUT"), {});
+        return false;
+    }
     return true;
 }
 

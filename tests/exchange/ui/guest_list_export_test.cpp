@@ -9,8 +9,10 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "foundation/localization.h"
+#include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "dialogs/message_dialog.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "exchange/ui/guest_list_export.h"
@@ -25,6 +27,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -309,6 +312,35 @@ TEST_F(GuestListExportTest, ABadTemplateIsReportedAndReadAgainOnTheNextExport) {
     EXPECT_EQ(prompts.Asked.size(), 2);
 }
 
+// A template that never ends is stopped by its step limit: what it made so far is not the guest
+// list, so neither the clipboard nor a file gets it, and the planner is told why.
+TEST_F(GuestListExportTest, AnExportStoppedByItsStepLimitSaysSoAndHandsOverNothing) {
+    QTemporaryDir dir;
+    const QString tmpl = dir.filePath(QStringLiteral("process_export.xml"));
+    WriteFile(tmpl, "<QV_EXPORT><GUESTLIST><COLUMNFIELD field-name=\"CITY\" column-header=\"C\"/></GUESTLIST>"
+                    "<for var=\"I\" start=\"1\" end=\"2000000000\"><br/></for></QV_EXPORT>");
+    const QString file = dir.filePath(QStringLiteral("guests.csv"));
+    TScriptedPrompts prompts;
+    TQVGuestListExporter exporter(tmpl);
+    exporter.FShowDialog = [](TGenericDataSet&) { return 1; };
+    int chosen = 0;
+    exporter.FChooseFile = [&](const QString&) {
+        ++chosen;
+        return file;
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_FALSE(exporter.ExportToClipboard(Settings));
+    EXPECT_FALSE(exporter.ExportToFile(Settings));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(chosen, 0) << "a file was asked for";
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    for (const TQVPromptRequest& r : prompts.Asked) {
+        EXPECT_EQ(r.key, QStringLiteral("EXPORT_CUT"));
+        EXPECT_TRUE(r.text.contains(QStringLiteral("Nothing was exported"))) << r.text.toStdString();
+    }
+}
+
 TEST_F(GuestListExportTest, ReviewPicturesInBothLanguages) {
     QDir().mkpath(ArtifactDir() + "/exchange");
     for (const char* lang : {"EN", "DE"}) {
@@ -329,6 +361,17 @@ TEST_F(GuestListExportTest, ReviewPicturesInBothLanguages) {
         }
         const QString path = ArtifactDir() + QStringLiteral("/exchange/exp_config_%1.png").arg(QLatin1String(lang));
         EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
+
+        // The message of an export its step limit stopped.
+        std::unique_ptr<TMessageForm> cut(CreateMessageDialog(PromptText(QStringLiteral("EXPORT_CUT")), mtError,
+                                                              MsgBtn(mbOK), mbOK));
+        cut->setWindowTitle(PromptCaption(QStringLiteral("EXPORT_CUT")));
+        cut->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(cut.get()));
+        EXPECT_NE(cut->windowTitle(), QStringLiteral("EXPORT_CUT"));
+        EXPECT_FALSE(cut->Message->text().contains(QStringLiteral("EXPORT_CUT")));
+        const QString cutpath = ArtifactDir() + QStringLiteral("/exchange/export_cut_%1.png").arg(QLatin1String(lang));
+        EXPECT_TRUE(cut->grab().save(cutpath)) << cutpath.toStdString();
     }
 }
 
