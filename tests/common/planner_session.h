@@ -40,6 +40,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +154,18 @@ public:
             ASSERT_NE(name, nullptr) << "the file dialog has no file name field";
             Type(name, path);
             QTest::keyClick(name, Qt::Key_Return);
+        });
+    }
+    // A name prompt (New Room, Rename Report, a favourite's name): `name` typed into its name
+    // field, then OK.
+    void OnNamePrompt(const QString& name) {
+        OnDialog(QStringLiteral("DynamicPromptForm"), [name](QWidget* d) {
+            QLineEdit* field = nullptr;
+            for (QLineEdit* e : d->findChildren<QLineEdit*>())
+                if (e->isVisible() && !field) field = e;
+            ASSERT_NE(field, nullptr) << "the dialog has no name field";
+            Type(field, name);
+            Click(d, QStringLiteral("OK"));
         });
     }
     // Whether every queued handler has had its dialog; fails the test naming the first that
@@ -309,6 +322,30 @@ public:
         if (twice) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
         Settle();
         return true;
+    }
+
+    // The row of the tree, expanded whole, whose text holds `text` (the last such row); invalid
+    // where none does.
+    static QModelIndex RowContaining(QTreeView* tree, const QString& text) {
+        tree->expandAll();
+        QModelIndex found;
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+                const QModelIndex index = tree->model()->index(r, 0, parent);
+                if (index.data().toString().contains(text)) found = index;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        return found;
+    }
+    // Clicks the visible tab of that title in the window, as a planner brings its page to front.
+    static void ShowTab(QWidget* window, const QString& title) {
+        for (QTabBar* bar : window->findChildren<QTabBar*>())
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->isVisible() && QString(bar->tabText(t)).remove(u'&') == title)
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+        Settle();
     }
 
     // Replaces the text of an edit field by typing, as a user selecting all and typing does.

@@ -233,16 +233,7 @@ protected:
     // ... on the page of that title.
     void OpenGuestForm(const char* surname, const QString& page) {
         QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
-        tree->expandAll();
-        QModelIndex found;
-        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
-                const QModelIndex index = tree->model()->index(r, 0, parent);
-                if (index.data().toString().contains(QLatin1String(surname))) found = index;
-                walk(index);
-            }
-        };
-        walk(QModelIndex());
+        const QModelIndex found = TPlannerSession::RowContaining(tree, QLatin1String(surname));
         ASSERT_TRUE(found.isValid()) << surname;
         tree->scrollTo(found);
         const QPoint at = tree->visualRect(found).center();
@@ -251,12 +242,7 @@ protected:
         TPlannerSession::Settle();
         TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
         ASSERT_TRUE(form && form->isVisible() && form->FormEnabled());
-        for (QTabBar* bar : form->findChildren<QTabBar*>())
-            for (int t = 0; t < bar->count(); ++t)
-                if (bar->isVisible() && QString(bar->tabText(t)).remove(u'&') == page) {
-                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
-                    TPlannerSession::Settle();
-                }
+        TPlannerSession::ShowTab(form, page);
         Rows = form->findChild<TRelationsGrid*>();
         if (page == W->Relations) {
             ASSERT_TRUE(Rows && Rows->isVisible());

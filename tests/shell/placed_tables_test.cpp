@@ -92,14 +92,7 @@ protected:
     }
     // Room Design of a new room of that name, with the table library and the seat list showing.
     void OpenNewRoom(const QString& name) {
-        S->OnDialog(QStringLiteral("DynamicPromptForm"), [name](QWidget* d) {
-            QLineEdit* field = nullptr;
-            for (QLineEdit* e : d->findChildren<QLineEdit*>())
-                if (e->isVisible() && !field) field = e;
-            ASSERT_NE(field, nullptr);
-            TPlannerSession::Type(field, name);
-            TPlannerSession::Click(d, QStringLiteral("OK"));
-        });
+        S->OnNamePrompt(name);
         ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
         ASSERT_TRUE(S->Menu({"View", "Room Design"}));
         if (!Library() || !Library()->isVisible()) {
@@ -142,14 +135,7 @@ TEST_F(PlacedTables, TheSeatListListsEverySeatOfATableHoweverItCameIn) {
         segment("Seat below", x, 120);
     }
     pane->View()->FitSize();
-    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
-        QLineEdit* field = nullptr;
-        for (QLineEdit* e : d->findChildren<QLineEdit*>())
-            if (e->isVisible() && !field) field = e;
-        ASSERT_NE(field, nullptr);
-        TPlannerSession::Type(field, QStringLiteral("Our table"));
-        TPlannerSession::Click(d, QStringLiteral("OK"));
-    });
+    S->OnNamePrompt(QStringLiteral("Our table"));
     designer->UpdateActions();
     designer->FindAction(QStringLiteral("SAVE_TABLE"))->trigger();
     ASSERT_TRUE(S->AllDialogsAnswered());

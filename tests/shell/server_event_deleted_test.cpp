@@ -186,14 +186,7 @@ TEST_F(ServerEventDeleted, TheNextPollSaysItOnceAndEachAnswerKeepsTheEvent) {
             EXPECT_TRUE(s->Form().Hub()->EventData()->IsModified()) << "closing would not offer to save the event";
             ASSERT_NO_FATAL_FAILURE(NothingGoesToTheServer(*s, QStringLiteral("Meanwhile")));
             // A report the server kept is renamed meanwhile, without the server.
-            s->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
-                QLineEdit* field = nullptr;
-                for (QLineEdit* e : d->findChildren<QLineEdit*>())
-                    if (e->isVisible() && !field) field = e;
-                ASSERT_NE(field, nullptr) << "the dialog has no name field";
-                TPlannerSession::Type(field, QStringLiteral("Programme v2"));
-                TPlannerSession::Click(d, QStringLiteral("OK"));
-            });
+            s->OnNamePrompt(QStringLiteral("Programme v2"));
             ASSERT_TRUE(s->Menu({"Reports", "Rename Report", "Programme"}));
             // Load from Server would replace the event: asked first, and Cancel keeps it.
             s->OnMessage(QStringLiteral("Cancel"));

@@ -756,14 +756,7 @@ TEST_F(ServerCopyUploads, EveryUploadOfACopyKeepsWhatAnotherPlannerMade) {
 
     ASSERT_TRUE(S->Menu({"View", "Guests"}));
     ASSERT_TRUE(S->Menu({"Guests", "New Guest"}));
-    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
-        QLineEdit* field = nullptr;
-        for (QLineEdit* e : d->findChildren<QLineEdit*>())
-            if (e->isVisible() && !field) field = e;
-        ASSERT_NE(field, nullptr);
-        TPlannerSession::Type(field, QStringLiteral("Garden"));
-        TPlannerSession::Click(d, QStringLiteral("OK"));
-    });
+    S->OnNamePrompt(QStringLiteral("Garden"));
     ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
     ASSERT_TRUE(S->Menu({"File", "Save Event"}));
     const qsizetype before = FServer.RequestLog().size();

@@ -369,14 +369,7 @@ protected:
         return captions;
     }
     static void Rename(TPlannerSession& s, const QString& from, const QString& to) {
-        s.OnDialog(QStringLiteral("DynamicPromptForm"), [to](QWidget* d) {
-            QLineEdit* field = nullptr;
-            for (QLineEdit* e : d->findChildren<QLineEdit*>())
-                if (e->isVisible() && !field) field = e;
-            ASSERT_NE(field, nullptr) << "the dialog has no name field";
-            TPlannerSession::Type(field, to);
-            TPlannerSession::Click(d, QStringLiteral("OK"));
-        });
+        s.OnNamePrompt(to);
         EXPECT_TRUE(s.Menu({QStringLiteral("Reports"), QStringLiteral("Rename Report"), from}));
     }
 };

@@ -118,14 +118,7 @@ protected:
     }
     // The planner's answer to a dialog asking for a name.
     void OnName(const QString& name) const {
-        S->OnDialog(QStringLiteral("DynamicPromptForm"), [name](QWidget* d) {
-            QLineEdit* field = nullptr;
-            for (QLineEdit* e : d->findChildren<QLineEdit*>())
-                if (e->isVisible() && !field) field = e;
-            ASSERT_NE(field, nullptr) << "the dialog has no name field";
-            TPlannerSession::Type(field, name);
-            TPlannerSession::Click(d, QStringLiteral("OK"));
-        });
+        S->OnNamePrompt(name);
     }
     // Waits until the server has confirmed every change of the window (or refused it).
     void WaitUntilSent() const {

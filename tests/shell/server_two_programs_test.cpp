@@ -164,14 +164,7 @@ void DrawPrintArea(TPlannerSession& s, const QString& room, const TGPRect& area,
             tool = b;
     ASSERT_NE(tool, nullptr) << "Room Design offers no print area tool";
     QTest::mouseClick(tool, Qt::LeftButton);
-    s.OnDialog(QStringLiteral("DynamicPromptForm"), [name](QWidget* d) {
-        QLineEdit* field = nullptr;
-        for (QLineEdit* e : d->findChildren<QLineEdit*>())
-            if (e->isVisible() && !field) field = e;
-        ASSERT_NE(field, nullptr);
-        TPlannerSession::Type(field, name);
-        TPlannerSession::Click(d, QStringLiteral("OK"));
-    });
+    s.OnNamePrompt(name);
     TQV_ViewControl* view = page->View();
     view->ScrollIntoView(r->group());
     TPlannerSession::Settle();

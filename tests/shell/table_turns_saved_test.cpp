@@ -169,14 +169,7 @@ TEST_F(TableTurnsSaved, PrintAreasDraggedRenamedAndDeletedAreChangesThatAreSaved
     EXPECT_EQ(saved(), QStringList{QStringLiteral("Stage 700 100 400 200")});
 
     // Renamed from the area's context menu.
-    s.OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
-        QLineEdit* field = nullptr;
-        for (QLineEdit* e : d->findChildren<QLineEdit*>())
-            if (e->isVisible() && !field) field = e;
-        ASSERT_NE(field, nullptr);
-        TPlannerSession::Type(field, QStringLiteral("Podium"));
-        TPlannerSession::Click(d, QStringLiteral("OK"));
-    });
+    s.OnNamePrompt(QStringLiteral("Podium"));
     QTest::mouseClick(view, Qt::RightButton, {}, icon);
     ASSERT_TRUE(s.ContextMenu(view, icon, {"Rename print area..."}));
     changedAndSaved("renamed");

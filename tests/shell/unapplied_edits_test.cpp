@@ -439,16 +439,7 @@ protected:
     TGuestForm1* OpenGuest(const char* surname, const QString& tab = QString()) {
         if (!S->Menu(W->Guests)) return nullptr;
         QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
-        tree->expandAll();
-        QModelIndex found;
-        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
-                const QModelIndex index = tree->model()->index(r, 0, parent);
-                if (index.data().toString().contains(QLatin1String(surname))) found = index;
-                walk(index);
-            }
-        };
-        walk(QModelIndex());
+        const QModelIndex found = TPlannerSession::RowContaining(tree, QLatin1String(surname));
         EXPECT_TRUE(found.isValid()) << surname;
         if (!found.isValid()) return nullptr;
         tree->scrollTo(found);
@@ -459,22 +450,15 @@ protected:
         TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
         if (!form->FormEnabled()) TPlannerSession::Click(form, W->Edit);
         EXPECT_TRUE(form->isVisible() && form->FormEnabled());
-        if (!tab.isEmpty()) ShowTab(form, tab);
+        if (!tab.isEmpty()) TPlannerSession::ShowTab(form, tab);
         return form;
     }
     // The Event data page, its page of that title in front.
     QWidget* EventPage(const QString& tab) {
         if (!S->Menu(W->EventPage)) return nullptr;
         QWidget* page = S->Form().PageControl()->currentWidget();
-        ShowTab(page, tab);
+        TPlannerSession::ShowTab(page, tab);
         return page;
-    }
-    static void ShowTab(QWidget* window, const QString& title) {
-        for (QTabBar* bar : window->findChildren<QTabBar*>())
-            for (int t = 0; t < bar->count(); ++t)
-                if (bar->isVisible() && QString(bar->tabText(t)).remove(u'&') == title)
-                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
-        TPlannerSession::Settle();
     }
     // The control of a form's field.
     static QWidget* Control(TdynamicFrame* frame, const char* fid) {
