@@ -1,5 +1,7 @@
 #include "server/part_merge.h"
 
+#include "foundation/text_helpers.h"
+
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -104,27 +106,9 @@ QString CopiedElement(QXmlStreamReader& reader) {
     return raw;
 }
 
-QString EscapedAttribute(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\n': out += QLatin1String("&#10;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
-        case '\t': out += QLatin1String("&#9;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 void WritePart(const TXmlPart& part, QString& out) {
     out += u'<' + part.Name;
-    for (const auto& [name, value] : part.Attributes) out += u' ' + name + QLatin1String("=\"") + EscapedAttribute(value) + u'"';
+    for (const auto& [name, value] : part.Attributes) out += u' ' + name + QLatin1String("=\"") + XMLAttributeText(value) + u'"';
     out += QLatin1String(" >");
     // The element's own text goes as written, without line breaks of this writer's in it (a
     // text object's words); each child element on lines of its own.
