@@ -5,6 +5,7 @@
 #include "eventdata/event.h"
 
 #include "foundation/errors.h"
+#include "foundation/text_helpers.h"
 #include "server/guid_text.h"
 #include "server/odata_date.h"
 #include "server/rest_module.h"
@@ -97,7 +98,9 @@ void TQV_Event::WriteServerCopiesXML(QIODevice& file) const {
     const auto write = [&](const QString& uri, const QJsonObject& kept) {
         if (!opened) WriteCopyBytes(file, "<server-copies>\n");
         opened = true;
-        WriteCopyBytes(file, "  <server-copy uri=\"" + uri.toHtmlEscaped().toUtf8() + "\" >");
+        // The address as the server named it, through the one writer, which leaves out what
+        // XML cannot carry; its apostrophes stay as written before, so that files read alike.
+        WriteCopyBytes(file, "  <server-copy uri=\"" + XMLAttributeUTF8(uri).replace("&apos;", "'") + "\" >");
         WriteCopyText(file, QJsonDocument(kept).toJson(QJsonDocument::Compact));
         WriteCopyBytes(file, "</server-copy>\n");
     };

@@ -488,3 +488,29 @@ TEST(EventFileServerCopies, AKeptCopyIsWrittenAsItsJSONAndReadsBackTheSame) {
               "</server-copies>\r\n");
     EXPECT_EQ(ReadAndWrittenAgain(written).toStdString(), written.toStdString());
 }
+
+// The address a kept copy goes with is the server's: one holding what XML cannot carry was
+// written raw, and the saved file did not open. It is left out of the address; a tab keeps its
+// place, and the file opens with the copy.
+TEST(EventFileServerCopies, AnAddressHoldingWhatXmlCannotCarryIsSavedSoThatTheFileOpens) {
+    EventScope scope;
+    QString err;
+    std::unique_ptr<TQV_Event> read = ParseEventXML(EventWithAKeptCopy(), QStringLiteral("kept.qve"), err);
+    ASSERT_TRUE(read) << err.toStdString();
+    scope.Services.Event = read.get();
+    AdoptLoadedEvent(*read);
+    read->SetRESTURI(QStringLiteral("Events(guid'e0000000-0000-0000-0000-00000000000e')") + QChar(0x0B) + QChar(0xFFFF) +
+                     QStringLiteral("\t<x>"));
+    const QByteArray written = EventToXML(*read);
+    scope.Services.Event = &scope.Event;
+    EXPECT_TRUE(written.contains("uri=\"Events(guid'e0000000-0000-0000-0000-00000000000e')&#9;&lt;x&gt;\"")) << written.toStdString();
+    std::unique_ptr<TQV_Event> again = ParseEventXML(written, QStringLiteral("kept.qve"), err);
+    EXPECT_TRUE(again) << err.toStdString();
+    QXmlStreamReader reader(written);
+    QString uri;
+    while (!reader.atEnd() && uri.isEmpty())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("server-copy"))
+            uri = reader.attributes().value(QLatin1String("uri")).toString();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(uri, QStringLiteral("Events(guid'e0000000-0000-0000-0000-00000000000e')\t<x>"));
+}
