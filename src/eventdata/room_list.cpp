@@ -11,6 +11,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "plan/help_lines.h"
+#include "plan/plan_xml.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
@@ -41,16 +42,25 @@ bool IsMember(const QString& member, const char* name) {
     return member.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// A floor plan's text read into a plan of the room's key; nullptr when it reads as none.
-std::unique_ptr<TQV_Group> ReadPlanText(const QJsonValue& value, const QUuid& key) {
+// A floor plan's text read into a plan of the room's key, within the bounds of a room file
+// that is opened; nullptr when it reads as none (`error`, when given, then says why).
+std::unique_ptr<TQV_Group> ReadPlanText(const QJsonValue& value, const QUuid& key, QString* error = nullptr) {
     const QString xml = value.toString();
-    if (xml.trimmed().isEmpty()) return nullptr;
-    try {
-        QString error;
-        return ParseRoomGroupXML(xml.toUtf8(), error, key);
-    } catch (const EQVError&) {
-        return nullptr;
+    QString message;
+    std::unique_ptr<TQV_Group> plan;
+    if (xml.trimmed().isEmpty()) {
+        message = QStringLiteral("no plan");
+    } else if (const QByteArray utf8 = xml.toUtf8(); utf8.size() > MaxRoomFileSize) {
+        message = QStringLiteral("the plan is larger than %1 MB").arg(MaxRoomFileSize / (1024 * 1024));
+    } else {
+        try {
+            plan = ParseRoomGroupXML(utf8, message, key);
+        } catch (const EQVError& e) {
+            message = e.Message();
+        }
     }
+    if (!plan && error != nullptr) *error = message;
+    return plan;
 }
 
 // A floor plan's text without the keys of its info labels (a label read from a text gets a key
@@ -280,13 +290,31 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
                                          const std::function<bool(const TRESTPartQuestion&)>& ask) {
     for (const QJsonValue* v : {&basemine, &mine, &basetheirs, &theirs})
         if (v->toString().trimmed().isEmpty()) return std::nullopt;
-    // The objects are named as the plans that have them show them.
-    const std::unique_ptr<TQV_Group> mineplan = ReadPlanText(mine, key);
-    const std::unique_ptr<TQV_Group> theirplan = ReadPlanText(theirs, key);
-    if (!mineplan || !theirplan) return std::nullopt;
+    // Each version, the bases as well as the sides, passes the bounds of a plan that is opened,
+    // or the plan is not merged object by object (the user is asked about it whole). The
+    // objects are named as the plans that have them show them.
+    std::unique_ptr<TQV_Group> plans[4];
+    const QJsonValue* versions[4] = {&basemine, &mine, &basetheirs, &theirs};
+    for (int i = 0; i < 4; ++i) {
+        QString error;
+        plans[i] = ReadPlanText(*versions[i], key, &error);
+        if (!plans[i]) {
+            TQVLogger::Log(QStringLiteral("PLAN_MERGE_REFUSED"), {roomname, error});
+            return std::nullopt;
+        }
+    }
+    const TQV_Group* mineplan = plans[1].get();
+    const TQV_Group* theirplan = plans[3].get();
+    // The objects are told apart by their keys as the plan reader takes them.
+    const TXmlPartKeys keys{QStringLiteral("guid"),
+                            [](const QString& text) {
+                                const std::optional<QUuid> guid = PlanObjectKey(text);
+                                return guid ? GUIDToText36(*guid) : QString();
+                            },
+                            MaxPlanXmlDepth};
     const std::optional<QString> merged = MergeXmlParts(
         WithoutLabelKeys(basemine.toString()), WithoutLabelKeys(mine.toString()), WithoutLabelKeys(basetheirs.toString()),
-        WithoutLabelKeys(theirs.toString()), QStringLiteral("guid"), PlanAttributeGroup, [&](const TXmlPartClash& c) {
+        WithoutLabelKeys(theirs.toString()), keys, PlanAttributeGroup, [&](const TXmlPartClash& c) {
             if (c.ElementKey == GUIDToText36(key) && c.Group == QLatin1String("size") && c.Mine && c.Theirs) {
                 // The plan's extent follows its objects: the larger one holds both sides' objects.
                 const auto area = [](const TXmlPart* plan) {
@@ -300,9 +328,9 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
                 };
                 return area(c.Mine) >= area(c.Theirs);
             }
-            const TQV_Object* obj = FindPlanObject(mineplan.get(), c.ElementKey);
+            const TQV_Object* obj = FindPlanObject(mineplan, c.ElementKey);
             if (obj == nullptr || obj->GetDisplayName().trimmed().isEmpty()) {
-                const TQV_Object* other = FindPlanObject(theirplan.get(), c.ElementKey);
+                const TQV_Object* other = FindPlanObject(theirplan, c.ElementKey);
                 if (other != nullptr || obj == nullptr) obj = other;
             }
             QString part = PlanObjectWords(obj, roomname);

@@ -14,13 +14,15 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
-
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -243,7 +245,26 @@ void TQV_Object::WriteXMLAttributes(QIODevice& file) const {
 
 namespace {
 thread_local bool tNewGuids = false;
+// The keys of the plan being read (ReadPlanObjects); nullptr outside a read.
+thread_local QSet<QUuid>* tReadKeys = nullptr;
+thread_local qint32 tReadKeysReplaced = 0;
 } // namespace
+
+std::optional<QUuid> PlanObjectKey(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    try {
+        const QUuid guid = TextToGUID(trimmed);
+        if (guid.isNull()) return std::nullopt;
+        return guid;
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QUuid> PlanObjectKey(const QXmlStreamAttributes& attributes) {
+    return PlanObjectKey(XmlAttribute(attributes, QLatin1StringView("guid")));
+}
 
 TQV_Object::TNewGuidsScope::TNewGuidsScope() : FPrevious(tNewGuids) {
     tNewGuids = true;
@@ -255,10 +276,17 @@ TQV_Object::TNewGuidsScope::~TNewGuidsScope() {
 
 QUuid TQV_Object::ReadGuidfromAttribs(const QXmlStreamAttributes& attributes) {
     if (tNewGuids) return QUuid::createUuid();
-    const QUuid guid =
-        TextToGUIDOrNew(XmlAttribute(attributes, QLatin1StringView("guid")).trimmed(), true);
-    // The nil GUID counts as missing: two objects must never share it.
-    return guid.isNull() ? QUuid::createUuid() : guid;
+    // The nil GUID counts as missing: two objects must never share it. Nor may two objects of
+    // one plan: the second of a key read already gets a new one, so that a guest seated by the
+    // key keeps one seat.
+    std::optional<QUuid> guid = PlanObjectKey(attributes);
+    if (guid && tReadKeys != nullptr && tReadKeys->contains(*guid)) {
+        ++tReadKeysReplaced;
+        guid.reset();
+    }
+    const QUuid key = guid.value_or(QUuid::createUuid());
+    if (tReadKeys != nullptr) tReadKeys->insert(key);
+    return key;
 }
 
 void TQV_Object::ReadXMLAttributes(const QXmlStreamAttributes& attributes) {
@@ -309,6 +337,23 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
                           reader.tokenType() == QXmlStreamReader::StartDocument;
     QStringList unknownNames;
     qint32 unknownCount = 0;
+    // The keys of the plan so far: the parent's and those of what it holds already.
+    std::optional<QSet<QUuid>> readKeys;
+    const qint32 replacedBefore = tReadKeysReplaced;
+    if (tReadKeys == nullptr && !tNewGuids) {
+        readKeys.emplace();
+        std::vector<const TQV_Object*> pending{&parent};
+        while (!pending.empty()) {
+            const TQV_Object* obj = pending.back();
+            pending.pop_back();
+            readKeys->insert(obj->EGUID());
+            for (qint32 i = 0; i < obj->GetChildCount(); ++i) pending.push_back(obj->GetChild(i));
+        }
+        tReadKeys = &*readKeys;
+    }
+    const auto keysDone = qScopeGuard([&readKeys] {
+        if (readKeys) tReadKeys = nullptr;
+    });
     try {
         while (!reader.atEnd()) {
             const QXmlStreamReader::TokenType token = reader.readNext();
@@ -381,6 +426,8 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
     if (ok && unknownCount > 0)
         TQVLogger::Log(QStringLiteral("PLAN_UNKNOWN_ELEMENTS"),
                        {unknownCount, unknownNames.join(QStringLiteral(", "))});
+    if (ok && readKeys && tReadKeysReplaced > replacedBefore)
+        TQVLogger::Log(QStringLiteral("PLAN_DUPLICATE_KEYS"), {tReadKeysReplaced - replacedBefore});
     if (!ok) {
         // Nothing half-read stays: drop what was added to the parent.
         while (parent.GetChildCount() > childrenBefore)

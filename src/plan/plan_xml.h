@@ -15,11 +15,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QUuid>
 #include <QXmlStreamAttributes>
 
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QXmlStreamReader;
@@ -31,6 +33,13 @@ inline constexpr int MaxPlanXmlDepth = 256;
 // The value of an attribute, its name compared without regard to case; empty when missing.
 QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
 bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
+
+// The key an object's "guid" text stands for, as the reader takes it: the GUID whatever its
+// braces, blanks and letter case; none where the reader gives the object a new key instead (no
+// text, an unreadable one, the nil GUID). The attribute's name is compared without regard to
+// case. Within one read of a plan, an object whose key an earlier object has gets a new key.
+std::optional<QUuid> PlanObjectKey(const QString& text);
+std::optional<QUuid> PlanObjectKey(const QXmlStreamAttributes& attributes);
 
 // Positions and sizes of plan objects, in plan units, lie within -kPlanValueMax..kPlanValueMax:
 // the 32-bit range without its lowest value, so that every one of them can be negated (a

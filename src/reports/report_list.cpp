@@ -366,9 +366,9 @@ std::optional<QJsonValue> TQV_Report::MergeRESTParts(const QString& member, cons
     // settings hold.
     const QString text = theirs.toString();
     const QString templ = ReportAttribute(text, QLatin1StringView("template"));
-    QByteArray head = "<report guid=\"" + XMLEscapeUTF8(ReportAttribute(text, QLatin1StringView("guid")));
-    if (!templ.trimmed().isEmpty()) head += "\" template=\"" + XMLEscapeUTF8(templ);
-    head += "\" description=\"" + XMLEscapeUTF8(settings.GetField(kNameField)) + "\">\n<report-data>\n";
+    QByteArray head = "<report guid=\"" + XMLAttributeUTF8(ReportAttribute(text, QLatin1StringView("guid")));
+    if (!templ.trimmed().isEmpty()) head += "\" template=\"" + XMLAttributeUTF8(templ);
+    head += "\" description=\"" + XMLAttributeUTF8(settings.GetField(kNameField)) + "\">\n<report-data>\n";
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     WriteReportBytes(buf, head);

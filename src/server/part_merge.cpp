@@ -92,18 +92,26 @@ void AddContent(TXmlPart& part, const QString& raw) {
         part.Content.append({after, raw});
 }
 
-// The element the reader stands on, whole, as XML text (the reader then stands on its end).
-QString CopiedElement(QXmlStreamReader& reader) {
+// The element the reader stands on, whole, as XML text (the reader then stands on its end);
+// none when elements inside it nest more than `levels` deep, itself counted.
+std::optional<QString> CopiedElement(QXmlStreamReader& reader, int levels) {
     QString raw;
     QXmlStreamWriter writer(&raw);
     writer.writeCurrentToken(reader);
     for (int depth = 1; depth > 0 && !reader.atEnd();) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) ++depth;
+        if (token == QXmlStreamReader::StartElement && ++depth > levels) return std::nullopt;
         if (token == QXmlStreamReader::EndElement) --depth;
         if (token != QXmlStreamReader::Invalid) writer.writeCurrentToken(reader);
     }
     return raw;
+}
+
+// The key attribute of an element, its name compared without regard to case; -1 when it has none.
+qsizetype KeyAttributeIndex(const QXmlStreamAttributes& attributes, const QString& name) {
+    for (qsizetype i = 0; i < attributes.size(); ++i)
+        if (attributes[i].qualifiedName().compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
 }
 
 void WritePart(const TXmlPart& part, QString& out) {
@@ -229,16 +237,23 @@ private:
 
 } // namespace
 
-std::optional<TXmlPart> ReadXmlParts(const QString& text, const QString& keyattribute) {
+std::optional<TXmlPart> ReadXmlParts(const QString& text, const TXmlPartKeys& keys) {
     QXmlStreamReader reader(text);
     TXmlPart root;
     bool rooted = false;
+    QSet<QString> seen;
+    // The open keyed elements, innermost last; the merge and the writer walk as deep as they
+    // go, so that the depth bound holds for them too.
     std::vector<TXmlPart*> open;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD: return std::nullopt;
         case QXmlStreamReader::StartElement: {
-            const QString key = reader.attributes().value(keyattribute).toString().trimmed().toLower();
+            if (int(open.size()) >= keys.MaxDepth) return std::nullopt;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const qsizetype keyat = KeyAttributeIndex(attributes, keys.Attribute);
+            const QString spelled = keyat < 0 ? QString() : attributes[keyat].value().toString();
+            const QString key = keyat < 0 ? QString() : keys.KeyOf ? keys.KeyOf(spelled) : spelled.trimmed().toLower();
             if (open.empty()) {
                 if (rooted || key.isEmpty()) return std::nullopt;
                 rooted = true;
@@ -248,13 +263,19 @@ std::optional<TXmlPart> ReadXmlParts(const QString& text, const QString& keyattr
                 open.back()->Children.append(TXmlPart());
                 open.push_back(&open.back()->Children.last());
             } else {
-                AddContent(*open.back(), CopiedElement(reader));
+                const std::optional<QString> copied = CopiedElement(reader, keys.MaxDepth - int(open.size()));
+                if (!copied) return std::nullopt;
+                AddContent(*open.back(), *copied);
                 break;
             }
+            // One element per key: a second one would be merged as the first.
+            if (seen.contains(key)) return std::nullopt;
+            seen.insert(key);
             TXmlPart& part = *open.back();
             part.Name = reader.name().toString();
             part.Key = key;
-            for (const QXmlStreamAttribute& a : reader.attributes()) part.Attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            for (qsizetype i = 0; i < attributes.size(); ++i)
+                part.Attributes.append({attributes[i].qualifiedName().toString(), i == keyat ? key : attributes[i].value().toString()});
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -282,13 +303,14 @@ QString WriteXmlParts(const TXmlPart& root) {
 }
 
 std::optional<QString> MergeXmlParts(const QString& basemine, const QString& mine, const QString& basetheirs,
-                                     const QString& theirs, const QString& keyattribute,
+                                     const QString& theirs, const TXmlPartKeys& keys,
                                      const std::function<QString(const QString&)>& group,
                                      const std::function<bool(const TXmlPartClash&)>& keepmine) {
-    const std::optional<TXmlPart> bm = ReadXmlParts(basemine, keyattribute);
-    const std::optional<TXmlPart> m = ReadXmlParts(mine, keyattribute);
-    const std::optional<TXmlPart> bt = ReadXmlParts(basetheirs, keyattribute);
-    const std::optional<TXmlPart> t = ReadXmlParts(theirs, keyattribute);
+    // Each version, the bases as well as the sides, passes the same bounds before the merge.
+    const std::optional<TXmlPart> bm = ReadXmlParts(basemine, keys);
+    const std::optional<TXmlPart> m = ReadXmlParts(mine, keys);
+    const std::optional<TXmlPart> bt = ReadXmlParts(basetheirs, keys);
+    const std::optional<TXmlPart> t = ReadXmlParts(theirs, keys);
     if (!bm || !m || !bt || !t) return std::nullopt;
     if (bm->Key != m->Key || bm->Key != bt->Key || bm->Key != t->Key) return std::nullopt;
     return WriteXmlParts(TXmlPartMerger(group, keepmine).Merge(*bm, *m, *bt, *t));

@@ -54,8 +54,21 @@ struct TXmlPart {
     QList<std::pair<QString, QString>> Content;
 };
 
-// The root element of the text; none when the text does not read or the root has no key.
-std::optional<TXmlPart> ReadXmlParts(const QString& text, const QString& keyattribute);
+// How the elements of a keyed XML text are told apart, and how deep they may nest.
+struct TXmlPartKeys {
+    // The key attribute, its name compared without regard to case.
+    QString Attribute;
+    // The key an attribute's text stands for, the same for every spelling of one key (empty:
+    // the element has no key of its own); without it, the text trimmed, in lower case. A keyed
+    // element's key attribute is written as its key.
+    std::function<QString(const QString&)> KeyOf = nullptr;
+    // A text whose elements nest deeper than this does not read.
+    int MaxDepth = 256;
+};
+
+// The root element of the text; none when the text does not read, its elements nest deeper
+// than the keys allow, the root has no key or two elements have one key.
+std::optional<TXmlPart> ReadXmlParts(const QString& text, const TXmlPartKeys& keys);
 QString WriteXmlParts(const TXmlPart& root);
 
 // A part of a keyed element both sides changed, each otherwise: the element's key, the group of
@@ -71,9 +84,10 @@ struct TXmlPartClash {
 // Merges two versions of a keyed XML tree against their bases element by element and, within
 // an element present in all four, attribute group by attribute group (`group` names the group
 // of an attribute: "left" and "top" go together as a position). `keepmine` settles a clash
-// (true: this side's version). None when a version does not read or the roots differ.
+// (true: this side's version). None when a version does not read (ReadXmlParts) or the roots
+// differ: the merge then does not run.
 std::optional<QString> MergeXmlParts(const QString& basemine, const QString& mine, const QString& basetheirs,
-                                     const QString& theirs, const QString& keyattribute,
+                                     const QString& theirs, const TXmlPartKeys& keys,
                                      const std::function<QString(const QString&)>& group,
                                      const std::function<bool(const TXmlPartClash&)>& keepmine);
 

@@ -118,6 +118,31 @@ TEST(PlanXml, GuidsMissingBrokenOrNilAreNew) {
     EXPECT_EQ(GUIDToText36(c->EGUID()), "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
 }
 
+// Two objects of one plan never share a key, however the second spells it: the first keeps
+// it (a guest seated by the key keeps his seat), the second gets one of its own. The next read
+// of a plan takes the key as it stands again.
+TEST(PlanXml, ASecondObjectOfOneKeyGetsAKeyOfItsOwn) {
+    const QString key = QStringLiteral("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
+    for (const char* second : {"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}",
+                               " {0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9} "}) {
+        for (int read = 0; read < 2; ++read) {
+            TQV_Object root(qvGroup, nullptr, {});
+            QString msg;
+            ASSERT_TRUE(ReadInto(root,
+                                 "<clipboard><seat guid=\"" + key.toUtf8() + "\"/><group><seat guid=\"" + QByteArray(second) +
+                                     "\"/></group></clipboard>",
+                                 msg))
+                << msg.toStdString();
+            ASSERT_EQ(root.GetChildCount(), 2);
+            ASSERT_EQ(root.GetChild(1)->GetChildCount(), 1);
+            EXPECT_EQ(GUIDToText36(root.GetChild(0)->EGUID()), key) << second;
+            const QUuid other = root.GetChild(1)->GetChild(0)->EGUID();
+            EXPECT_FALSE(other.isNull());
+            EXPECT_NE(GUIDToText36(other), key) << second;
+        }
+    }
+}
+
 TEST(PlanXml, ValueNameReaders) {
     struct {
         QString text;

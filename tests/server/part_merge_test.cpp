@@ -50,6 +50,8 @@ TEST(PartMerge, ListMembersEachSideAddedOrTookOutAreAllKept) {
     }
 }
 
+const TXmlPartKeys kGuidKeys{QStringLiteral("guid")};
+
 const QString kBase = QStringLiteral(
     "<group guid=\"R\" left=\"0\" top=\"0\" >\n"
     "<table guid=\"T\" left=\"300\" top=\"250\" >\n<table-segment type=\"1\" />\n"
@@ -117,7 +119,7 @@ TEST(PartMerge, APlanMergesByElementAndAttributeGroup) {
         SCOPED_TRACE(c.name);
         QStringList asked;
         const std::optional<QString> merged =
-            MergeXmlParts(kBase, c.mine, kBase, c.theirs, QStringLiteral("guid"), group, [&](const TXmlPartClash& clash) {
+            MergeXmlParts(kBase, c.mine, kBase, c.theirs, kGuidKeys, group, [&](const TXmlPartClash& clash) {
                 asked << clash.ElementKey + u' ' + clash.Group;
                 return c.keepmine;
             });
@@ -127,17 +129,52 @@ TEST(PartMerge, APlanMergesByElementAndAttributeGroup) {
             EXPECT_EQ(Element(*merged, c.expected[i]).toLower(), c.expected[i + 1].toLower()) << c.expected[i].toStdString();
         // What no side changed stays as written.
         EXPECT_TRUE(merged->contains(QStringLiteral("<table-segment type=\"1\"/>"))) << merged->toStdString();
-        if (Element(*merged, QStringLiteral("x")) != QLatin1String("gone"))
+        if (Element(*merged, QStringLiteral("x")) != QLatin1String("gone")) {
             EXPECT_TRUE(merged->contains(QStringLiteral(">Stage<br/>left</text>"))) << merged->toStdString();
+        }
     }
 }
 
 // Texts that are no keyed XML are not merged by parts.
 TEST(PartMerge, TextThatDoesNotReadIsNotMergedByParts) {
     const auto keep = [](const TXmlPartClash&) { return true; };
-    EXPECT_FALSE(MergeXmlParts(kBase, QStringLiteral("<group guid=\"R\"><table"), kBase, kBase, QStringLiteral("guid"), {}, keep));
-    EXPECT_FALSE(MergeXmlParts(kBase, QStringLiteral("<group left=\"0\"/>"), kBase, kBase, QStringLiteral("guid"), {}, keep));
-    EXPECT_FALSE(MergeXmlParts(kBase, Changed("guid=\"R\"", "guid=\"Q\""), kBase, kBase, QStringLiteral("guid"), {}, keep));
+    EXPECT_FALSE(MergeXmlParts(kBase, QStringLiteral("<group guid=\"R\"><table"), kBase, kBase, kGuidKeys, {}, keep));
+    EXPECT_FALSE(MergeXmlParts(kBase, QStringLiteral("<group left=\"0\"/>"), kBase, kBase, kGuidKeys, {}, keep));
+    EXPECT_FALSE(MergeXmlParts(kBase, Changed("guid=\"R\"", "guid=\"Q\""), kBase, kBase, kGuidKeys, {}, keep));
+}
+
+// Elements nested too deeply in any of the four versions (a hand-made kept copy, a hostile
+// server), with or without keys: the merge does not run and nothing overflows; up to the bound
+// a text reads.
+TEST(PartMerge, AVersionNestedDeeperThanTheBoundIsNotMerged) {
+    const auto nested = [](int levels, bool keyed) {
+        QString text = QStringLiteral("<group guid=\"R\">");
+        for (int i = 1; i < levels; ++i) text += keyed ? QStringLiteral("<g guid=\"k%1\">").arg(i) : QStringLiteral("<g>");
+        for (int i = 1; i < levels; ++i) text += QStringLiteral("</g>");
+        return text + QStringLiteral("</group>");
+    };
+    const auto keep = [](const TXmlPartClash&) { return true; };
+    for (const bool keyed : {true, false})
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE(testing::Message() << (keyed ? "keyed" : "unkeyed") << " elements in version " << which);
+            QString versions[4] = {kBase, kBase, kBase, kBase};
+            versions[which] = nested(30000, keyed);
+            EXPECT_FALSE(MergeXmlParts(versions[0], versions[1], versions[2], versions[3], kGuidKeys, {}, keep));
+        }
+    const TXmlPartKeys shallow{QStringLiteral("guid"), {}, 4};
+    for (const bool keyed : {true, false}) {
+        EXPECT_TRUE(ReadXmlParts(nested(4, keyed), shallow)) << keyed;
+        EXPECT_FALSE(ReadXmlParts(nested(5, keyed), shallow)) << keyed;
+    }
+}
+
+// A text that holds one key twice, in any spelling of it, is not merged by parts: the merge
+// would hold the element twice.
+TEST(PartMerge, AKeyHeldTwiceIsNotMergedByParts) {
+    const auto keep = [](const TXmlPartClash&) { return true; };
+    const QString twice = Changed("<seat guid=\"S2\"", "<seat guid=\" s1 \"");
+    EXPECT_FALSE(MergeXmlParts(kBase, twice, kBase, kBase, kGuidKeys, {}, keep));
+    EXPECT_FALSE(MergeXmlParts(twice, kBase, kBase, kBase, kGuidKeys, {}, keep));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "foundation/ini_file.h"
 
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,33 @@ TEST(ReportsOnTheServer, AReportIsPostedFoundReadAndDeleted) {
 
     EXPECT_EQ(module.DeleteRESTObjectStatus(report), 204);
     EXPECT_EQ(module.ExistsRESTObject(report), 404);
+}
+
+// A report renamed here and changed otherwise by another user, merged setting by setting: a
+// tab and a line break in the new name are kept in the merged report's text.
+TEST(ReportsOnTheServer, ANameWithATabAndALineBreakIsKeptThroughASettingsMerge) {
+    TQV_Event event(QUuid::createUuid());
+    TQV_Report* report = event.ReportList()->AddReportInternal(QUuid::createUuid(), QString(), QStringLiteral("Door list"));
+    const QString base = report->GetReportXML();
+    const QString name = QStringLiteral("Door\tlist\nsouth");
+    report->FReportData->SetField(QStringLiteral("RPT_NAME"), name);
+    const QString mine = report->GetReportXML();
+    report->FReportData->SetField(QStringLiteral("RPT_NAME"), QStringLiteral("Door list"));
+    report->FReportData->SetField(QStringLiteral("RPT_TYPE"), QStringLiteral("RPT_TYPE_TABLES"));
+    const QString theirs = report->GetReportXML();
+
+    const std::optional<QJsonValue> merged = report->MergeRESTParts(
+        QStringLiteral("Report_data"), base, mine, base, theirs, [](const TRESTPartQuestion&) { return true; });
+    ASSERT_TRUE(merged.has_value());
+    TQV_Event copy(event.EEventID());
+    TQV_Report* read = copy.ReportList()->AddReportInternal(report->EGUID(), QString(), QString());
+    read->SetDBDataJson({{QStringLiteral("Report_ID"), GUIDToText36(report->EGUID())},
+                         {QStringLiteral("Report_data"), *merged}});
+    EXPECT_EQ(read->EName(), name);
+    EXPECT_EQ(read->FReportData->GetField(QStringLiteral("RPT_TYPE")), QStringLiteral("RPT_TYPE_TABLES"));
+    QXmlStreamReader xml(merged->toString());
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {}
+    EXPECT_EQ(xml.attributes().value(QStringLiteral("description")).toString(), name) << merged->toString().toStdString();
 }
 
 } // namespace
