@@ -166,6 +166,16 @@ TEST(PartMerge, AVersionNestedDeeperThanTheBoundIsNotMerged) {
         EXPECT_TRUE(ReadXmlParts(nested(4, keyed), shallow)) << keyed;
         EXPECT_FALSE(ReadXmlParts(nested(5, keyed), shallow)) << keyed;
     }
+    // At the bound, a chain that both sides changed at its foot merges down to it.
+    const QString chain = nested(kGuidKeys.MaxDepth, true);
+    const QString foot = QStringLiteral("<g guid=\"k%1\">").arg(kGuidKeys.MaxDepth - 1);
+    const std::optional<QString> merged =
+        MergeXmlParts(chain, QString(chain).replace(foot, QStringLiteral("<g guid=\"k%1\" a=\"1\">").arg(kGuidKeys.MaxDepth - 1)), chain,
+                      QString(chain).replace(foot, QStringLiteral("<g guid=\"k%1\" b=\"2\">").arg(kGuidKeys.MaxDepth - 1)), kGuidKeys,
+                      {}, keep);
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(Element(*merged, QStringLiteral("k%1").arg(kGuidKeys.MaxDepth - 1)),
+              QStringLiteral("guid=k%1 a=1 b=2").arg(kGuidKeys.MaxDepth - 1));
 }
 
 // A text that holds one key twice, in any spelling of it, is not merged by parts: the merge
