@@ -1,6 +1,6 @@
 // File > Import Guests on a server event two planners share: what each kind of import makes of
-// the guest list here reaches the server as it is, so that File > Synchronize and every other
-// program find the same list; the address database's replacement deletes the old guests there
+// the guest list here (and of the event: the registration system's number) reaches the server
+// as it is, so that File > Synchronize and every other program find the same list; the address database's replacement deletes the old guests there
 // with their seatings, tickets and relations, and keeps one the other planner changed meanwhile,
 // said once.
 
@@ -23,6 +23,9 @@ using test::TPlannerSession;
 
 class ServerGuestImports : public test::TServerEventFixture {
 protected:
+    // The registration system's codes of guests and its number of the event.
+    ServerGuestImports()
+        : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENT_Anmeldecode;Event:EVENT_VeranstaltungId")}) {}
     // The guests here and on the server, by their names.
     QStringList NamesHere() const {
         QStringList names;
@@ -56,10 +59,11 @@ protected:
 };
 
 // Anna is seated with a ticket and a relation to Bert. Two guests come in from a text file,
-// two from the clipboard, then an address database of two replaces the list while the other
-// planner has changed Cora: after each, the list here is the server's, also after File >
-// Synchronize; the replacement takes Anna's and Bert's seatings, Anna's ticket and relation
-// from the server, and Cora stays on both with her seat, said once.
+// two from the clipboard, one from an exchange file with the registration system's number of
+// the event, then an address database of two replaces the list while the other planner has
+// changed Cora: after each, the list here is the server's, also after File > Synchronize; the
+// event's number is on the server; the replacement takes Anna's and Bert's seatings, Anna's
+// ticket and relation from the server, and Cora stays on both with her seat, said once.
 TEST_F(ServerGuestImports, EveryImportReachesTheServerAndTheAddressDatabaseReplacesTheListThere) {
     SeedRooms();
     const auto seed = [this](const char* set, QJsonObject row) {
@@ -75,6 +79,10 @@ TEST_F(ServerGuestImports, EveryImportReachesTheServerAndTheAddressDatabaseRepla
     ASSERT_NE(Event()->Ticketing()->GetTicket(Guest(0)), nullptr);
     const QString csv = FDir.filePath(QStringLiteral("guests.csv"));
     test::WriteFile(csv, QByteArray("First name;Surname;City\r\nEmil;Kurz;Bonn\r\nFrida;Lang;Bonn\r\n"));
+    const QString xml = FDir.filePath(QStringLiteral("registrations.xml"));
+    test::WriteFile(xml, "<Austauschdaten><Metadaten><Richtung>EVENT_nach_Quorvel</Richtung><VeranstaltungId>77</VeranstaltungId>"
+                         "</Metadaten><Beteiligte><Beteiligter><Anmeldecode>R-9</Anmeldecode><Vorname>Ida</Vorname>"
+                         "<Nachname>Brandt</Nachname></Beteiligter></Beteiligte></Austauschdaten>");
     const QString qva = FDir.filePath(QStringLiteral("persons.qva"));
     test::WriteFile(qva, QStringLiteral("Jan,Weiß\nEva,Roth\n").toUtf8());
     const QString cora = QStringLiteral("Cora Meier was changed by another user meanwhile; it stays on the server");
@@ -98,6 +106,13 @@ TEST_F(ServerGuestImports, EveryImportReachesTheServerAndTheAddressDatabaseRepla
              ASSERT_TRUE(S->Menu({"File", "Import Guests", "From the Clipboard..."}));
          },
          {"Anna Meier", "Bert Meier", "Cora Meier", "Emil Kurz", "Frida Lang", "Gerd Falk", "Hanna Falk"}},
+        {"an exchange file",
+         [&] {
+             S->OnFileDialog(xml);
+             S->OnMessage(QStringLiteral("OK"));
+             ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Exchange File..."}));
+         },
+         {"Anna Meier", "Bert Meier", "Cora Meier", "Emil Kurz", "Frida Lang", "Gerd Falk", "Hanna Falk", "Ida Brandt"}},
         {"an address database",
          [&] {
              ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[2]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}), 204);
@@ -118,6 +133,13 @@ TEST_F(ServerGuestImports, EveryImportReachesTheServerAndTheAddressDatabaseRepla
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
         EXPECT_EQ(NamesHere(), step.after) << "File > Synchronize changed the list here";
         EXPECT_EQ(NamesOnServer(), step.after) << "File > Synchronize changed the list on the server";
+        if (step.after.contains(QStringLiteral("Ida Brandt"))) {
+            EXPECT_EQ(Event()->GetField(QStringLiteral("EVENT_VeranstaltungId")), QStringLiteral("77"));
+            const QJsonObject events = FServer.Dump(QStringLiteral("Events"));
+            ASSERT_EQ(events.size(), 1);
+            EXPECT_EQ(events.begin()->toObject().value(QStringLiteral("EVENT_VeranstaltungId")).toString(), QStringLiteral("77"))
+                << "the registration system's number of the event stayed here";
+        }
         const QStringList said = S->Form().LogConsole()->Lines().mid(logged);
         EXPECT_EQ(said.filter(cora).size(), step.after.contains(QStringLiteral("Jan Weiß")) ? 1 : 0) << said.join(u'\n').toStdString();
     }
