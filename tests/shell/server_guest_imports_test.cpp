@@ -157,5 +157,32 @@ TEST_F(ServerGuestImports, EveryImportReachesTheServerAndTheAddressDatabaseRepla
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// Offline after the sign-in was refused, the address database replaces the list here; File >
+// Synchronize signs in again and replaces it on the server too, the seatings of the old guests
+// with it.
+TEST_F(ServerGuestImports, AnAddressDatabaseLoadedOfflineReplacesTheListAtSynchronize) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString qva = FDir.filePath(QStringLiteral("persons.qva"));
+    test::WriteFile(qva, QStringLiteral("Jan,Weiß\nEva,Roth\n").toUtf8());
+    const QStringList replaced{QStringLiteral("Eva Roth"), QStringLiteral("Jan Weiß")};
+    RequireSignIn(true);
+    S->OnFileDialog(qva);
+    S->OnMessage(QStringLiteral("Yes"));
+    CancelNextSignIn();
+    ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Address Database..."}));
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_EQ(NamesHere(), replaced);
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(NamesHere(), replaced);
+    EXPECT_EQ(NamesOnServer(), replaced);
+    EXPECT_TRUE(SeatingsOnServer().isEmpty()) << "the old guests' seatings stayed on the server";
+    ASSERT_NO_FATAL_FAILURE(Polls(2));
+    EXPECT_EQ(NamesHere(), replaced);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace qv
