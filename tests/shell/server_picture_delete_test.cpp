@@ -63,7 +63,17 @@ protected:
     }
     // Seating > Role Pictures..., the picture clicked, and Delete picture of its context menu,
     // agreed to.
-    void DeleteThePicture(const QString& shown) const {
+    void SeedPictureAndWearers() const {
+        FServer.Seed(QStringLiteral("Images"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Image_ID"), FFace},
+                                                      {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
+                                                      {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
+                                                      {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
+        SeedSommeliers(FFace);
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", GroupResource(FFamily), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+    }
+    // `asked` runs once the question is answered and before the picture goes.
+    void DeleteThePicture(const QString& shown, const std::function<void()>& asked = {}) const {
         ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
         TFormImageSelection* form = TFormImageSelection::Instance(false);
         ASSERT_TRUE(form && form->isVisible());
@@ -75,6 +85,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         ASSERT_EQ(form->Frame()->SelectedImage(), Picture());
         S->OnMessage(QStringLiteral("Yes"));
+        if (asked) asked();
         ASSERT_TRUE(S->ContextMenu(list->viewport(), at, {QStringLiteral("Delete picture")}));
         TPlannerSession::Picture(form, QStringLiteral("server_picture_delete_%1.png").arg(Picture() ? QStringLiteral("kept") : QStringLiteral("gone")));
         form->hide();
@@ -87,14 +98,7 @@ protected:
 // behind each time, deletes the picture: refused each time, said once, nothing written; the
 // polls bring the new name. Then, with nothing changed by the other planner, the delete goes.
 TEST_F(ServerPictureDelete, APictureOrAWearerTheColleagueChangedStaysWithAllThatWearIt) {
-    const QString event = GUIDToText36(FEvent);
-    FServer.Seed(QStringLiteral("Images"), {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Image_ID"), FFace},
-                                                  {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
-                                                  {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
-                                                  {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
-    SeedSommeliers(FFace);
-    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
-    ASSERT_EQ(FServer.OtherUserWrites("PUT", GroupResource(FFamily), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+    ASSERT_NO_FATAL_FAILURE(SeedPictureAndWearers());
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     ASSERT_NE(Picture(), nullptr);
@@ -149,6 +153,33 @@ TEST_F(ServerPictureDelete, APictureOrAWearerTheColleagueChangedStaysWithAllThat
     ASSERT_NO_FATAL_FAILURE(Polls(2));
     EXPECT_EQ(Picture(), nullptr) << "the picture came back with the polls";
     EXPECT_TRUE(WearersOnServer().isEmpty()) << WearersOnServer().join(u',').toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Offline after the sign-in was refused, this planner deletes the picture; the other planner
+// renames it meanwhile. File > Synchronize signs in again: the deletion is refused, said, and
+// the picture with all who wear it is back here and stayed on the server.
+TEST_F(ServerPictureDelete, APictureDeletedOfflineThatTheColleagueRenamedComesBackWithItsWearersAtSynchronize) {
+    ASSERT_NO_FATAL_FAILURE(SeedPictureAndWearers());
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QStringList all{QStringLiteral("Sommeliers"), QStringLiteral("Anna"), QStringLiteral("Family")};
+    ASSERT_EQ(WearersHere(), all);
+    RequireSignIn(true);
+    ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier"), [this] { CancelNextSignIn(); }));
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_EQ(Picture(), nullptr) << "offline the picture goes here and is kept for the sign-in";
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", ImageResource(), {{QStringLiteral("Img_name"), QStringLiteral("Sommelière")}}), 204);
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(StatusText(), QStringLiteral("Sommelier was changed by another user meanwhile; it stays on the server"));
+    EXPECT_TRUE(PictureOnServer());
+    EXPECT_EQ(WearersOnServer(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Family"), QStringLiteral("Sommeliers")}));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Picture() && WearersHere() == QStringList{QStringLiteral("Sommeliers"), QStringLiteral("Anna"), QStringLiteral("Family")}; },
+                                      "the picture and its wearers do not come back"));
+    EXPECT_EQ(Picture()->ImageName(), QStringLiteral("Sommelière"));
+    EXPECT_EQ(WearersOnServer(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Family"), QStringLiteral("Sommeliers")}));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
