@@ -439,6 +439,19 @@ bool TGuestList::LoadData(const QString& filename, QString& errormsg) {
     return true;
 }
 
+bool TGuestList::ReplaceByPersonList(const QString& filename, QString& errormsg) {
+    if (ServerEventClient() == nullptr) {
+        Clear();
+        return LoadData(filename, errormsg);
+    }
+    QList<TQV_Guest*> old;
+    GetGuests(old);
+    for (TQV_Guest* guest : std::as_const(old)) TQV_Guest::Delete(guest);
+    if (!LoadData(filename, errormsg)) return false;
+    SendImportToServer({});
+    return true;
+}
+
 // ---- Imports -------------------------------------------------------------------------------
 
 void TGuestList::ImportDBEntries(const QList<TGenericDataSet*>& entries,

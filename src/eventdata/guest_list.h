@@ -130,6 +130,11 @@ public:
     // encoding: a byte-order mark, else strict UTF-8, else Windows-1252. False, with the
     // reason in errormsg, when the file cannot be read; nothing is added then.
     bool LoadData(const QString& filename, QString& errormsg);
+    // The guest list replaced by the persons of such a file. On an event kept on the server the
+    // old guests go there as Delete Guest takes each, with his seating, ticket and relations (one
+    // another user changed meanwhile stays, here and there, said once), and the new guests are
+    // created there: every program sees the replacement.
+    bool ReplaceByPersonList(const QString& filename, QString& errormsg);
 
     // For every non-empty record: a guest around a copy of it, the defaulting rules "IMPORT"
     // run on it, added to the list. A guest whose display name an existing guest has already

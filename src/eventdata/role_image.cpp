@@ -2,6 +2,8 @@
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role.h"
 #include "foundation/errors.h"
@@ -10,6 +12,8 @@
 #include "foundation/paths.h"
 #include "foundation/qv_assert.h"
 #include "foundation/text_helpers.h"
+#include "plan/guest.h"
+#include "plan/guest_group.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -196,6 +200,32 @@ void TQV_RoleImageList::Remove(TQV_RoleImage* image) {
     if (owned->FAuditdata.Ts_create != 0 && !(FRoleConfig != nullptr && FRoleConfig->ServerChangesHeld()))
         if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
     NotifyRoleImageListChange();
+}
+
+IQVRESTClient::TCommand TQV_RoleImageList::DeletionCommand(TQV_RoleImage* image) const {
+    IQVRESTClient::TCommand command = IQVRESTClient::TCommand::Of(image);
+    if (image == nullptr) return command;
+    const QUuid guid = image->FUniqueID;
+    const auto wears = [&guid](const QString& field) { return FieldTextToGUID(field) == guid; };
+    if (FRoleConfig != nullptr && FRoleConfig->RoleList() != nullptr)
+        for (int i = 0; i < FRoleConfig->RoleList()->GetCount(); ++i)
+            if (TQV_Role* role = FRoleConfig->RoleList()->GetRole(i); wears(role->RoleData()->GetField(QStringLiteral("IMAGE"))))
+                command.held.append(role);
+    TQV_Event* event = FRoleConfig != nullptr ? FRoleConfig->EventData() : nullptr;
+    if (event == nullptr)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    if (event != nullptr && event->GroupList() != nullptr)
+        for (qint32 i = 0; i < event->GroupList()->Count(); ++i)
+            if (TQV_GuestGroup* group = event->GroupList()->GetGroup(i); group->ImageId() == guid) command.held.append(group);
+    if (event != nullptr && event->GuestList() != nullptr) {
+        QList<TQV_Guest*> guests;
+        event->GuestList()->GetGuests(guests);
+        for (TQV_Guest* guest : std::as_const(guests))
+            if (wears(guest->FGuestData->GetStoredField(QStringLiteral("IMAGE")))) command.held.append(guest);
+    }
+    // Offline, a refusal at the next sign-in takes back what the deletion changed in them.
+    command.rewritten = command.held;
+    return command;
 }
 
 void TQV_RoleImageList::Clear() {

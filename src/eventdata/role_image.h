@@ -139,6 +139,10 @@ public:
     int GetCount() const { return int(FImages.size()); }
     // Takes the image out of both indexes and frees it; its pictures stay in the lists.
     void Remove(TQV_RoleImage* image);
+    // The deletion of the image as one command of a server event: the image is its head, and
+    // the roles, groups and guests of the open event that wear it, which the deletion rewrites
+    // without it, are its parts. A colleague's change of any of them refuses the whole deletion.
+    IQVRESTClient::TCommand DeletionCommand(TQV_RoleImage* image) const;
     // Forgets every image and picture.
     void Clear();
     // Renames the image unless another image has the name; then newname gets the old name

@@ -1,5 +1,6 @@
 #include "exchange/xml_exchange.h"
 
+#include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_dataset.h"
@@ -184,6 +185,8 @@ bool TQV_XMLImport::ImportEventXML(const QString& filename, TQV_Event* event) {
         return false;
     }
     event->SetField(kEventIdField, fileEvent);
+    // An event kept on the server takes the registration system's number there too.
+    MarkServerObjectModified(event);
     ShowInformationFmt(QStringLiteral("QV_EVENT_EXCHANGE_IMPORTED"), {fileEvent, int(codes.size())});
     return true;
 }

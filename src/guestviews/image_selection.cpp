@@ -4,6 +4,7 @@
 #include "controls/action_localization.h"
 #include "controls/menus.h"
 #include "controls/picture_dialog.h"
+#include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/face_factory.h"
 #include "eventdata/generic_data_set.h"
@@ -413,9 +414,22 @@ bool TFrameImageSelection::DeleteImageExecute() {
     TQV_RoleImageList* images = Images();
     if (!image || !images || !image->CanRename()) return false;
     if (AskYesNo(QStringLiteral("CONFIRM_IMAGE_DELETE"), {image->GetDisplayName()}, 1) != mrYes) return false;
-    images->Remove(image);
-    UpdateImageList();
-    ImagesChanged(true);
+    {
+        // On a server event the picture goes only as far as it goes there: one the colleague
+        // changed meanwhile, or a role, group or guest wearing it that he changed, keeps the
+        // picture and its wearers as they are, here and there (said once).
+        const TRoleConfig* config = images->Config();
+        IQVRESTClient* client = config != nullptr && config->ServerChangesHeld() ? nullptr : ServerEventClient();
+        const IQVRESTClient::TCommand parts = images->DeletionCommand(image);
+        const TRESTCommand command(client, parts);
+        if (command.Refused()) return false;
+        images->Remove(image);
+        UpdateImageList();
+        ImagesChanged(true);
+        // Those who wore it go to the server without it.
+        if (client != nullptr)
+            for (IQV_RESTObject* wearer : parts.held) client->MarkModified(wearer);
+    }
     ArrangeIcons();
     return true;
 }

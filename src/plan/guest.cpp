@@ -1191,6 +1191,11 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
     QJsonObject json = fromserver;
     for (auto it = json.begin(); it != json.end();)
         it = TGuestDataset::IsLinkField(it.key()) ? json.erase(it) : std::next(it);
+    // The server's member of the guest's picture is the record's "IMAGE": taken under its own
+    // name, the picture would be lost here and with this program's next write of the guest.
+    for (const QString& member : json.keys())
+        if (member.compare(QLatin1String("FK_image_ID"), Qt::CaseInsensitive) == 0)
+            json.insert(QStringLiteral("IMAGE"), json.take(member));
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
         client->UpdateDatasetFromJSON(this, FGuestData.get(), json);

@@ -375,8 +375,7 @@ void TQVImportCommands::LoadPersonListFile(const QString& filename) {
         ShowErrorFmt(QStringLiteral("LOADPERSONLIST_FAILED"), {QFileInfo(filename).fileName(), error});
         return;
     }
-    guests->Clear();
-    guests->LoadData(filename, error);
+    guests->ReplaceByPersonList(filename, error);
     GuestListChanged();
 }
 
