@@ -118,7 +118,7 @@ TEST_F(ServerSeatings, AnotherPlannersSeatingIsDrawnAtThePollThatBringsIt) {
              test::DropOn(view, *drag->mimeData(), OnSeat(view, berts), kGuestDragActions);
              delete drag;
              EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2)) << "Cora lost her seat";
-             EXPECT_EQ(StatusText(), QStringLiteral("Seat 2 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1"));
+             EXPECT_EQ(StatusText(), QStringLiteral("Seat 2 at Table 1 (Hall) was taken by another user; Cora Meier stays on Seat 3 at Table 1 (Hall)"));
              ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return berts->GetGuest() == Guest(1); }, "Bert's seating does not come"));
          },
          [&] { return berts->GetGuest() == Guest(1); }, "server_seating_drawn_after_a_refused_drop.png"},
@@ -297,7 +297,7 @@ TEST_P(ServerSeatingsOnAStaleView, KeepTheOtherPlannersNewerSeatingAndSaySo) {
         EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
         EXPECT_EQ(SeatingsOnServer().value(FHallSeats[2]), GUIDToText36(FGuests[2]));
     } else {
-        EXPECT_EQ(StatusText(), QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+        EXPECT_EQ(StatusText(), QStringLiteral("Seat 1 at Table 1 (Hall) was taken by another user meanwhile; that seating stays"));
     }
     ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return annas->GetGuest() == Event()->GetGuest(h.dora); }, "Dora's seating does not come"));
     EXPECT_EQ(SeatingsOnServer().value(FHallSeats[0]), GUIDToText36(h.dora));
@@ -364,13 +364,13 @@ TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatin
                                                           {FHallSeats[2], GUIDToText36(FGuests[2])},
                                                           {FHallSeats[3], GUIDToText36(FGuests[0])}}));
     // Both results are said, in the status bar and together once the command is over.
-    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1  \u00b7  "
-                                           "Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 (Hall) was taken by another user; Cora Meier stays on Seat 3 at Table 1 (Hall)  \u00b7  "
+                                           "Seat 1 at Table 1 (Hall) was taken by another user meanwhile; that seating stays"));
     EXPECT_EQ(results, QStringLiteral("While synchronizing with the server, other users' changes came first:\n\n"
-                                      "- Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1\n"
-                                      "- Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+                                      "- Seat 4 at Table 1 (Hall) was taken by another user; Cora Meier stays on Seat 3 at Table 1 (Hall)\n"
+                                      "- Seat 1 at Table 1 (Hall) was taken by another user meanwhile; that seating stays"));
     const QString log = S->Form().LogConsole()->Lines().join(u'\n');
-    EXPECT_TRUE(log.contains(QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays")))
+    EXPECT_TRUE(log.contains(QStringLiteral("Seat 1 at Table 1 (Hall) was taken by another user meanwhile; that seating stays")))
         << log.right(3000).toStdString();
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_EQ(HallSeat(0)->GetGuest(), Event()->GetGuest(h.dora));
