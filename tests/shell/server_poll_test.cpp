@@ -15,6 +15,7 @@
 #include "shell/ticketing_mode.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -443,7 +444,11 @@ TEST_F(ServerPoll, TicketNumbersAreCheckedWhereTheServerRefusesTheirQuery) {
     S->OnMessage(QStringLiteral("OK"));
     S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
     QString said;
-    S->OnMessage(QStringLiteral("OK"), &said);
+    S->OnDialog(QStringLiteral("MessageForm"), [&said](QWidget* d) {
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
+        TPlannerSession::Picture(d, QStringLiteral("ticket_numbers_unchecked.png"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
     ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
     FServer.SetFaults({});
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
