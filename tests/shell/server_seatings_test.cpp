@@ -379,5 +379,21 @@ TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatin
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// The other planner's program seats Bert, who sits in Hall, on a seat of a room this program
+// does not have: the poll keeps that seating, written last, and names it in words, not by its
+// key, beside his seat in Hall by room, table and number.
+TEST_F(ServerSeatings, ASecondSeatInNoRoomHereIsNamedInWords) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    TQV_Seat* berts = Guest(1)->GetSeat();
+    ASSERT_NE(berts, nullptr);
+    const QString elsewhere = GUIDToText36(QUuid::createUuid());
+    ASSERT_EQ(OtherSeats(elsewhere, FGuests[1]), 201);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return ServerSeatsOf(FGuests[1]).size() == 1; }, "Bert keeps two seats on the server"));
+    EXPECT_EQ(ServerSeatsOf(FGuests[1]), QStringList{elsewhere});
+    EXPECT_EQ(StatusText(), QStringLiteral("Bert Meier had two seats on the server; a seat in none of the rooms is kept and "
+                                           "%1 (Hall) is free again").arg(berts->GetDisplayName()));
+}
+
 } // namespace
 } // namespace qv
