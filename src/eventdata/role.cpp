@@ -46,6 +46,11 @@ QString RoleDescription(const QString& key, const QString& def) {
 
 } // namespace
 
+bool IsTextOfRoleKey(const QString& key, const QString& name) {
+    if (name.isEmpty() || name == key) return true;
+    return LocalizeStringInEveryLanguage(QStringLiteral("DATA_TEXT"), key).contains(name);
+}
+
 int TQV_RoleList::DefaultRoleImageIndex = -1;
 int TQV_RoleList::DefaultGroupRoleImageIndex = -1;
 
@@ -140,6 +145,12 @@ void TQV_Role::OnRecordChange(const QString& field, const QString& oldvalue, QSt
             newvalue = oldvalue;
             FRoleData->SetFieldInternal(QStringLiteral("ROLENAME"), oldvalue);
             return;
+        }
+        // The planner named the role: the name stays as typed in every language, in the files
+        // and on the server (which learns it from the empty language key).
+        if (!FTakingServerCopy && FTranslate) {
+            FTranslate = false;
+            FRoleData->SetFieldInternal(QStringLiteral("ROLELITID"), QString());
         }
     } else if (field.compare(QLatin1String("IMAGE"), Qt::CaseInsensitive) == 0) {
         FImageId = FieldTextToGUID(newvalue);
@@ -881,7 +892,18 @@ void TRoleConfig::ApplyRoleFileContent(const TRoleFileContent& content) {
             if (existing->FRoleKind == rtGuestGroupRole) continue; // a kept group role wins
             FRoleList->RemoveRole(existing);
         }
-        TQV_Role* role = FRoleList->AddRole(r.Id, r.Name, r.Translate, FieldTextToGUID(r.ImageId));
+        QString name = r.Name;
+        bool translate = r.Translate;
+        QString litid = translate ? QString() : r.RecordLitid;
+        // A standard role the planner renamed, written by a program that kept it translated: the
+        // record holds the planner's name, which no language gives the key.
+        if (translate && !IsTextOfRoleKey(r.Name, r.RecordName)) {
+            litid = r.Name;
+            name = r.RecordName;
+            translate = false;
+        }
+        TQV_Role* role = FRoleList->AddRole(r.Id, name, translate, FieldTextToGUID(r.ImageId));
+        if (!litid.isEmpty()) role->RoleData()->SetFieldInternal(QStringLiteral("ROLELITID"), litid);
         for (int member : r.Members)
             role->AddMemberRole(member);
         if (r.HasInfo) role->RoleData()->SetFieldInternal(QStringLiteral("ROLEINFO"), r.Info);

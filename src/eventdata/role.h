@@ -114,6 +114,7 @@ public:
     QString GetRESTDisplayName() const override { return GetDisplayName(); }
     // Member roles that name the same roles are alike, in whatever order and with whatever
     // separators they are written; the program's own group roles are no members the server keeps.
+    // A translated role's names in two languages are alike.
     bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
     // Member roles two users changed: the roles each added stay, the roles either took out go.
     std::optional<QJsonValue> MergeRESTParts(const QString& member, const QJsonValue& basemine, const QJsonValue& mine,
@@ -136,6 +137,8 @@ public:
     QUuid FImageId;
     QString FRoleName;
     qint32 FImageIndex = -1;
+    // The name is the text of the language key ROLELITID in the planner's language. A name the
+    // planner gives the role is the planner's own: the role is translated no more.
     bool FTranslate = false;
 
 private:
@@ -165,7 +168,13 @@ private:
     bool FModified = false;
     TAuditData FAuditData;
     QString FRESTURI;
+    // While the server's copy is taken: its name is no rename of the planner's.
+    bool FTakingServerCopy = false;
 };
+
+// Whether the name is one the program gives a role of the language key: the key's text in any
+// language of the program, the key itself, or no name. Any other name is a planner's own.
+bool IsTextOfRoleKey(const QString& key, const QString& name);
 
 // The roles of the configuration. The list owns its roles; the maps borrow them.
 class TQV_RoleList : public IQV_RESTObjectList {
@@ -307,6 +316,10 @@ struct TRoleFileImage {
 struct TRoleFileRole {
     int Id = 0;
     QString Name;
+    // The name and language key the role's record holds ("ROLENAME", "ROLELITID"), empty when
+    // the file has none.
+    QString RecordName;
+    QString RecordLitid;
     QString ImageId;
     bool Translate = false;
     QList<int> Members;

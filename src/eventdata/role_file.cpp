@@ -116,6 +116,10 @@ void ReadRoleConfigSection(QXmlStreamReader& reader, TRoleFileContent& content) 
             } else if (reader.name() == QLatin1String("role-infotext")) {
                 role.Info = reader.readElementText(QXmlStreamReader::IncludeChildElements);
                 role.HasInfo = true;
+            } else if (reader.name().compare(QLatin1String("ROLENAME"), Qt::CaseInsensitive) == 0) {
+                role.RecordName = reader.readElementText(QXmlStreamReader::SkipChildElements);
+            } else if (reader.name().compare(QLatin1String("ROLELITID"), Qt::CaseInsensitive) == 0) {
+                role.RecordLitid = reader.readElementText(QXmlStreamReader::SkipChildElements);
             } else {
                 reader.skipCurrentElement();
             }

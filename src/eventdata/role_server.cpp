@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QStringList>
 
@@ -95,6 +96,10 @@ std::optional<QSet<int>> TQV_Role::ServerMemberIds(const QJsonValue& value) cons
 }
 
 bool TQV_Role::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {
+    // A translated role's name in one language or another is the same name: no change of it.
+    if (member.compare(QLatin1String("ROLENAME"), Qt::CaseInsensitive) == 0)
+        return FTranslate && !GetRoleLitid().isEmpty() && IsTextOfRoleKey(GetRoleLitid(), a.toString()) &&
+               IsTextOfRoleKey(GetRoleLitid(), b.toString());
     if (member.compare(QLatin1String("MEMBER_ROLES"), Qt::CaseInsensitive) != 0) return false;
     const std::optional<QSet<int>> mine = ServerMemberIds(a);
     const std::optional<QSet<int>> theirs = ServerMemberIds(b);
@@ -131,8 +136,10 @@ void TQV_Role::SetDBDataJson(const QJsonObject& json) {
     for (int id = 0; id <= RoleIDMax; ++id)
         if (id != FRoleId && HugeSetContains(FSubRoles, id) && IsGroupRoleID(id)) groupmembers << id;
     // Name, info and member roles come with the record (renames go through the name index).
-    if (IQVRESTClient* client = RoleRESTClient())
+    if (IQVRESTClient* client = RoleRESTClient()) {
+        const QScopedValueRollback<bool> taking(FTakingServerCopy, true);
         client->UpdateDatasetFromJSON(this, FRoleData.get(), json);
+    }
     // The record keeps its own key text (the server's is the number).
     FRoleData->SetFieldInternal(QStringLiteral("role_ID"), LegacyIdToGUIDText(FRoleId));
     if (!groupmembers.isEmpty()) {
@@ -143,8 +150,10 @@ void TQV_Role::SetDBDataJson(const QJsonObject& json) {
         FOwner->UpdateCompatRoles();
     }
     // A role of the program's role file shows its name in this user's language, whichever
-    // language the user who wrote it had.
-    if (FTranslate && !GetRoleLitid().isEmpty()) {
+    // language the user who wrote it had; a name no language gives it is one a planner chose,
+    // and stays as it is.
+    if (FRoleKind != rtGuestGroupRole) FTranslate = !GetRoleLitid().isEmpty() && IsTextOfRoleKey(GetRoleLitid(), GetRoleName());
+    if (FTranslate) {
         const QString text = LocalizeString(QStringLiteral("DATA_TEXT"), GetRoleLitid(), GetRoleLitid());
         if (text != FRoleName && Rename(text)) FRoleData->SetFieldInternal(QStringLiteral("ROLENAME"), text);
     }

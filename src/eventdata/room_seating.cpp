@@ -46,6 +46,17 @@ QUuid TSeatGuestLink::GetEGuestGuid() const {
 }
 
 namespace {
+
+// A seat as the planner finds it in the messages about seatings: its number, its table and its
+// room (rooms may each have a table of the same name).
+QString SeatPlaceText(const TQV_Seat* seat) {
+    QString text = seat->GetDisplayName();
+    const TQV_Object* room = seat->GetTopGroup();
+    if (room != nullptr && room != seat && !room->GetObjectName().isEmpty())
+        text += QStringLiteral(" (%1)").arg(room->GetObjectName());
+    return text;
+}
+
 IQVDataServices* SeatingServices() {
     return GetDataServices();
 }
@@ -107,7 +118,7 @@ QString TSeatGuestLink::RESTDeleteLeftText() const {
     if (FSeat == nullptr) return QString();
     return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_KEPT_ON_SERVER"),
                                      QStringLiteral("%s was taken by another user meanwhile; that seating stays")),
-                      {FSeat->GetDisplayName()});
+                      {SeatPlaceText(FSeat)});
 }
 
 void TSeatGuestLink::RESTCreateRefused() {
@@ -151,19 +162,6 @@ bool TRoomSeating::CreateOnServer(TSeatGuestLink* link) {
     return false;
 }
 
-namespace {
-
-// A seat as the planner finds it: its number and table, and its room where that is another
-// than the room of `near`.
-QString SeatPlaceText(const TQV_Seat* seat, const TQV_Seat* near) {
-    QString text = seat->GetDisplayName();
-    const TQV_Object* room = seat->GetTopGroup();
-    if (near != nullptr && room != nullptr && room != near->GetTopGroup() && !room->GetObjectName().isEmpty())
-        text += QStringLiteral(" (%1)").arg(room->GetObjectName());
-    return text;
-}
-
-} // namespace
 
 void TRoomSeating::SayRefusedSeat(const TQV_Seat* seat, const TQV_Guest* guest) {
     FRefusedSeat = nullptr;
@@ -173,10 +171,10 @@ void TRoomSeating::SayRefusedSeat(const TQV_Seat* seat, const TQV_Guest* guest) 
         kept != nullptr
             ? FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER_KEPT"),
                                         QStringLiteral("%s was taken by another user; %s stays on %s")),
-                         {seat->GetDisplayName(), guest->GuestName(), SeatPlaceText(kept, seat)})
+                         {SeatPlaceText(seat), guest->GuestName(), SeatPlaceText(kept)})
             : FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER"),
                                         QStringLiteral("%s was taken by another user; %s was not seated")),
-                         {seat->GetDisplayName(), guest->GuestName()});
+                         {SeatPlaceText(seat), guest->GuestName()});
     TQVLogger::Log(text);
     PlanShell().ShowStatusText(text);
 }
@@ -275,6 +273,13 @@ bool WrittenLater(const TSeatGuestLink* a, const TSeatGuestLink* b) {
 
 } // namespace
 
+QString TRoomSeating::LinkPlaceText(const TSeatGuestLink* link) const {
+    if (const TQV_Seat* seat = link->FSeat != nullptr ? link->FSeat : SeatByGuid(link->FSeatKey)) return SeatPlaceText(seat);
+    // A seating of a seat none of the rooms here holds (its room was deleted, or is not read
+    // yet): no key the planner could look for.
+    return LocalizeString(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_IN_NO_ROOM"), QStringLiteral("a seat in none of the rooms"));
+}
+
 void TRoomSeating::DropSecondSeating(const TSeatGuestLink* kept, TSeatGuestLink* freed, const TQV_Guest* guest) {
     IQVDataServices* services = SeatingServices();
     const bool syncing = services != nullptr && services->IsSyncing();
@@ -291,8 +296,7 @@ void TRoomSeating::DropSecondSeating(const TSeatGuestLink* kept, TSeatGuestLink*
     const QString text =
         FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEATED_TWICE_ON_SERVER"),
                                   QStringLiteral("%s had two seats on the server; %s is kept and %s is free again")),
-                   {guest->GuestName(), kept->FSeat != nullptr ? SeatPlaceText(kept->FSeat, freed->FSeat) : GUIDToText36(kept->FSeatKey),
-                    freed->FSeat != nullptr ? SeatPlaceText(freed->FSeat, kept->FSeat) : GUIDToText36(freed->FSeatKey)});
+                   {guest->GuestName(), LinkPlaceText(kept), LinkPlaceText(freed)});
     TQVLogger::Log(text);
     PlanShell().ShowStatusText(text);
 }
@@ -411,7 +415,7 @@ IQVRESTClient::TCommand TRoomSeating::PlacingCommand(TQV_Seat* seat, const TQV_S
     move.vacant = {TSeatGuestLink(this, seat, seat->EGUID(), nullptr).GetRESTURI()};
     move.vacanttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEAT_TAKEN_ON_SERVER_KEPT"),
                                                 QStringLiteral("%s was taken by another user; %s stays on %s")),
-                                 {seat->GetDisplayName(), guest->GuestName(), SeatPlaceText(former, seat)});
+                                 {SeatPlaceText(seat), guest->GuestName(), SeatPlaceText(former)});
     return move;
 }
 

@@ -202,6 +202,8 @@ private:
     // is read, when the planner agrees to "DATAERROR_DUPLICATE_SEAT"). The caller takes `freed`
     // out of this program's seating.
     void DropSecondSeating(const TSeatGuestLink* kept, TSeatGuestLink* freed, const TQV_Guest* guest);
+    // The link's seat by number, table and room, in words also when no room here holds it.
+    QString LinkPlaceText(const TSeatGuestLink* link) const;
     // Links that gave their guest to another link while the server's copies were read, and
     // whose own copy did not follow: the server still gives them that guest. One of his two
     // seatings goes (DropSecondSeating).

@@ -242,17 +242,19 @@ qint32 ServerTicketNumber(const QJsonObject& row) {
 
 } // namespace
 
-void TTicketing::NumberTickets(const QList<const TQV_Guest*>& guests) {
+bool TTicketing::NumberTickets(const QList<const TQV_Guest*>& guests) {
     QList<TGuestTicketLink*> links;
     for (const TQV_Guest* guest : guests)
         if (guest != nullptr && GetTicketNumber(guest) == 0)
             if (TGuestTicketLink* link = LinkFor(guest); !links.contains(link)) links.append(link);
     IQVRESTClient* client = TicketRESTClient();
+    // Offline the numbers are this program's alone, as on a local event; they go to the server
+    // with the next sign-in.
+    const bool online = client != nullptr && client->IsOnline();
     for (int round = 0; round < kTicketNumberRounds && !links.isEmpty(); ++round) {
-        // Without an answer of the server the numbers are this program's alone, as on a local
-        // event; they go to the server with the print.
-        const std::optional<QList<QJsonObject>> above =
-            client != nullptr && client->IsOnline() ? ServerTicketsFrom(client, FNextTicketNumber + 1) : std::nullopt;
+        // Online, a number the server's tickets could not be read for may be another planner's.
+        const std::optional<QList<QJsonObject>> above = online ? ServerTicketsFrom(client, FNextTicketNumber + 1) : std::nullopt;
+        if (online && !above) return false;
         if (above)
             for (const QJsonObject& row : *above) FNextTicketNumber = std::max(FNextTicketNumber, ServerTicketNumber(row));
         const qint32 first = FNextTicketNumber + 1;
@@ -260,23 +262,36 @@ void TTicketing::NumberTickets(const QList<const TQV_Guest*>& guests) {
             link->FTicketNumber = GetNextTicketNumber();
             if (above) SendTicket(link);
         }
-        if (!above) return;
+        if (!online) return true;
         const std::optional<QList<QJsonObject>> sent = ServerTicketsFrom(client, first);
-        if (!sent) return;
+        if (!sent) return false;
         for (const QJsonObject& row : *sent) FNextTicketNumber = std::max(FNextTicketNumber, ServerTicketNumber(row));
         links = NumbersTakenFirst(links, *sent);
     }
+    return true;
 }
 
 std::optional<QList<QJsonObject>> TTicketing::ServerTicketsFrom(IQVRESTClient* client, qint32 from) const {
-    const QJsonValue answer = client->PerformRESTRequestJSon(QStringLiteral("Tickets?$filter=FK_event_ID eq %1 and Ticket_number ge %2")
-                                                                 .arg(GUIDToODataLiteral(TicketEventID(this)))
-                                                                 .arg(from));
-    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    int status = 0;
+    QJsonValue answer = client->PerformRESTQueryJSon(QStringLiteral("Tickets?$filter=FK_event_ID eq %1 and Ticket_number ge %2")
+                                                         .arg(GUIDToODataLiteral(TicketEventID(this)))
+                                                         .arg(from),
+                                                     status);
+    QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    if (!results.isArray() && QueryRefused(status)) {
+        // A server that takes no filter of two conditions: the event's tickets, as every
+        // synchronisation reads them, and those of the numbers from `from` among them.
+        TQVLogger::Log(QStringLiteral("Tickets: the server does not take the query of the numbers from %1 (%2); "
+                                      "the event's tickets are read instead")
+                           .arg(from)
+                           .arg(status));
+        answer = client->PerformRESTRequestJSon(GetRESTURI());
+        results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    }
     if (!results.isArray()) return std::nullopt;
     QList<QJsonObject> rows;
     for (const QJsonValue& v : results.toArray())
-        if (v.isObject()) rows.append(v.toObject());
+        if (v.isObject() && ServerTicketNumber(v.toObject()) >= from) rows.append(v.toObject());
     return rows;
 }
 

@@ -96,8 +96,9 @@ public:
     // other planners gave since this program last read the tickets are read first, and each
     // ticket goes to the server with its number at once. Should another planner's program have
     // given the same number meanwhile, the ticket that held it first keeps it and this one takes
-    // the next number free.
-    void NumberTickets(const QList<const TQV_Guest*>& guests);
+    // the next number free. False when the server's tickets could not be read: a number given
+    // then may be another ticket's, and the caller takes the numbers back unused.
+    bool NumberTickets(const QList<const TQV_Guest*>& guests);
     qint32 Count() const { return FGuestTicketMap.Count(); }
 
     TGuestTicketLink* GetTicket(const TQV_Guest* guest) const;
@@ -183,8 +184,9 @@ private:
     bool Select(const TQV_Guest* guest, bool bSelect, TTicketingState mark,
                 TTicketingState done, const char* question);
     void Recorded(const TQV_Guest* guest, TTicketingState done);
-    // The server's tickets of the event numbered `from` or higher (JSON entities); nothing when
-    // the server did not answer.
+    // The server's tickets of the event numbered `from` or higher (JSON entities), read from all
+    // of the event's where the server takes no query of the numbers; nothing when the server did
+    // not answer.
     std::optional<QList<QJsonObject>> ServerTicketsFrom(IQVRESTClient* client, qint32 from) const;
     // Of the links just sent with their numbers, those whose number another ticket of the server
     // (`server`, read afterwards) held first.

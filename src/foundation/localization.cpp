@@ -11,6 +11,7 @@
 #include "foundation/text_helpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -18,8 +19,11 @@
 #include <QRecursiveMutex>
 #include <QSet>
 
+#include <QMutex>
+
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace qv {
@@ -310,6 +314,42 @@ const TQVLangInifile* LanguageStore() {
 QString LocalizeString(const QString& section, const QString& key, const QString& defaultValue) {
     bool found = false;
     return Lookup(section, key, defaultValue, found);
+}
+
+QStringList LocalizeStringInEveryLanguage(const QString& section, const QString& key) {
+    if (key.isEmpty()) return {};
+    // Each language's layers are read once per folder: the files do not change meanwhile.
+    static QMutex storesLock;
+    static std::map<QString, std::unique_ptr<TQVLangInifile>> stores;
+    QStringList codes = GetLanguageCodes(ShellServices().ProgramConfig());
+    QString current;
+    {
+        QMutexLocker lock(&gLock);
+        current = gCurrentLanguage;
+    }
+    codes.append(current);
+    // And every language the configuration folder has a file of.
+    const QDir folder = QFileInfo(GetConfigFilePath(LangFileName(current))).absoluteDir();
+    for (const QString& name : folder.entryList({QStringLiteral("qvlang_??.ini")}, QDir::Files))
+        codes.append(name.mid(7, 2));
+    const QString partner = ReadPartnerId(ShellServices().ProgramConfig());
+    QStringList texts;
+    QMutexLocker lock(&storesLock);
+    for (const QString& code : std::as_const(codes)) {
+        const QString lang = code.trimmed().toUpper();
+        if (lang.isEmpty()) continue;
+        const QString mainfile = GetConfigFilePath(LangFileName(lang));
+        std::unique_ptr<TQVLangInifile>& store = stores[mainfile + QChar(0x1F) + partner];
+        if (!store) {
+            store = std::make_unique<TQVLangInifile>();
+            store->AddInifile(mainfile, TQVLangType::qvlMain);
+            store->AddInifile(GetConfigFilePath(LangFileName(QStringLiteral("pro_") + lang)), TQVLangType::qvlPro);
+            store->AddInifile(GetConfigFilePath(LangFileName(partner + u'_' + lang)), TQVLangType::qvlCustom);
+        }
+        const QString text = store->GetString(section, key, kMissing);
+        if (text != kMissing && !texts.contains(text)) texts.append(text);
+    }
+    return texts;
 }
 
 QString LocalizeText(const QString& section, const QString& key, const QString& defaultValue) {

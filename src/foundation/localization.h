@@ -61,6 +61,11 @@ const TQVLangInifile* LanguageStore();
 // recorded in the missing-text file). An empty key gives the empty text. A lookup before
 // the first SetLanguage gives the default.
 QString LocalizeString(const QString& section, const QString& key, const QString& defaultValue);
+// The texts a key has in the language files of every language (of the language menu, the
+// current one and each the configuration folder has a file of), without those that lack it; nothing is recorded as missing. For
+// telling a text the program wrote from one a planner typed, whichever language it was
+// written in.
+QStringList LocalizeStringInEveryLanguage(const QString& section, const QString& key);
 // As LocalizeString; then every backslash-n in the result becomes CR LF.
 QString LocalizeText(const QString& section, const QString& key, const QString& defaultValue);
 // A found text unchanged; only a used default has its backslash-n turned into LF.

@@ -469,12 +469,19 @@ bool TQVTicketForm::StartJob(TTicketSelFrame* tree, const QString& promptid, con
     return true;
 }
 
-void TQVTicketForm::NumberTickets(const QList<TQV_Guest*>& guests) {
+bool TQVTicketForm::NumberTickets(const QList<TQV_Guest*>& guests) {
     TQV_Event* event = CurrentEvent();
     const QList<TQV_Guest*> unnumbered = Unnumbered(guests);
-    if (!event || unnumbered.isEmpty()) return;
-    event->Ticketing()->NumberTickets({unnumbered.cbegin(), unnumbered.cend()});
+    if (!event || unnumbered.isEmpty()) return true;
+    const qint32 last = LastTicketNumber();
+    const bool numbered = event->Ticketing()->NumberTickets({unnumbered.cbegin(), unnumbered.cend()});
     event->SetModified(true);
+    if (numbered) return true;
+    TakeBackNumbers(unnumbered, last);
+    LogTicketLine(QStringLiteral("TICKET_NUMBERS_UNCHECKED"),
+                  QStringLiteral("The server's ticket numbers could not be read: no ticket was numbered, printed or mailed."), {});
+    ShowErrorFmt(QStringLiteral("TICKET_NUMBERS_UNCHECKED"), {});
+    return false;
 }
 
 QList<TQV_Guest*> TQVTicketForm::Unnumbered(const QList<TQV_Guest*>& guests) const {
@@ -501,7 +508,7 @@ void TQVTicketForm::TakeBackNumbers(const QList<TQV_Guest*>& guests, qint32 last
 }
 
 QString TQVTicketForm::NumberAndKeyList(const QList<TQV_Guest*>& guests) {
-    NumberTickets(guests);
+    if (!NumberTickets(guests)) return {};
     QStringList keys;
     for (TQV_Guest* guest : guests)
         if (!guest->EGUID().isNull()) keys.append(guest->EKey());
@@ -601,7 +608,12 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
                 if (!IsLive(guest)) continue;
                 const qint32 lastNumber = LastTicketNumber();
                 const QList<TQV_Guest*> unnumbered = Unnumbered({guest});
-                NumberTickets({guest});
+                if (!NumberTickets({guest})) {
+                    SayTicketJobEnd(QStringLiteral("TICKET_PRINTING_CANCELLED"),
+                                    QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {result.Done});
+                    stopped = true;
+                    break;
+                }
                 if (guest->EGUID().isNull()) {
                     LogTicketLine(QStringLiteral("TICKET_NO_KEY"), QStringLiteral("Ticket '%s' was skipped: the guest has no key."),
                                   {guest->GuestName2()});

@@ -119,8 +119,9 @@ private:
     bool IsLive(const TQV_Guest* guest) const;
     QList<TQV_Guest*> LiveGuests(const QList<TQV_Guest*>& guests) const;
     // Gives the guests' tickets that have none the next numbers, free on the server too (see
-    // TTicketing::NumberTickets).
-    void NumberTickets(const QList<TQV_Guest*>& guests);
+    // TTicketing::NumberTickets). False, said and with no number given, when the server's
+    // tickets could not be read: no ticket goes out with a number another ticket may have.
+    bool NumberTickets(const QList<TQV_Guest*>& guests);
     // The guests without a ticket number yet, and the last number handed out so far.
     QList<TQV_Guest*> Unnumbered(const QList<TQV_Guest*>& guests) const;
     qint32 LastTicketNumber() const;
@@ -128,7 +129,8 @@ private:
     // and the numbering goes on after `last`. (A print cancelled at the printer dialog keeps
     // its numbers.)
     void TakeBackNumbers(const QList<TQV_Guest*>& guests, qint32 last);
-    // Numbers every guest in order and joins their keys with ",".
+    // Numbers every guest in order and joins their keys with ","; empty when the numbers could
+    // not be given (NumberTickets).
     QString NumberAndKeyList(const QList<TQV_Guest*>& guests);
     // Prints the ticket document for the key list; false when cancelled or failed (logged).
     // Where the pages went (the printer, or the PDF file, which a print without the dialog

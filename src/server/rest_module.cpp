@@ -372,7 +372,8 @@ QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
     if (answer.status != 200) {
         Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
             answer.error.isEmpty() ? QString::fromUtf8(answer.bodyhead) : answer.error));
-        if ((answer.status >= 400 || answer.status == 0) && !(answer.status == 404 && FAbsenceSettled))
+        if ((answer.status >= 400 || answer.status == 0) && !(answer.status == 404 && FAbsenceSettled) &&
+            !(FRefusalSettled && QueryRefused(answer.status)))
             ReadFailed(answer.status, answer.status == 0 ? answer.error : QString::number(answer.status));
         return QJsonValue(QJsonValue::Undefined);
     }
@@ -383,6 +384,16 @@ QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
     }
     FReadFaultShown = false;
     return answer.json;
+}
+
+QJsonValue TQVRESTModule::PerformRESTQueryJSon(const QString& resource, int& status) {
+    QJsonValue answer;
+    {
+        const QScopedValueRollback<bool> refusal(FRefusalSettled, true);
+        answer = PerformRESTRequestJSon(resource);
+    }
+    status = FLastReadStatus;
+    return answer;
 }
 
 int TQVRESTModule::PerformReadJson(QJsonObject& jsondata, const QString& targetentity) {

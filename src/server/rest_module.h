@@ -195,6 +195,7 @@ public:
     // The JSON object of a 200 answer; an undefined value while offline, for any other status
     // or for an answer that is no JSON object.
     QJsonValue PerformRESTRequestJSon(const QString& resource) override;
+    QJsonValue PerformRESTQueryJSon(const QString& resource, int& status) override;
     // The HTTP status the last PerformRESTRequestJSon was answered with, fetched ahead or not;
     // 0 when no answer came (offline, cancelled, no connection).
     int LastReadStatus() const { return FLastReadStatus; }
@@ -688,6 +689,8 @@ private:
     // The read under way is answered "no such object" as one the caller settles by itself (an
     // upload creates what the server lacks): logged, but no fault to show.
     bool FAbsenceSettled = false;
+    // The query under way may be refused by the server (PerformRESTQueryJSon): logged only.
+    bool FRefusalSettled = false;
     TQVTimer* FPollTimer = nullptr;
     QAction* FGetPassword = nullptr;
 };

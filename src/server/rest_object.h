@@ -355,7 +355,19 @@ public:
         Q_UNUSED(resource);
         return {};
     }
+    // The same for a query not every server takes (a filter of several conditions): a server
+    // that refuses it (a 4xx answer other than 401 and 403, or 501) is no fault to show, the
+    // caller goes on another way; status gets the answer's status (0: none).
+    virtual QJsonValue PerformRESTQueryJSon(const QString& resource, int& status) {
+        status = 0;
+        return PerformRESTRequestJSon(resource);
+    }
 };
+
+// Whether the status answers that the server does not take a query (see PerformRESTQueryJSon).
+inline bool QueryRefused(int status) {
+    return (status >= 400 && status < 500 && status != 401 && status != 403) || status == 501;
+}
 
 // One command of several server writes for its scope (see IQVRESTClient::BeginCommand); a
 // null client lets every command go.

@@ -231,6 +231,66 @@ TEST(Roles, ShippedRoleFileGivesTranslatedTreeAndPictures) {
     SetLanguage(QStringLiteral("EN"));
 }
 
+// A standard role keeps the name a planner gave it, in every language and through the file;
+// a file of an earlier version kept such a role marked for translation with the planner's name
+// in its record, and the name the program wrote there in any language is no planner's.
+TEST(Roles, ARenamedStandardRoleKeepsItsNameThroughTheFileAndTheLanguages) {
+    RoleScope s;
+    SetLanguage(QStringLiteral("EN"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("older.rol"));
+    WriteFile(file, "<quorvel-roles><role-config>\n"
+                    "<role id=\"0\" name=\"ROLE_ALL\" translate=\"true\"><member-role id=\"10\"/><member-role id=\"20\"/>"
+                    "<member-role id=\"61\"/><member-role id=\"62\"/><member-role id=\"70\"/></role>\n"
+                    "<role id=\"10\" name=\"ROLE_HONOUR\" translate=\"true\"></role>\n"
+                    "<role id=\"20\" name=\"ROLE_FAMILY\" translate=\"true\"><ROLENAME>Familie</ROLENAME>"
+                    "<ROLELITID>ROLE_FAMILY</ROLELITID></role>\n"
+                    "<role id=\"61\" name=\"ROLE_SERVICE\" translate=\"true\"><ROLENAME>ROLE_SERVICE</ROLENAME></role>\n"
+                    "<role id=\"62\" name=\"ROLE_MUSICIANS\" translate=\"true\"><ROLENAME></ROLENAME></role>\n"
+                    "<role id=\"70\" name=\"ROLE_PRESS\" translate=\"true\"><ROLENAME>Presse X</ROLENAME>"
+                    "<ROLELITID>ROLE_PRESS</ROLELITID></role>\n"
+                    "</role-config></quorvel-roles>\n");
+    QString error;
+    ASSERT_TRUE(s.Config().LoadRoleConfig(file, &error)) << error.toStdString();
+    s.Config().UpdateRoleTranslations();
+    const auto name = [&s](int id) { return s.Roles()->FindRoleByID(id)->FRoleName; };
+    const struct {
+        int id;
+        const char* english;
+        const char* german;
+    } cases[] = {{10, "Guests of honour", "Ehrengäste"},
+                 {20, "Family", "Familie"},
+                 {61, "Service", "Service"},
+                 {62, "Musicians", "Musiker"},
+                 {70, "Presse X", "Presse X"}};
+    for (const char* language : {"EN", "DE", "EN"}) {
+        SetLanguage(QLatin1String(language));
+        s.Config().UpdateUIL();
+        for (const auto& c : cases)
+            EXPECT_EQ(name(c.id), QString::fromUtf8(QLatin1String(language) == QLatin1String("DE") ? c.german : c.english))
+                << language << " " << c.id;
+    }
+
+    // The rename of a standard role: the role file writes the planner's name, and a new
+    // configuration reads it back so in either language.
+    s.Roles()->FindRoleByID(20)->SetRoleName(QStringLiteral("Meiers"));
+    const QString saved = dir.filePath(QStringLiteral("saved.rol"));
+    s.Config().SaveRoleConfig(saved);
+    const QByteArray text = ReadAll(saved);
+    EXPECT_TRUE(text.contains("name=\"Meiers\" >")) << text.constData();
+    EXPECT_TRUE(text.contains("name=\"Presse X\" >")) << text.constData();
+    EXPECT_TRUE(text.contains("name=\"ROLE_HONOUR\" translate=\"true\" >")) << text.constData();
+    TRoleConfig loaded;
+    ASSERT_TRUE(loaded.LoadRoleConfig(saved, &error)) << error.toStdString();
+    for (const char* language : {"DE", "EN"}) {
+        SetLanguage(QLatin1String(language));
+        loaded.UpdateUIL();
+        EXPECT_EQ(loaded.RoleList()->FindRoleByID(20)->FRoleName, QStringLiteral("Meiers")) << language;
+        EXPECT_EQ(loaded.RoleList()->FindRoleByID(70)->FRoleName, QStringLiteral("Presse X")) << language;
+    }
+    EXPECT_EQ(loaded.RoleList()->FindRoleByID(10)->FRoleName, QStringLiteral("Guests of honour"));
+}
+
 TEST(Roles, MalformedRoleFileChangesNothing) {
     RoleScope s;
     QTemporaryDir dir;

@@ -253,7 +253,7 @@ TEST_F(ServerCommandParts, SynchronizeSaysEveryResultOfTheCommandsKeptOffline) {
     const QStringList results{QStringLiteral("Terrace was changed by another user meanwhile; it stays on the server"),
                               QStringLiteral("Cora Meier was changed by another user meanwhile; it stays on the server"),
                               QStringLiteral("Family was changed by another user meanwhile; it stays on the server"),
-                              QStringLiteral("Seat 4 at Table 1 was taken by another user; Dora Meier was not seated")};
+                              QStringLiteral("Seat 4 at Table 1 (Hall) was taken by another user; Dora Meier was not seated")};
     const QStringList shown = StatusText().split(QStringLiteral("  \u00b7  "));
     EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()), QSet<QString>(results.cbegin(), results.cend())) << StatusText().toStdString();
     for (const QString& r : results) {

@@ -5,6 +5,7 @@
 #include "server_event_fixture.h"
 #include "role_manager_steps.h"
 
+#include "dialogs/log_console.h"
 #include "eventdata/guest_group_list.h"
 #include "plan/guest_group.h"
 #include "eventdata/role.h"
@@ -14,6 +15,7 @@
 #include "shell/ticketing_mode.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -79,6 +81,8 @@ protected:
         ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     }
+    // The file the ticket prints of the test go to.
+    QString TicketsPdf() const { return FPrintDir.filePath(QStringLiteral("Tickets.pdf")); }
     // The number of the guest's ticket on the server (0 without one).
     int StoredTicketNumber(const QUuid& guest) const {
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Tickets")))
@@ -91,6 +95,8 @@ protected:
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos"))) seats << v[QStringLiteral("FK_seat_ID")].toString();
         return seats;
     }
+
+    QTemporaryDir FPrintDir;
 };
 
 // Each time the other planner makes something first and this planner writes the same kind
@@ -332,8 +338,7 @@ TEST_F(ServerPoll, TicketNumbersGoOnFromTheHighestOnTheServer) {
     THallSeating h;
     TQVTicketForm* window = OpenTickets(h);
     ASSERT_NE(window, nullptr);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("Tickets.pdf"));
+    const QString pdf = TicketsPdf();
     const auto number = [this](int guest) { return Event()->Ticketing()->GetTicketNumber(Guest(guest)); };
     ASSERT_NO_FATAL_FAILURE(PrintTicket(window, Guest(1), pdf, true));
     EXPECT_EQ(number(1), 8);
@@ -363,8 +368,7 @@ TEST_F(ServerPoll, TicketsPrintedByTwoProgramsWithinOnePollGetTwoNumbers) {
                                                         {QStringLiteral("SURNAME"), QStringLiteral("Meier")}})});
     TQVTicketForm* window = OpenTickets(h);
     ASSERT_NE(window, nullptr);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("Tickets.pdf"));
+    const QString pdf = TicketsPdf();
     // A ticket the other planner's program printed.
     const auto theirs = [this](const QUuid& guest, int number) {
         QJsonObject row = TicketRow(guest, number);
@@ -409,6 +413,51 @@ TEST_F(ServerPoll, TicketsPrintedByTwoProgramsWithinOnePollGetTwoNumbers) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// A server that takes a filter of one condition only refuses the query of the ticket numbers from
+// the next one on: the program reads the event's tickets instead, without the log window, so
+// that Bert's ticket, printed right after the other planner's program printed Dora's as 8,
+// takes 9. A server that answers no read of the tickets leaves Cora's ticket unprinted and
+// without a number, and says why.
+TEST_F(ServerPoll, TicketNumbersAreCheckedWhereTheServerRefusesTheirQuery) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    THallSeating h;
+    TQVTicketForm* window = OpenTickets(h);
+    ASSERT_NE(window, nullptr);
+    const QString pdf = TicketsPdf();
+    FServer.SetFaults({{QStringLiteral("single_filter"), QStringLiteral("/Tickets")}});
+    ASSERT_NO_FATAL_FAILURE(PrintTicket(window, Guest(1), pdf, true, [&] {
+        QJsonObject dora = TicketRow(h.dora, 8);
+        dora.insert(QStringLiteral("Ticket_printed"), true);
+        ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Tickets"), dora), 201);
+    }));
+    EXPECT_EQ(Event()->Ticketing()->GetTicketNumber(Guest(1)), 9);
+    EXPECT_EQ(StoredTicketNumber(FGuests[1]), 9);
+    EXPECT_EQ(StoredTicketNumber(h.dora), 8);
+    EXPECT_TRUE(Event()->Ticketing()->TicketHasBeenPrinted(Guest(1)));
+    const TLogConsoleForm* log = S->Form().LogConsole();
+    EXPECT_FALSE(log && log->isVisible()) << log->Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+
+    FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Tickets?"), 500}}});
+    TTicketSelFrame* tree = window->PrintTree();
+    TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(Guest(2))));
+    S->OnMessage(QStringLiteral("OK"));
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+    QString said;
+    S->OnDialog(QStringLiteral("MessageForm"), [&said](QWidget* d) {
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
+        TPlannerSession::Picture(d, QStringLiteral("ticket_numbers_unchecked.png"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    FServer.SetFaults({});
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(said.contains(QStringLiteral("no ticket was printed"))) << said.toStdString();
+    EXPECT_EQ(Event()->Ticketing()->GetTicketNumber(Guest(2)), 0);
+    EXPECT_EQ(StoredTicketNumber(FGuests[2]), 0);
+    EXPECT_FALSE(Event()->Ticketing()->TicketHasBeenPrinted(Guest(2)));
+}
+
 // Reset Ticket Data on Anna's printed ticket, which the other planner's program has just
 // printed again: the server keeps it, so the window keeps it as the server has it and says so,
 // and Bert's ticket printed before the next poll goes on after Anna's number.
@@ -443,8 +492,7 @@ TEST_F(ServerPoll, AResetTicketTheServerKeptIsSaid) {
     EXPECT_EQ(Event()->Ticketing()->GetTicketPrintCount(Guest(0)), 2);
     EXPECT_EQ(StoredTicketNumber(FGuests[0]), 7);
 
-    QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrintTicket(window, Guest(1), dir.filePath(QStringLiteral("Tickets.pdf")), true));
+    ASSERT_NO_FATAL_FAILURE(PrintTicket(window, Guest(1), TicketsPdf(), true));
     EXPECT_EQ(Event()->Ticketing()->GetTicketNumber(Guest(1)), 8);
     EXPECT_EQ(StoredTicketNumber(FGuests[1]), 8);
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();

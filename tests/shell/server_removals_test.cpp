@@ -494,7 +494,7 @@ TEST_F(ServerRemovals, ASeatAnotherUserTookDuringTheDragIsSaidAsAConflict) {
     EXPECT_NE(h.free->GetGuest(), Guest(1)) << "the view shows a seating the server refused";
     EXPECT_EQ(Guest(1)->GetSeat(), berts) << "Bert lost his seat";
     // Said with where Bert sits now.
-    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Bert Meier stays on Seat 2 at Table 1"));
+    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 (Hall) was taken by another user; Bert Meier stays on Seat 2 at Table 1 (Hall)"));
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_seat_taken_during_drag.png"));
     const QMap<QString, QString> expected{{FHallSeats[0], GUIDToText36(FGuests[0])}, {FHallSeats[1], GUIDToText36(FGuests[1])},
                                           {FHallSeats[2], GUIDToText36(FGuests[2])}, {FHallSeats[3], GUIDToText36(h.dora)}};

@@ -118,7 +118,7 @@ TEST_F(ServerSeatings, AnotherPlannersSeatingIsDrawnAtThePollThatBringsIt) {
              test::DropOn(view, *drag->mimeData(), OnSeat(view, berts), kGuestDragActions);
              delete drag;
              EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2)) << "Cora lost her seat";
-             EXPECT_EQ(StatusText(), QStringLiteral("Seat 2 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1"));
+             EXPECT_EQ(StatusText(), QStringLiteral("Seat 2 at Table 1 (Hall) was taken by another user; Cora Meier stays on Seat 3 at Table 1 (Hall)"));
              ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return berts->GetGuest() == Guest(1); }, "Bert's seating does not come"));
          },
          [&] { return berts->GetGuest() == Guest(1); }, "server_seating_drawn_after_a_refused_drop.png"},
@@ -297,7 +297,7 @@ TEST_P(ServerSeatingsOnAStaleView, KeepTheOtherPlannersNewerSeatingAndSaySo) {
         EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
         EXPECT_EQ(SeatingsOnServer().value(FHallSeats[2]), GUIDToText36(FGuests[2]));
     } else {
-        EXPECT_EQ(StatusText(), QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+        EXPECT_EQ(StatusText(), QStringLiteral("Seat 1 at Table 1 (Hall) was taken by another user meanwhile; that seating stays"));
     }
     ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return annas->GetGuest() == Event()->GetGuest(h.dora); }, "Dora's seating does not come"));
     EXPECT_EQ(SeatingsOnServer().value(FHallSeats[0]), GUIDToText36(h.dora));
@@ -364,19 +364,35 @@ TEST_F(ServerSeatings, SynchronizeAfterAnOfflineSpellKeepsTheOtherPlannersSeatin
                                                           {FHallSeats[2], GUIDToText36(FGuests[2])},
                                                           {FHallSeats[3], GUIDToText36(FGuests[0])}}));
     // Both results are said, in the status bar and together once the command is over.
-    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1  \u00b7  "
-                                           "Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+    EXPECT_EQ(StatusText(), QStringLiteral("Seat 4 at Table 1 (Hall) was taken by another user; Cora Meier stays on Seat 3 at Table 1 (Hall)  \u00b7  "
+                                           "Seat 1 at Table 1 (Hall) was taken by another user meanwhile; that seating stays"));
     EXPECT_EQ(results, QStringLiteral("While synchronizing with the server, other users' changes came first:\n\n"
-                                      "- Seat 4 at Table 1 was taken by another user; Cora Meier stays on Seat 3 at Table 1\n"
-                                      "- Seat 1 at Table 1 was taken by another user meanwhile; that seating stays"));
+                                      "- Seat 4 at Table 1 (Hall) was taken by another user; Cora Meier stays on Seat 3 at Table 1 (Hall)\n"
+                                      "- Seat 1 at Table 1 (Hall) was taken by another user meanwhile; that seating stays"));
     const QString log = S->Form().LogConsole()->Lines().join(u'\n');
-    EXPECT_TRUE(log.contains(QStringLiteral("Seat 1 at Table 1 was taken by another user meanwhile; that seating stays")))
+    EXPECT_TRUE(log.contains(QStringLiteral("Seat 1 at Table 1 (Hall) was taken by another user meanwhile; that seating stays")))
         << log.right(3000).toStdString();
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_EQ(HallSeat(0)->GetGuest(), Event()->GetGuest(h.dora));
     EXPECT_EQ(h.free->GetGuest(), Guest(0));
     EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The other planner's program seats Bert, who sits in Hall, on a seat of a room this program
+// does not have: the poll keeps that seating, written last, and names it in words, not by its
+// key, beside his seat in Hall by room, table and number.
+TEST_F(ServerSeatings, ASecondSeatInNoRoomHereIsNamedInWords) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    TQV_Seat* berts = Guest(1)->GetSeat();
+    ASSERT_NE(berts, nullptr);
+    const QString elsewhere = GUIDToText36(QUuid::createUuid());
+    ASSERT_EQ(OtherSeats(elsewhere, FGuests[1]), 201);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return ServerSeatsOf(FGuests[1]).size() == 1; }, "Bert keeps two seats on the server"));
+    EXPECT_EQ(ServerSeatsOf(FGuests[1]), QStringList{elsewhere});
+    EXPECT_EQ(StatusText(), QStringLiteral("Bert Meier had two seats on the server; a seat in none of the rooms is kept and "
+                                           "%1 (Hall) is free again").arg(berts->GetDisplayName()));
 }
 
 } // namespace

@@ -142,6 +142,8 @@ FAULTS = {
     # "delay_ms": n             every answer waits n ms
     # "nonjson": "<prefix>"     matching GETs answer an HTML page with status 200
     # "no_results": "<prefix>"  matching list GETs answer {"d":{}}
+    # "single_filter": "<prefix>" matching list GETs whose $filter joins conditions with "and"
+    #                           answer 400 (a server that takes one condition only)
     # "offset_dates": "<prefix>" matching answers write Ts_create and Ts_modif with the zone
     #                           offset +0100: the same instant as the wall-clock count at
     #                           that offset, "/Date(<ms + 3600000>+0100)/"
@@ -447,7 +449,10 @@ class Handler(BaseHTTPRequestHandler):
                 if method == "GET":
                     rows = list(table.values())
                     flt = query.get("$filter", [""])[0]
-                    for cond in (re.split(r"\s+and\s+", flt.strip()) if flt.strip() else []):
+                    conds = re.split(r"\s+and\s+", flt.strip()) if flt.strip() else []
+                    if len(conds) > 1 and matches(faults.get("single_filter"), "/" + target):
+                        return 400, None
+                    for cond in conds:
                         fm = re.fullmatch(r"\s*(\w+) (eq|ge|gt) (guid'[^']*'|datetime'[^']*'|'(?:[^']|'')*'|-?\d+)\s*", cond)
                         if not fm:
                             return 400, None
