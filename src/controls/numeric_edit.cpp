@@ -785,6 +785,11 @@ bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
     return true;
 }
 
+void TNumericEdit::MarkTaken() {
+    DropTyping();
+    FShownText = text();
+}
+
 void TNumericEdit::DropTyping() {
     setModified(false);
     FEdited = false;
@@ -795,6 +800,41 @@ void TNumericEdit::DropTyping() {
 bool TNumericEdit::TypedTextTaken() const {
     if (!isModified() && !FEdited) return true;
     return (FTypedAs.isEmpty() || TypedAsShown()) && IsWrittenNumber(text().trimmed());
+}
+
+TSizeEdit::TSizeEdit(QWidget* parent, int low) : TNumericEdit(parent), FLow(low) {
+    SetTypeValue(teInteger);
+}
+
+bool TSizeEdit::TakeSize(int& size) {
+    if (!TypedTextTaken()) return false;
+    bool ok = false;
+    const QString typed = text().trimmed();
+    const int value = typed.toInt(&ok);
+    if (!ok) return false;
+    size = std::max(value, FLow);
+    if (value < FLow) {
+        const QString taken = QString::number(FLow);
+        setText(taken);
+        ShowInputHint(this, NumberCutText(typed, taken, false));
+    }
+    MarkTaken();
+    return true;
+}
+
+bool TSizeEdit::TypedSize(int& size) const {
+    bool ok = false;
+    const int value = text().trimmed().toInt(&ok);
+    if (!ok || value < FLow || !TypedTextTaken()) return false;
+    size = value;
+    return true;
+}
+
+void TSizeEdit::focusOutEvent(QFocusEvent* event) {
+    TNumericEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason) return;
+    int size = 0;
+    if (isModified()) TakeSize(size);
 }
 
 void WatchNumberKeys(QAbstractSpinBox* spin) {
