@@ -93,6 +93,7 @@ public:
         label->show();
         // Said while the planner types there: it goes with the field.
         FField = field && field->hasFocus() ? field : nullptr;
+        FGone = field && !field->isVisible();
         FFocusAtShow = QApplication::focusWidget();
         // A press that left the field says it before the press itself is handed on: that press
         // leaves the message; the next one takes it away.
@@ -135,8 +136,14 @@ protected:
             // The field the planner types into next is never covered (where the window leaves a
             // choice, the place was chosen beside the one the focus went to as it was said).
             if (auto* w = qobject_cast<QWidget*>(watched); w && w != FFocusAtShow && w->window() == FLabel->window() &&
-                                                           FLabel->geometry().intersects(TypingPlace(w)))
-                Hide();
+                                                           FLabel->geometry().intersects(TypingPlace(w))) {
+                // Said as the field went with its page (another page chosen): the focus goes on
+                // to what shows now, and the message moves aside instead of going unread.
+                if (FGone && FPressPending)
+                    FLabel->move(Place(FLabel->window(), FBeside, FLabel->size(), TypingPlace(w)));
+                else
+                    Hide();
+            }
             break;
         case QEvent::Hide:
             if (watched == FField || watched == FHost || watched == FLabel->window()) Hide();
@@ -224,6 +231,8 @@ private:
     bool FWatching = false;
     bool FInactive = false;
     bool FPressPending = false;
+    // The field was said as it went out of view.
+    bool FGone = false;
 };
 
 namespace {
@@ -785,6 +794,11 @@ bool TNumericEdit::RefuseUnwrittenText(bool leaving) {
     return true;
 }
 
+void TNumericEdit::MarkTaken() {
+    DropTyping();
+    FShownText = text();
+}
+
 void TNumericEdit::DropTyping() {
     setModified(false);
     FEdited = false;
@@ -795,6 +809,41 @@ void TNumericEdit::DropTyping() {
 bool TNumericEdit::TypedTextTaken() const {
     if (!isModified() && !FEdited) return true;
     return (FTypedAs.isEmpty() || TypedAsShown()) && IsWrittenNumber(text().trimmed());
+}
+
+TSizeEdit::TSizeEdit(QWidget* parent, int low) : TNumericEdit(parent), FLow(low) {
+    SetTypeValue(teInteger);
+}
+
+bool TSizeEdit::TakeSize(int& size) {
+    if (!TypedTextTaken()) return false;
+    bool ok = false;
+    const QString typed = text().trimmed();
+    const int value = typed.toInt(&ok);
+    if (!ok) return false;
+    size = std::max(value, FLow);
+    if (value < FLow) {
+        const QString taken = QString::number(FLow);
+        setText(taken);
+        ShowInputHint(this, NumberCutText(typed, taken, false));
+    }
+    MarkTaken();
+    return true;
+}
+
+bool TSizeEdit::TypedSize(int& size) const {
+    bool ok = false;
+    const int value = text().trimmed().toInt(&ok);
+    if (!ok || value < FLow || !TypedTextTaken()) return false;
+    size = value;
+    return true;
+}
+
+void TSizeEdit::focusOutEvent(QFocusEvent* event) {
+    TNumericEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason) return;
+    int size = 0;
+    if (isModified()) TakeSize(size);
 }
 
 void WatchNumberKeys(QAbstractSpinBox* spin) {

@@ -147,6 +147,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The text shown is taken: a text refused later goes back to it.
+    void MarkTaken();
     // Whether a negative number may be typed (a spin button with Min 0 or more says no).
     virtual bool AllowsNegative() const { return true; }
     // Whether the text may hold the user's thousands separator: decimal numbers may.
@@ -201,6 +203,28 @@ private:
     bool FResumed = false;
     // The text shown is the planner's typing (the program may have written the same text back).
     bool FEdited = false;
+};
+
+// The edit of a list of sizes that takes a size typed (a font size): whole numbers, no sign
+// "-", typed, refused and said as in every number field; a size below low is cut to it, and
+// said, as it is taken.
+class TSizeEdit : public TNumericEdit {
+public:
+    explicit TSizeEdit(QWidget* parent = nullptr, int low = 1);
+    // The size the text gives, cut to low; false (the text as it was) for a text that gives
+    // none: empty, or not taken as typed (its refusal said).
+    bool TakeSize(int& size);
+    // The size the text gives while it is typed, nothing said: false for a text that gives none
+    // yet, or one below low.
+    bool TypedSize(int& size) const;
+
+protected:
+    bool AllowsNegative() const override { return false; }
+    // Left, a size below low is cut to it, and said.
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int FLow;
 };
 
 class TNumericStaticEdit : public TNumericEdit {

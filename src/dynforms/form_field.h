@@ -92,7 +92,8 @@ public:
     // What the user typed and the field cannot read as a value (a date that is no date);
     // empty when there is nothing of the kind. The frame does not apply while a field has it.
     virtual QString UnreadableInput() const { return QString(); }
-    // Shows again such a text the field had before its form was built anew (another language).
+    // Shows again such a text the field had before its form was built anew (another language);
+    // a text that this form can read is taken as if typed into it.
     virtual void ShowUnreadableInput(const QString& text) { Q_UNUSED(text); }
     // Takes into the working copy what the control shows and has not taken yet (a date typed
     // and not left): Apply takes what the fields show.

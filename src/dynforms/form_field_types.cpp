@@ -276,6 +276,13 @@ void TFormField_Numeric::Instantiate() {
         FInOwnChange = false;
     });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldExit(); });
+    // Text typed that is no number yet ("+", "-") changes no value but is the planner's input
+    // all the same: the form holds an edit, so that a command that takes the event (Save) is
+    // offered and, taking the field as leaving it does, says what it refuses. (After the
+    // change of the value is reported: a value typed back to the one shown is no edit.)
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] {
+        if (!edit->TypedTextTaken() && !GetIgnoreModify() && !Id().isEmpty()) FFrame->SetFieldEdited(Id());
+    });
     UpdateControlState();
 }
 
@@ -677,6 +684,21 @@ void TFormDateEdit::changeEvent(QEvent* event) {
         ShowUnreadable(FUnreadable);
 }
 
+void TFormDateEdit::hideEvent(QHideEvent* event) {
+    QDateEdit::hideEvent(event);
+    if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
+}
+
+QValidator::State TFormDateEdit::validate(QString& input, int& pos) const {
+    if (!FUnreadable.isEmpty() && input == FUnreadable) return QValidator::Invalid;
+    return QDateEdit::validate(input, pos);
+}
+
+void TFormDateEdit::fixup(QString& input) const {
+    if (!FUnreadable.isEmpty() && input == FUnreadable) return;
+    QDateEdit::fixup(input);
+}
+
 void TFormDateEdit::focusInEvent(QFocusEvent* event) {
     FTyped.clear();
     FLastDigitSection = -1;
@@ -766,7 +788,21 @@ QString TFormField_Date::UnreadableInput() const {
 }
 
 void TFormField_Date::ShowUnreadableInput(const QString& text) {
-    if (TFormDateEdit* edit = FormDateEdit()) edit->ShowUnreadable(text);
+    TFormDateEdit* edit = FormDateEdit();
+    if (!edit) return;
+    // A text kept from the form in another language may be a date as this one writes dates
+    // ("12.03.1980" refused in English is one in German): it is taken as if typed here.
+    const QDate date = ShortTextToDate(text.trimmed(), TwoDigitYearsOf(fid));
+    if (date.isValid() && date > edit->minimumDate() && date <= edit->maximumDate()) {
+        edit->ShowUnreadable(QString());
+        FDTMDateEmpty = false;
+        if (edit->date() != date) edit->setDate(date);
+        else OwnChange();
+        edit->ForgetTyped();
+        if (!GetIgnoreModify() && !Id().isEmpty()) FFrame->SetFieldEdited(Id());
+        return;
+    }
+    edit->ShowUnreadable(text);
 }
 
 void TFormField_Date::UpdateControlState() {

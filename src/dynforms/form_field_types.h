@@ -161,6 +161,12 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // A text shown that is no date is never mended into one by the edit's own reading of its
+    // text (as it is left, as its window goes behind another or hides): the edit keeps the date
+    // it had, and the text stays as typed until the planner changes it.
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
 
 private:
     bool IsSeparator(const QString& text) const;

@@ -1,5 +1,7 @@
 #include "views/text_format_form.h"
 
+#include "controls/numeric_edit.h"
+
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/small_controls.h"
@@ -28,12 +30,6 @@
 
 namespace qv {
 
-qint32 FontSizeFromText(const QString& text) {
-    bool ok = false;
-    const qint32 size = text.trimmed().toInt(&ok);
-    return ok ? size : 12;
-}
-
 const QList<int>& TTextFormatForm::FontSizes() {
     static const QList<int> sizes = {6, 8, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32};
     return sizes;
@@ -56,6 +52,7 @@ TTextFormatForm::TTextFormatForm(const QString& name, const QString& captionkey,
     FlatComboBox2 = new TFlatComboBox(this);
     FlatComboBox2->setObjectName(QStringLiteral("FlatComboBox2"));
     FlatComboBox2->setEditable(true);
+    FlatComboBox2->setLineEdit(new TSizeEdit(FlatComboBox2));
     for (int size : FontSizes())
         FlatComboBox2->addItem(QString::number(size));
     FlatComboBox2->setFixedWidth(60);
@@ -203,7 +200,11 @@ void TTextFormatForm::FontBoxChanged() {
 
 void TTextFormatForm::SizeBoxChanged() {
     if (FUpdating) return;
-    FFontSize = FontSizeFromText(FlatComboBox2->currentText());
+    // Sizes are whole points: a size the edit does not take (said there as typed) or none
+    // leaves the size as it was.
+    int size = 0;
+    if (!static_cast<TSizeEdit*>(FlatComboBox2->lineEdit())->TypedSize(size)) return;
+    FFontSize = size;
     ApplyFormatToEdit();
 }
 

@@ -121,7 +121,4 @@ protected:
     QString FText;
 };
 
-// The size box's text as a font size; 12 when it is no number.
-qint32 FontSizeFromText(const QString& text);
-
 } // namespace qv

@@ -369,7 +369,8 @@ TEST_P(StoredValuesTest, AnotherLanguagesDateIsRefusedHoweverTheFormTakesIt) {
 }
 
 // A number field that shows a text on its way to a number ("-") keeps the value it was given
-// while the planner types; the text was read as 0.
+// while the planner types; the text was read as 0. The form holds the planner's edit all the
+// same, so that a command that takes the event is offered and says what it refuses.
 TEST_P(StoredValuesTest, ANumberOnItsWayKeepsTheValueGiven) {
     TGenericDataSet guest;
     guest.SetField(QStringLiteral("AGE"), QStringLiteral("50"));
@@ -381,7 +382,7 @@ TEST_P(StoredValuesTest, ANumberOnItsWayKeepsTheValueGiven) {
     QTest::keyClick(age, Qt::Key_Minus);
     ASSERT_EQ(age->text(), QStringLiteral("-"));
     EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("AGE")), QStringLiteral("50"));
-    EXPECT_FALSE(FFrame->IsModified());
+    EXPECT_TRUE(FFrame->IsModified());
 }
 
 // A stored text that is no date (an imported "June 1980") is shown as it is and kept.

@@ -22,6 +22,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QTest>
 #include <QPushButton>
@@ -261,6 +264,70 @@ TEST_F(CardDesignerProgram, ExitWithALayoutThatCannotBeStoredStops) {
     ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")}));
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(test::ReadAll(cards).contains("Welcome"));
+}
+
+// Saving a layout of the program's own under a name of the planner's asks for the name only,
+// in English and in German: the layout keeps nothing else the planner could type there. The
+// dialog asked for a Description too, and dropped it without a word.
+TEST_F(CardDesignerProgram, SavingALayoutAsksOnlyForWhatItKeeps) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        SetLanguage(QLatin1String(code));
+        FreeCardDesigner();
+        TFormCardDesigner* designer = OpenDesigner();
+        ASSERT_NE(designer, nullptr);
+        ASSERT_TRUE(ChooseTextTool(designer));
+        auto* typing = new QTimer(designer);
+        QObject::connect(typing, &QTimer::timeout, [typing] {
+            auto* dialog = qobject_cast<TFormCardTextInput*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            typing->stop();
+            dialog->RichEdit1->setFocus();
+            QTest::keyClicks(dialog->RichEdit1, QStringLiteral("Welcome"));
+            QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+        });
+        typing->start(10);
+        TQV_CardViewControl* view = designer->View();
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5))));
+        ASSERT_TRUE(designer->EModified());
+        const QString name = QStringLiteral("Tischkarten %1").arg(QLatin1String(code));
+        QStringList captions;
+        int fields = 0;
+        auto* timer = new QTimer(designer);
+        QObject::connect(timer, &QTimer::timeout, [timer, &fields, &captions, &name, code] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !dialog->inherits("qv::TDynamicPromptForm")) return;
+            timer->stop();
+            QLineEdit* first = nullptr;
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                if (!edit->isVisible()) continue;
+                ++fields;
+                if (!first) first = edit;
+            }
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->isVisible()) captions << label->text();
+            QDir().mkpath(test::ArtifactDir());
+            dialog->grab().save(test::ArtifactDir() + QStringLiteral("/card_layout_save_prompt_%1.png").arg(QLatin1String(code)));
+            if (!first) {
+                dialog->reject();
+                return;
+            }
+            first->selectAll();
+            QTest::keyClicks(first, name);
+            QTest::keyClick(first, Qt::Key_Return);
+        });
+        timer->start(10);
+        QWidget* save = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([designer] { return !designer->EModified(); }, 5000));
+        EXPECT_EQ(fields, 1) << captions.join(u'|').toStdString();
+        EXPECT_FALSE(captions.contains(QStringLiteral("Description")) || captions.contains(QStringLiteral("Beschreibung")))
+            << captions.join(u'|').toStdString();
+        ASSERT_NE(designer->SelCardLayout(), nullptr);
+        EXPECT_EQ(designer->SelCardLayout()->Name(), name);
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 } // namespace

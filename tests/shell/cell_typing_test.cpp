@@ -507,6 +507,28 @@ TEST_F(CellTyping, ARefusedNumberLeftInACellIsRefusedByTheMenusCommands) {
     }
 }
 
+// "+" left in Hanne-Lore Neumann's Age, then a click on another page's tab (Guest List): the
+// cell keeps what it had, and the refusal is said over the page shown now. The message went
+// with the cell's page, unread.
+TEST_F(CellTyping, ARefusedCellLeftForAnotherPageIsSaid) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        const bool german = QByteArray(code) == "DE";
+        Start(code);
+        OpenQuickEntry();
+        ClickCell("AGE", "Neumann");
+        Type(QStringLiteral("+"));
+        ASSERT_TRUE(Grid()->EditorMode());
+        TPlannerSession::ShowTab(&S->Form(), german ? QStringLiteral("Gästeliste") : QStringLiteral("Guest List"));
+        EXPECT_FALSE(Grid()->isVisible()) << "the page was not left";
+        EXPECT_TRUE(Hint().contains(u'+')) << Hint().toStdString();
+        HintPicture(QStringLiteral("cell_typing_page_left_%1.png").arg(QLatin1String(code)));
+        EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Neumann")), QString());
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+        S.reset();
+    }
+}
+
 // A cell being typed into when the automatic copy is written: the copy holds what the cell takes
 // as it stands ("Bonn" in City), and the typing goes on in the open cell. A text the cell would
 // refuse ("+" in Age) is left out of the event, and nothing is said while the planner types. The

@@ -8,6 +8,7 @@
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
+#include "controls/numeric_edit.h"
 #include "controls/small_controls.h"
 #include "controls/string_grid.h"
 #include "dynforms/dynamic_frame.h"
@@ -36,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -567,6 +570,216 @@ TEST_F(UnappliedFormText, AnotherLanguagesDateStaysRefusedAtTheQuestionsYes) {
                 TPlannerSession::Click(window, W->Undo);
                 EXPECT_FALSE(frame->IsModified());
             }
+        }
+    }
+}
+
+// An impossible date ("2/30/1980" in the guest's Birth date, "2/30/2025" in the event's Date;
+// "30.02.…" in German) is refused at every try by every way out, and stays in the field as typed:
+// Ctrl+S answered Yes twice, Tab and Apply then Ctrl+S, the next guest chosen twice, Alt+F4
+// twice. The second try took the last day of the month the edit put in its place (BTHDAT
+// 1980-02-29, EVT_DATE 2025-02-28) without a word.
+TEST_F(UnappliedFormText, AnImpossibleDateStaysRefusedAtEveryTry) {
+    enum TWay { SaveTwice, TabApplyThenSave, OtherGuestTwice, ExitTwice };
+    const struct {
+        TWay Way;
+        const char* Name;
+        bool EventPage;
+    } ways[] = {
+        {SaveTwice, "Ctrl+S twice", false},          {TabApplyThenSave, "Tab, Apply, Ctrl+S", false},
+        {OtherGuestTwice, "next guest twice", false}, {ExitTwice, "Alt+F4 twice", false},
+        {SaveTwice, "Ctrl+S twice", true},           {TabApplyThenSave, "Tab, Apply, Ctrl+S", true},
+        {ExitTwice, "Alt+F4 twice", true},
+    };
+    for (const char* code : {"EN", "DE"}) {
+        const bool german = QByteArray(code) == "DE";
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        // Karl's birth date and age as the planner found them.
+        TGenericDataSet* karl = Event()->GuestList()->GetGuest(0)->GetEDataset();
+        const QString karlAge = QString::number(guestform::CalcAge(QStringLiteral("1973-11-15"), QDate::currentDate()));
+        karl->SetField(QStringLiteral("BTHDAT"), QStringLiteral("1973-11-15"));
+        karl->SetField(QStringLiteral("AGE"), karlAge);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                             .arg(QLatin1String(code), way.EventPage ? QStringLiteral("Event data page") : QStringLiteral("guest form"),
+                                  QLatin1String(way.Name))
+                             .toStdString());
+            const QString typed = way.EventPage ? (german ? QStringLiteral("30.02.2025") : QStringLiteral("2/30/2025"))
+                                                : (german ? QStringLiteral("30.02.1980") : QStringLiteral("2/30/1980"));
+            const QByteArray before = test::ReadAll(File);
+            QWidget* window = nullptr;
+            TdynamicFrame* frame = nullptr;
+            if (way.EventPage) {
+                window = EventPage(W->EventTab);
+                ASSERT_NE(window, nullptr);
+                frame = qobject_cast<TEventDataFormBase*>(window)->Frame();
+            } else {
+                TGuestForm1* form = OpenGuest("Becker");
+                ASSERT_NE(form, nullptr);
+                window = form;
+                frame = form->Frame();
+            }
+            auto* date = qobject_cast<QDateEdit*>(Control(frame, way.EventPage ? "EVT_DATE" : "BTHDAT"));
+            ASSERT_NE(date, nullptr);
+            ASSERT_NO_FATAL_FAILURE(ClickInto(date));
+            Key(Qt::Key_Delete);
+            TypeKeys(typed);
+            // A key of the planner's: to the field she left the focus in, in the window that
+            // had it before the messages.
+            const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+                if (!QApplication::focusWidget()) {
+                    date->window()->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(date->window()));
+                }
+                Key(key, modifiers);
+            };
+            // One try: the question (when the way asks one) answered Yes, the refusal said.
+            const auto attempt = [&](bool asks, const std::function<void()>& act) {
+                QString question, said;
+                if (asks) S->OnMessage(W->Yes, &question);
+                S->OnMessage(W->Ok, &said);
+                act();
+                EXPECT_TRUE(S->AllDialogsAnswered(2000));
+                if (asks) {
+                    EXPECT_EQ(question, way.EventPage ? W->EventQuestion : W->GuestQuestion);
+                }
+                EXPECT_TRUE(said.contains(typed)) << said.toStdString();
+                EXPECT_EQ(date->findChild<QLineEdit*>()->text(), typed);
+                EXPECT_TRUE(frame->IsModified());
+            };
+            for (int attemptNo = 1; attemptNo <= 2; ++attemptNo) {
+                SCOPED_TRACE(attemptNo == 1 ? "first try" : "second try");
+                switch (way.Way) {
+                case SaveTwice:
+                    attempt(true, [&] { press(Qt::Key_S, Qt::ControlModifier); });
+                    break;
+                case TabApplyThenSave:
+                    if (attemptNo == 1) {
+                        Key(Qt::Key_Tab);
+                        EXPECT_EQ(date->findChild<QLineEdit*>()->text(), typed);
+                        attempt(false, [&] { TPlannerSession::Click(window, W->Apply); });
+                    } else {
+                        attempt(true, [&] { press(Qt::Key_S, Qt::ControlModifier); });
+                    }
+                    break;
+                case OtherGuestTwice:
+                    attempt(true, [&] {
+                        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+                        const QModelIndex other = TPlannerSession::RowContaining(tree, QStringLiteral("Albers"));
+                        ASSERT_TRUE(other.isValid());
+                        const QPoint at = tree->visualRect(other).center();
+                        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+                        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+                        TPlannerSession::Settle();
+                    });
+                    EXPECT_EQ(qobject_cast<TGuestForm1*>(window)->Frame(), frame);
+                    break;
+                case ExitTwice:
+                    attempt(true, [&] { press(Qt::Key_F4, Qt::AltModifier); });
+                    EXPECT_TRUE(S->Form().isVisible()) << "the program ended";
+                    break;
+                }
+                EXPECT_TRUE(test::ReadAll(File) == before) << "the event was saved";
+                if (way.EventPage) {
+                    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
+                } else {
+                    EXPECT_EQ(GuestField("Becker", "BTHDAT"), QStringLiteral("1973-11-15"));
+                    EXPECT_EQ(GuestField("Becker", "AGE"), karlAge);
+                    EXPECT_EQ(qobject_cast<QLineEdit*>(Control(frame, "AGE"))->text(), karlAge);
+                }
+            }
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+            TPlannerSession::Click(window, W->Undo);
+            EXPECT_FALSE(frame->IsModified());
+        }
+    }
+}
+
+// A birth date refused in one language and kept on the guest form across a switch of the
+// language is read again in the new one: "12.03.1980" refused in English is 12 March 1980 in
+// German, "3/12/1980" refused in German the same day in English, and Apply stores it. One that is
+// no date in either ("2/30/1980") stays refused, and is said as typed. The German form refused
+// "12.03.1980" and asked for it to be written "Tag.Monat.Jahr", the way it stood.
+TEST_F(UnappliedFormText, ADateKeptAcrossALanguageSwitchIsReadInTheNewLanguage) {
+    const struct {
+        const char* From;
+        const char* To;
+        const char* Typed;
+        const char* Stored; // empty: refused again
+    } cases[] = {
+        {"EN", "DE", "12.03.1980", "1980-03-12"},
+        {"DE", "EN", "3/12/1980", "1980-03-12"},
+        {"EN", "DE", "2/30/1980", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 to %2, %3").arg(QLatin1String(c.From), QLatin1String(c.To), QLatin1String(c.Typed)).toStdString());
+        ASSERT_NO_FATAL_FAILURE(Start(c.From));
+        TGuestForm1* form = OpenGuest("Becker");
+        ASSERT_NE(form, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInto(Control(form->Frame(), "BTHDAT")));
+        Key(Qt::Key_Delete);
+        TypeKeys(QLatin1String(c.Typed));
+        Key(Qt::Key_Tab);
+        ASSERT_TRUE(S->Menu(QByteArray(c.From) == "DE" ? QStringList{"Optionen", "Sprache", "Englisch"}
+                                                     : QStringList{"Options", "Language", "German"}));
+        ASSERT_EQ(GetLanguage(), QLatin1String(c.To));
+        W = &UftWords(c.To);
+        form = S->Form().GuestWindows()->GuestForm();
+        ASSERT_TRUE(form->isVisible());
+        TdynamicFrame* frame = form->Frame();
+        auto* date = qobject_cast<QDateEdit*>(Control(frame, "BTHDAT"));
+        ASSERT_NE(date, nullptr);
+        EXPECT_TRUE(frame->IsModified());
+        const QString stored = QLatin1String(c.Stored);
+        if (stored.isEmpty()) {
+            EXPECT_EQ(date->findChild<QLineEdit*>()->text(), QLatin1String(c.Typed));
+            QString said;
+            S->OnMessage(W->Ok, &said);
+            TPlannerSession::Click(form, W->Apply);
+            EXPECT_TRUE(S->AllDialogsAnswered(2000));
+            EXPECT_TRUE(said.startsWith(QLatin1String(c.Typed))) << said.toStdString();
+            EXPECT_EQ(GuestField("Becker", "BTHDAT"), QString());
+            EXPECT_EQ(date->findChild<QLineEdit*>()->text(), QLatin1String(c.Typed));
+        } else {
+            const QDate meant = QDate::fromString(stored, Qt::ISODate);
+            EXPECT_EQ(date->date(), meant);
+            EXPECT_EQ(date->findChild<QLineEdit*>()->text(), DateToShortText(meant));
+            TPlannerSession::Click(form, W->Apply);
+            EXPECT_EQ(GuestField("Becker", "BTHDAT"), stored);
+            EXPECT_EQ(GuestField("Becker", "AGE"), QString::number(guestform::CalcAge(stored, QDate::currentDate())));
+        }
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+    }
+}
+
+// "+" typed into the Event data page's Expected guests, then Ctrl+S or the toolbar's Save: the
+// sign alone is no number, and the save stops and says so beside the field, as Tab does; the
+// field shows the number it had. Save stayed off: Ctrl+S did nothing and said nothing.
+TEST_F(UnappliedFormText, ASignAloneInANumberFieldIsSaidBySave) {
+    for (const char* code : {"EN", "DE"}) {
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        for (const bool toolbar : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(code), toolbar ? QStringLiteral("toolbar Save") : QStringLiteral("Ctrl+S")).toStdString());
+            QWidget* page = EventPage(W->EventTab);
+            ASSERT_NE(page, nullptr);
+            TdynamicFrame* frame = qobject_cast<TEventDataFormBase*>(page)->Frame();
+            auto* guests = qobject_cast<QLineEdit*>(Control(frame, "EVT_GUESTCOUNT"));
+            ASSERT_NO_FATAL_FAILURE(ClickInto(guests));
+            TypeKeys(QStringLiteral("+"));
+            const QByteArray before = test::ReadAll(File);
+            if (toolbar)
+                EXPECT_TRUE(S->ToolButton(W->SaveTool));
+            else
+                Key(Qt::Key_S, Qt::ControlModifier);
+            QLabel* hint = InputHintOf(guests);
+            ASSERT_NE(hint, nullptr) << "nothing was said";
+            EXPECT_TRUE(hint->isVisible());
+            EXPECT_TRUE(hint->text().contains(u'+')) << hint->text().toStdString();
+            EXPECT_EQ(guests->text(), QString());
+            EXPECT_TRUE(test::ReadAll(File) == before) << "the event was saved";
+            EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_GUESTCOUNT")), QString());
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+            hint->hide();
         }
     }
 }

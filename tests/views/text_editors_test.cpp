@@ -2,6 +2,7 @@
 #include "plan/factory_fixture.h"
 
 #include "controls/color_pick_combo.h"
+#include "controls/numeric_edit.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "plan/label_fields.h"
@@ -198,8 +199,20 @@ TEST_F(TextEditorsTest, CancelAndABadSizeLeaveTheLabelAlone) {
     form.SetELabelObj(label);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Sizes are whole points: letters are refused as in every number field, and a size typed
+    // with decimals is refused and said at Enter; the size stays (it became 12).
     TypeInto(form.FlatComboBox2, QStringLiteral("abc"));
-    EXPECT_EQ(form.EFontSize(), 12);
+    EXPECT_EQ(form.EFontSize(), 10);
+    for (const char* typed : {"12.5", "9,5"}) {
+        SCOPED_TRACE(typed);
+        TypeInto(form.FlatComboBox2, QLatin1String(typed));
+        QTest::keyClick(form.FlatComboBox2->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(form.EFontSize(), 10);
+        EXPECT_EQ(form.FlatComboBox2->currentText(), QStringLiteral("10"));
+        QLabel* hint = InputHintOf(form.FlatComboBox2->lineEdit());
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->text().contains(QStringLiteral("\"%1\"").arg(QLatin1String(typed)))) << hint->text().toStdString();
+    }
     QTest::keyClicks(form.RichEdit1, QStringLiteral("new"));
     QTest::keyClick(form.RichEdit1, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(form.Action(QStringLiteral("TEXT_BOLD"))->isChecked());

@@ -1,5 +1,7 @@
 #include "cards/ui/card_designer.h"
 
+#include "controls/numeric_edit.h"
+
 #include "cards/card_config.h"
 #include "cards/card_persist.h"
 #include "cards/card_store.h"
@@ -303,6 +305,7 @@ void TFormCardDesigner::BuildToolBars() {
     FontNameCombo = combo(fontBar, "FontNameCombo", false, 170);
     FontSizeCombo = combo(fontBar, "FontSizeCombo", true, 55);
     FontSizeCombo->setInsertPolicy(QComboBox::NoInsert);
+    FontSizeCombo->setLineEdit(new TSizeEdit(FontSizeCombo));
     FontSizeCombo->addItems({"6", "8", "10", "11", "12", "14", "16", "18", "20", "24", "28", "32", "48", "60", "72", "96"});
     ColorPickCombo1 = new TColorPickCombo(fontBar);
     ColorPickCombo1->setObjectName(QStringLiteral("ColorPickCombo1"));
@@ -1061,16 +1064,26 @@ void TFormCardDesigner::FontNameSelected() {
 }
 
 void TFormCardDesigner::FontSizeSelected() {
-    const QString entry = FontSizeCombo->currentText().trimmed();
-    bool ok = false;
-    int size = entry.toInt(&ok);
-    if (!ok || size <= 0) size = 10;
+    // Sizes are whole points: a size the edit does not take (said there as typed) or none
+    // leaves the size as it was.
+    int size = 0;
+    auto* edit = static_cast<TSizeEdit*>(FontSizeCombo->lineEdit());
+    if (!edit->TakeSize(size)) {
+        const TQV_CardTextObject* text = OneText();
+        const QSignalBlocker block(FontSizeCombo);
+        FontSizeCombo->setEditText(QString::number(text ? text->EFontSize() : FQVView->CurrentFontSize()));
+        return;
+    }
+    {
+        // The size taken is the one a text refused later goes back to.
+        const QSignalBlocker block(FontSizeCombo);
+        FontSizeCombo->setEditText(QString::number(size));
+    }
     if (TQV_CardTextObject* text = OneText()) {
         text->SetEFontSize(size);
         ObjectChanged(text);
     }
     FQVView->SetCurrentFontSize(size);
-    if (!ok) FontSizeCombo->setEditText(QString::number(size));
 }
 
 void TFormCardDesigner::FontColorChanged() {

@@ -10,6 +10,7 @@
 #include "eventdata/generic_data_set.h"
 #include "card_dialog_fixture.h"
 #include "common/test_support.h"
+#include "controls/numeric_edit.h"
 #include "dialogs/dynamic_prompt.h"
 #include "foundation/graphics_resources.h"
 #include "foundation/ini_file.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -339,9 +341,22 @@ TEST_F(CardDesigner, TextControlsChangeTheOneSelectedText) {
 
     TypeInto(Designer->FontSizes(), QStringLiteral("24"));
     EXPECT_EQ(text->EFontSize(), 24);
-    TypeInto(Designer->FontSizes(), QStringLiteral("x"));
-    EXPECT_EQ(text->EFontSize(), 10);
-    EXPECT_EQ(View()->CurrentFontSize(), 10);
+    // Sizes are whole points: a size typed with decimals is refused and said as in every number
+    // field, and the size stays (it became 10 without a word); a size of 0 is cut to 1, and said.
+    for (const char* typed : {"12.5", "9,5", "x", "0"}) {
+        SCOPED_TRACE(typed);
+        const bool zero = QByteArray(typed) == "0";
+        TypeInto(Designer->FontSizes(), QLatin1String(typed));
+        EXPECT_EQ(text->EFontSize(), zero ? 1 : 24);
+        EXPECT_EQ(View()->CurrentFontSize(), zero ? 1 : 24);
+        EXPECT_EQ(Designer->FontSizes()->currentText(), zero ? QStringLiteral("1") : QStringLiteral("24"));
+        if (QByteArray(typed) == "x") continue; // a letter beeps, as in every number field
+        QLabel* hint = InputHintOf(Designer->FontSizes()->lineEdit());
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->text().contains(QStringLiteral("\"%1\"").arg(QLatin1String(typed)))) << hint->text().toStdString();
+        hint->clear();
+        if (zero) TypeInto(Designer->FontSizes(), QStringLiteral("24"));
+    }
 
     Action("CARD_FONT_BOLD")->trigger();
     EXPECT_EQ(text->EFontStyle(), cfsBold);

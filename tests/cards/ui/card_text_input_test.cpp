@@ -69,7 +69,7 @@ TEST(CardTextInput, ANewTextIsTypedFormattedAndGetsAField) {
         QLineEdit* size = d.FlatComboBox2->lineEdit();
         size->selectAll();
         QTest::keyClicks(size, QStringLiteral("x"));
-        EXPECT_EQ(d.RichEdit1->font().pointSize(), 12) << "a size that is no number";
+        EXPECT_EQ(d.RichEdit1->font().pointSize(), 18) << "a size that is no number";
         EXPECT_TRUE(d.RichEdit1->font().bold());
         SaveReviewPicture(d, QStringLiteral("card_text_input_EN"));
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
@@ -78,7 +78,7 @@ TEST(CardTextInput, ANewTextIsTypedFormattedAndGetsAField) {
     EXPECT_EQ(form.EText(), QStringLiteral("Dear [First name] and [X_PET]"));
     EXPECT_EQ(form.EFontStyle(), cfsBold | cfsUnderline);
     EXPECT_EQ(form.EAlignment(), 2);
-    EXPECT_EQ(form.EFontSize(), 12.0);
+    EXPECT_EQ(form.EFontSize(), 18.0);
 
     // The next new text keeps the format and starts again from "Text"; Cancel reports it.
     form.SetETextObj(nullptr);
