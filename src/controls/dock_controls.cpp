@@ -11,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace qv {
 
 // ---- Draw button ---------------------------------------------------------------------------
@@ -138,6 +140,18 @@ void TActionTabControl::UpdateTabs() {
 
 TQVPageControl::TQVPageControl(QWidget* parent) : QTabWidget(parent) {
     tabBar()->installEventFilter(this);
+}
+
+void TQVPageControl::tabRemoved(int index) {
+    QTabWidget::tabRemoved(index);
+    const int current = currentIndex();
+    if (current < 0 || isTabVisible(current)) return;
+    for (int i = std::min(index, count()) - 1; i >= 0; --i) {
+        if (isTabVisible(i)) return setCurrentIndex(i);
+    }
+    for (int i = index; i < count(); ++i) {
+        if (isTabVisible(i)) return setCurrentIndex(i);
+    }
 }
 
 bool TQVPageControl::eventFilter(QObject* watched, QEvent* event) {

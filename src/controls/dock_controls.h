@@ -77,6 +77,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A page taken out while it was in front never leaves a hidden page in front: the nearest
+    // shown page before it (else after it) comes to front.
+    void tabRemoved(int index) override;
 
 private:
     int FPressedTab = -1;

@@ -164,6 +164,39 @@ protected:
     std::unique_ptr<TQVMainForm> Form;
 };
 
+// Window > Quick Entry shows the window as a page in front and, chosen again, takes it away: a
+// page the planner can see comes to front, with its tab selected, never a page whose tab the
+// workflow hides.
+TEST_F(GuestEntryPages, QuickEntryTakenAwayLeavesAShownPageInFront) {
+    Open();
+    TQVPageControl* pages = Form->PageControl();
+    for (const char* start : {"Event data", "Guest List"}) {
+        const QString caption = QString::fromLatin1(start);
+        int tab = -1;
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->isTabVisible(i) && GepPlain(pages->tabText(i)) == caption) tab = i;
+        }
+        ASSERT_GE(tab, 0) << start;
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(tab).center());
+        ASSERT_EQ(pages->currentIndex(), tab) << start;
+
+        ClickMenu({QStringLiteral("Window"), QStringLiteral("Quick Entry")});
+        TQuickEntryForm* entry = Form->GuestWindows()->QuickEntryForm();
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentWidget() == entry && entry->isVisible(); })) << start;
+
+        ClickMenu({QStringLiteral("Window"), QStringLiteral("Quick Entry")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pages->indexOf(entry) < 0; })) << start;
+        const int current = pages->currentIndex();
+        ASSERT_GE(current, 0) << start;
+        EXPECT_TRUE(pages->isTabVisible(current)) << start << ": the page in front has no tab";
+        EXPECT_TRUE(pages->currentWidget()->isVisible()) << start;
+        EXPECT_EQ(pages->tabBar()->currentIndex(), current) << start;
+    }
+    QDir().mkpath(test::ArtifactDir());
+    EXPECT_TRUE(Form->grab().save(test::ArtifactDir() + QStringLiteral("/quick_entry_taken_away.png")));
+}
+
 // New guests typed one after another into the grid's empty row: each Tab stays on the new
 // guest's row, the typed names (umlauts included) become that guest's, the guest is invited,
 // and the guests above are never touched.
