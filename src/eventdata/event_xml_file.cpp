@@ -290,6 +290,7 @@ private:
         if (FReserveForSaving)
             if (const std::optional<TSaveRefusal> refusal = FReserveForSaving(cost, growth)) {
                 TQVLogger::Log(refusal->LogKey, {uri, refusal->MB});
+                ++FEvent.FServerCopiesLeftOut;
                 return;
             }
         const QJsonDocument kept = QJsonDocument::fromJson(json);
