@@ -14,13 +14,15 @@
 #include "common/test_support.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -635,14 +637,35 @@ std::vector<qint64> NamedMegabytes(const QString& message) {
 }
 
 // Runs run as a program of its own under a limit of limit bytes above what this one takes
-// (RunWithAddressLimit). The address sanitizer keeps what this process freed mapped for a while;
-// it is given back first, so that the program does not shrink at random while it runs, as a new
-// program would not.
+// (RunWithAddressLimit), with its memory as a new program has it: what it reads makes it larger
+// by what it holds. The address sanitizer keeps what this process freed mapped for a while: it
+// is given back first, so that the program does not shrink at random while it runs. The C
+// library keeps what this process freed in its heap: the program takes that first, so that its
+// own large blocks are not put in holes freed here, which its size would not show.
 std::optional<bool> RunAsANewProgram(qint64 limit, const std::function<bool()>& run) {
 #ifdef QV_HOSTILE_FILES_ASAN
     __sanitizer_purge_allocator();
-#endif
     return RunWithAddressLimit(limit, run);
+#else
+    return RunWithAddressLimit(limit, [&run] {
+        constexpr size_t piece = 1024 * 1024;
+        std::vector<void*> taken;
+        for (;;) {
+            const qint64 before = OwnStatusBytes("VmSize");
+            void* block = std::malloc(piece);
+            if (block == nullptr) break;
+            std::memset(block, 1, piece);
+            if (OwnStatusBytes("VmSize") > before) {
+                std::free(block);
+                break;
+            }
+            taken.push_back(block);
+        }
+        const bool result = run();
+        for (void* block : taken) std::free(block);
+        return result;
+    });
+#endif
 }
 
 } // namespace
