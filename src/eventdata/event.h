@@ -145,6 +145,10 @@ public:
     // server's objects the copy held and no longer holds).
     QHash<QString, QJsonObject> FKeptServerCopies;
     void TakeKeptServerCopies();
+    // The kept copies the reading left out because saving them would take more memory than an
+    // event may take, or would write a file larger than this computer opens: the planner is told
+    // once the event has opened.
+    qint32 FServerCopiesLeftOut = 0;
     // In a program run with no server set, no server module keeps that record: the event keeps
     // the stamps of what the copy held (by the lower-case address), so that its next save still
     // names the objects deleted since, and the upload from a run with the server deletes them.

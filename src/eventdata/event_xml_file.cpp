@@ -290,6 +290,7 @@ private:
         if (FReserveForSaving)
             if (const std::optional<TSaveRefusal> refusal = FReserveForSaving(cost, growth)) {
                 TQVLogger::Log(refusal->LogKey, {uri, refusal->MB});
+                ++FEvent.FServerCopiesLeftOut;
                 return;
             }
         const QJsonDocument kept = QJsonDocument::fromJson(json);
@@ -502,6 +503,17 @@ QString PositionMessage(const QString& sourcename, const QXmlStreamReader& reade
         .arg(reason);
 }
 
+// Whether a document of size bytes is read under budget (see below).
+bool DocumentFitsBudget(qint64 size, qint64 budget);
+// The budget under which a new run decides on a document of size bytes (see below).
+qint64 NewRunBudget(qint64 size);
+// The figures said of a document of size bytes that a run under budget does not read: its
+// megabytes, the memory reading it would take, and the budget.
+QVariantList TooLargeFigures(qint64 size, qint64 budget) {
+    constexpr qint64 MiB = 1024 * 1024;
+    return {(size + MiB - 1) / MiB, (size * EventMemoryPerFileByte + MiB - 1) / MiB, budget / MiB};
+}
+
 } // namespace
 
 QByteArray EventToXML(const TQV_Event& event) {
@@ -528,14 +540,14 @@ QByteArray EventToXML(const TQV_Event& event) {
     event.WriteServerCopiesXML(buf);
     WriteEventBytes(buf, "</quorvel-event>\n");
     QByteArray text = buf.TakeText();
-    // A file this program would refuse to open again is not written.
-    if (const qint64 largest = MaxEventFileSizeOfANewRun(); text.size() > largest) {
-        constexpr qint64 MiB = 1024 * 1024;
+    // A file a new run of this program would refuse to open is not written: the decision is the
+    // one that run takes, with the figures it names.
+    if (text.size() > MaxEventFileSizeOfANewRun())
         throw EInOutError(FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("EVENT_SAVE_TOO_LARGE"),
-                                                    QStringLiteral("the file would hold %s MB, more than the %s MB "
-                                                                   "this computer opens as an event")),
-                                     {(text.size() + MiB - 1) / MiB, largest / MiB}));
-    }
+                                                    QStringLiteral("the file would hold %s MB, and reading it again would "
+                                                                   "take about %s MB of memory, more than the %s MB an "
+                                                                   "event may take on this computer")),
+                                     TooLargeFigures(text.size(), NewRunBudget(text.size()))));
     return text;
 }
 
@@ -631,8 +643,9 @@ qint64 RoomUnderLimit(int resource, qint64 used) {
 // once it passes the budget the document ends there and Exhausted() tells why.
 class TMemoryBoundEventSource : public QBuffer {
 public:
-    TMemoryBoundEventSource(const QByteArray& text, qint64 budget)
-        : FStatm(::open("/proc/self/statm", O_RDONLY | O_CLOEXEC)), FBudget(budget),
+    // largestsaved: the largest document a new run opens (MaxEventFileSizeOfANewRun).
+    TMemoryBoundEventSource(const QByteArray& text, qint64 budget, qint64 largestsaved)
+        : FStatm(::open("/proc/self/statm", O_RDONLY | O_CLOEXEC)), FBudget(budget), FLargestSaved(largestsaved),
           FStart(OwnMemoryQuick(FStatm)), FSavedSize(text.size()) {
         setData(text);
     }
@@ -645,14 +658,14 @@ public:
     bool Exhausted() const { return FExhausted; }
 
     // Sets aside memory bytes of the budget for saving the event later, and counts growth bytes
-    // more in the file that save writes, which this program must open again under the same
-    // budget (less than 0 gives them back): the reason, with nothing set aside, when either
-    // would no longer fit.
+    // more in the file that save writes, which a new run of this program must open again (less
+    // than 0 gives them back): the reason, with nothing set aside, when either would no longer
+    // fit. The save refuses a file larger than that, so a copy that would make it so is left out.
     std::optional<TSaveRefusal> ReserveForSaving(qint64 memory, qint64 growth = 0) {
         constexpr qint64 MiB = 1024 * 1024;
         if (memory > 0 && FReservedForSaving + memory > FBudget)
             return TSaveRefusal{QStringLiteral("SERVER_COPY_LEFT_OUT"), memory / MiB + 1};
-        if (growth > 0 && FSavedSize + growth > FBudget / EventMemoryPerFileByte)
+        if (growth > 0 && FSavedSize + growth > FLargestSaved)
             return TSaveRefusal{QStringLiteral("SERVER_COPY_LEFT_OUT_TOO_LARGE"), (FSavedSize + growth) / MiB + 1};
         FReservedForSaving += memory;
         FSavedSize += growth;
@@ -688,6 +701,7 @@ private:
 
     const int FStatm;
     const qint64 FBudget;
+    const qint64 FLargestSaved;
     const TOwnMemory FStart;
     qint64 FUnchecked = 0;
     qint64 FReservedForSaving = 0;
@@ -710,15 +724,15 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     // file that fails to read leaves the role configuration as it was.
     TQV_Seat::TDeferredRoleCheckScope deferredSeatRoles;
     const qint64 budget = EventMemoryBudget();
-    if (xmltext.size() > budget / EventMemoryPerFileByte) {
-        errormsg = EventTooLargeMessage(sourcename, xmltext.size());
+    if (!DocumentFitsBudget(xmltext.size(), budget)) {
+        errormsg = EventTooLargeMessage(sourcename, xmltext.size(), budget);
         return nullptr;
     }
     std::unique_ptr<TQV_Event> event;
     // Read through a device: the reader then decodes the text a few kilobytes at a time. Given
     // the whole text at once, it decodes all of it into one string twice the file's size
     // first, which makes reading a large event two to three times slower.
-    TMemoryBoundEventSource source(xmltext, budget);
+    TMemoryBoundEventSource source(xmltext, budget, MaxEventFileSizeOfANewRun());
     source.open(QIODevice::ReadOnly);
     // Whatever the file holds is written back when the event is saved; what its kept server
     // copies write besides is set aside as each is read.
@@ -897,6 +911,37 @@ qint64 BudgetUsing(const TOwnMemory& used) {
     return budget;
 }
 
+// What a run holds of an event document beyond its bytes while it checks it: the allocation's
+// header and pages, or the top of the heap that grew for it.
+constexpr qint64 EventDocumentHeldSlack = 128 * 1024;
+
+// The sizes of a process that takes used and holds an event document of size bytes besides, read
+// whole, as a run holds it while it decides whether it reads it.
+TOwnMemory HoldingDocument(TOwnMemory used, qint64 size) {
+    for (qint64* field : {&used.Size, &used.Data}) *field = std::max<qint64>(*field, 0) + size + EventDocumentHeldSlack;
+    return used;
+}
+
+// The least sizes this process was seen to take: about what a new run takes when it opens an
+// event.
+TOwnMemory LeastSeen() {
+    TOwnMemory least;
+    least.Size = gLeastSize.load();
+    least.Data = gLeastData.load();
+    return least;
+}
+
+// Opening decides by this with the document held, and a save by it for a new run holding what
+// it writes: the two cannot differ.
+bool DocumentFitsBudget(qint64 size, qint64 budget) {
+    return size <= budget / EventMemoryPerFileByte;
+}
+
+// The run takes what this one was seen to take at least, and holds the document.
+qint64 NewRunBudget(qint64 size) {
+    return BudgetUsing(HoldingDocument(LeastSeen(), size));
+}
+
 } // namespace
 
 qint64 EventMemoryBudget() {
@@ -917,21 +962,28 @@ qint64 MaxEventFileSize() {
 }
 
 qint64 MaxEventFileSizeOfANewRun() {
-    const qint64 now = EventMemoryBudget();
-    TOwnMemory least;
-    least.Size = gLeastSize.load();
-    least.Data = gLeastData.load();
-    return std::max(now, BudgetUsing(least)) / EventMemoryPerFileByte;
+    // What this process takes now counts among what it was seen to take.
+    EventMemoryBudget();
+    // The largest size the new run's decision lets in; the larger a document, the less room it
+    // leaves, so the sizes it lets in end at one size, found by halving. None reaches the budget
+    // of a run holding no document.
+    qint64 low = 0;
+    qint64 high = BudgetUsing(LeastSeen()) / EventMemoryPerFileByte;
+    while (low < high) {
+        const qint64 size = low + (high - low + 1) / 2;
+        if (DocumentFitsBudget(size, NewRunBudget(size)))
+            low = size;
+        else
+            high = size - 1;
+    }
+    return low;
 }
 
-QString EventTooLargeMessage(const QString& sourcename, qint64 size) {
-    constexpr qint64 MiB = 1024 * 1024;
-    return QStringLiteral("%1 holds %2 MB: reading it would take about %3 MB of memory, more than "
-                          "the %4 MB an event may take on this computer")
-        .arg(sourcename)
-        .arg((size + MiB - 1) / MiB)
-        .arg((size * EventMemoryPerFileByte + MiB - 1) / MiB)
-        .arg(EventMemoryBudget() / MiB);
+QString EventTooLargeMessage(const QString& sourcename, qint64 size, qint64 budget) {
+    return FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("EVENT_TOO_LARGE"),
+                                     QStringLiteral("%s holds %s MB: reading it would take about %s MB of memory, "
+                                                    "more than the %s MB an event may take on this computer")),
+                      QVariantList{sourcename} + TooLargeFigures(size, budget));
 }
 
 QString EventExhaustedMessage(const QString& sourcename, qint64 budget) {
@@ -943,8 +995,8 @@ QString EventExhaustedMessage(const QString& sourcename, qint64 budget) {
 
 std::unique_ptr<TQV_Event> LoadEventXMLFile(const QString& filename, QString& errormsg) {
     const QFileInfo info(filename);
-    if (info.isFile() && info.size() > MaxEventFileSize()) {
-        errormsg = EventTooLargeMessage(filename, info.size());
+    if (const qint64 budget = EventMemoryBudget(); info.isFile() && !DocumentFitsBudget(info.size(), budget)) {
+        errormsg = EventTooLargeMessage(filename, info.size(), budget);
         return nullptr;
     }
     QByteArray data;

@@ -38,16 +38,17 @@ qint64 EventMemoryBudget();
 // The largest event document read (bytes): the budget over EventMemoryPerFileByte. A larger
 // file or database row is refused with a message before it is read.
 qint64 MaxEventFileSize();
-// The largest event document a new run of the program on this computer opens: the budget of a
-// process that takes as little as this one was seen to take (at the latest from
-// NoteEventMemoryBaseline on), and no less than MaxEventFileSize. EventToXML refuses a larger
-// document, so that no save writes what the program will not open again.
+// The largest event document a new run of the program on this computer opens: the run takes as
+// little as this one was seen to take (at the latest from NoteEventMemoryBaseline on) and
+// decides, as opening does, with the whole document read, so its budget is less by what it holds
+// of the document. EventToXML refuses a larger document, with the figures that run would name,
+// so that no save writes what the program will not open again.
 qint64 MaxEventFileSizeOfANewRun();
 // What the program takes now is what a new run takes when it opens an event: the program
 // calls this once it stands, before it opens its first event.
 void NoteEventMemoryBaseline();
-// The message for an event document of size bytes that MaxEventFileSize refuses.
-QString EventTooLargeMessage(const QString& sourcename, qint64 size);
+// The message for an event document of size bytes that a run under budget refuses.
+QString EventTooLargeMessage(const QString& sourcename, qint64 size, qint64 budget);
 // While a document is read, the memory the process takes is looked at every this many bytes
 // of the document; a read that passes the budget refuses the document there.
 inline constexpr qint64 EventMemoryCheckBytes = 64 * 1024;

@@ -95,9 +95,9 @@ TFileReadResult ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteA
     };
     if (st.st_size > maxBytes) return tooLarge();
     // The size is only a hint (the file may grow while it is read): the limit is enforced on
-    // what is actually read.
-    QByteArray buffer;
-    buffer.resize(qMin<qint64>(st.st_size, maxBytes) + 1);
+    // what is actually read. The buffer takes the size it is given, not the next power of two a
+    // growing array rounds up to: the text is held whole while it is read, as large as the file.
+    QByteArray buffer(qMin<qint64>(st.st_size, maxBytes) + 1, Qt::Uninitialized);
     qint64 got = 0;
     for (;;) {
         if (got == buffer.size()) {

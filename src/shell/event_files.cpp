@@ -289,6 +289,9 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         return false;
     }
     FHub.EventData()->GroupList()->WarnOfGroupsWithoutRole();
+    // What the file held and the event was opened without: its next save does not keep it.
+    if (const qint32 leftout = FHub.EventData()->FServerCopiesLeftOut; leftout > 0)
+        ShowWarningFmt(QStringLiteral("SERVER_COPIES_LEFT_OUT"), {leftout});
     if (!cardsSkipped.isEmpty()) ShowWarningFmt(QStringLiteral("EVENTDB_CARDS_SKIPPED"), {cardsSkipped});
     return true;
 }

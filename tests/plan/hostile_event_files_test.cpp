@@ -15,12 +15,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_HOSTILE_FILES_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_HOSTILE_FILES_ASAN 1
+#endif
+#endif
+#ifdef QV_HOSTILE_FILES_ASAN
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 using namespace qv;
 using namespace qv::test;
@@ -542,6 +558,8 @@ TEST(HostileEventFiles, AServerCopyThatWouldMakeTheFileTooLargeToOpenIsLeftOut) 
         // Opened, changed and saved; then the saved file opened and saved in the next program.
         for (const auto& [from, to] : {std::pair{file, saved}, std::pair{saved, again}}) {
             const std::optional<bool> done = RunWithAddressLimit(headroom * MB, [&, kept = kept, from = from, to = to] {
+                // As the program does once it stands, before it opens an event.
+                NoteEventMemoryBaseline();
                 EventScope scope;
                 QStringList logged;
                 std::unique_ptr<TQV_Event> read = LoadLogged(from, logged);
@@ -592,9 +610,151 @@ TEST(HostileEventFiles, AnEventTooLargeToOpenAgainIsNotSavedAndTheFileStays) {
             AddNamedGuest(*read, QStringLiteral("Anna"))->FGuestData->SetField(QStringLiteral("NOTES"), QString(notes * MB, u'n'));
             if (SaveEventXMLFile(*read, path, err) != saves) return false;
             if (saves) return LoadEventXMLFile(path, err) != nullptr;
-            return err.contains(path) && err.contains(QStringLiteral("MB this computer opens as an event"));
+            return err.contains(path) && err.contains(QStringLiteral("MB an event may take on this computer"));
         });
         EXPECT_EQ(done, true);
         EXPECT_EQ(ReadAll(path) == before, !saves);
+    }
+}
+
+namespace {
+
+// Adds guests guests to the event, each with notes of notes characters.
+void AddGuestsWithNotes(TQV_Event& event, int guests, qsizetype notes) {
+    for (int i = 0; i < guests; ++i)
+        qv::test::AddNamedGuest(event, QStringLiteral("Guest %1").arg(i, 4, 10, QLatin1Char('0')))
+            ->FGuestData->SetField(QStringLiteral("NOTES"), QString(notes, u'n'));
+}
+
+// The megabytes a refusal names: the memory reading the event would take and the memory an
+// event may take; empty when it names none.
+std::vector<qint64> NamedMegabytes(const QString& message) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("about (\\d+) MB of memory, more than the (\\d+) MB an event may take"))
+            .match(message);
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toLongLong(), m.captured(2).toLongLong()};
+}
+
+// Runs run as a program of its own under a limit of limit bytes above what this one takes
+// (RunWithAddressLimit), with its memory as a new program has it: what it reads makes it larger
+// by what it holds. The address sanitizer keeps what this process freed mapped for a while: it
+// is given back first, so that the program does not shrink at random while it runs. The C
+// library keeps what this process freed in its heap: the program takes that first, so that its
+// own large blocks are not put in holes freed here, which its size would not show.
+std::optional<bool> RunAsANewProgram(qint64 limit, const std::function<bool()>& run) {
+#ifdef QV_HOSTILE_FILES_ASAN
+    __sanitizer_purge_allocator();
+    return RunWithAddressLimit(limit, run);
+#else
+    return RunWithAddressLimit(limit, [&run] {
+        constexpr size_t piece = 1024 * 1024;
+        std::vector<void*> taken;
+        for (;;) {
+            const qint64 before = OwnStatusBytes("VmSize");
+            void* block = std::malloc(piece);
+            if (block == nullptr) break;
+            std::memset(block, 1, piece);
+            if (OwnStatusBytes("VmSize") > before) {
+                std::free(block);
+                break;
+            }
+            taken.push_back(block);
+        }
+        const bool result = run();
+        for (void* block : taken) std::free(block);
+        return result;
+    });
+#endif
+}
+
+} // namespace
+
+// Under a limit on the process a save wrote an event that a new run under the same limit refused
+// to open: the save's bound was worked out as if no file was read, while a new run decides with
+// the whole file read, so its bound is lower by the file's own share (with a limit of L above
+// what the program takes: L/20 for the save before, L/21 for the new run). Under a limit of 200
+// MB, an event of some 9.8 MB, between the two, is refused by the save with the figures the new
+// run names, and the file stays; one of some 9.3 MB is saved, as a new run opens it. Each save and
+// each opening is a program of its own under the limit.
+TEST(HostileEventFiles, ASaveRefusesWhatANewRunUnderTheSameLimitRefusesToOpen) {
+    constexpr qint64 MB = 1024 * 1024;
+    constexpr qint64 limit = 200 * MB;
+    constexpr int guests = 1000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gala.qve");
+    const QString planned = dir.filePath("planned.qve");
+    {
+        EventScope scope;
+        scope.Event.SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala"));
+        QString err;
+        ASSERT_TRUE(SaveEventXMLFile(scope.Event, path, err)) << err.toStdString();
+    }
+    const QByteArray before = ReadAll(path);
+    // The file's event with the guests, as the saving program makes it.
+    const auto plan = [&](EventScope& scope, qsizetype notes) {
+        QString err;
+        std::unique_ptr<TQV_Event> read = LoadEventXMLFile(path, err);
+        if (!read) return read;
+        scope.Services.Event = read.get();
+        AdoptLoadedEvent(*read);
+        AddGuestsWithNotes(*read, guests, notes);
+        return read;
+    };
+    qint64 withOneCharacter = 0;
+    {
+        EventScope scope;
+        std::unique_ptr<TQV_Event> event = plan(scope, 1);
+        ASSERT_TRUE(event);
+        withOneCharacter = EventToXML(*event).size();
+    }
+    for (const auto& [size, opens] : {std::pair{limit * 2 / 41, false}, std::pair{limit / 21 - limit / 840, true}}) {
+        SCOPED_TRACE(size);
+        const qsizetype notes = 1 + (size - withOneCharacter) / guests;
+        // The same event written without a limit, for a new run to open.
+        qint64 written = 0;
+        {
+            EventScope scope;
+            std::unique_ptr<TQV_Event> event = plan(scope, notes);
+            ASSERT_TRUE(event);
+            const QByteArray text = EventToXML(*event);
+            written = text.size();
+            WriteFile(planned, text);
+        }
+        const std::optional<bool> opened = RunAsANewProgram(limit, [&] {
+            QString err;
+            const bool read = LoadEventXMLFile(planned, err) != nullptr;
+            WriteFile(dir.filePath("opening.txt"), err.toUtf8());
+            return read;
+        });
+        const std::optional<bool> saved = RunAsANewProgram(limit, [&, notes = notes] {
+            // As the program does once it stands, before it opens an event.
+            NoteEventMemoryBaseline();
+            EventScope scope;
+            std::unique_ptr<TQV_Event> event = plan(scope, notes);
+            QString err = QStringLiteral("not opened");
+            const bool done = event && SaveEventXMLFile(*event, path, err);
+            WriteFile(dir.filePath("saving.txt"), err.toUtf8());
+            return done;
+        });
+        ASSERT_TRUE(opened.has_value() && saved.has_value());
+        const QString opening = QString::fromUtf8(ReadAll(dir.filePath("opening.txt")));
+        const QString saving = QString::fromUtf8(ReadAll(dir.filePath("saving.txt")));
+        EXPECT_EQ(*opened, opens) << opening.toStdString();
+        EXPECT_EQ(*saved, *opened) << saving.toStdString();
+        if (opens) {
+            EXPECT_EQ(ReadAll(path).size(), written);
+            continue;
+        }
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_TRUE(saving.contains(path)) << saving.toStdString();
+        // The figures the new run names: the memory reading the event takes, and about the same
+        // budget (both are worked out from sizes of the process a few kilobytes apart).
+        const std::vector<qint64> said = NamedMegabytes(saving), named = NamedMegabytes(opening);
+        ASSERT_EQ(said.size(), 2u) << saving.toStdString();
+        ASSERT_EQ(named.size(), 2u) << opening.toStdString();
+        EXPECT_EQ(said[0], named[0]);
+        EXPECT_NEAR(double(said[1]), double(named[1]), 1.0) << saving.toStdString() << "\n" << opening.toStdString();
+        EXPECT_GT(said[0], said[1]);
     }
 }

@@ -5,6 +5,7 @@
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "households_event.h"
+#include "message_picture.h"
 #include "program_folders.h"
 
 #include "controls/dock_controls.h"
@@ -1017,6 +1018,53 @@ TEST_F(EventFiles, AServerCopyHoldingAnElementIsLeftOutAndTheEventOpens) {
             << saved.toStdString();
         EXPECT_FALSE(saved.contains("<server-copy uri=\"Events(")) << saved.toStdString();
     }
+}
+
+// A kept server copy left out because saving it would take more than this computer leaves for an
+// event was said only in the log: the planner, who then saves the file without it, is told when
+// the event opens. The event record's copy holds 3 MB of "&" in a CDATA section, which its save
+// writes as 15 MB of "&amp;": under a limit of 130 MB on the program it is left out; the guest's
+// copy is kept. Review pictures of the message in both languages.
+TEST_F(EventFiles, AServerCopyLeftOutForItsSizeIsSaidWhenTheEventOpens) {
+    constexpr qint64 MB = 1024 * 1024;
+    test::TScriptedPrompts prompts;
+    EventFilesForm form;
+    ShowForMenus(form);
+    const QString file = EventPath(QStringLiteral("copies.qve"));
+    WriteFile(file, EventWithServerCopies("{\"Created_by\":\"Ann\",\"Modified_by\":\"Ann\",\"Ts_create\":\"/Date(1000)/\","
+                                          "\"Ts_modif\":\"/Date(2000)/\",\"local\":{\"drop\":[],\"set\":{}},"
+                                          "\"server\":{\"EVT_NOTE\":\"<![CDATA[" + QByteArray(3 * MB, '&') + "]]>\"}}"));
+    form.OpenAnswers = {file};
+    // As the program does once it stands, before it opens an event.
+    NoteEventMemoryBaseline();
+    bool chosen = false;
+    if (!test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 130 * MB, [&] {
+            chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")});
+        }))
+        GTEST_SKIP() << "the hard limit is lower than the test's";
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(form.Hub()->ELoadedEventFileName(), file) << Asked(prompts);
+    EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+    ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
+    const TQVPromptRequest said = prompts.Asked.at(0);
+    EXPECT_EQ(said.key, QStringLiteral("SERVER_COPIES_LEFT_OUT"));
+    EXPECT_EQ(said.type, mtWarning);
+    EXPECT_EQ(said.caption, QStringLiteral("Open event"));
+    EXPECT_TRUE(said.text.startsWith(QStringLiteral("The event has been opened without 1 of the server copies its file keeps")))
+        << said.text.toStdString();
+    for (const QString& language : {QStringLiteral("EN"), QStringLiteral("DE")})
+        test::SaveMessagePictureIn(said, language, QStringLiteral("server_copies_left_out_%1.png").arg(language.toLower()));
+    SetLanguage(QStringLiteral("EN"));
+
+    // The guest's copy is kept: saving writes it, and the event record's copy no more.
+    form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
+    form.Hub()->SetEModified(true);
+    form.WindowServices()->UpdateActions();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
+    const QByteArray saved = ReadAll(file);
+    EXPECT_TRUE(saved.contains("<EVT_TITLE>Gala changed</EVT_TITLE>"));
+    EXPECT_TRUE(saved.contains("<server-copy uri=\"Guests(")) << saved.left(3000).toStdString();
+    EXPECT_FALSE(saved.contains("<server-copy uri=\"Events(")) << saved.left(3000).toStdString();
 }
 
 // ---- Saving --------------------------------------------------------------------------------
