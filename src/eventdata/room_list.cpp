@@ -591,6 +591,27 @@ QString TRoom::SeatNumbersText() const {
     return text;
 }
 
+TRESTCommandParts TRoom::RESTCommandParts() const {
+    TRESTCommandParts parts;
+    const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
+    TRoomSeating* seating = event != nullptr ? event->RoomSeating() : nullptr;
+    if (!FGroup || seating == nullptr) return parts;
+    TQV_SeatList seats;
+    FGroup->GetSeats(seats);
+    QSet<QUuid> keys;
+    for (const TQV_Seat* seat : std::as_const(seats)) {
+        keys.insert(seat->EGUID());
+        if (IQV_RESTObject* link = seating->SeatingOfSeat(seat->EGUID()))
+            parts.held.append({link, FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEAT"),
+                                                               QStringLiteral("the seating on %s")),
+                                                {seat->GetDisplayName()})});
+    }
+    parts.rows.append({seating->GetRESTURI(), QStringLiteral("FK_seat_ID"), keys,
+                       LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEATINGS"),
+                                      QStringLiteral("the seatings in it"))});
+    return parts;
+}
+
 QString TRoom::GetRESTURI() const {
     if (!ERESTURI().isEmpty()) return ERESTURI();
     const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;

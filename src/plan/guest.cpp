@@ -1191,6 +1191,15 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
     QJsonObject json = fromserver;
     for (auto it = json.begin(); it != json.end();)
         it = TGuestDataset::IsLinkField(it.key()) ? json.erase(it) : std::next(it);
+    // A group the server's guest names that is not there (deleted as he joined it) is none: he
+    // is shown without a group, never in one made up for him. The groups come before the guests.
+    if (FEvent != nullptr && FEvent->GroupList() != nullptr)
+        for (auto it = json.begin(); it != json.end(); ++it)
+            if (it.key().compare(QLatin1String("FK_guestgroup_ID"), Qt::CaseInsensitive) == 0) {
+                const QUuid group = GetJSONGUID(json, it.key());
+                if (!group.isNull() && FEvent->GroupList()->GetGroupByGuid(group) == nullptr) *it = QJsonValue();
+                break;
+            }
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
         client->UpdateDatasetFromJSON(this, FGuestData.get(), json);
@@ -1215,6 +1224,37 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
     SetGroupByGUID(GetJSONGUID(json, QStringLiteral("FK_guestgroup_ID")));
     UpdateGuestName();
     FireGuestChange();
+}
+
+TRESTCommandParts TQV_Guest::RESTCommandParts() const {
+    TRESTCommandParts parts;
+    if (FEvent == nullptr) return parts;
+    const auto part = [](const char* key, const char* english, const QStringList& args = {}) {
+        const QString text = LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QString::fromLatin1(key), QString::fromLatin1(english));
+        return args.isEmpty() ? text : FormatText(text, {args.value(0)});
+    };
+    const QString mine = QStringLiteral(" and %1 eq ") + GUIDToODataLiteral(EGUID());
+    if (TRoomSeating* seating = FEvent->RoomSeating()) {
+        if (IQV_RESTObject* link = seating->SeatingOfGuest(this)) parts.held.append({link, part("SERVER_PART_SEATING", "the seating")});
+        parts.rows.append({seating->GetRESTURI() + mine.arg(QStringLiteral("FK_person_ID")), QStringLiteral("FK_person_ID"),
+                           {EGUID()}, part("SERVER_PART_SEATING", "the seating")});
+    }
+    if (TTicketing* tickets = FEvent->Ticketing()) {
+        if (IQV_RESTObject* ticket = tickets->GetTicket(this)) parts.held.append({ticket, part("SERVER_PART_TICKET", "the ticket")});
+        parts.rows.append({tickets->GetRESTURI() + mine.arg(QStringLiteral("FK_person_ID")), QStringLiteral("FK_person_ID"),
+                           {EGUID()}, part("SERVER_PART_TICKET", "the ticket")});
+    }
+    if (TGuestRelationList* relations = FEvent->GuestRelationList()) {
+        for (TGuestRelation* relation : relations->RelationsOfGuest(EGUID())) {
+            const TQV_Guest* other = FEvent->GetGuest(relation->guestID1 == EGUID() ? relation->guestID2 : relation->guestID1);
+            parts.held.append({relation, part("SERVER_PART_RELATION", "the relation to %s",
+                                              {other != nullptr ? other->GuestName() : QString()})});
+        }
+        for (const QString& member : {QStringLiteral("FK_guest_ID"), QStringLiteral("FK_linkedguest_ID")})
+            parts.rows.append({relations->GetRESTURI() + mine.arg(member), member, {EGUID()},
+                               part("SERVER_PART_RELATIONS", "the relations")});
+    }
+    return parts;
 }
 
 QString TQV_Guest::GetRESTDisplayName() const {

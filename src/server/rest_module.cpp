@@ -769,7 +769,10 @@ IQV_RESTObject* TQVRESTModule::CreateFromServer(IQV_RESTObjectList* list, const 
 }
 
 std::optional<QList<QJsonObject>> TQVRESTModule::ReadListAnswer(IQV_RESTObjectList* list, bool retry) {
-    const QString uri = list->GetRESTURI();
+    return ReadRowsAnswer(list->GetRESTURI(), retry);
+}
+
+std::optional<QList<QJsonObject>> TQVRESTModule::ReadRowsAnswer(const QString& uri, bool retry) {
     QJsonValue answer = PerformRESTRequestJSon(uri);
     if (!answer.isObject() && retry) answer = PerformRESTRequestJSon(uri);
     if (!answer.isObject()) return std::nullopt;

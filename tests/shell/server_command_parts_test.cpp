@@ -9,11 +9,16 @@
 #include "dialogs/log_console.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_relation.h"
+#include "eventdata/role.h"
+#include "eventdata/room_list.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
 #include "eventdata/ticketing.h"
 #include "plan/guest_group.h"
 #include "library_drag.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -305,6 +310,176 @@ TEST_F(ServerCommandParts, ARoomDeletedOfflineGoesWithItsSeatNumbersAtSynchroniz
     hall.sort();
     EXPECT_EQ(numbered, hall) << "Terrace's seat numbers stayed, or Hall's went";
     EXPECT_EQ(SeatingsOnServer().size(), 3);
+}
+
+// A part of a command's head, not the head, that the other planner changed while this planner
+// was one poll behind, or offline until File > Synchronize: Delete Guest after the other
+// planner changed Anna's relation to Bert or moved her to another seat, Delete Room after the
+// other planner seated Dora on Terrace, Delete Group after the other planner added Dora to
+// Family. Nothing of the command is written: the head stays on the server with all its parts,
+// and here (the synchronisation brings it back), said once, naming what changed; the next poll
+// brings the other planner's change, and no part points at something deleted.
+class ServerCommandPartChanged : public ServerCommandParts, public ::testing::WithParamInterface<bool> {
+protected:
+    // The server asks for the password (each offline spell its own, so that the program signed
+    // in with the last one is asked again), or no more.
+    void RequirePassword(const QString& password) const {
+        FServer.Control(QStringLiteral("__control"),
+                        {{QStringLiteral("auth"), password.isEmpty() ? QJsonObject{}
+                                                                      : QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                                    {QStringLiteral("password"), password}}}});
+    }
+    // File > Synchronize, the planner signing in with the password.
+    void SynchronizeWith(const QString& password) const {
+        RequirePassword(password);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [password](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), password);
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    }
+};
+
+TEST_P(ServerCommandPartChanged, TheHeadStaysWithEveryPartSaidOnce) {
+    const bool offline = GetParam();
+    SeedRooms();
+    SeedAnnasLinks();
+    const QUuid dora = SeedDora();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    TQV_SeatList terrace;
+    ASSERT_NE(RoomNamed(QStringLiteral("Terrace")), nullptr);
+    RoomNamed(QStringLiteral("Terrace"))->group()->GetSeats(terrace);
+    ASSERT_FALSE(terrace.isEmpty());
+    const QString terraceseat = GUIDToText36(terrace.first()->EGUID());
+    const QString anna = GUIDToText36(FGuests[0]);
+    const QString relation = QStringLiteral("Guestrelations(FK_event_ID=guid'%1',FK_guest_ID=guid'%2',FK_linkedguest_ID=guid'%3')")
+                                 .arg(GUIDToText36(FEvent), anna, GUIDToText36(FGuests[1]));
+    const auto deleteAnna = [&] { ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")})); };
+    const auto family = [&] { return Event()->GroupList()->GetGroupByGuid(FFamily); };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> command;
+        std::function<bool()> gone;
+        QString said;
+        std::function<bool()> changearrived;
+    } cases[] = {
+        {"Delete Guest after the other planner changed her relation",
+         [&] { ASSERT_EQ(FServer.OtherUserWrites("PUT", relation, {{QStringLiteral("PREF"), 3}}), 204); }, deleteAnna,
+         [&] { return Guest(0) == nullptr; },
+         QStringLiteral("Anna Meier stays on the server: another user changed the relation to Bert Meier meanwhile"),
+         [&] {
+             const TGuestRelation* r = Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]);
+             return r != nullptr && r->GetEPreference() == 3;
+         }},
+        {"Delete Guest after the other planner moved her seat",
+         [&] {
+             ASSERT_EQ(FServer.OtherUserWrites("DELETE", SeatingResource(FHallSeats[0]), {}), 204);
+             ASSERT_EQ(OtherSeats(FHallSeats[3], FGuests[0]), 201);
+         },
+         deleteAnna, [&] { return Guest(0) == nullptr; },
+         QStringLiteral("Anna Meier stays on the server: another user changed the seating meanwhile"),
+         [&] { return Guest(0) && Guest(0)->GetSeat() == HallSeat(3); }},
+        {"Delete Room after the other planner seated a guest in it",
+         [&] { ASSERT_EQ(OtherSeats(terraceseat, dora), 201); },
+         [&] { ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Terrace"})); },
+         [&] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; },
+         QStringLiteral("Terrace stays on the server: another user changed the seatings in it meanwhile"),
+         [&] {
+             const TQV_Guest* d = Event()->GetGuest(dora);
+             return d && d->GetSeat() && GUIDToText36(d->GetSeat()->EGUID()) == terraceseat;
+         }},
+        {"Delete Group after the other planner added a member",
+         [&] {
+             ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(dora), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)}}),
+                       204);
+         },
+         [&] { ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")})); },
+         [&] { return family() == nullptr; },
+         QStringLiteral("Family stays on the server: another user changed the members meanwhile"),
+         [&] { return family() && family()->GuestCount() == 4; }},
+    };
+    int spell = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        const QString password = QStringLiteral("spell %1").arg(++spell);
+        if (offline) {
+            RequirePassword(password);
+            S->OnMessage(QStringLiteral("Yes"));
+            CancelNextSignIn();
+            ASSERT_NO_FATAL_FAILURE(c.command());
+            ASSERT_TRUE(c.gone()) << "offline the command is made here and kept for the sign-in";
+            RequirePassword(QString());
+            ASSERT_NO_FATAL_FAILURE(c.change());
+            ASSERT_NO_FATAL_FAILURE(SynchronizeWith(password));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(c.change());
+            S->OnMessage(QStringLiteral("Yes"));
+            ASSERT_NO_FATAL_FAILURE(c.command());
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        EXPECT_EQ(StatusText(), c.said);
+        EXPECT_EQ(LogSince(logged).filter(c.said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+        // On the server: every head and every part.
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 4);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestrelations")).size(), 1);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Tickets")).size(), 1);
+        EXPECT_TRUE(SeatingsOnServer().values().contains(anna)) << "Anna's seating went from the server";
+        // Here: the head is back with the next poll at the latest, with the other planner's change.
+        ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return !c.gone() && c.changearrived(); },
+                                          "the head or the other planner's change does not come"));
+        ASSERT_NE(Guest(0), nullptr);
+        EXPECT_NE(Event()->Ticketing()->GetTicket(Guest(0)), nullptr);
+        EXPECT_NE(Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]), nullptr);
+    }
+    EXPECT_EQ(Event()->GroupList()->Count(), 1);
+    EXPECT_EQ(family()->GuestCount(), 4);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePollBehindOrOffline, ServerCommandPartChanged, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Offline" : "Online"; });
+
+// A guest the server holds in a group it does not (another program deleted the group as a
+// member joined it): the program that opens the event, and the one whose poll brings such a
+// guest, show him without a group, and no group or role is made up for him.
+TEST_F(ServerCommandParts, AGuestInAGroupTheServerLacksShowsNoGroup) {
+    const QUuid gone = QUuid::createUuid();
+    const QUuid dora = SeedDora();
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(dora), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(gone)}}), 204);
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const auto noPhantom = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Event()->GroupList()->Count(), 1);
+        EXPECT_NE(Event()->GroupList()->GetGroupByGuid(FFamily), nullptr);
+        QStringList grouproles;
+        for (int i = 0; i < CurrentRoleConfig()->RoleList()->GetCount(); ++i)
+            if (const TQV_Role* role = CurrentRoleConfig()->RoleList()->GetRole(i); role->GuestGroup() != nullptr)
+                grouproles << role->GetDisplayName();
+        EXPECT_EQ(grouproles, QStringList{QStringLiteral("Members of Group 'Family'")});
+    };
+    ASSERT_NE(Event()->GetGuest(dora), nullptr);
+    EXPECT_EQ(Event()->GetGuest(dora)->Group(), nullptr);
+    noPhantom("opened");
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[1]), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(gone)}}), 204);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Guest(1)->Group() == nullptr; }, "Bert does not leave Family"));
+    noPhantom("polled");
+    // Nothing of it goes back to the server.
+    ASSERT_NO_FATAL_FAILURE(Polls(1));
+    for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests"))) {
+        if (g[QStringLiteral("FIRSTNAME")].toString() == QLatin1String("Bert")) {
+            EXPECT_EQ(g[QStringLiteral("FK_guestgroup_ID")].toString(), GUIDToText36(gone));
+        }
+    }
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
 }
 
 // The guests as the registration system knows them, by their registration codes.
