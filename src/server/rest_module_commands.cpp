@@ -53,7 +53,7 @@ TQVRESTModule::TKeptCommand TQVRESTModule::CommandGuards(const TCommand& command
     const QString head = command.head->GetRESTDisplayName();
     const auto said = [&head](const QString& part) {
         return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_COMMAND_PART_CHANGED"),
-                                         QStringLiteral("%s stays on the server: another user changed %s meanwhile")),
+                                         QStringLiteral("%s stays: another user changed %s")),
                           {head, part});
     };
     for (const TRESTCommandParts::THeld& part : parts.held) guard(part.obj, said(part.name));

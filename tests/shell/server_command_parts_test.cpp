@@ -371,7 +371,7 @@ TEST_P(ServerCommandPartChanged, TheHeadStaysWithEveryPartSaidOnce) {
         {"Delete Guest after the other planner changed her relation",
          [&] { ASSERT_EQ(FServer.OtherUserWrites("PUT", relation, {{QStringLiteral("PREF"), 3}}), 204); }, deleteAnna,
          [&] { return Guest(0) == nullptr; },
-         QStringLiteral("Anna Meier stays on the server: another user changed the relation to Bert Meier meanwhile"),
+         QStringLiteral("Anna Meier stays: another user changed the relation to Bert Meier"),
          [&] {
              const TGuestRelation* r = Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]);
              return r != nullptr && r->GetEPreference() == 3;
@@ -382,13 +382,13 @@ TEST_P(ServerCommandPartChanged, TheHeadStaysWithEveryPartSaidOnce) {
              ASSERT_EQ(OtherSeats(FHallSeats[3], FGuests[0]), 201);
          },
          deleteAnna, [&] { return Guest(0) == nullptr; },
-         QStringLiteral("Anna Meier stays on the server: another user changed the seating meanwhile"),
+         QStringLiteral("Anna Meier stays: another user changed the seating"),
          [&] { return Guest(0) && Guest(0)->GetSeat() == HallSeat(3); }},
         {"Delete Room after the other planner seated a guest in it",
          [&] { ASSERT_EQ(OtherSeats(terraceseat, dora), 201); },
          [&] { ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Terrace"})); },
          [&] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; },
-         QStringLiteral("Terrace stays on the server: another user changed the seatings in it meanwhile"),
+         QStringLiteral("Terrace stays: another user changed the seatings in it"),
          [&] {
              const TQV_Guest* d = Event()->GetGuest(dora);
              return d && d->GetSeat() && GUIDToText36(d->GetSeat()->EGUID()) == terraceseat;
@@ -400,7 +400,7 @@ TEST_P(ServerCommandPartChanged, TheHeadStaysWithEveryPartSaidOnce) {
          },
          [&] { ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")})); },
          [&] { return family() == nullptr; },
-         QStringLiteral("Family stays on the server: another user changed the members meanwhile"),
+         QStringLiteral("Family stays: another user changed the members"),
          [&] { return family() && family()->GuestCount() == 4; }},
     };
     int spell = 0;
@@ -425,6 +425,9 @@ TEST_P(ServerCommandPartChanged, TheHeadStaysWithEveryPartSaidOnce) {
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
         EXPECT_EQ(StatusText(), c.said);
         EXPECT_EQ(LogSince(logged).filter(c.said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("server_command_part_changed_%1_%2.png")
+                                                 .arg(offline ? QStringLiteral("offline") : QStringLiteral("online"))
+                                                 .arg(spell));
         // On the server: every head and every part.
         EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 4);
         EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
@@ -480,6 +483,39 @@ TEST_F(ServerCommandParts, AGuestInAGroupTheServerLacksShowsNoGroup) {
         }
     }
     EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
+}
+
+// The group form of Family open, the other planner deletes Family (this program one poll
+// behind); this planner asks the form for two men and clicks OK. No guest is made, here or on
+// the server, for a group that is gone: it is said once, and the poll takes Family away here.
+TEST_F(ServerCommandParts, GuestsAreNotMadeInAGroupAnotherPlannerDeleted) {
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    bool opened = false;
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        opened = true;
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", GroupResource(FFamily), {}), 204);
+        QWidget* men = TPlannerSession::FieldByLabel(d, QStringLiteral("Men"));
+        ASSERT_NE(men, nullptr);
+        TPlannerSession::Type(men, QStringLiteral("2"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Edit Group...")}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_TRUE(opened);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Family was deleted by another user meanwhile; nothing was written to it");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+    EXPECT_EQ(Event()->GuestList()->Count(), 3) << "guests were made here";
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 3) << "guests were made on the server";
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GroupList()->GetGroupByGuid(FFamily) == nullptr; },
+                                      "the deleted group stays"));
+    EXPECT_EQ(Event()->GroupList()->Count(), 0);
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Guestgroups")).isEmpty()) << "the group came back to the server";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 // The guests as the registration system knows them, by their registration codes.
