@@ -524,9 +524,9 @@ protected:
     ServerCommandPartsImport() : ServerCommandParts({QStringLiteral("--declare"), QStringLiteral("Guest:EVENT_Anmeldecode")}) {}
 };
 
-// The registration data come in without Anna, whom the other planner changed meanwhile: the
-// import leaves her on the server with her seat, ticket and relation, and here, said once;
-// Bert and Cora take what the data say.
+// The registration data come in without Anna, whom the other planner changed meanwhile (or only
+// her relation to Bert): the import leaves her on the server with her seat, ticket and relation,
+// and here, said once; Bert and Cora take what the data say.
 TEST_F(ServerCommandPartsImport, RegistrationDataWithoutAGuestTheServerLeavesKeepHerAndHerLinks) {
     SeedRooms();
     SeedAnnasLinks();
@@ -546,16 +546,34 @@ TEST_F(ServerCommandPartsImport, RegistrationDataWithoutAGuestTheServerLeavesKee
               "<Beteiligter><Anmeldecode>R-2</Anmeldecode><Vorname>Cora</Vorname><Nachname>Meier-Lind</Nachname></Beteiligter>"
               "</Beteiligte></Austauschdaten>");
     out.close();
-    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}), 204);
-    const qsizetype logged = S->Form().LogConsole()->Lines().size();
-    S->OnFileDialog(file);
-    S->OnMessage(QStringLiteral("Yes"));
-    S->OnMessage(QStringLiteral("OK"));
-    ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Exchange File..."}));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
-    EXPECT_EQ(StatusText(), kAnnaStays);
-    EXPECT_EQ(LogSince(logged).filter(kAnnaStays).size(), 1) << LogSince(logged).join(u'\n').toStdString();
-    ASSERT_NO_FATAL_FAILURE(ExpectAnnaWithHerLinks());
+    // Anna herself changed, or only her relation to Bert.
+    const QString relation = QStringLiteral("Guestrelations(FK_event_ID=guid'%1',FK_guest_ID=guid'%2',FK_linkedguest_ID=guid'%3')")
+                                 .arg(GUIDToText36(FEvent), GUIDToText36(FGuests[0]), GUIDToText36(FGuests[1]));
+    const struct {
+        const char* resource;
+        QString uri;
+        QJsonObject change;
+        QString said;
+    } changes[] = {
+        {"her city", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}, kAnnaStays},
+        {"her relation", relation, {{QStringLiteral("PREF"), 3}},
+         QStringLiteral("Anna Meier stays: another user changed the relation to Bert Meier")},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.resource);
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", c.uri, c.change), 204);
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        S->OnFileDialog(file);
+        S->OnMessage(QStringLiteral("Yes"));
+        S->OnMessage(QStringLiteral("OK"));
+        ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Exchange File..."}));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        EXPECT_EQ(StatusText(), c.said);
+        EXPECT_EQ(LogSince(logged).filter(c.said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(ExpectAnnaWithHerLinks());
+        // The next poll brings the other planner's change.
+        ASSERT_NO_FATAL_FAILURE(Polls(1));
+    }
     EXPECT_EQ(Guest(2)->GetFieldValue(QStringLiteral("SURNAME")), QStringLiteral("Meier-Lind"));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
