@@ -200,6 +200,8 @@ public:
     // ---- Server list -----------------------------------------------------------------------
     QList<IQV_RESTObject*> GetEntryList() const override;
     QString GetObjectClassName() const override { return QStringLiteral("TRoomList"); }
+    // The seatings of the room's seats on the server, by its plan there.
+    QList<TRESTCommandParts::TRows> PartsOfServerObject(const QJsonObject& entity) const override;
     void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
     QString GetRESTEntity() const override { return QStringLiteral("EventRoomlayout"); }
     QString GetRESTURI() const override;

@@ -1226,34 +1226,47 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
     FireGuestChange();
 }
 
+namespace {
+
+QString GuestPartName(const char* key, const char* english, const QString& arg = QString()) {
+    const QString text = LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QString::fromLatin1(key), QString::fromLatin1(english));
+    return arg.isNull() ? text : FormatText(text, {arg});
+}
+
+} // namespace
+
+QList<TRESTCommandParts::TRows> TQV_Guest::ServerRowsOf(const TQV_Event* event, const QUuid& guest) {
+    QList<TRESTCommandParts::TRows> rows;
+    if (event == nullptr || guest.isNull()) return rows;
+    const QString his = QStringLiteral(" and %1 eq ") + GUIDToODataLiteral(guest);
+    if (const TRoomSeating* seating = event->RoomSeating())
+        rows.append({seating->GetRESTURI() + his.arg(QStringLiteral("FK_person_ID")), QStringLiteral("FK_person_ID"), {guest},
+                     GuestPartName("SERVER_PART_SEATING", "the seating")});
+    if (const TTicketing* tickets = event->Ticketing())
+        rows.append({tickets->GetRESTURI() + his.arg(QStringLiteral("FK_person_ID")), QStringLiteral("FK_person_ID"), {guest},
+                     GuestPartName("SERVER_PART_TICKET", "the ticket")});
+    if (const TGuestRelationList* relations = event->GuestRelationList())
+        for (const QString& member : {QStringLiteral("FK_guest_ID"), QStringLiteral("FK_linkedguest_ID")})
+            rows.append({relations->GetRESTURI() + his.arg(member), member, {guest},
+                         GuestPartName("SERVER_PART_RELATIONS", "the relations")});
+    return rows;
+}
+
 TRESTCommandParts TQV_Guest::RESTCommandParts() const {
     TRESTCommandParts parts;
     if (FEvent == nullptr) return parts;
-    const auto part = [](const char* key, const char* english, const QStringList& args = {}) {
-        const QString text = LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QString::fromLatin1(key), QString::fromLatin1(english));
-        return args.isEmpty() ? text : FormatText(text, {args.value(0)});
-    };
-    const QString mine = QStringLiteral(" and %1 eq ") + GUIDToODataLiteral(EGUID());
-    if (TRoomSeating* seating = FEvent->RoomSeating()) {
-        if (IQV_RESTObject* link = seating->SeatingOfGuest(this)) parts.held.append({link, part("SERVER_PART_SEATING", "the seating")});
-        parts.rows.append({seating->GetRESTURI() + mine.arg(QStringLiteral("FK_person_ID")), QStringLiteral("FK_person_ID"),
-                           {EGUID()}, part("SERVER_PART_SEATING", "the seating")});
-    }
-    if (TTicketing* tickets = FEvent->Ticketing()) {
-        if (IQV_RESTObject* ticket = tickets->GetTicket(this)) parts.held.append({ticket, part("SERVER_PART_TICKET", "the ticket")});
-        parts.rows.append({tickets->GetRESTURI() + mine.arg(QStringLiteral("FK_person_ID")), QStringLiteral("FK_person_ID"),
-                           {EGUID()}, part("SERVER_PART_TICKET", "the ticket")});
-    }
-    if (TGuestRelationList* relations = FEvent->GuestRelationList()) {
+    if (TRoomSeating* seating = FEvent->RoomSeating())
+        if (IQV_RESTObject* link = seating->SeatingOfGuest(this))
+            parts.held.append({link, GuestPartName("SERVER_PART_SEATING", "the seating")});
+    if (TTicketing* tickets = FEvent->Ticketing())
+        if (IQV_RESTObject* ticket = tickets->GetTicket(this)) parts.held.append({ticket, GuestPartName("SERVER_PART_TICKET", "the ticket")});
+    if (TGuestRelationList* relations = FEvent->GuestRelationList())
         for (TGuestRelation* relation : relations->RelationsOfGuest(EGUID())) {
             const TQV_Guest* other = FEvent->GetGuest(relation->guestID1 == EGUID() ? relation->guestID2 : relation->guestID1);
-            parts.held.append({relation, part("SERVER_PART_RELATION", "the relation to %s",
-                                              {other != nullptr ? other->GuestName() : QString()})});
+            parts.held.append({relation, GuestPartName("SERVER_PART_RELATION", "the relation to %s",
+                                                       other != nullptr ? other->GuestName() : QStringLiteral(""))});
         }
-        for (const QString& member : {QStringLiteral("FK_guest_ID"), QStringLiteral("FK_linkedguest_ID")})
-            parts.rows.append({relations->GetRESTURI() + mine.arg(member), member, {EGUID()},
-                               part("SERVER_PART_RELATIONS", "the relations")});
-    }
+    parts.rows = ServerRowsOf(FEvent, EGUID());
     return parts;
 }
 

@@ -498,12 +498,14 @@ TRESTCommandParts TQV_GuestGroup::RESTCommandParts() const {
     TRESTCommandParts parts;
     for (qint32 i = 0; i < GuestCount(); ++i)
         if (TQV_Guest* guest = GetGuest(i)) parts.held.append({guest, guest->GuestName()});
-    const QUuid eventguid = FGroupData->GetFieldAsGuid(QStringLiteral("FK_event_ID"));
-    parts.rows.append({QStringLiteral("Guests?$filter=FK_event_ID eq %1 and FK_guestgroup_ID eq %2")
-                           .arg(GUIDToODataLiteral(eventguid), GUIDToODataLiteral(FGUID)),
-                       QStringLiteral("FK_guestgroup_ID"), {FGUID},
-                       LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_MEMBERS"), QStringLiteral("the members"))});
+    parts.rows.append(ServerMemberRows(FGroupData->GetFieldAsGuid(QStringLiteral("FK_event_ID")), FGUID));
     return parts;
+}
+
+TRESTCommandParts::TRows TQV_GuestGroup::ServerMemberRows(const QUuid& event, const QUuid& group) {
+    return {QStringLiteral("Guests?$filter=FK_event_ID eq %1 and FK_guestgroup_ID eq %2").arg(GUIDToODataLiteral(event), GUIDToODataLiteral(group)),
+            QStringLiteral("FK_guestgroup_ID"), {group},
+            LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_MEMBERS"), QStringLiteral("the members"))};
 }
 
 bool TQV_GuestGroup::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {

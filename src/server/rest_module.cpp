@@ -1130,7 +1130,10 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                     Log(QStringLiteral("Entity: %1: %2 was never held here; it is not deleted").arg(entityname, uri));
                     continue;
                 }
-                if (!StillHeldOnServer({uri, QString(), entityname, held->created, held->modif, {}, {}}, it.value(), nullptr)) {
+                // So does one whose part another user changed or made meanwhile (a guest whose
+                // relation changed, a room another user seated a guest in): all of it stays.
+                if (!StillHeldOnServer({uri, QString(), entityname, held->created, held->modif, {}, {}}, it.value(), nullptr) ||
+                    (FUploadDepth > 0 && !RowsStillHeld(list->PartsOfServerObject(it.value())))) {
                     ++left;
                     if (FUploadDepth > 0) FLeftByUpload[entityname].append(it.value());
                     Log(QStringLiteral("Entity: %1: %2 was changed by another user since it was held here; "

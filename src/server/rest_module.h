@@ -637,6 +637,9 @@ private:
     // The command of `command` as it is kept: its head's guard first, then those of the parts it
     // holds, each with the words that name it when another user changed it.
     TKeptCommand CommandGuards(const TCommand& command) const;
+    // Whether every one of the server's rows is one this client held and nobody changed since
+    // (false also when a list could not be read): an upload deletes their head only then.
+    bool RowsStillHeld(const QList<TRESTCommandParts::TRows>& parts);
     // Whether the deletion belongs to a kept command that waits for its guards.
     bool PartOfKeptCommand(const QString& key) const;
     // The members a refused command changed here count as unchanged by this user, so that the

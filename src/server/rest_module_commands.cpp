@@ -239,6 +239,22 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
     if (!command.guards.isEmpty()) SyncEntityAtNextPoll(command.guards.constFirst().entity);
 }
 
+bool TQVRESTModule::RowsStillHeld(const QList<TRESTCommandParts::TRows>& parts) {
+    for (const TRESTCommandParts::TRows& rows : parts) {
+        const std::optional<QList<QJsonObject>> found = ReadRowsAnswer(rows.resource, false);
+        if (!found) return false;
+        for (const QJsonObject& row : *found) {
+            if (!rows.keys.contains(GetJSONGUID(row, rows.member))) continue;
+            const QString uri = row.value(QStringLiteral("__resturi")).toString();
+            const auto held = FHeld.constFind(RESTURIKey(uri));
+            if (held == FHeld.constEnd() ||
+                !StillHeldOnServer({uri, QString(), EntityOfListURI(rows.resource), held->created, held->modif, {}, {}}, row, nullptr))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool TQVRESTModule::PartOfKeptCommand(const QString& key) const {
     return std::any_of(FKeptCommands.cbegin(), FKeptCommands.cend(),
                        [&key](const TKeptCommand& command) { return command.deletions.contains(key); });

@@ -232,6 +232,13 @@ public:
         Q_UNUSED(left);
         return false;
     }
+    // The server's rows that belong to one of the list's objects, given as the server has it (a
+    // guest's seatings, tickets and relations; a room's seatings; a group's members): an upload
+    // deletes the object only while each of them is one this client held and nobody changed.
+    virtual QList<TRESTCommandParts::TRows> PartsOfServerObject(const QJsonObject& entity) const {
+        Q_UNUSED(entity);
+        return {};
+    }
     // The members of the object the upload under way leaves as the server has them, because they
     // tie it to an object the upload left there (a guest's group, which this client deleted and
     // another user changed): this client's value of them is not sent.

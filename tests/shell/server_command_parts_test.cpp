@@ -61,6 +61,38 @@ protected:
         EXPECT_NE(Event()->Ticketing()->GetTicket(Guest(0)), nullptr);
         EXPECT_NE(Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]), nullptr);
     }
+    // The event saved as a local copy in the folder; in the copy Anna, the group Family and the
+    // room are deleted.
+    void DeleteInALocalCopy(const QTemporaryDir& dir, const char* room) const {
+        S->OnFileDialog(dir.filePath(QStringLiteral("gala copy.qve")));
+        ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")}));
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_TRUE(S->Menu({QStringLiteral("Rooms"), QStringLiteral("Delete Room"), QLatin1String(room)}));
+        ASSERT_EQ(Guest(0), nullptr);
+        ASSERT_EQ(Event()->GroupList()->Count(), 0);
+        ASSERT_EQ(RoomNamed(QLatin1String(room)), nullptr);
+    }
+    // File > Upload to Server leaves Anna, Family and the room on the server with all that is
+    // theirs (the server holding that many guests and those seatings), said once.
+    void UploadLeavesAllThree(int guests, const QMap<QString, QString>& seatings) const {
+        ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+        EXPECT_EQ(StatusText(), QStringLiteral("3 deleted here stay on the server: another user changed them since"));
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), guests) << "Anna went";
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1) << "Family went";
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2) << "the room went";
+        EXPECT_EQ(SeatingsOnServer(), seatings) << "a seating of Anna or in the room went";
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Tickets")).size(), 1) << "Anna's ticket went";
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestrelations")).size(), 1) << "Anna's relation went";
+        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
+            EXPECT_EQ(g[QStringLiteral("FK_guestgroup_ID")].toString(), GUIDToText36(FFamily))
+                << g[QStringLiteral("FIRSTNAME")].toString().toStdString() << " left the group on the server";
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    }
     static inline const QString kAnnaStays =
         QStringLiteral("Anna Meier was changed by another user meanwhile; it stays on the server");
 };
@@ -587,18 +619,7 @@ TEST_F(ServerCommandParts, AnUploadOfALocalCopyKeepsWhatBelongsToWhatItLeft) {
     SeedAnnasLinks();
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
     QTemporaryDir dir;
-    S->OnFileDialog(dir.filePath(QStringLiteral("gala copy.qve")));
-    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
-    ASSERT_TRUE(S->Menu({"View", "Guests"}));
-    S->OnMessage(QStringLiteral("Yes"));
-    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
-    S->OnMessage(QStringLiteral("Yes"));
-    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")}));
-    S->OnMessage(QStringLiteral("Yes"));
-    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
-    ASSERT_EQ(Guest(0), nullptr);
-    ASSERT_EQ(Event()->GroupList()->Count(), 0);
-    ASSERT_EQ(RoomNamed(QStringLiteral("Hall")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(DeleteInALocalCopy(dir, "Hall"));
 
     ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}), 204);
     ASSERT_EQ(FServer.OtherUserWrites("PUT", GroupResource(FFamily), {{QStringLiteral("GROUPNAME"), QStringLiteral("Meiers")}}), 204);
@@ -608,18 +629,31 @@ TEST_F(ServerCommandParts, AnUploadOfALocalCopyKeepsWhatBelongsToWhatItLeft) {
                                                        "height=\"100\" />\n</printareas>\n")}}), 204);
     const QMap<QString, QString> seatings = SeatingsOnServer();
     ASSERT_EQ(seatings.size(), 3);
-    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
-    EXPECT_EQ(StatusText(), QStringLiteral("3 deleted here stay on the server: another user changed them since"));
-    EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 3);
-    EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
-    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2);
-    EXPECT_EQ(SeatingsOnServer(), seatings) << "a seating of Anna or in Hall went";
-    EXPECT_EQ(FServer.Dump(QStringLiteral("Tickets")).size(), 1) << "Anna's ticket went";
-    EXPECT_EQ(FServer.Dump(QStringLiteral("Guestrelations")).size(), 1) << "Anna's relation went";
-    for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
-        EXPECT_EQ(g[QStringLiteral("FK_guestgroup_ID")].toString(), GUIDToText36(FFamily))
-            << g[QStringLiteral("FIRSTNAME")].toString().toStdString() << " left the group on the server";
-    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree(3, seatings));
+}
+
+// The same when the other planner changed only a part of each: Anna's relation to Bert, a new
+// member of Family (Dora), a guest seated on Terrace (Dora). The upload leaves Anna, Family and
+// Terrace on the server with all that is theirs, and says how many deletions it left.
+TEST_F(ServerCommandParts, AnUploadOfALocalCopyLeavesWhatAnotherPlannerChangedAPartOf) {
+    SeedRooms();
+    SeedAnnasLinks();
+    const QUuid dora = SeedDora();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TQV_SeatList terrace;
+    RoomNamed(QStringLiteral("Terrace"))->group()->GetSeats(terrace);
+    ASSERT_FALSE(terrace.isEmpty());
+    const QString terraceseat = GUIDToText36(terrace.first()->EGUID());
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(DeleteInALocalCopy(dir, "Terrace"));
+
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Guestrelations(FK_event_ID=guid'%1',FK_guest_ID=guid'%2',FK_linkedguest_ID=guid'%3')")
+                                                 .arg(GUIDToText36(FEvent), GUIDToText36(FGuests[0]), GUIDToText36(FGuests[1])),
+                                      {{QStringLiteral("PREF"), 3}}), 204);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(dora), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)}}), 204);
+    ASSERT_EQ(OtherSeats(terraceseat, dora), 201);
+    const QMap<QString, QString> seatings = SeatingsOnServer();
+    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree(4, seatings));
 }
 
 } // namespace
