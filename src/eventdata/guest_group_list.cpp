@@ -326,6 +326,12 @@ TQV_GuestGroup* TGuestGroupList::SettleGroupIDClash(const QUuid& guid, const QSt
     return nullptr;
 }
 
+QList<TRESTCommandParts::TRows> TGuestGroupList::PartsOfServerObject(const QJsonObject& entity) const {
+    const QUuid group = GetJSONGUID(entity, QStringLiteral("Guestgroup_ID"));
+    if (group.isNull()) return {};
+    return {TQV_GuestGroup::ServerMemberRows(FEvent != nullptr ? FEvent->EEventID() : QUuid(), group)};
+}
+
 QString TGuestGroupList::GetRESTURI() const {
     return QStringLiteral("Guestgroups?$filter=FK_event_ID eq ") +
            GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());

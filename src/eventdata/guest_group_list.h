@@ -115,6 +115,8 @@ public:
     void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
     QString GetRESTEntity() const override { return QStringLiteral("Guestgroup"); }
     QString GetRESTURI() const override;
+    // The group's members on the server.
+    QList<TRESTCommandParts::TRows> PartsOfServerObject(const QJsonObject& entity) const override;
     // Detaches the group; the caller frees it.
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }

@@ -30,6 +30,10 @@ void TGuestListREST::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject
     obj = static_cast<IQV_RESTObject*>(g);
 }
 
+QList<TRESTCommandParts::TRows> TGuestListREST::PartsOfServerObject(const QJsonObject& entity) const {
+    return TQV_Guest::ServerRowsOf(FEvent, GetJSONGUID(entity, QStringLiteral("Person_ID")));
+}
+
 QString TGuestListREST::GetRESTURI() const {
     return QStringLiteral("Guests?$filter=FK_event_ID eq ") + GUIDToODataLiteral(FEvent->EEventID());
 }

@@ -23,6 +23,8 @@ public:
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void NotifyUpdate() override;
+    // His seatings, tickets and relations on the server.
+    QList<TRESTCommandParts::TRows> PartsOfServerObject(const QJsonObject& entity) const override;
     // A guest without a group here stays in the group an upload left on the server.
     QStringList MembersKeptOnServer(IQV_RESTObject* obj, const QJsonObject& server,
                                     const TRESTLeftObjects& left) const override;

@@ -384,6 +384,17 @@ QList<TGuestRelation*> TGuestRelationList::GetRelationsForGuest(const QUuid& gui
     return result;
 }
 
+QList<TGuestRelation*> TGuestRelationList::RelationsOfGuest(const QUuid& guid) const {
+    QList<TGuestRelation*> result;
+    const auto found = relationsByGuid.find(guid);
+    if (found == relationsByGuid.end()) return result;
+    found->second.ForEach([&](const QUuid& other) {
+        for (const TDoubleGUID& key : {TDoubleGUID{guid, other}, TDoubleGUID{other, guid}})
+            if (TGuestRelation* relation = relationMap.Get(key, nullptr)) result.append(relation);
+    });
+    return result;
+}
+
 QString TGuestRelationList::GetRelationsAsString(const QUuid& guid,
                                                  const QString& fieldname) const {
     const QList<TGuestRelation*> relations = GetRelationsForGuest(guid);

@@ -156,6 +156,8 @@ public:
 
     // The guest's outgoing relations in the order of its relation index.
     QList<TGuestRelation*> GetRelationsForGuest(const QUuid& guid) const;
+    // Every relation from and to the guest (what RemoveGuest removes).
+    QList<TGuestRelation*> RelationsOfGuest(const QUuid& guid) const;
     // Changes whenever a relation is added or removed (not when one is edited in place); no two
     // lists ever show the same revision. For callers that keep what GetRelationsForGuest gave.
     quint64 Revision() const { return FRevision; }

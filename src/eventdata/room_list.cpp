@@ -619,6 +619,27 @@ QString TRoom::SeatNumbersText() const {
     return text;
 }
 
+TRESTCommandParts TRoom::RESTCommandParts() const {
+    TRESTCommandParts parts;
+    const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
+    TRoomSeating* seating = event != nullptr ? event->RoomSeating() : nullptr;
+    if (!FGroup || seating == nullptr) return parts;
+    TQV_SeatList seats;
+    FGroup->GetSeats(seats);
+    QSet<QUuid> keys;
+    for (const TQV_Seat* seat : std::as_const(seats)) {
+        keys.insert(seat->EGUID());
+        if (IQV_RESTObject* link = seating->SeatingOfSeat(seat->EGUID()))
+            parts.held.append({link, FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEAT"),
+                                                               QStringLiteral("the seating on %s")),
+                                                {seat->GetDisplayName()})});
+    }
+    parts.rows.append({seating->GetRESTURI(), QStringLiteral("FK_seat_ID"), keys,
+                       LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEATINGS"),
+                                      QStringLiteral("the seatings in it"))});
+    return parts;
+}
+
 QString TRoom::GetRESTURI() const {
     if (!ERESTURI().isEmpty()) return ERESTURI();
     const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
@@ -909,19 +930,35 @@ TSeatInfoList::TSeatInfoList(TQV_Event* event) : FEvent(event) {
     FHeldSeats.unite(event->RoomList()->SeatsOfRemovedRooms());
 }
 
+namespace {
+
+// The seats of a room's plan as the server has it.
+QSet<QUuid> SeatsOfServerRoom(const QJsonObject& room) {
+    QSet<QUuid> seats;
+    const QString xml = JSONMemberIgnoringCase(room, QLatin1String("Layout_data")).toString();
+    QString errormsg;
+    const std::unique_ptr<TQV_Group> plan =
+        xml.isEmpty() ? nullptr : ParseRoomGroupXML(xml.toUtf8(), errormsg, GetJSONGUID(room, QStringLiteral("FK_roomlayout_ID")));
+    if (!plan) return seats;
+    TQV_SeatList list;
+    plan->GetSeats(list);
+    for (const TQV_Seat* seat : std::as_const(list)) seats.insert(seat->EGUID());
+    return seats;
+}
+
+} // namespace
+
 QSet<QUuid> SeatsOfLeftRooms(const TRESTLeftObjects& left) {
     QSet<QUuid> seats;
-    for (const QJsonObject& room : left.value(QStringLiteral("EventRoomlayout"))) {
-        const QString xml = JSONMemberIgnoringCase(room, QLatin1String("Layout_data")).toString();
-        QString errormsg;
-        const std::unique_ptr<TQV_Group> plan =
-            xml.isEmpty() ? nullptr : ParseRoomGroupXML(xml.toUtf8(), errormsg, GetJSONGUID(room, QStringLiteral("FK_roomlayout_ID")));
-        if (!plan) continue;
-        TQV_SeatList list;
-        plan->GetSeats(list);
-        for (const TQV_Seat* seat : std::as_const(list)) seats.insert(seat->EGUID());
-    }
+    for (const QJsonObject& room : left.value(QStringLiteral("EventRoomlayout"))) seats += SeatsOfServerRoom(room);
     return seats;
+}
+
+QList<TRESTCommandParts::TRows> TRoomList::PartsOfServerObject(const QJsonObject& entity) const {
+    const QSet<QUuid> seats = SeatsOfServerRoom(entity);
+    if (seats.isEmpty() || FEvent == nullptr || FEvent->RoomSeating() == nullptr) return {};
+    return {{FEvent->RoomSeating()->GetRESTURI(), QStringLiteral("FK_seat_ID"), seats,
+             LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEATINGS"), QStringLiteral("the seatings in it"))}};
 }
 
 bool TSeatInfoList::PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const {

@@ -113,6 +113,8 @@ public:
     void BeforeDestroy() override {}
     // The room is named by its name when the server is asked about it.
     QString GetRESTDisplayName() const override { return GetName(); }
+    // The seatings of its seats: what Delete Room deletes with it.
+    TRESTCommandParts RESTCommandParts() const override;
     // The copies of the room's key ("Roomlayout_ID", "FK_room_ID", "room_ID").
     bool IsDerivedRESTMember(const QString& member) const override;
     // A floor plan or print areas that read the same as this program writes them are alike,
@@ -198,6 +200,8 @@ public:
     // ---- Server list -----------------------------------------------------------------------
     QList<IQV_RESTObject*> GetEntryList() const override;
     QString GetObjectClassName() const override { return QStringLiteral("TRoomList"); }
+    // The seatings of the room's seats on the server, by its plan there.
+    QList<TRESTCommandParts::TRows> PartsOfServerObject(const QJsonObject& entity) const override;
     void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
     QString GetRESTEntity() const override { return QStringLiteral("EventRoomlayout"); }
     QString GetRESTURI() const override;

@@ -349,6 +349,15 @@ void TRoomSeating::RemoveGuest(TQV_Guest* guest) {
     delete link;
 }
 
+IQV_RESTObject* TRoomSeating::SeatingOfSeat(const QUuid& seatkey) const {
+    return FSeatGuestMap.Get(seatkey, nullptr);
+}
+
+IQV_RESTObject* TRoomSeating::SeatingOfGuest(const TQV_Guest* guest) const {
+    TSeatGuestLink* link = guest != nullptr ? FGuestSeatMap.Get(guest->EGUID(), nullptr) : nullptr;
+    return link != nullptr && link->FGuest == guest ? link : nullptr;
+}
+
 void TRoomSeating::DeleteGuestSeatingOnServer(const TQV_Guest* guest) {
     if (guest == nullptr) return;
     TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);

@@ -83,6 +83,10 @@ public:
     TQV_Seat* GetSeat(const TQV_Guest* guest) const;
     // The guest on the seat; nullptr for no seat or a free seat.
     TQV_Guest* GetGuest(const TQV_Seat* seat) const;
+    // The seating of a seat (by its key) or of a guest as the server object it is; nullptr for
+    // none. Commands that delete the seat's room or the guest write or leave it.
+    IQV_RESTObject* SeatingOfSeat(const QUuid& seatkey) const;
+    IQV_RESTObject* SeatingOfGuest(const TQV_Guest* guest) const;
     // The server's modification time of the guest's link in milliseconds since 1970 (0 for no
     // guest or an unseated guest), and the same as a date-time (0 also for time 0).
     qint64 GuestSeatModified(const TQV_Guest* guest) const;

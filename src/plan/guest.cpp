@@ -1196,6 +1196,15 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
     for (const QString& member : json.keys())
         if (member.compare(QLatin1String("FK_image_ID"), Qt::CaseInsensitive) == 0)
             json.insert(QStringLiteral("IMAGE"), json.take(member));
+    // A group the server's guest names that is not there (deleted as he joined it) is none: he
+    // is shown without a group, never in one made up for him. The groups come before the guests.
+    if (FEvent != nullptr && FEvent->GroupList() != nullptr)
+        for (auto it = json.begin(); it != json.end(); ++it)
+            if (it.key().compare(QLatin1String("FK_guestgroup_ID"), Qt::CaseInsensitive) == 0) {
+                const QUuid group = GetJSONGUID(json, it.key());
+                if (!group.isNull() && FEvent->GroupList()->GetGroupByGuid(group) == nullptr) *it = QJsonValue();
+                break;
+            }
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
         client->UpdateDatasetFromJSON(this, FGuestData.get(), json);
@@ -1220,6 +1229,50 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
     SetGroupByGUID(GetJSONGUID(json, QStringLiteral("FK_guestgroup_ID")));
     UpdateGuestName();
     FireGuestChange();
+}
+
+namespace {
+
+QString GuestPartName(const char* key, const char* english, const QString& arg = QString()) {
+    const QString text = LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QString::fromLatin1(key), QString::fromLatin1(english));
+    return arg.isNull() ? text : FormatText(text, {arg});
+}
+
+} // namespace
+
+QList<TRESTCommandParts::TRows> TQV_Guest::ServerRowsOf(const TQV_Event* event, const QUuid& guest) {
+    QList<TRESTCommandParts::TRows> rows;
+    if (event == nullptr || guest.isNull()) return rows;
+    const QString his = QStringLiteral(" and %1 eq ") + GUIDToODataLiteral(guest);
+    if (const TRoomSeating* seating = event->RoomSeating())
+        rows.append({seating->GetRESTURI() + his.arg(QStringLiteral("FK_person_ID")), QStringLiteral("FK_person_ID"), {guest},
+                     GuestPartName("SERVER_PART_SEATING", "the seating")});
+    if (const TTicketing* tickets = event->Ticketing())
+        rows.append({tickets->GetRESTURI() + his.arg(QStringLiteral("FK_person_ID")), QStringLiteral("FK_person_ID"), {guest},
+                     GuestPartName("SERVER_PART_TICKET", "the ticket")});
+    if (const TGuestRelationList* relations = event->GuestRelationList())
+        for (const QString& member : {QStringLiteral("FK_guest_ID"), QStringLiteral("FK_linkedguest_ID")})
+            rows.append({relations->GetRESTURI() + his.arg(member), member, {guest},
+                         GuestPartName("SERVER_PART_RELATIONS", "the relations")});
+    return rows;
+}
+
+TRESTCommandParts TQV_Guest::RESTCommandParts() const {
+    TRESTCommandParts parts;
+    if (FEvent == nullptr) return parts;
+    if (TRoomSeating* seating = FEvent->RoomSeating())
+        if (IQV_RESTObject* link = seating->SeatingOfGuest(this))
+            parts.held.append({link, GuestPartName("SERVER_PART_SEATING", "the seating")});
+    if (TTicketing* tickets = FEvent->Ticketing())
+        if (IQV_RESTObject* ticket = tickets->GetTicket(this)) parts.held.append({ticket, GuestPartName("SERVER_PART_TICKET", "the ticket")});
+    if (TGuestRelationList* relations = FEvent->GuestRelationList())
+        for (TGuestRelation* relation : relations->RelationsOfGuest(EGUID())) {
+            const TQV_Guest* other = FEvent->GetGuest(relation->guestID1 == EGUID() ? relation->guestID2 : relation->guestID1);
+            parts.held.append({relation, GuestPartName("SERVER_PART_RELATION", "the relation to %s",
+                                                       other != nullptr ? other->GuestName() : QStringLiteral(""))});
+        }
+    parts.rows = ServerRowsOf(FEvent, EGUID());
+    return parts;
 }
 
 QString TQV_Guest::GetRESTDisplayName() const {

@@ -244,6 +244,10 @@ public:
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;
     QString GetRESTDisplayName() const override;
+    // His seating, ticket and relations: what Delete Guest writes or leaves with him.
+    TRESTCommandParts RESTCommandParts() const override;
+    // The server's rows of the guest of that key: his seatings, tickets and relations.
+    static QList<TRESTCommandParts::TRows> ServerRowsOf(const TQV_Event* event, const QUuid& guest);
     // The link fields (the relations list is the server's record of them) and the group id
     // (the guest's group tells it).
     bool IsDerivedRESTMember(const QString& member) const override;

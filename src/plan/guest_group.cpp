@@ -13,6 +13,7 @@
 #include "foundation/prompts.h"
 #include "foundation/text_helpers.h"
 #include "foundation/transliterate.h"
+#include "plan/guest.h"
 #include "server/audit_data.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
@@ -491,6 +492,20 @@ QString TQV_GuestGroup::GetRESTDisplayName() const {
     if (!FName.trimmed().isEmpty()) return FName;
     const QString groupid = EGroupID();
     return groupid.trimmed().isEmpty() ? GetRESTURI() : groupid;
+}
+
+TRESTCommandParts TQV_GuestGroup::RESTCommandParts() const {
+    TRESTCommandParts parts;
+    for (qint32 i = 0; i < GuestCount(); ++i)
+        if (TQV_Guest* guest = GetGuest(i)) parts.held.append({guest, guest->GuestName()});
+    parts.rows.append(ServerMemberRows(FGroupData->GetFieldAsGuid(QStringLiteral("FK_event_ID")), FGUID));
+    return parts;
+}
+
+TRESTCommandParts::TRows TQV_GuestGroup::ServerMemberRows(const QUuid& event, const QUuid& group) {
+    return {QStringLiteral("Guests?$filter=FK_event_ID eq %1 and FK_guestgroup_ID eq %2").arg(GUIDToODataLiteral(event), GUIDToODataLiteral(group)),
+            QStringLiteral("FK_guestgroup_ID"), {group},
+            LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_MEMBERS"), QStringLiteral("the members"))};
 }
 
 bool TQV_GuestGroup::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {

@@ -156,6 +156,10 @@ public:
     void BeforeDestroy() override {}
     // The group is named by its name (else its group id) when the server is asked about it.
     QString GetRESTDisplayName() const override;
+    // Its members: what Delete Group writes with it, and what guests made in it join.
+    TRESTCommandParts RESTCommandParts() const override;
+    // The server's rows of the members of the group of that key.
+    static TRESTCommandParts::TRows ServerMemberRows(const QUuid& event, const QUuid& group);
     // A server that keeps no colour of the group leaves it the colour the group has here: an
     // empty colour is alike any.
     bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;

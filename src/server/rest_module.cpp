@@ -780,7 +780,10 @@ IQV_RESTObject* TQVRESTModule::CreateFromServer(IQV_RESTObjectList* list, const 
 }
 
 std::optional<QList<QJsonObject>> TQVRESTModule::ReadListAnswer(IQV_RESTObjectList* list, bool retry) {
-    const QString uri = list->GetRESTURI();
+    return ReadRowsAnswer(list->GetRESTURI(), retry);
+}
+
+std::optional<QList<QJsonObject>> TQVRESTModule::ReadRowsAnswer(const QString& uri, bool retry) {
     QJsonValue answer = PerformRESTRequestJSon(uri);
     if (!answer.isObject() && retry) answer = PerformRESTRequestJSon(uri);
     if (!answer.isObject()) return std::nullopt;
@@ -1138,7 +1141,10 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                     Log(QStringLiteral("Entity: %1: %2 was never held here; it is not deleted").arg(entityname, uri));
                     continue;
                 }
-                if (!StillHeldOnServer({uri, QString(), entityname, held->created, held->modif, {}, {}}, it.value(), nullptr)) {
+                // So does one whose part another user changed or made meanwhile (a guest whose
+                // relation changed, a room another user seated a guest in): all of it stays.
+                if (!StillHeldOnServer({uri, QString(), entityname, held->created, held->modif, {}, {}}, it.value(), nullptr) ||
+                    (FUploadDepth > 0 && !RowsStillHeld(list->PartsOfServerObject(it.value())))) {
                     ++left;
                     if (FUploadDepth > 0) FLeftByUpload[entityname].append(it.value());
                     Log(QStringLiteral("Entity: %1: %2 was changed by another user since it was held here; "

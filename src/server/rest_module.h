@@ -412,6 +412,8 @@ private:
     // The list answer's entity objects with their URIs set; nothing (logged) when the answer
     // is missing, has no "d.results" or holds an entity the program cannot take.
     std::optional<QList<QJsonObject>> ReadListAnswer(IQV_RESTObjectList* list, bool retry);
+    // The same of the list at a URI (an entity set with its filter).
+    std::optional<QList<QJsonObject>> ReadRowsAnswer(const QString& uri, bool retry);
     // created: per part, the pending key of the object a POST part creates (else empty).
     bool SendSyncBatch(class TBATCHRequest& batch, const QString& entity,
                        const QHash<QString, IQV_RESTObject*>& pending,
@@ -594,6 +596,13 @@ private:
     // rewrote.
     struct TKeptCommand {
         QList<TPendingDelete> guards;
+        // The server's rows that belong to the head (see TRESTCommandParts; `name` holds the
+        // words that say the refusal), each of which must be one of the parts this client held
+        // (`heldkeys`, their URI keys).
+        QList<TRESTCommandParts::TRows> rows;
+        QSet<QString> heldkeys;
+        // The command writes into its head: a head gone from the server refuses it.
+        bool intohead = false;
         // The addresses it makes objects at, which must be free, and the words when they are not.
         QStringList vacant;
         QString vacanttext;
@@ -625,8 +634,13 @@ private:
     // command needs them (or gone already), kDeleteLeft when one is not (*left names it, with
     // the words that say the refusal once: `lefttext` for a guard, when given, else the
     // object's own; `vacanttext` for an address taken), 0 when a read got no answer.
-    int ReadCommandGuards(const QList<TPendingDelete>& guards, const QStringList& vacant, const QString& lefttext,
-                          const QString& vacanttext, TPendingDelete* left);
+    int ReadCommandGuards(const TKeptCommand& command, TPendingDelete* left);
+    // The command of `command` as it is kept: its head's guard first, then those of the parts it
+    // holds, each with the words that name it when another user changed it.
+    TKeptCommand CommandGuards(const TCommand& command) const;
+    // Whether every one of the server's rows is one this client held and nobody changed since
+    // (false also when a list could not be read): an upload deletes their head only then.
+    bool RowsStillHeld(const QList<TRESTCommandParts::TRows>& parts);
     // Whether the deletion belongs to a kept command that waits for its guards.
     bool PartOfKeptCommand(const QString& key) const;
     // The members a refused command changed here count as unchanged by this user, so that the

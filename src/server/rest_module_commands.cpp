@@ -15,6 +15,56 @@
 
 namespace qv {
 
+namespace {
+
+// The entity type of a list's URI ("Seatings?$filter=..." is of "Seating").
+QString EntityOfListURI(const QString& uri) {
+    return uri.section(u'?', 0, 0).section(u'(', 0, 0).chopped(1);
+}
+
+} // namespace
+
+TQVRESTModule::TKeptCommand TQVRESTModule::CommandGuards(const TCommand& command) const {
+    TKeptCommand kept;
+    kept.vacant = command.vacant;
+    kept.vacanttext = command.vacanttext;
+    kept.lefttext = command.lefttext;
+    const auto guarded = [this](const IQV_RESTObject* obj) {
+        return obj != nullptr && obj->GetAuditData().Ts_create != 0 && !obj->GetRESTURI().isEmpty() &&
+               OffersEntity(obj->GetRESTEntity());
+    };
+    const auto guard = [&](IQV_RESTObject* obj, const QString& text) {
+        if (obj == nullptr || obj->GetRESTURI().isEmpty()) return;
+        const QString key = RESTURIKey(obj->GetRESTURI());
+        if (kept.heldkeys.contains(key)) return;
+        kept.heldkeys.insert(key);
+        if (!guarded(obj)) return;
+        kept.guards.append(DeletionOf(obj));
+        if (!text.isEmpty()) kept.guards.last().lefttext = text;
+    };
+    guard(command.head, QString());
+    for (IQV_RESTObject* obj : command.held) guard(obj, QString());
+    // What belongs to the head is read with it; a head the server never had has nothing there.
+    if (!guarded(command.head)) return kept;
+    // The head's guard is the first. A command that writes into its head leaves nothing of it.
+    kept.intohead = command.intohead;
+    if (kept.intohead) return kept;
+    const TRESTCommandParts parts = command.head->RESTCommandParts();
+    const QString head = command.head->GetRESTDisplayName();
+    const auto said = [&head](const QString& part) {
+        return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_COMMAND_PART_CHANGED"),
+                                         QStringLiteral("%s stays: another user changed %s")),
+                          {head, part});
+    };
+    for (const TRESTCommandParts::THeld& part : parts.held) guard(part.obj, said(part.name));
+    for (TRESTCommandParts::TRows rows : parts.rows) {
+        if (rows.keys.isEmpty() || !OffersEntity(EntityOfListURI(rows.resource))) continue;
+        rows.name = said(rows.name);
+        kept.rows.append(std::move(rows));
+    }
+    return kept;
+}
+
 bool TQVRESTModule::BeginCommand(const TCommand& command) {
     // A command within a command is one of its parts; where nothing goes to the server there is
     // nothing to guard.
@@ -22,16 +72,9 @@ bool TQVRESTModule::BeginCommand(const TCommand& command) {
         ++FCommandDepth;
         return true;
     }
-    QList<IQV_RESTObject*> guarded{command.head};
-    guarded += command.held;
-    QList<TPendingDelete> guards;
-    for (IQV_RESTObject* obj : std::as_const(guarded))
-        if (obj != nullptr && obj->GetAuditData().Ts_create != 0 && !obj->GetRESTURI().isEmpty() &&
-            OffersEntity(obj->GetRESTEntity()))
-            guards.append(DeletionOf(obj));
+    TKeptCommand kept = CommandGuards(command);
     TPendingDelete left;
-    if (FRESTOnline &&
-        ReadCommandGuards(guards, command.vacant, command.lefttext, command.vacanttext, &left) == kDeleteLeft) {
+    if (FRESTOnline && ReadCommandGuards(kept, &left) == kDeleteLeft) {
         Log(QStringLiteral("%1: another user's object is on the server; the command leaves it and all its parts")
                 .arg(left.uri));
         SayDeleteLeft(left);
@@ -42,7 +85,7 @@ bool TQVRESTModule::BeginCommand(const TCommand& command) {
     if (FRESTOnline || !FOfflineSpell) return true;
     // Offline after a refused sign-in: the command is made and kept whole for the next one.
     FCommandRecording = true;
-    FCommandKept = TKeptCommand{guards, command.vacant, command.vacanttext, {}, {}, {}, command.lefttext};
+    FCommandKept = std::move(kept);
     FCommandBefore.clear();
     for (IQV_RESTObject* obj : command.rewritten)
         if (obj != nullptr && OffersEntity(obj->GetRESTEntity())) FCommandBefore.insert(obj, LocalEntityJSON(obj));
@@ -67,7 +110,7 @@ void TQVRESTModule::EndCommand() {
         obj->FRESTQueued = true;
     }
     FCommandBefore.clear();
-    if ((kept.guards.isEmpty() && kept.vacant.isEmpty()) ||
+    if ((kept.guards.isEmpty() && kept.vacant.isEmpty() && kept.rows.isEmpty()) ||
         (kept.deletions.isEmpty() && kept.made.isEmpty() && kept.rewritten.isEmpty()))
         return;
     FKeptCommands.append(std::move(kept));
@@ -109,7 +152,7 @@ void TQVRESTModule::SettleKeptCommands() {
             continue;
         }
         TPendingDelete left;
-        const int status = ReadCommandGuards(command.guards, command.vacant, command.lefttext, command.vacanttext, &left);
+        const int status = ReadCommandGuards(command, &left);
         // No answer: the command and its parts wait for the next try.
         if (status == 0) {
             FKeptCommands.append(command);
@@ -120,28 +163,50 @@ void TQVRESTModule::SettleKeptCommands() {
     }
 }
 
-int TQVRESTModule::ReadCommandGuards(const QList<TPendingDelete>& guards, const QStringList& vacant,
-                                     const QString& lefttext, const QString& vacanttext, TPendingDelete* left) {
-    for (const TPendingDelete& guard : guards) {
+int TQVRESTModule::ReadCommandGuards(const TKeptCommand& command, TPendingDelete* left) {
+    for (const TPendingDelete& guard : command.guards) {
         // Offline (the sign-in may have been refused during a read): no answer.
         if (!FRESTOnline) return 0;
         QJsonObject server;
         const int status = ReadGuardCopy(guard.uri, server);
-        // Gone already: its part's own guard finds that too.
-        if (status == 404) continue;
+        const bool intohead = command.intohead && guard.uri == command.guards.constFirst().uri;
+        if (status == 404) {
+            // Gone already: its part's own guard finds that too. A head the command writes
+            // into is no more to write into.
+            if (!intohead) continue;
+            *left = guard;
+            left->lefttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_COMMAND_HEAD_GONE"),
+                                                       QStringLiteral("%s was deleted by another user meanwhile; nothing was written to it")),
+                                        {guard.name.isEmpty() || guard.name == guard.uri ? guard.entity : guard.name});
+            return kDeleteLeft;
+        }
         if (status != 200) return 0;
-        if (StillHeldOnServer(guard, server, nullptr)) continue;
+        // What another user changed in a head the command writes into is no part of it.
+        if (intohead || StillHeldOnServer(guard, server, nullptr)) continue;
         *left = guard;
-        if (!lefttext.isEmpty()) left->lefttext = lefttext;
+        if (!command.lefttext.isEmpty()) left->lefttext = command.lefttext;
         return kDeleteLeft;
     }
-    for (const QString& uri : vacant) {
+    // The rows of the head's that this client does not hold: another user made them meanwhile.
+    for (const TRESTCommandParts::TRows& rows : command.rows) {
+        if (!FRESTOnline) return 0;
+        const std::optional<QList<QJsonObject>> found = ReadRowsAnswer(rows.resource, false);
+        if (!found) return 0;
+        for (const QJsonObject& row : *found) {
+            if (!rows.keys.contains(GetJSONGUID(row, rows.member))) continue;
+            const QString uri = row.value(QStringLiteral("__resturi")).toString();
+            if (command.heldkeys.contains(RESTURIKey(uri))) continue;
+            *left = TPendingDelete{uri, QString(), EntityOfListURI(rows.resource), 0, 0, {}, rows.name};
+            return kDeleteLeft;
+        }
+    }
+    for (const QString& uri : command.vacant) {
         if (!FRESTOnline) return 0;
         QJsonObject server;
         const int status = ReadGuardCopy(uri, server);
         if (status == 404) continue;
         if (status != 200) return 0;
-        *left = TPendingDelete{uri, QString(), uri.section(u'(', 0, 0).chopped(1), 0, 0, {}, vacanttext};
+        *left = TPendingDelete{uri, QString(), uri.section(u'(', 0, 0).chopped(1), 0, 0, {}, command.vacanttext};
         return kDeleteLeft;
     }
     return 200;
@@ -170,6 +235,24 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
         SyncEntityAtNextPoll(obj->GetRESTEntity());
     }
     SyncEntityAtNextPoll(left.entity);
+    // A part refused it: the head it deleted here comes back too.
+    if (!command.guards.isEmpty()) SyncEntityAtNextPoll(command.guards.constFirst().entity);
+}
+
+bool TQVRESTModule::RowsStillHeld(const QList<TRESTCommandParts::TRows>& parts) {
+    for (const TRESTCommandParts::TRows& rows : parts) {
+        const std::optional<QList<QJsonObject>> found = ReadRowsAnswer(rows.resource, false);
+        if (!found) return false;
+        for (const QJsonObject& row : *found) {
+            if (!rows.keys.contains(GetJSONGUID(row, rows.member))) continue;
+            const QString uri = row.value(QStringLiteral("__resturi")).toString();
+            const auto held = FHeld.constFind(RESTURIKey(uri));
+            if (held == FHeld.constEnd() ||
+                !StillHeldOnServer({uri, QString(), EntityOfListURI(rows.resource), held->created, held->modif, {}, {}}, row, nullptr))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool TQVRESTModule::PartOfKeptCommand(const QString& key) const {

@@ -33,6 +33,30 @@ struct TRESTPartQuestion {
     QString Theirs;
 };
 
+class IQV_RESTObject;
+
+// What a command whose head is an object writes or leaves behind with it on the server (a
+// guest's seating, ticket and relations; a room's seatings; a group's members), read with the
+// head before any part of the command is written (see IQVRESTClient::BeginCommand).
+struct TRESTCommandParts {
+    // A part this client holds, named in words for the user ("the relation to Bert Meier").
+    struct THeld {
+        IQV_RESTObject* obj = nullptr;
+        QString name;
+    };
+    // The server's rows that belong to the head: those of the list at `resource` (an entity set
+    // with its filter) whose GUID member `member` is one of `keys`. Each must be one of the
+    // held parts: another (a row another user made meanwhile) refuses the command, named `name`.
+    struct TRows {
+        QString resource;
+        QString member;
+        QSet<QUuid> keys;
+        QString name;
+    };
+    QList<THeld> held;
+    QList<TRows> rows;
+};
+
 // A server-backed object. Objects are owned by their lists; the interface never owns.
 class IQV_RESTObject {
 public:
@@ -109,6 +133,9 @@ public:
     // address, which this client's deletion therefore left (a seat another user took meanwhile);
     // empty where the common words serve.
     virtual QString RESTDeleteLeftText() const { return QString(); }
+    // What a command with the object as its head writes or leaves behind with it (see
+    // TRESTCommandParts); nothing for an object that stands alone.
+    virtual TRESTCommandParts RESTCommandParts() const { return {}; }
     // The object was made as a part of a command that the server refused as a whole at the
     // sign-in after an offline spell (its head stayed there as another user changed it): it was
     // never sent and goes here too, without a word of its own (the command's refusal is said).
@@ -205,6 +232,13 @@ public:
         Q_UNUSED(left);
         return false;
     }
+    // The server's rows that belong to one of the list's objects, given as the server has it (a
+    // guest's seatings, tickets and relations; a room's seatings; a group's members): an upload
+    // deletes the object only while each of them is one this client held and nobody changed.
+    virtual QList<TRESTCommandParts::TRows> PartsOfServerObject(const QJsonObject& entity) const {
+        Q_UNUSED(entity);
+        return {};
+    }
     // The members of the object the upload under way leaves as the server has them, because they
     // tie it to an object the upload left there (a guest's group, which this client deleted and
     // another user changed): this client's value of them is not sent.
@@ -266,7 +300,13 @@ public:
     // again for every part, and a refusal then takes back what it changed in `rewritten`
     // (objects the command changes but does not delete, which must outlive it). `vacant`: the
     // addresses where the command makes new objects (a seat a guest moves to); another user's
-    // object there refuses the command too, said in `vacanttext`.
+    // object there refuses the command too, said in `vacanttext`. Besides `held`, the head names
+    // its own parts (RESTCommandParts): each is read with it, and a row of the server's that
+    // belongs to the head but that this client does not hold (another user's seating in a room,
+    // a new member of a group) refuses the command as a changed part does, said once, naming
+    // the part. `intohead`: the command writes into its head (guests made in a group) and needs
+    // it only to be there: a head another user deleted refuses it, said as such; one another
+    // user changed does not, and its parts are not read.
     struct TCommand {
         IQV_RESTObject* head = nullptr;
         QList<IQV_RESTObject*> held;
@@ -274,6 +314,7 @@ public:
         QString lefttext;
         QStringList vacant;
         QString vacanttext;
+        bool intohead = false;
         // The command of a head alone.
         static TCommand Of(IQV_RESTObject* head) {
             TCommand command;

@@ -538,9 +538,16 @@ void TQVGuestCommands::CreateGroupMembers(TQV_GuestGroup* group) {
     };
     const qint32 males = count("_GROUPMALES"), females = count("_GROUPFEMALES"), undet = count("_GROUPUNDET");
     if (males + females + undet > 0) {
-        FShell.BeginListUpdate();
-        group->populateGroup(males, females, undet);
-        FShell.EndListUpdate();
+        // The guests join the group on the server only while it is there: one another user
+        // deleted meanwhile gets none (said once; the next poll takes it away here).
+        IQVRESTClient::TCommand into = IQVRESTClient::TCommand::Of(group);
+        into.intohead = true;
+        const TRESTCommand command(group->GetAuditData().Ts_create != 0 ? ServerEventClient() : nullptr, into);
+        if (!command.Refused()) {
+            FShell.BeginListUpdate();
+            group->populateGroup(males, females, undet);
+            FShell.EndListUpdate();
+        }
     }
     for (const char* field : {"_GROUPMALES", "_GROUPFEMALES", "_GROUPUNDET", "_CREATE_GUESTS"})
         data->SetFieldInternal(QString::fromLatin1(field), QStringLiteral("0"));

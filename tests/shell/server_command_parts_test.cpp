@@ -9,11 +9,16 @@
 #include "dialogs/log_console.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_relation.h"
+#include "eventdata/role.h"
+#include "eventdata/room_list.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
 #include "eventdata/ticketing.h"
 #include "plan/guest_group.h"
 #include "library_drag.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,6 +60,38 @@ protected:
         EXPECT_EQ(Guest(0)->GetSeat(), HallSeat(0));
         EXPECT_NE(Event()->Ticketing()->GetTicket(Guest(0)), nullptr);
         EXPECT_NE(Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]), nullptr);
+    }
+    // The event saved as a local copy in the folder; in the copy Anna, the group Family and the
+    // room are deleted.
+    void DeleteInALocalCopy(const QTemporaryDir& dir, const char* room) const {
+        S->OnFileDialog(dir.filePath(QStringLiteral("gala copy.qve")));
+        ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")}));
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_TRUE(S->Menu({QStringLiteral("Rooms"), QStringLiteral("Delete Room"), QLatin1String(room)}));
+        ASSERT_EQ(Guest(0), nullptr);
+        ASSERT_EQ(Event()->GroupList()->Count(), 0);
+        ASSERT_EQ(RoomNamed(QLatin1String(room)), nullptr);
+    }
+    // File > Upload to Server leaves Anna, Family and the room on the server with all that is
+    // theirs (the server holding that many guests and those seatings), said once.
+    void UploadLeavesAllThree(int guests, const QMap<QString, QString>& seatings) const {
+        ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+        EXPECT_EQ(StatusText(), QStringLiteral("3 deleted here stay on the server: another user changed them since"));
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), guests) << "Anna went";
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1) << "Family went";
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2) << "the room went";
+        EXPECT_EQ(SeatingsOnServer(), seatings) << "a seating of Anna or in the room went";
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Tickets")).size(), 1) << "Anna's ticket went";
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestrelations")).size(), 1) << "Anna's relation went";
+        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
+            EXPECT_EQ(g[QStringLiteral("FK_guestgroup_ID")].toString(), GUIDToText36(FFamily))
+                << g[QStringLiteral("FIRSTNAME")].toString().toStdString() << " left the group on the server";
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
     }
     static inline const QString kAnnaStays =
         QStringLiteral("Anna Meier was changed by another user meanwhile; it stays on the server");
@@ -307,15 +344,221 @@ TEST_F(ServerCommandParts, ARoomDeletedOfflineGoesWithItsSeatNumbersAtSynchroniz
     EXPECT_EQ(SeatingsOnServer().size(), 3);
 }
 
+// A part of a command's head, not the head, that the other planner changed while this planner
+// was one poll behind, or offline until File > Synchronize: Delete Guest after the other
+// planner changed Anna's relation to Bert or moved her to another seat, Delete Room after the
+// other planner seated Dora on Terrace, Delete Group after the other planner added Dora to
+// Family. Nothing of the command is written: the head stays on the server with all its parts,
+// and here (the synchronisation brings it back), said once, naming what changed; the next poll
+// brings the other planner's change, and no part points at something deleted.
+class ServerCommandPartChanged : public ServerCommandParts, public ::testing::WithParamInterface<bool> {
+protected:
+    // The server asks for the password (each offline spell its own, so that the program signed
+    // in with the last one is asked again), or no more.
+    void RequirePassword(const QString& password) const {
+        FServer.Control(QStringLiteral("__control"),
+                        {{QStringLiteral("auth"), password.isEmpty() ? QJsonObject{}
+                                                                      : QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                                    {QStringLiteral("password"), password}}}});
+    }
+    // File > Synchronize, the planner signing in with the password.
+    void SynchronizeWith(const QString& password) const {
+        RequirePassword(password);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [password](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), password);
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    }
+};
+
+TEST_P(ServerCommandPartChanged, TheHeadStaysWithEveryPartSaidOnce) {
+    const bool offline = GetParam();
+    SeedRooms();
+    SeedAnnasLinks();
+    const QUuid dora = SeedDora();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    TQV_SeatList terrace;
+    ASSERT_NE(RoomNamed(QStringLiteral("Terrace")), nullptr);
+    RoomNamed(QStringLiteral("Terrace"))->group()->GetSeats(terrace);
+    ASSERT_FALSE(terrace.isEmpty());
+    const QString terraceseat = GUIDToText36(terrace.first()->EGUID());
+    const QString anna = GUIDToText36(FGuests[0]);
+    const QString relation = QStringLiteral("Guestrelations(FK_event_ID=guid'%1',FK_guest_ID=guid'%2',FK_linkedguest_ID=guid'%3')")
+                                 .arg(GUIDToText36(FEvent), anna, GUIDToText36(FGuests[1]));
+    const auto deleteAnna = [&] { ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")})); };
+    const auto family = [&] { return Event()->GroupList()->GetGroupByGuid(FFamily); };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> command;
+        std::function<bool()> gone;
+        QString said;
+        std::function<bool()> changearrived;
+    } cases[] = {
+        {"Delete Guest after the other planner changed her relation",
+         [&] { ASSERT_EQ(FServer.OtherUserWrites("PUT", relation, {{QStringLiteral("PREF"), 3}}), 204); }, deleteAnna,
+         [&] { return Guest(0) == nullptr; },
+         QStringLiteral("Anna Meier stays: another user changed the relation to Bert Meier"),
+         [&] {
+             const TGuestRelation* r = Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]);
+             return r != nullptr && r->GetEPreference() == 3;
+         }},
+        {"Delete Guest after the other planner moved her seat",
+         [&] {
+             ASSERT_EQ(FServer.OtherUserWrites("DELETE", SeatingResource(FHallSeats[0]), {}), 204);
+             ASSERT_EQ(OtherSeats(FHallSeats[3], FGuests[0]), 201);
+         },
+         deleteAnna, [&] { return Guest(0) == nullptr; },
+         QStringLiteral("Anna Meier stays: another user changed the seating"),
+         [&] { return Guest(0) && Guest(0)->GetSeat() == HallSeat(3); }},
+        {"Delete Room after the other planner seated a guest in it",
+         [&] { ASSERT_EQ(OtherSeats(terraceseat, dora), 201); },
+         [&] { ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Terrace"})); },
+         [&] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; },
+         QStringLiteral("Terrace stays: another user changed the seatings in it"),
+         [&] {
+             const TQV_Guest* d = Event()->GetGuest(dora);
+             return d && d->GetSeat() && GUIDToText36(d->GetSeat()->EGUID()) == terraceseat;
+         }},
+        {"Delete Group after the other planner added a member",
+         [&] {
+             ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(dora), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)}}),
+                       204);
+         },
+         [&] { ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")})); },
+         [&] { return family() == nullptr; },
+         QStringLiteral("Family stays: another user changed the members"),
+         [&] { return family() && family()->GuestCount() == 4; }},
+    };
+    int spell = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        const QString password = QStringLiteral("spell %1").arg(++spell);
+        if (offline) {
+            RequirePassword(password);
+            S->OnMessage(QStringLiteral("Yes"));
+            CancelNextSignIn();
+            ASSERT_NO_FATAL_FAILURE(c.command());
+            ASSERT_TRUE(c.gone()) << "offline the command is made here and kept for the sign-in";
+            RequirePassword(QString());
+            ASSERT_NO_FATAL_FAILURE(c.change());
+            ASSERT_NO_FATAL_FAILURE(SynchronizeWith(password));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(c.change());
+            S->OnMessage(QStringLiteral("Yes"));
+            ASSERT_NO_FATAL_FAILURE(c.command());
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        EXPECT_EQ(StatusText(), c.said);
+        EXPECT_EQ(LogSince(logged).filter(c.said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("server_command_part_changed_%1_%2.png")
+                                                 .arg(offline ? QStringLiteral("offline") : QStringLiteral("online"))
+                                                 .arg(spell));
+        // On the server: every head and every part.
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 4);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestrelations")).size(), 1);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Tickets")).size(), 1);
+        EXPECT_TRUE(SeatingsOnServer().values().contains(anna)) << "Anna's seating went from the server";
+        // Here: the head is back with the next poll at the latest, with the other planner's change.
+        ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return !c.gone() && c.changearrived(); },
+                                          "the head or the other planner's change does not come"));
+        ASSERT_NE(Guest(0), nullptr);
+        EXPECT_NE(Event()->Ticketing()->GetTicket(Guest(0)), nullptr);
+        EXPECT_NE(Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]), nullptr);
+    }
+    EXPECT_EQ(Event()->GroupList()->Count(), 1);
+    EXPECT_EQ(family()->GuestCount(), 4);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePollBehindOrOffline, ServerCommandPartChanged, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Offline" : "Online"; });
+
+// A guest the server holds in a group it does not (another program deleted the group as a
+// member joined it): the program that opens the event, and the one whose poll brings such a
+// guest, show him without a group, and no group or role is made up for him.
+TEST_F(ServerCommandParts, AGuestInAGroupTheServerLacksShowsNoGroup) {
+    const QUuid gone = QUuid::createUuid();
+    const QUuid dora = SeedDora();
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(dora), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(gone)}}), 204);
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const auto noPhantom = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Event()->GroupList()->Count(), 1);
+        EXPECT_NE(Event()->GroupList()->GetGroupByGuid(FFamily), nullptr);
+        QStringList grouproles;
+        for (int i = 0; i < CurrentRoleConfig()->RoleList()->GetCount(); ++i)
+            if (const TQV_Role* role = CurrentRoleConfig()->RoleList()->GetRole(i); role->GuestGroup() != nullptr)
+                grouproles << role->GetDisplayName();
+        EXPECT_EQ(grouproles, QStringList{QStringLiteral("Members of Group 'Family'")});
+    };
+    ASSERT_NE(Event()->GetGuest(dora), nullptr);
+    EXPECT_EQ(Event()->GetGuest(dora)->Group(), nullptr);
+    noPhantom("opened");
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[1]), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(gone)}}), 204);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Guest(1)->Group() == nullptr; }, "Bert does not leave Family"));
+    noPhantom("polled");
+    // Nothing of it goes back to the server.
+    ASSERT_NO_FATAL_FAILURE(Polls(1));
+    for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests"))) {
+        if (g[QStringLiteral("FIRSTNAME")].toString() == QLatin1String("Bert")) {
+            EXPECT_EQ(g[QStringLiteral("FK_guestgroup_ID")].toString(), GUIDToText36(gone));
+        }
+    }
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
+}
+
+// The group form of Family open, the other planner deletes Family (this program one poll
+// behind); this planner asks the form for two men and clicks OK. No guest is made, here or on
+// the server, for a group that is gone: it is said once, and the poll takes Family away here.
+TEST_F(ServerCommandParts, GuestsAreNotMadeInAGroupAnotherPlannerDeleted) {
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    bool opened = false;
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        opened = true;
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", GroupResource(FFamily), {}), 204);
+        QWidget* men = TPlannerSession::FieldByLabel(d, QStringLiteral("Men"));
+        ASSERT_NE(men, nullptr);
+        TPlannerSession::Type(men, QStringLiteral("2"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Edit Group...")}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_TRUE(opened);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Family was deleted by another user meanwhile; nothing was written to it");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+    EXPECT_EQ(Event()->GuestList()->Count(), 3) << "guests were made here";
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 3) << "guests were made on the server";
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GroupList()->GetGroupByGuid(FFamily) == nullptr; },
+                                      "the deleted group stays"));
+    EXPECT_EQ(Event()->GroupList()->Count(), 0);
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Guestgroups")).isEmpty()) << "the group came back to the server";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // The guests as the registration system knows them, by their registration codes.
 class ServerCommandPartsImport : public ServerCommandParts {
 protected:
     ServerCommandPartsImport() : ServerCommandParts({QStringLiteral("--declare"), QStringLiteral("Guest:EVENT_Anmeldecode")}) {}
 };
 
-// The registration data come in without Anna, whom the other planner changed meanwhile: the
-// import leaves her on the server with her seat, ticket and relation, and here, said once;
-// Bert and Cora take what the data say.
+// The registration data come in without Anna, whom the other planner changed meanwhile (or only
+// her relation to Bert): the import leaves her on the server with her seat, ticket and relation,
+// and here, said once; Bert and Cora take what the data say.
 TEST_F(ServerCommandPartsImport, RegistrationDataWithoutAGuestTheServerLeavesKeepHerAndHerLinks) {
     SeedRooms();
     SeedAnnasLinks();
@@ -335,16 +578,34 @@ TEST_F(ServerCommandPartsImport, RegistrationDataWithoutAGuestTheServerLeavesKee
               "<Beteiligter><Anmeldecode>R-2</Anmeldecode><Vorname>Cora</Vorname><Nachname>Meier-Lind</Nachname></Beteiligter>"
               "</Beteiligte></Austauschdaten>");
     out.close();
-    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}), 204);
-    const qsizetype logged = S->Form().LogConsole()->Lines().size();
-    S->OnFileDialog(file);
-    S->OnMessage(QStringLiteral("Yes"));
-    S->OnMessage(QStringLiteral("OK"));
-    ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Exchange File..."}));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
-    EXPECT_EQ(StatusText(), kAnnaStays);
-    EXPECT_EQ(LogSince(logged).filter(kAnnaStays).size(), 1) << LogSince(logged).join(u'\n').toStdString();
-    ASSERT_NO_FATAL_FAILURE(ExpectAnnaWithHerLinks());
+    // Anna herself changed, or only her relation to Bert.
+    const QString relation = QStringLiteral("Guestrelations(FK_event_ID=guid'%1',FK_guest_ID=guid'%2',FK_linkedguest_ID=guid'%3')")
+                                 .arg(GUIDToText36(FEvent), GUIDToText36(FGuests[0]), GUIDToText36(FGuests[1]));
+    const struct {
+        const char* resource;
+        QString uri;
+        QJsonObject change;
+        QString said;
+    } changes[] = {
+        {"her city", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}, kAnnaStays},
+        {"her relation", relation, {{QStringLiteral("PREF"), 3}},
+         QStringLiteral("Anna Meier stays: another user changed the relation to Bert Meier")},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.resource);
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", c.uri, c.change), 204);
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        S->OnFileDialog(file);
+        S->OnMessage(QStringLiteral("Yes"));
+        S->OnMessage(QStringLiteral("OK"));
+        ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Exchange File..."}));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        EXPECT_EQ(StatusText(), c.said);
+        EXPECT_EQ(LogSince(logged).filter(c.said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(ExpectAnnaWithHerLinks());
+        // The next poll brings the other planner's change.
+        ASSERT_NO_FATAL_FAILURE(Polls(1));
+    }
     EXPECT_EQ(Guest(2)->GetFieldValue(QStringLiteral("SURNAME")), QStringLiteral("Meier-Lind"));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
@@ -358,18 +619,7 @@ TEST_F(ServerCommandParts, AnUploadOfALocalCopyKeepsWhatBelongsToWhatItLeft) {
     SeedAnnasLinks();
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
     QTemporaryDir dir;
-    S->OnFileDialog(dir.filePath(QStringLiteral("gala copy.qve")));
-    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
-    ASSERT_TRUE(S->Menu({"View", "Guests"}));
-    S->OnMessage(QStringLiteral("Yes"));
-    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
-    S->OnMessage(QStringLiteral("Yes"));
-    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")}));
-    S->OnMessage(QStringLiteral("Yes"));
-    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
-    ASSERT_EQ(Guest(0), nullptr);
-    ASSERT_EQ(Event()->GroupList()->Count(), 0);
-    ASSERT_EQ(RoomNamed(QStringLiteral("Hall")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(DeleteInALocalCopy(dir, "Hall"));
 
     ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}), 204);
     ASSERT_EQ(FServer.OtherUserWrites("PUT", GroupResource(FFamily), {{QStringLiteral("GROUPNAME"), QStringLiteral("Meiers")}}), 204);
@@ -379,18 +629,31 @@ TEST_F(ServerCommandParts, AnUploadOfALocalCopyKeepsWhatBelongsToWhatItLeft) {
                                                        "height=\"100\" />\n</printareas>\n")}}), 204);
     const QMap<QString, QString> seatings = SeatingsOnServer();
     ASSERT_EQ(seatings.size(), 3);
-    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
-    EXPECT_EQ(StatusText(), QStringLiteral("3 deleted here stay on the server: another user changed them since"));
-    EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 3);
-    EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
-    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2);
-    EXPECT_EQ(SeatingsOnServer(), seatings) << "a seating of Anna or in Hall went";
-    EXPECT_EQ(FServer.Dump(QStringLiteral("Tickets")).size(), 1) << "Anna's ticket went";
-    EXPECT_EQ(FServer.Dump(QStringLiteral("Guestrelations")).size(), 1) << "Anna's relation went";
-    for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
-        EXPECT_EQ(g[QStringLiteral("FK_guestgroup_ID")].toString(), GUIDToText36(FFamily))
-            << g[QStringLiteral("FIRSTNAME")].toString().toStdString() << " left the group on the server";
-    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree(3, seatings));
+}
+
+// The same when the other planner changed only a part of each: Anna's relation to Bert, a new
+// member of Family (Dora), a guest seated on Terrace (Dora). The upload leaves Anna, Family and
+// Terrace on the server with all that is theirs, and says how many deletions it left.
+TEST_F(ServerCommandParts, AnUploadOfALocalCopyLeavesWhatAnotherPlannerChangedAPartOf) {
+    SeedRooms();
+    SeedAnnasLinks();
+    const QUuid dora = SeedDora();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TQV_SeatList terrace;
+    RoomNamed(QStringLiteral("Terrace"))->group()->GetSeats(terrace);
+    ASSERT_FALSE(terrace.isEmpty());
+    const QString terraceseat = GUIDToText36(terrace.first()->EGUID());
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(DeleteInALocalCopy(dir, "Terrace"));
+
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Guestrelations(FK_event_ID=guid'%1',FK_guest_ID=guid'%2',FK_linkedguest_ID=guid'%3')")
+                                                 .arg(GUIDToText36(FEvent), GUIDToText36(FGuests[0]), GUIDToText36(FGuests[1])),
+                                      {{QStringLiteral("PREF"), 3}}), 204);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(dora), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)}}), 204);
+    ASSERT_EQ(OtherSeats(terraceseat, dora), 201);
+    const QMap<QString, QString> seatings = SeatingsOnServer();
+    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree(4, seatings));
 }
 
 } // namespace
