@@ -193,6 +193,7 @@ public:
     // runs but polls nothing): a poll that came between two steps would change the order of the
     // dialogs they meet (a sign-in asked first) or what the window shows when the second one
     // runs. A test polls where its steps allow, with PollUntil or PollTick.
+
     // The program polls (each poll reads the trackers and brings what other users changed) until
     // the condition holds; then no poll is under way and the views have followed.
     bool PollUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
