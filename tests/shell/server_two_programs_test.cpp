@@ -363,6 +363,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QV_COLLEAGUE_PROGRAM_DIR"), programdir);
+        // The colleague runs its one test whichever shard of the suite this run is.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         FChild.setProcessEnvironment(env);
         FChild.setProcessChannelMode(QProcess::MergedChannels);
         FChild.start(QCoreApplication::applicationFilePath(),
