@@ -163,7 +163,9 @@ void TQVServerHost::StartPoll() {
     TQVTimer* poll = FRESTModule->PollTimer();
     poll->Off();
     poll->SetInterval(3000);
-    poll->SetOnTimer([this](TQVTimer*) { PollTick(); });
+    poll->SetOnTimer([this](TQVTimer*) {
+        if (!FTimedPollsHeld) PollTick();
+    });
     poll->On();
 }
 

@@ -66,6 +66,10 @@ public:
 
     // Polls the open server event every 3 s.
     void StartPoll();
+    // For tests: while held, the 3 s timer polls nothing (it keeps running); PollTick still
+    // polls. A test holds them where the order of its steps must not depend on when a poll
+    // comes. The program never holds them.
+    void HoldTimedPolls(bool held) { FTimedPollsHeld = held; }
     // One poll: lists other users changed are synchronised again, then changed server-backed
     // settings are saved. Stops the poll once the open event is no server event. No poll
     // while a report runs: the event does not change under the run.
@@ -111,6 +115,7 @@ private:
     // What the program reads after the sign-in at start-up (the card formats and layouts).
     QStringList FSignInResources;
     QPointer<QDialog> FServerWait;
+    bool FTimedPollsHeld = false;
 };
 
 } // namespace qv

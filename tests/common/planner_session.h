@@ -11,12 +11,14 @@
 // without a handler, or a handler whose dialog never came, fails the step. Nothing here
 // registers, enables or triggers an action by its name, or changes the event behind the
 // window's back; the checks read the model, files and outside tools (pdftotext, pdfinfo,
-// pdftoppm, zbarimg) only.
+// pdftoppm, zbarimg) only. The program's 3 s poll of a server event polls only when the test
+// says (PollUntil).
 
 #include "common/test_support.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "shell/main_window.h"
+#include "shell/server_host.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -184,6 +186,27 @@ public:
     void LetPass(const QString& id) { FPassing.append(id); }
     // The dialogs that came without a handler, with their texts.
     QStringList UnexpectedDialogs() const { return FUnexpected; }
+
+    // ---- The server's poll -------------------------------------------------------------------
+
+    // The program's 3 s poll of an open server event is held in every session (the poll timer
+    // runs but polls nothing): a poll that came between two steps would change the order of the
+    // dialogs they meet (a sign-in asked first) or what the window shows when the second one
+    // runs. A test polls where its steps allow, with PollUntil or PollTick.
+
+    // The program polls (each poll reads the trackers and brings what other users changed) until
+    // the condition holds; then no poll is under way and the views have followed.
+    bool PollUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+        TQVRESTModule* module = FForm->ServerHost()->RESTModule();
+        if (!module) return false;
+        const bool came = QTest::qWaitFor([&] {
+            if (!module->FetchBusy() && !module->PersistModifiedBusy()) FForm->ServerHost()->PollTick();
+            return done();
+        }, timeoutMs);
+        if (!QTest::qWaitFor([module] { return !module->FetchBusy(); }, 20000)) return false;
+        Settle();
+        return came;
+    }
 
     // ---- Menus ------------------------------------------------------------------------------
 
@@ -633,6 +656,7 @@ private:
 
     void Start() {
         FForm = std::make_unique<TQVMainForm>();
+        FForm->ServerHost()->HoldTimedPolls(true);
         FForm->resize(FSize);
         FForm->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));

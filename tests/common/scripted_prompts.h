@@ -32,10 +32,13 @@ public:
     };
     QList<TQVPromptRequest> Asked;
     QList<TValueQuestion> ValuesAsked;
+    // The keys of messages that a timer of the program may bring at any moment: recorded and
+    // answered as Escape would, never with a scripted answer meant for another question.
+    QStringList Unscripted;
 
     int MessageDialog(const TQVPromptRequest& request) override {
         Asked.append(request);
-        if (Answers.empty())
+        if (Answers.empty() || Unscripted.contains(request.key))
             return MsgFinalResult(request.buttons,
                                   MsgButtonResult(MsgCancelButton(request.buttons)), false);
         const int answer = Answers.front();

@@ -230,13 +230,23 @@ TEST_F(ServerCommands, ClosingOnlineAsksOnlyWhileChangesAreNotConfirmed) {
         // The server refuses the change: closing the window says which change is missing, and
         // Cancel keeps the window.
         server.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
+        // Meanwhile the program tries again by a timer and, after the last try, says that it
+        // gave up, whenever that comes: that message is not counted among the questions.
+        const QString gaveUp = QStringLiteral("SERVER_CHANGES_NOT_SAVED");
+        FPrompts.Unscripted = {gaveUp};
+        const auto questions = [this, &gaveUp] {
+            QList<TQVPromptRequest> out;
+            for (const TQVPromptRequest& r : std::as_const(FPrompts.Asked))
+                if (r.key != gaveUp) out << r;
+            return out;
+        };
         TQVMainForm form;
         ASSERT_NO_FATAL_FAILURE(openAndChange(form, QStringLiteral("gluten-free")));
         EXPECT_TRUE(form.Hub()->EModified());
         FPrompts.Answers = {mrCancel};
         form.close();
-        ASSERT_EQ(FPrompts.Asked.size(), 1);
-        const TQVPromptRequest asked = FPrompts.Asked[0];
+        ASSERT_EQ(questions().size(), 1);
+        const TQVPromptRequest asked = questions()[0];
         EXPECT_EQ(asked.key, QStringLiteral("SERVER_UNSAVED_AT_CLOSE"));
         EXPECT_EQ(asked.args.value(0).toInt(), 1);
         EXPECT_EQ(asked.args.value(1).toString(), QStringLiteral("- Anna Meier"));
@@ -262,14 +272,14 @@ TEST_F(ServerCommands, ClosingOnlineAsksOnlyWhileChangesAreNotConfirmed) {
         // Yes sends again; the server still refuses, so the window stays.
         FPrompts.Answers = {mrYes};
         form.close();
-        EXPECT_EQ(FPrompts.Asked.size(), 2);
+        EXPECT_EQ(questions().size(), 2);
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(storedNotes(), (QStringList{QString(), QStringLiteral("vegan")}));
 
         // Once the server takes changes again, closing sends the change and asks nothing.
         server.SetFaults({});
         form.close();
-        EXPECT_EQ(FPrompts.Asked.size(), 2);
+        EXPECT_EQ(questions().size(), 2);
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(storedNotes(), (QStringList{QString(), QStringLiteral("gluten-free")}));
     }
@@ -398,6 +408,8 @@ TEST_F(ServerCommands, ASlowServerLeavesTheWindowTurningAndLoadingCanBeCancelled
             seen = true;
             EXPECT_TRUE(wait->isModal());
             wait->grab().save(test::ArtifactDir() + QStringLiteral("/server_wait_loading.png"));
+            // The picture is this test's own work on the window's thread, not a wait of the window's.
+            since.restart();
             QTest::mouseClick(wait->CancelButton(), Qt::LeftButton);
         }
     });

@@ -294,7 +294,7 @@ TEST_F(ServerEdits, AnEventRenamedByOneUserAndAHostChangedByTheOtherKeepsBoth) {
     // knows); the planner's program reads it at its next poll and the page shows the new name.
     OtherUserPuts(EventResource(), {{QStringLiteral("EVT_TITLE"), QStringLiteral("Summer Ball")},
                                     {QStringLiteral("EVT_HOST"), QStringLiteral("Anna Meier")}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == QLatin1String("Summer Ball"); }, 20000))
+    EXPECT_TRUE(S->PollUntil([&] { return title->text() == QLatin1String("Summer Ball"); }))
         << "the page still shows " << title->text().toStdString();
     TPlannerSession::Picture(page, QStringLiteral("server_event_page_follows.png"));
     TPlannerSession::Type(host, QStringLiteral("Carla Meier"));
@@ -307,7 +307,7 @@ TEST_F(ServerEdits, AnEventRenamedByOneUserAndAHostChangedByTheOtherKeepsBoth) {
     // typed host stays, and applying it keeps the new name.
     TPlannerSession::Type(host, QStringLiteral("Dora Weiss"));
     OtherUserPuts(EventResource(), {{QStringLiteral("EVT_TITLE"), QStringLiteral("Autumn Ball")}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return S->Form().windowTitle().contains(QLatin1String("Autumn Ball")); }, 20000))
+    ASSERT_TRUE(S->PollUntil([&] { return S->Form().windowTitle().contains(QLatin1String("Autumn Ball")); }))
         << S->Form().windowTitle().toStdString();
     EXPECT_EQ(host->text(), QStringLiteral("Dora Weiss"));
     TPlannerSession::Click(page, QStringLiteral("Apply"));

@@ -177,16 +177,9 @@ protected:
         return QStringLiteral("EventRoomlayouts(FK_event_ID=guid'%1',FK_location_ID=guid'%2',FK_roomlayout_ID=guid'%3')")
             .arg(GUIDToText36(FEvent), kNoPlace, GUIDToText36(room));
     }
-    // The program's polls until the condition holds, and the view updates that follow.
-    void PollUntil(const std::function<bool()>& done, const char* what) const {
-        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            if (!module->FetchBusy()) S->Form().ServerHost()->PollTick();
-            return done();
-        }, 20000)) << what;
-        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->FetchBusy(); }, 20000));
-        TPlannerSession::Settle();
-    }
+    // The program's polls until the condition holds, and the view updates that follow. (The
+    // program's timed polls are held: only the polls a test makes come.)
+    void PollUntil(const std::function<bool()>& done, const char* what) const { ASSERT_TRUE(S->PollUntil(done)) << what; }
     // The program's next polls (each reads the trackers), and what they brought.
     void Polls(int count) const {
         TQVRESTModule* module = S->Form().ServerHost()->RESTModule();

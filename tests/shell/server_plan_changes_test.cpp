@@ -194,15 +194,7 @@ protected:
         }, 20000)) << "the server does not confirm the changes";
     }
     // The program's polls until the condition holds, and the updates that follow.
-    void PollUntil(const std::function<bool()>& done, const char* what) const {
-        TQVRESTModule* module = Module();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            if (!module->FetchBusy() && !module->PersistModifiedBusy()) S->Form().ServerHost()->PollTick();
-            return done();
-        }, 20000)) << what;
-        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->FetchBusy(); }, 20000));
-        TPlannerSession::Settle();
-    }
+    void PollUntil(const std::function<bool()>& done, const char* what) const { ASSERT_TRUE(S->PollUntil(done)) << what; }
     // The program's next poll that reads the trackers, and what it brought.
     void OnePoll() const {
         const int before = FServer.TrackerReads();

@@ -95,12 +95,6 @@ protected:
     static bool InMenu(TPlannerSession& s, const QString& name) {
         return s.MenuEnabled({QStringLiteral("Reports"), QStringLiteral("Edit Report"), name});
     }
-    // Lets the poll run until the condition holds (the poll timer runs every 3 s; one is started
-    // at once).
-    static bool PollUntil(TPlannerSession& s, const std::function<bool()>& done) {
-        s.Form().ServerHost()->PollTick();
-        return QTest::qWaitFor(done, 20000);
-    }
     static void WaitUntilSent(TPlannerSession& s) {
         TQVRESTModule* module = s.Form().ServerHost()->RESTModule();
         ASSERT_TRUE(QTest::qWaitFor([module] {
@@ -170,7 +164,7 @@ TEST_F(ServerReportSharing, AReportMadeAndOneDeletedInOneSessionReachTheOtherFre
     QJsonObject again = oldlist;
     for (const char* audit : {"Ts_create", "Ts_modif", "Created_by", "Modified_by"}) again.remove(QLatin1String(audit));
     ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Reports"), again), 201);
-    ASSERT_TRUE(PollUntil(*b, [&] { return Reports(*b)->Count() == 2; })) << "the other session's report does not come";
+    ASSERT_TRUE(b->PollUntil([&] { return Reports(*b)->Count() == 2; })) << "the other session's report does not come";
     EXPECT_EQ(Names(*b), (QStringList{QStringLiteral("Old list"), QStringLiteral("Seating")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return OwnPageNames(*b).size() == 2; }, 5000));
     EXPECT_EQ(OwnPageNames(*b), (QStringList{QStringLiteral("Old list"), QStringLiteral("Seating")}));
@@ -181,7 +175,7 @@ TEST_F(ServerReportSharing, AReportMadeAndOneDeletedInOneSessionReachTheOtherFre
 
     // At the poll: "Seating" deleted, as the first planner's program deleted its report.
     ASSERT_EQ(FServer.OtherUserWrites("DELETE", ReportURI(seating), {}), 204);
-    ASSERT_TRUE(PollUntil(*b, [&] { return Reports(*b)->Count() == 1; })) << "the deleted report stays";
+    ASSERT_TRUE(b->PollUntil([&] { return Reports(*b)->Count() == 1; })) << "the deleted report stays";
     EXPECT_EQ(Names(*b), QStringList{QStringLiteral("Old list")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return OwnPageNames(*b).size() == 1; }, 5000)) << "the deleted report's page stays";
     EXPECT_EQ(OwnPageNames(*b), QStringList{QStringLiteral("Old list")});
@@ -201,7 +195,7 @@ TEST_F(ServerReportSharing, AReportDeletedWhileItsSettingsAreOpenClosesThemAndIs
     bool closed = false;
     s->OnDialog(QStringLiteral("ReportForm1"), [&](QWidget* d) {
         ASSERT_EQ(FServer.OtherUserWrites("DELETE", ReportURI(guests), {}), 204);
-        closed = PollUntil(*s, [d] { return !d->isVisible(); });
+        closed = s->PollUntil([d] { return !d->isVisible(); });
         if (!closed) TPlannerSession::Click(d, QStringLiteral("CLOSE_CANCEL"));
     });
     QString said;
@@ -257,7 +251,7 @@ TEST_F(ServerReportSharing, AReportDeletedWhileItRunsGoesOnceTheRunIsOver) {
     ASSERT_TRUE(s->ContextMenu(page->Painter(), QPoint(40, 40), {QStringLiteral("Refresh report")}));
     ASSERT_TRUE(inRun) << "the run ended before the window turned";
     EXPECT_TRUE(keptDuringRun) << "the report was deleted under its run";
-    EXPECT_TRUE(PollUntil(*s, [&] { return Reports(*s)->Count() == 0; })) << "the deleted report stays after the run";
+    EXPECT_TRUE(s->PollUntil([&] { return Reports(*s)->Count() == 0; })) << "the deleted report stays after the run";
     EXPECT_TRUE(QTest::qWaitFor([&] { return Pages(*s).isEmpty(); }, 5000));
 }
 
@@ -288,7 +282,7 @@ TEST_F(ServerReportSharing, APageInFrontFollowsAColleaguesRenameByThePoll) {
               204);
     TQV_Guest* guest = s->Form().Hub()->EventData()->GuestList()->GuestFromGUID(charlie);
     ASSERT_NE(guest, nullptr);
-    ASSERT_TRUE(PollUntil(*s, [guest] { return guest->GetFieldValue(QStringLiteral("FIRSTNAME")) == u"Karlo"; }));
+    ASSERT_TRUE(s->PollUntil([guest] { return guest->GetFieldValue(QStringLiteral("FIRSTNAME")) == u"Karlo"; }));
     const auto follows = [&] { return text().contains(QLatin1String("Karlo")) && !text().contains(QLatin1String("Charlie")); };
     if (!QTest::qWaitFor(follows, 10000)) {
         ASSERT_TRUE(page->SaysOutOfDate()) << "the page shows the old name as current";
@@ -321,7 +315,7 @@ TEST_F(ServerReportSharing, ReportsPastTheOwnPagesArriveAndGoOnTheSharedPage) {
 
     const QJsonObject extra = ReportRow(QStringLiteral("Zz extra"));
     ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Reports"), extra), 201);
-    ASSERT_TRUE(PollUntil(*s, [&] { return Reports(*s)->Count() == MaxOwnReportPages + 2; }));
+    ASSERT_TRUE(s->PollUntil([&] { return Reports(*s)->Count() == MaxOwnReportPages + 2; }));
     EXPECT_EQ(Pages(*s).size(), MaxOwnReportPages + 1) << "a page past the bound was made";
     EXPECT_EQ(shared->EReport(), past) << "the shared page turned to the arriving report";
     EXPECT_GE(shared->ReportCombo()->findText(QStringLiteral("Zz extra")), 0) << "the shared page does not offer it";
@@ -333,7 +327,7 @@ TEST_F(ServerReportSharing, ReportsPastTheOwnPagesArriveAndGoOnTheSharedPage) {
         if (row[QStringLiteral("Report_name")].toString() == shown) {
             ASSERT_EQ(FServer.OtherUserWrites("DELETE", ReportURI(row), {}), 204);
         }
-    ASSERT_TRUE(PollUntil(*s, [&] { return Reports(*s)->Count() == MaxOwnReportPages + 1; }));
+    ASSERT_TRUE(s->PollUntil([&] { return Reports(*s)->Count() == MaxOwnReportPages + 1; }));
     ASSERT_EQ(SharedPage(*s), shared);
     ASSERT_NE(shared->EReport(), nullptr);
     EXPECT_EQ(shared->EReport()->EName(), QStringLiteral("Zz extra"));
@@ -403,7 +397,7 @@ TEST_F(ServerReportNames, ANamedReportMadeAndRenamedKeepsItsNameBothWays) {
     const QJsonObject own = OnlyStoredReport();
     // B makes "ListeB".
     ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Reports"), Written(made)), 201);
-    ASSERT_TRUE(PollUntil(*a, [&] { return Reports(*a)->Count() == 2; })) << "B's report does not come";
+    ASSERT_TRUE(a->PollUntil([&] { return Reports(*a)->Count() == 2; })) << "B's report does not come";
     ASSERT_TRUE(QTest::qWaitFor([&] { return Pages(*a).size() == 2; }, 5000));
     EXPECT_EQ(Names(*a), (QStringList{QStringLiteral("ListeB"), QStringLiteral("ListeX")}));
     EXPECT_EQ(Captions(*a), (QStringList{QStringLiteral("ListeB"), QStringLiteral("ListeX")}));
@@ -412,7 +406,7 @@ TEST_F(ServerReportNames, ANamedReportMadeAndRenamedKeepsItsNameBothWays) {
     QJsonObject rename = Written(renamed);
     for (const char* key : {"FK_event_ID", "Report_ID"}) rename.remove(QLatin1String(key));
     ASSERT_EQ(FServer.OtherUserWrites("PUT", ReportURI(own), rename), 204);
-    ASSERT_TRUE(PollUntil(*a, [&] { return Names(*a).contains(QStringLiteral("ListeY")); }))
+    ASSERT_TRUE(a->PollUntil([&] { return Names(*a).contains(QStringLiteral("ListeY")); }))
         << Names(*a).join(u',').toStdString();
     EXPECT_EQ(Names(*a), (QStringList{QStringLiteral("ListeB"), QStringLiteral("ListeY")}));
     EXPECT_EQ(Captions(*a), (QStringList{QStringLiteral("ListeB"), QStringLiteral("ListeY")}));

@@ -382,7 +382,7 @@ TEST_F(ServerRoles, AnotherUsersRoleAndPictureArriveWithThePollInThisUsersLangua
                                {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
                                {QStringLiteral("Member_roles"), QStringLiteral("20|70|300")}}),
               204);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TreeNode(manager, QStringLiteral("Sommeliers")) != nullptr; }, 20000))
+    ASSERT_TRUE(s.PollUntil([&] { return TreeNode(manager, QStringLiteral("Sommeliers")) != nullptr; }))
         << "the open Role Manager does not show the other user's role";
     const TQV_Role* sommeliers = Roles(s)->RoleList()->FindRoleByID(300);
     ASSERT_NE(sommeliers, nullptr);
@@ -404,7 +404,7 @@ TEST_F(ServerRoles, AnotherUsersRoleAndPictureArriveWithThePollInThisUsersLangua
     ASSERT_EQ(OtherUserWrites("PUT", QStringLiteral("Images(FK_event_ID=guid'%1',Image_ID=guid'%2')").arg(kRolesEvent, face),
                               {{QStringLiteral("Img_filename"), QStringLiteral("FACE_F_1111")}}),
               204);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picture->FileName() == QStringLiteral("FACE_F_1111"); }, 20000));
+    ASSERT_TRUE(s.PollUntil([&] { return picture->FileName() == QStringLiteral("FACE_F_1111"); }));
     EXPECT_GE(picture->ImageIndex(), 0);
     EXPECT_NE(picture->ImageIndex(), oldpicture) << "the edited face shows as it was";
     EXPECT_EQ(sommeliers->GetImageIndex(), picture->ImageIndex());
@@ -417,7 +417,7 @@ TEST_F(ServerRoles, AnotherUsersRoleAndPictureArriveWithThePollInThisUsersLangua
     ASSERT_EQ(manager->Role(), sommeliers);
     ASSERT_EQ(OtherUserWrites("PUT", RoleURI(0), {{QStringLiteral("Member_roles"), QStringLiteral("20|70")}}), 204);
     ASSERT_EQ(OtherUserWrites("DELETE", RoleURI(300), {}), 204);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TreeNode(manager, QStringLiteral("Sommeliers")) == nullptr; }, 20000))
+    ASSERT_TRUE(s.PollUntil([&] { return TreeNode(manager, QStringLiteral("Sommeliers")) == nullptr; }))
         << "the role the other user deleted stays in the tree";
     EXPECT_EQ(Roles(s)->RoleList()->FindRoleByID(300), nullptr);
     EXPECT_EQ(manager->Role(), nullptr);
@@ -450,7 +450,7 @@ TEST_F(ServerRoles, ASeatReservedForARoleNotKnownYetKeepsItsReservation) {
                               {{QStringLiteral("FK_event_ID"), kRolesEvent}, {QStringLiteral("Role_ID"), 300},
                                {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}}),
               201);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Roles(s)->RoleList()->FindRoleByID(300) != nullptr; }, 20000));
+    ASSERT_TRUE(s.PollUntil([&] { return Roles(s)->RoleList()->FindRoleByID(300) != nullptr; }));
     EXPECT_EQ(Seat(s, 0)->GetSeatRole(), 300);
     EXPECT_EQ(Seat(s, 0)->GetFieldValue(QStringLiteral("SEATROLE")), QStringLiteral("Sommeliers"));
 }
@@ -546,10 +546,7 @@ TEST_F(ServerRoles, ARoleRenamedByAnotherUserWhileItsRemovalIsAskedStays) {
         EXPECT_EQ(OtherUserWrites("PUT", RoleURI(kPressRole), {{QStringLiteral("Rolename"), QStringLiteral("Journalists")},
                                                             {QStringLiteral("Rolelitid"), QString()}}),
                   204);
-        renamed = QTest::qWaitFor([&] {
-            if (!Module(s)->FetchBusy()) s.Form().ServerHost()->PollTick();
-            return TreeNode(manager, QStringLiteral("Journalists")) != nullptr;
-        }, 20000);
+        renamed = s.PollUntil([&] { return TreeNode(manager, QStringLiteral("Journalists")) != nullptr; });
         test::TPlannerSession::Click(d, QStringLiteral("Yes"));
     });
     ASSERT_NO_FATAL_FAILURE(TreeCommand(s, manager, QStringLiteral("Press"), QStringLiteral("Remove role")));

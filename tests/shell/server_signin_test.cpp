@@ -103,17 +103,35 @@ TEST(ServerSignIn, ReadsEachListOnceAndTheIndependentOnesTogether) {
         QStringList expected = run.requests;
         expected.sort();
         EXPECT_EQ(sorted, expected) << requests.join(QStringLiteral(", ")).toStdString();
-        // The three lists went out together, right after the probe's answer.
-        const qint64 probe = arrived.value(QStringLiteral("GET /$metadata"));
-        for (const char* list : {"GET /Users", "GET /Cardformats", "GET /Cardlayouts"})
-            EXPECT_LT(arrived.value(QLatin1String(list)) - probe, kDelayMs * 3 / 2) << list;
+        // Each answer leaves kDelayMs after its request came: a request that came that much
+        // later than another could have waited for its answer, one that came sooner did not.
+        // (Counted so, not against the clock: a busy machine only makes the rounds later.)
+        const auto waitedFor = [&arrived](const QString& later, const QString& earlier) {
+            return arrived.value(later) - arrived.value(earlier) >= kDelayMs;
+        };
+        // The three lists went out together once the probe was answered.
+        const QStringList lists{QStringLiteral("GET /Users"), QStringLiteral("GET /Cardformats"), QStringLiteral("GET /Cardlayouts")};
+        for (const QString& list : lists) {
+            EXPECT_TRUE(waitedFor(list, QStringLiteral("GET /$metadata"))) << list.toStdString() << " went before the probe's answer";
+            for (const QString& other : lists)
+                EXPECT_FALSE(waitedFor(list, other)) << list.toStdString() << " waited for " << other.toStdString();
+        }
         // One wait for each request that needs the answer of another: the probe, the lists
-        // and the new user's creation come before the settings are read, nothing more (one
-        // read after another would take twice as long).
-        qint64 last = probe;
-        for (const qint64 t : std::as_const(arrived)) last = std::max(last, t);
-        const qint64 waits = run.requests.contains(QStringLiteral("POST /Users")) ? 3 : 2;
-        EXPECT_LT(last - probe, (waits + 1) * kDelayMs);
+        // and the new user's creation come before the settings are read, nothing more. A
+        // request's round is one more than the latest round it could have waited for.
+        QStringList byArrival = arrived.keys();
+        std::sort(byArrival.begin(), byArrival.end(), [&arrived](const QString& a, const QString& b) { return arrived.value(a) < arrived.value(b); });
+        QHash<QString, int> round;
+        int rounds = 0;
+        for (const QString& request : std::as_const(byArrival)) {
+            int r = 1;
+            for (auto it = round.cbegin(); it != round.cend(); ++it)
+                if (waitedFor(request, it.key())) r = std::max(r, it.value() + 1);
+            round.insert(request, r);
+            rounds = std::max(rounds, r);
+        }
+        const int waits = run.requests.contains(QStringLiteral("POST /Users")) ? 3 : 2;
+        EXPECT_LE(rounds, waits + 1) << requests.join(QStringLiteral(", ")).toStdString();
     }
 }
 
@@ -231,10 +249,10 @@ TEST(ServerEventTitle, ShowsTheEventsNameAndNoStarForOtherUsersChanges) {
     ASSERT_EQ(OtherUserWrites(server, "DELETE",
                               QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(eventid, carl), {}),
               204);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(s.PollUntil([&] {
         TGuestList* guests = form.Hub()->EventData()->GuestList();
         return guests->Count() == 2 && guests->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")) == QStringLiteral("Annabel");
-    }, 20000));
+    }));
     QTest::qWait(50);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Gala"));
     EXPECT_FALSE(form.Hub()->EModified());
@@ -243,7 +261,7 @@ TEST(ServerEventTitle, ShowsTheEventsNameAndNoStarForOtherUsersChanges) {
     ASSERT_EQ(OtherUserWrites(server, "PUT", QStringLiteral("Events(guid'%1')").arg(eventid),
                               {{QStringLiteral("EVENTNAME"), QStringLiteral("Winter Gala")}}),
               204);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.windowTitle() == QStringLiteral("Quorvel - Winter Gala"); }, 20000))
+    EXPECT_TRUE(s.PollUntil([&] { return form.windowTitle() == QStringLiteral("Quorvel - Winter Gala"); }))
         << form.windowTitle().toStdString();
     test::TPlannerSession::Picture(&form, QStringLiteral("server_event_title.png"));
 

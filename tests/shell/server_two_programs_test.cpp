@@ -305,8 +305,6 @@ TEST(ColleagueProgram, DISABLED_Run) {
         if (c == QLatin1String("quit")) break;
         if (c == QLatin1String("open")) {
             EXPECT_TRUE(s.Menu({"File", "Load from Server"}));
-            // It polls when told.
-            ModuleOf(s)->PollTimer()->Off();
         } else if (c == QLatin1String("poll")) {
             PollOnce(s);
             PollOnce(s);
@@ -365,6 +363,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QV_COLLEAGUE_PROGRAM_DIR"), programdir);
+        // The colleague runs its one test whichever shard of the suite this run is.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         FChild.setProcessEnvironment(env);
         FChild.setProcessChannelMode(QProcess::MergedChannels);
         FChild.start(QCoreApplication::applicationFilePath(),
@@ -547,8 +548,7 @@ TEST_F(TwoPrograms, ARoleMadeOfflineWhoseNumberTheColleagueTookMovesAtSynchroniz
     SeedSommeliers();
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
     TColleague* c = ColleagueOpens();
-    // The sign-in is refused to File > Synchronize (a poll meanwhile would ask first).
-    ModuleOf(*S)->PollTimer()->Off();
+    // The sign-in is refused to File > Synchronize.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !ModuleOf(*S)->FetchBusy(); }, 20000));
     FServer.Control(QStringLiteral("__control"), {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
                                                                                       {QStringLiteral("password"), QStringLiteral("new")}}}});
