@@ -24,6 +24,7 @@
 #include "shell/main_window_layout.h"
 #include "shell/ticketing_mode.h"
 #include "views/event_forms.h"
+#include "views/room_pane.h"
 #include "views/seated_room.h"
 #include "cards/ui/card_designer.h"
 #include "controls/action_command.h"
