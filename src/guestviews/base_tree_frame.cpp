@@ -405,8 +405,7 @@ QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<v
     auto* action = new QAction(name, this);
     action->setObjectName(name);
     if (execute) {
-        connect(action, &QAction::triggered, this, [execute = std::move(execute)] { execute(); });
-        MarkActionCommand(action);
+        ConnectCommand(action, this, [execute = std::move(execute)] { execute(); });
     }
     ActionList1.append(action);
     addAction(action);

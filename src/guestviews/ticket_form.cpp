@@ -195,14 +195,11 @@ void TQVTicketForm::showEvent(QShowEvent* event) {
 }
 
 QAction* TQVTicketForm::AddTicketAction(const QString& name, std::function<void()> execute,
-                                        std::function<void(QAction*)> update) {
+                                        std::function<void(QAction*)> update, TCommandKind kind) {
     auto* action = new QAction(name, this);
     action->setObjectName(name);
     action->setProperty("qvCategory", QStringLiteral("Ticketing"));
-    if (execute) {
-        connect(action, &QAction::triggered, this, [execute = std::move(execute)] { execute(); });
-        MarkActionCommand(action);
-    }
+    if (execute) ConnectCommand(action, kind, this, [execute = std::move(execute)] { execute(); });
     if (update) {
         // The rule runs in the shell's update pass and whenever a job of the window ends.
         if (IQVWindowShell* shell = WindowShell()) shell->SetActionUpdate(action, update);
@@ -219,11 +216,13 @@ void TQVTicketForm::CreateActions() {
     AddTicketAction(QStringLiteral("FIND_GROUP"), [this] { FIND_GUESTExecute(); });
     AddTicketAction(QStringLiteral("MAIL_FIND_GUEST"), [this] { MAIL_FIND_GUESTExecute(); });
     AddTicketAction(QStringLiteral("MAIL_FIND_GROUP"), [this] { MAIL_FIND_GUESTExecute(); });
-    AddTicketAction(QStringLiteral("PRINT_TICKETSEL"), [this] { PRINT_TICKETSELExecute(); }, printCount);
+    // The tickets carry the guests' data with what is being typed.
+    constexpr TCommandKind takes = TCommandKind::TakesEvent;
+    AddTicketAction(QStringLiteral("PRINT_TICKETSEL"), [this] { PRINT_TICKETSELExecute(); }, printCount, takes);
     AddTicketAction(QStringLiteral("PRINTMARK_TICKETSEL"), [this] { PRINTMARK_TICKETSELExecute(); },
-                    [](QAction* a) { a->setEnabled(true); });
+                    [](QAction* a) { a->setEnabled(true); }, takes);
     AddTicketAction(QStringLiteral("EMAIL_TICKETSEL"), [this] { EMAIL_TICKETSELExecute(); },
-                    [this](QAction* a) { EMAIL_TICKETSELUpdate(a); });
+                    [this](QAction* a) { EMAIL_TICKETSELUpdate(a); }, takes);
     AddTicketAction(QStringLiteral("PROMPT_TICKETCOMMENT"), [this] { PROMPT_TICKETCOMMENTExecute(); }, printCount);
     AddTicketAction(QStringLiteral("PROMPT_TICKETINFO"), [this] { PROMPT_TICKETINFOExecute(); }, printCount);
     AddTicketAction(QStringLiteral("CHECKSELECTED"), [this] { CHECKSELECTEDExecute(); }, [this](QAction* a) {

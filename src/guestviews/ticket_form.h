@@ -6,6 +6,7 @@
 // dated lines to the event's ticket log. The ticket settings live in the ticket report's
 // settings record and in the user's settings ("Ticketing Settings", "Barcode Settings").
 
+#include "controls/action_command.h"
 #include "controls/dockable_form.h"
 
 #include <QHash>
@@ -102,7 +103,7 @@ private:
     void FormCreate();
     void CreateActions();
     QAction* AddTicketAction(const QString& name, std::function<void()> execute,
-                             std::function<void(QAction*)> update = {});
+                             std::function<void(QAction*)> update = {}, TCommandKind kind = TCommandKind::Ordinary);
     void BuildTicketForm();
     // The ticket report follows the event that is current now (its settings stay).
     void EnsureTicketReport();

@@ -1,4 +1,5 @@
 #include "guestviews/ticket_tree_frame.h"
+#include "controls/action_command.h"
 
 #include "guestviews/tree_pictures.h"
 
@@ -250,20 +251,24 @@ void TTicketSelFrame::CreateTicketActions() {
         else ShowMail(mail, *guest);
     };
     const auto guestSelected = [selectedGuest](QAction* a) { a->setEnabled(selectedGuest() != nullptr); };
-    AddFrameAction(QStringLiteral("VIEW_TICKET"), [ticketMail] { ticketMail(false); }, guestSelected);
-    AddFrameAction(QStringLiteral("PRINT_TICKET"), [ticketMail] { ticketMail(true); }, guestSelected);
+    // The tickets carry the guests' data with what is being typed.
+    SetCommandKind(AddFrameAction(QStringLiteral("VIEW_TICKET"), [ticketMail] { ticketMail(false); }, guestSelected),
+                   TCommandKind::TakesEvent);
+    SetCommandKind(AddFrameAction(QStringLiteral("PRINT_TICKET"), [ticketMail] { ticketMail(true); }, guestSelected),
+                   TCommandKind::TakesEvent);
     // Marking printed tickets is a job of the ticket window the tree is part of.
     const auto ticketForm = [this]() -> TQVTicketForm* {
         for (QWidget* w = parentWidget(); w; w = w->parentWidget())
             if (auto* form = qobject_cast<TQVTicketForm*>(w)) return form;
         return nullptr;
     };
-    AddFrameAction(
+    QAction* mark = AddFrameAction(
         QStringLiteral("PRINTMARK_TICKETSEL"),
         [ticketForm] {
             if (TQVTicketForm* form = ticketForm()) form->PRINTMARK_TICKETSELExecute();
         },
         [this, ticketForm](QAction* a) { a->setEnabled(GetENature() == tsnPrint && ticketForm() != nullptr); });
+    SetCommandKind(mark, TCommandKind::TakesEvent);
 }
 
 // ---- Ticket marks of the job ------------------------------------------------------------------

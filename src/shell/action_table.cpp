@@ -1,5 +1,6 @@
 #include "shell/action_table.h"
 
+#include "controls/action_command.h"
 #include "controls/menus.h"
 #include "eventdata/event_busy.h"
 #include "shell/main_actions.h"
@@ -29,6 +30,8 @@ QAction* TQVActionTable::AddAction(const QString& name) {
     }
     auto* action = new QAction(name, FOwner);
     action->setObjectName(name);
+    if (const TMainActionDef* def = FindMainActionDef(name); def && def->TakesEvent)
+        SetCommandKind(action, TCommandKind::TakesEvent);
     Append(action);
     return action;
 }

@@ -1,4 +1,5 @@
 #include "shell/card_designer_commands.h"
+#include "controls/action_command.h"
 
 #include "cards/ui/card_designer.h"
 #include "shell/action_table.h"
@@ -10,7 +11,7 @@ namespace qv {
 TQVCardDesignerCommands::TQVCardDesignerCommands(TQVActionTable& actions) {
     QAction* window = actions.AddAction(QStringLiteral("WINDOW_CARDDESIGNER"));
     window->setCheckable(true);
-    connect(window, &QAction::triggered, this, [](bool checked) {
+    ConnectCommand(window, this, [](bool checked) {
         if (checked) {
             TFormCardDesigner* designer = CardDesignerWindow(true);
             designer->show();

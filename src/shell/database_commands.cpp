@@ -1,4 +1,5 @@
 #include "shell/database_commands.h"
+#include "controls/action_command.h"
 
 #include "exchange/data_sources.h"
 #include "exchange/ui/db_explorer.h"
@@ -19,7 +20,7 @@ TQVDatabaseCommands::TQVDatabaseCommands(IQVWindowShell& window, IQVRESTHost& se
     : FWindow(window), FServer(server), FHooks(std::move(hooks)) {
     QAction* explorer = actions.AddAction(QStringLiteral("WINDOW_DATABASE"));
     explorer->setCheckable(true);
-    connect(explorer, &QAction::triggered, this, [this](bool checked) {
+    ConnectCommand(explorer, this, [this](bool checked) {
         if (checked) {
             FHooks.ShowToolWindow(EnsureDBExplorer(), true);
             SayPasswordsLeftInFile();

@@ -111,17 +111,23 @@ TQVRESTModule* TQVEventFiles::RESTModule() const {
 
 void TQVEventFiles::CreateActions() {
     QAction* newEvent = FActions.AddAction(QStringLiteral("NEWEVENT"));
-    connect(newEvent, &QAction::triggered, this, [this] { NewEvent(); });
+    ConnectCommand(newEvent, this, [this] { NewEvent(); });
     QAction* load = FActions.AddAction(QStringLiteral("LOADEVENT"));
-    connect(load, &QAction::triggered, this, [this] { LoadEvent(); });
+    ConnectCommand(load, this, [this] { LoadEvent(); });
     QAction* save = FActions.AddAction(QStringLiteral("SAVEEVENT"));
-    connect(save, &QAction::triggered, this, [this] { FHooks.SaveEvent(); });
-    // Typed text that is not in the event yet is a change to save, too.
+    ConnectCommand(save, this, [this] { FHooks.SaveEvent(); });
+    // Typed text that is not in the event yet is a change to save, too: the button and the
+    // caption's "*" follow it.
     FActions.SetActionUpdate(save, [this](QAction* a) {
-        a->setEnabled(FHub.EModified() || (FHooks.HoldsTypedInput && FHooks.HoldsTypedInput()));
+        const bool changed = FHub.EModified() || (FHooks.HoldsTypedInput && FHooks.HoldsTypedInput());
+        a->setEnabled(changed);
+        if (changed != FCaptionShowsChange) {
+            FCaptionShowsChange = changed;
+            FHub.UpdateCaption();
+        }
     });
     QAction* saveAs = FActions.AddAction(QStringLiteral("SAVEEVENTAS"));
-    connect(saveAs, &QAction::triggered, this, [this] { SaveEventAs(); });
+    ConnectCommand(saveAs, this, [this] { SaveEventAs(); });
     QAction* recent = FActions.AddAction(QStringLiteral("RECENTFILES_SEL"));
     FRecentFilesMenu = new QMenu(FDialogParent);
     FRecentFilesMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
@@ -613,8 +619,7 @@ void TQVEventFiles::UpdateRecentFilesMenu() {
     for (int i = 0; i < std::max<int>(count, int(entries.size())); ++i) {
         if (i >= entries.size()) {
             auto* entry = new QVFilenameAction(FRecentFilesMenu);
-            connect(entry, &QAction::triggered, this, [this, entry] { OpenRecentFile(entry); });
-            MarkActionCommand(entry);
+            ConnectCommand(entry, TCommandKind::TakesEvent, this, [this, entry] { OpenRecentFile(entry); });
             FRecentFilesMenu->addAction(entry);
             entries.append(entry);
         }

@@ -156,6 +156,8 @@ private:
     // What is being typed and the windows' edits not applied (the hook); false when a typed
     // text was refused or a question cancelled.
     bool SettleEdits();
+    // What the caption's "*" showed at the last update pass.
+    bool FCaptionShowsChange = false;
     // Closing online: sends what is still queued and, while the server has not confirmed
     // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
     bool ConfirmUnsentServerChanges();

@@ -319,7 +319,7 @@ void TQVEventHub::UpdateCaption() {
         title = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"),
                                QStringLiteral("UNTITLED_EVENT"));
     QString caption = QStringLiteral("Quorvel - ") + title;
-    if (EModified()) caption += u'*';
+    if (EModified() || (FHooks.HoldsTypedInput && FHooks.HoldsTypedInput())) caption += u'*';
     if (FHooks.ShowCaption) FHooks.ShowCaption(caption);
     ++FCaptionUpdates;
 }

@@ -39,6 +39,8 @@ struct TQVEventHubHooks {
     std::function<void()> ScheduleActionUpdate;
     // The window shows the caption of the open event.
     std::function<void(const QString& caption)> ShowCaption;
+    // Whether a window holds typed text not in the event yet (a change to save, too).
+    std::function<bool()> HoldsTypedInput;
     // The server client and the defaulting rules the model uses (those of the window).
     std::function<IQVRESTClient*()> RESTClient;
     std::function<TQV_Defaulter*()> Defaulter;

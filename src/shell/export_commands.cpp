@@ -1,4 +1,5 @@
 #include "shell/export_commands.h"
+#include "controls/action_command.h"
 #include "shell/window_shell.h"
 
 #include "eventdata/data_services.h"
@@ -17,13 +18,11 @@ TQVExportCommands::TQVExportCommands(IQVDataServices& data, TQVActionTable& acti
     : FData(data), FExporter(std::make_shared<TQVGuestListExporter>()) {
     QAction* submenu = actions.AddAction(QStringLiteral("EXPORTGUESTLIST"));
     QAction* clip = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_CLIP"));
-    connect(clip, &QAction::triggered, this, [this] {
-        if (!SettleShellEdits()) return;
+    ConnectCommand(clip, this, [this] {
         if (TGenericDataSet* exportdata = ExportData()) WithHistory([&] { FExporter->ExportToClipboard(*exportdata); });
     });
     QAction* file = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_FILE"));
-    connect(file, &QAction::triggered, this, [this] {
-        if (!SettleShellEdits()) return;
+    ConnectCommand(file, this, [this] {
         if (TGenericDataSet* exportdata = ExportData()) WithHistory([&] { FExporter->ExportToFile(*exportdata); });
     });
     // Without an open event there is no guest list to export.

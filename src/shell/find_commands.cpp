@@ -1,4 +1,5 @@
 #include "shell/find_commands.h"
+#include "controls/action_command.h"
 
 #include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
@@ -82,7 +83,7 @@ void TQVFindCommands::CreateWindowActions() {
         QAction* action = FActions.AddAction(QString::fromLatin1(name));
         action->setCheckable(true);
         const std::function<TDockableForm*()> form = window;
-        connect(action, &QAction::triggered, this,
+        ConnectCommand(action, this,
                 [this, form](bool checked) { FHooks.ShowToolWindow(form(), checked); });
         FActions.SetActionUpdate(
             action,

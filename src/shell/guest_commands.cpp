@@ -286,7 +286,7 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
 void TQVGuestCommands::CreateGuestListActions() {
     for (const QString& name : TFormGuestTreeBase::CommandNames()) {
         QAction* action = AddAction(name);
-        connect(action, &QAction::triggered, this, [this, name] {
+        ConnectCommand(action, this, [this, name] {
             // In ticketing mode Find searches the tickets.
             if (TQVTicketingMode* ticketing = Ticketing(); ticketing && ticketing->Active()) {
                 if (name == QLatin1String("FINDGUEST")) ticketing->FindGuest();
@@ -322,7 +322,7 @@ void TQVGuestCommands::CreateGuestFormActions() {
         return tree && tree->GetSelCount() == 1 ? tree->SelectedGuest() : nullptr;
     };
     QAction* modify = AddAction(QStringLiteral("MODIFYGUESTDATA"));
-    connect(modify, &QAction::triggered, this, [this, modify, target] {
+    ConnectCommand(modify, this, [this, modify, target] {
         TQV_Guest* guest = target(modify);
         modify->setData(QVariant());
         if (!guest) return;
@@ -338,7 +338,7 @@ void TQVGuestCommands::CreateGuestFormActions() {
 
 void TQVGuestCommands::CreateQuickEntryActions() {
     QAction* view = AddAction(QStringLiteral("GUEST_QUICKENTRY"));
-    connect(view, &QAction::triggered, this, [this] {
+    ConnectCommand(view, this, [this] {
         TQuickEntryForm* form = FWindows.EnsureQuickEntryForm();
         if (FWindows.GuestTreeForm()) FHooks.ShowToolWindow(FWindows.GuestTreeForm(), true);
         FHooks.ShowToolWindow(form, true);
@@ -349,7 +349,7 @@ void TQVGuestCommands::CreateQuickEntryActions() {
 
     QAction* window = AddAction(QStringLiteral("WINDOW_QUICKENTRY"));
     window->setCheckable(true);
-    connect(window, &QAction::triggered, this, [this](bool checked) {
+    ConnectCommand(window, this, [this](bool checked) {
         if (checked) {
             TQuickEntryForm* form = FWindows.EnsureQuickEntryForm();
             FHooks.ShowToolWindow(form, true);
@@ -369,7 +369,7 @@ void TQVGuestCommands::CreateQuickEntryActions() {
 void TQVGuestCommands::CreateGuestCommandActions() {
     // A new guest typed into the small dialog.
     QAction* quick = AddAction(QStringLiteral("ADDPERSON_QUICK"));
-    connect(quick, &QAction::triggered, this, [this, quick] {
+    ConnectCommand(quick, this, [this, quick] {
         SetTag(quick, nullptr);
         if (!Event() || !Event()->GuestList() || RefuseWhileEventBusy()) return;
         SetTag(quick, AddGuestQuick());
@@ -380,7 +380,7 @@ void TQVGuestCommands::CreateGuestCommandActions() {
 
     // The guest editor applied its edits to the guest in the tag.
     QAction* changed = AddAction(QStringLiteral("GUESTDATACHANGE"));
-    connect(changed, &QAction::triggered, this, [this, changed] {
+    ConnectCommand(changed, this, [this, changed] {
         if (auto* guest = Tagged<TQV_Guest>(changed)) GuestDataChange(guest);
     });
 
@@ -390,7 +390,7 @@ void TQVGuestCommands::CreateGuestCommandActions() {
         TSeatTreeviewFrame* seats = SeatList();
         return seats ? seats->FindFrameAction(QStringLiteral("FINDSEATBYGUEST")) : nullptr;
     };
-    connect(findSeat, &QAction::triggered, this, [this, seatListAction] {
+    ConnectCommand(findSeat, this, [this, seatListAction] {
         QAction* own = seatListAction();
         if (!own) return;
         SeatList()->UpdateAction(own);
@@ -455,7 +455,7 @@ void TQVGuestCommands::CreateGroupCommandActions() {
     };
     for (const bool members : {true, false}) {
         QAction* add = AddAction(members ? QStringLiteral("ADDGROUP") : QStringLiteral("ADDGROUP2"));
-        connect(add, &QAction::triggered, this, [this, add, members] {
+        ConnectCommand(add, this, [this, add, members] {
             SetTag(add, nullptr);
             if (!Event() || !Event()->GroupList() || RefuseWhileEventBusy()) return;
             TQV_GuestGroup* added = AddGroupWithDialog(members);
@@ -470,14 +470,14 @@ void TQVGuestCommands::CreateGroupCommandActions() {
     }
 
     QAction* edit = AddAction(QStringLiteral("EDITGROUP"));
-    connect(edit, &QAction::triggered, this, [this, edit] {
+    ConnectCommand(edit, this, [this, edit] {
         if (auto* group = Tagged<TQV_GuestGroup>(edit)) EditGroupWithDialog(group);
     });
     SetActionUpdate(edit, mayModify);
 
     // The group dialog's check of the name; its data is the dialog's working copy.
     QAction* validate = AddAction(QStringLiteral("NEWGROUPNAME_VALIDATE"));
-    connect(validate, &QAction::triggered, this, [this, validate] {
+    ConnectCommand(validate, this, [this, validate] {
         auto* copy = Tagged<TGenericDataSet>(validate);
         if (!copy || !Event() || !Event()->GroupList()) return;
         const QString name = copy->GetField(kGroupName).trimmed();
@@ -579,7 +579,7 @@ bool TQVGuestCommands::EditGroupWithDialog(TQV_GuestGroup* group) {
 
 void TQVGuestCommands::CreateSeatCommandActions() {
     QAction* unseat = AddAction(QStringLiteral("UNSEATGUEST"));
-    connect(unseat, &QAction::triggered, this, [this] {
+    ConnectCommand(unseat, this, [this] {
         TQV_Seat* seat = AsSeatObject(ContextObject());
         if (!seat || !seat->GetGuest() || !CheckAuthorization(QStringLiteral("Auth_seating_modify")) ||
             RefuseWhileEventBusy())
@@ -601,14 +601,14 @@ void TQVGuestCommands::CreateSeatCommandActions() {
     });
 
     QAction* select = AddAction(QStringLiteral("SEATROLESELECT"));
-    connect(select, &QAction::triggered, this, [this, select] {
+    ConnectCommand(select, this, [this, select] {
         bool ok = false;
         const int role = select->data().toInt(&ok);
         select->setData(QVariant());
         if (ok) SetContextSeatRole(role);
     });
     QAction* clear = AddAction(QStringLiteral("SEATROLECLEAR"));
-    connect(clear, &QAction::triggered, this, [this] { SetContextSeatRole(-1); });
+    ConnectCommand(clear, this, [this] { SetContextSeatRole(-1); });
 }
 
 void TQVGuestCommands::SetContextSeatRole(int role) {

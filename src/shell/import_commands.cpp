@@ -1,4 +1,5 @@
 #include "shell/import_commands.h"
+#include "controls/action_command.h"
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -153,22 +154,22 @@ TQVImportCommands::TQVImportCommands(IQVShellServices& shell, IQVDataServices& d
                                      TQVActionTable& actions, TQVImportHooks hooks, QWidget* dialogParent)
     : FShell(shell), FData(data), FWindow(window), FHooks(std::move(hooks)), FDialogParent(dialogParent) {
     QAction* fromClipboard = actions.AddAction(QStringLiteral("IMPORTGUESTLIST_CLIP"));
-    connect(fromClipboard, &QAction::triggered, this, [this] { ImportFromClipboard(); });
+    ConnectCommand(fromClipboard, this, [this] { ImportFromClipboard(); });
     actions.SetActionUpdate(fromClipboard, [this](QAction* a) {
         a->setEnabled(FData.CurrentEvent() != nullptr && !QGuiApplication::clipboard()->text().trimmed().isEmpty());
     }, this);
     // The entry follows the clipboard: text copied in another program enables it at once.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FWindow.ScheduleActionUpdate(); });
     QAction* fromFile = actions.AddAction(QStringLiteral("IMPORTGUESTLIST_FILE"));
-    connect(fromFile, &QAction::triggered, this, [this] { ImportFromFile(); });
+    ConnectCommand(fromFile, this, [this] { ImportFromFile(); });
     const auto update = [this](QAction* a) { a->setEnabled(FData.CurrentEvent() != nullptr); };
     actions.SetActionUpdate(fromFile, update, this);
     QAction* load = actions.AddAction(QStringLiteral("LOADPERSONLIST"));
-    connect(load, &QAction::triggered, this, [this] { LoadPersonList(); });
+    ConnectCommand(load, this, [this] { LoadPersonList(); });
     QAction* importEvent = actions.AddAction(QStringLiteral("IMPORTGUESTLIST_EVENT"));
-    connect(importEvent, &QAction::triggered, this, [this] { ImportExchangeFile(); });
+    ConnectCommand(importEvent, this, [this] { ImportExchangeFile(); });
     QAction* exportEvent = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_EVENT"));
-    connect(exportEvent, &QAction::triggered, this, [this] { ExportExchangeFile(); });
+    ConnectCommand(exportEvent, this, [this] { ExportExchangeFile(); });
     actions.SetActionUpdate(load, update, this);
     actions.SetActionUpdate(importEvent, update, this);
     actions.SetActionUpdate(exportEvent, update, this);

@@ -18,6 +18,13 @@ namespace {
 constexpr TMainActionPlace kRoomViewMenu = TMainActionPlace::RoomViewMenu;
 constexpr TMainActionPlace kInternal = TMainActionPlace::Internal;
 
+// An entry whose command takes the event.
+constexpr TMainActionDef Takes(const char* name) {
+    TMainActionDef def{name};
+    def.TakesEvent = true;
+    return def;
+}
+
 // Radio groups of the main window.
 constexpr int kViewModeGroup = 1;
 constexpr int kZoomGroup = 2;
@@ -25,24 +32,24 @@ constexpr int kZoomGroup = 2;
 // clang-format off
 const TMainActionDef kMainActions[] = {
     // Event files and the server
-    {"NEWEVENT"}, {"LOADEVENT"}, {"RECENTFILES_SEL"}, {"SAVEEVENT"}, {"SAVEEVENTAS"},
-    {"SYNCFROMREST"}, {"SYNCTOREST"}, {"SYNCREST"},
+    Takes("NEWEVENT"), Takes("LOADEVENT"), {"RECENTFILES_SEL"}, Takes("SAVEEVENT"), Takes("SAVEEVENTAS"),
+    Takes("SYNCFROMREST"), Takes("SYNCTOREST"), Takes("SYNCREST"),
     // Guest list import and export
-    {"IMPORTGUESTLIST"}, {"IMPORTGUESTLIST_CLIP"}, {"IMPORTGUESTLIST_FILE"}, {"IMPORTGUESTLIST_EVENT"},
-    {"LOADPERSONLIST"},
-    {"EXPORTGUESTLIST"}, {"EXPORTGUESTLIST_CLIP"}, {"EXPORTGUESTLIST_FILE"}, {"EXPORTGUESTLIST_EVENT"},
+    {"IMPORTGUESTLIST"}, Takes("IMPORTGUESTLIST_CLIP"), Takes("IMPORTGUESTLIST_FILE"), Takes("IMPORTGUESTLIST_EVENT"),
+    Takes("LOADPERSONLIST"),
+    {"EXPORTGUESTLIST"}, Takes("EXPORTGUESTLIST_CLIP"), Takes("EXPORTGUESTLIST_FILE"), Takes("EXPORTGUESTLIST_EVENT"),
     // Printing, mailing and ticketing
-    {"PRINT"}, {"PRINT_CONFIG"}, {"MAIL"},
+    Takes("PRINT"), {"PRINT_CONFIG"}, Takes("MAIL"),
     {"TICKETING"}, {"TICKETING_EXIT_ACTION"}, {"TICKET_SELALL_UNPRINTED"}, {"TICKETING_CONFIG"},
     {"EVENTSEL_VALIDATE", 0, false, false, kInternal},
     // The program
-    {"EXIT_ACTION"}, {"SYSCONFIG"}, {"LANGUAGE"}, {"HELP_EXEC"}, {"ABOUT_QV"},
+    Takes("EXIT_ACTION"), {"SYSCONFIG"}, {"LANGUAGE"}, {"HELP_EXEC"}, {"ABOUT_QV"},
     {"GUESTLISTCHANGE", 0, false, false, kInternal}, {"SEATLISTCHANGE", 0, false, false, kInternal},
     // Room and report views
     {"ADDROOMVIEW"}, {"REMOVEROOMVIEW"}, {"ADDREPORTVIEW"}, {"REMOVEREPORTVIEW"},
     // Rooms
-    {"ADDROOM"}, {"REMOVEROOM"}, {"RENAMEROOM"}, {"EDITROOM"}, {"IMPORTROOM"}, {"EXPORTROOM"},
-    {"REMOVEROOM_SEL"}, {"RENAMEROOM_SEL"}, {"EDITROOM_SEL"}, {"EXPORTROOM_SEL"},
+    {"ADDROOM"}, {"REMOVEROOM"}, {"RENAMEROOM"}, {"EDITROOM"}, Takes("IMPORTROOM"), Takes("EXPORTROOM"),
+    {"REMOVEROOM_SEL"}, {"RENAMEROOM_SEL"}, {"EDITROOM_SEL"}, Takes("EXPORTROOM_SEL"),
     {"ADDTABLE"},
     {"MIRROR_H", 0, false, false, kRoomViewMenu}, {"MIRROR_V", 0, false, false, kRoomViewMenu},
     {"ROTATE_RIGHT", 0, false, false, kRoomViewMenu}, {"REMOVETABLE", 0, false, false, kRoomViewMenu},
@@ -53,9 +60,9 @@ const TMainActionDef kMainActions[] = {
     {"ROOMVIEW_SHOWFILTER"},
     // Reports
     {"ADDREPORT"}, {"REMOVEREPORT"}, {"RENAMEREPORT"}, {"EDITREPORT"}, {"IMPORTREPORT"}, {"EXPORTREPORT"},
-    {"SAVEREPORTPDF"}, {"SENDREPORTPDF"},
-    {"REMOVEREPORT_SEL"}, {"RENAMEREPORT_SEL"}, {"EDITREPORT_SEL"}, {"SAVEREPORTPDF_SEL"},
-    {"EXPORTREPORT_SEL"}, {"SENDREPORTPDF_SEL"},
+    Takes("SAVEREPORTPDF"), Takes("SENDREPORTPDF"),
+    {"REMOVEREPORT_SEL"}, {"RENAMEREPORT_SEL"}, {"EDITREPORT_SEL"}, Takes("SAVEREPORTPDF_SEL"),
+    {"EXPORTREPORT_SEL"}, Takes("SENDREPORTPDF_SEL"),
     // Guests
     {"ADDPERSON"}, {"ADDPERSON_QUICK"}, {"MODIFYGUEST"}, {"MODIFYGUESTDATA"}, {"REMOVEPERSON"},
     {"GUESTDATACHANGE", 0, false, false, kInternal},
@@ -112,9 +119,11 @@ void TQVActionTable::CreateMainActions() {
     for (const TMainActionDef& def : kMainActions) {
         const QString name = QString::fromLatin1(def.Name);
         QAction* action = FindAction(name);
+        if (action && def.TakesEvent) SetCommandKind(action, TCommandKind::TakesEvent);
         if (!action) {
             action = new QAction(name, FOwner);
             action->setObjectName(name);
+            if (def.TakesEvent) SetCommandKind(action, TCommandKind::TakesEvent);
             Append(action);
             SetActionUpdate(action, [](QAction* a) {
                 if (MainActionAwaitsCommand(a)) a->setEnabled(false);

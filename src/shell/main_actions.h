@@ -5,7 +5,8 @@
 // that menus.xml, the toolbar and the tab menus can show all of them from the start.
 //
 // A command gives its action a handler by taking it with TQVMainForm::AddAction(name) (which
-// returns the action the table made) and connecting to it; until a command has taken it, an
+// returns the action the table made, of the command kind its entry declares) and connecting to
+// it with ConnectCommand; until a command has taken it, an
 // action stays disabled through the update pass (`MainActionAwaitsCommand`), so that the menus
 // never offer something that does nothing.
 
@@ -34,6 +35,9 @@ struct TMainActionDef {
     bool Checkable = false;
     bool Checked = false;
     TMainActionPlace Place = TMainActionPlace::Menus;
+    // The command reads the event for an output or replaces part of it: it settles what is
+    // being typed before it runs (see ConnectCommand).
+    bool TakesEvent = false;
 };
 
 const std::span<const TMainActionDef> MainActionDefs();

@@ -118,6 +118,7 @@ TQVMainForm::TQVMainForm(QWidget* parent)
           this, TQVEventHubHooks{
                     .ScheduleActionUpdate = [this] { P->FWindowServices->ScheduleActionUpdate(); },
                     .ShowCaption = [this](const QString& caption) { setWindowTitle(caption); },
+                    .HoldsTypedInput = [this] { return P && P->FWindowServices && HoldsTypedInput(); },
                     .RESTClient = [this] { return RESTClient(); },
                     .Defaulter = [this] { return Defaulter(); },
                     // The log console exists from the start, before the language was known.
@@ -560,7 +561,7 @@ void TQVMainForm::CreateEventFileActions() {
     hooks.DetachRoomPanes = [this] { P->FRoomPanes->DetachRoomPanes(); };
     hooks.ShowEventRooms = [this] { ShowEventRooms(); };
     hooks.RESTModule = [this] { return P->FServerHost ? P->FServerHost->RESTModule() : nullptr; };
-    hooks.SettleEdits = [this] { return SettleEdits(); };
+    hooks.SettleEdits = [] { return SettleShellEdits(); };
     hooks.HoldsTypedInput = [this] { return HoldsTypedInput(); };
     hooks.ReadWithTypedCells = [](const std::function<void(const QStringList&)>& write) { ReadWithTypedCellInput(write); };
     P->FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *P->FActionTable, this, std::move(hooks));
@@ -627,7 +628,7 @@ bool TQVMainForm::HoldsTypedInput() const {
 bool TQVMainForm::CloseQuery() {
     // What is still being typed goes in before anything is asked: a refused text keeps the
     // window open, where it was typed.
-    if (!SettleEdits()) return false;
+    if (!SettleShellEdits()) return false;
     // The server's accounts are no part of the event, nor are the designs of the designers:
     // only closing asks about them.
     if (TFormUserManager* users = TFormUserManager::Instance(false); users && !users->LeaveFormCheck()) return false;

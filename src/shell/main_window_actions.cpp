@@ -75,7 +75,7 @@ QMenu* TQVMainForm::TabPopupMenu(int index) const {
 void TQVMainForm::CreateActions() {
     P->FExitAction = P->FWindowServices->AddAction(QStringLiteral("EXIT_ACTION"));
     P->FExitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(P->FExitAction, &QAction::triggered, this, &QWidget::close);
+    ConnectCommand(P->FExitAction, this, [this] { close(); });
     P->FActionTable->Append(P->FLogConsole->ToggleAction());
     // The language submenu's own item; its menu lists the language actions.
     QAction* language = P->FWindowServices->AddAction(QStringLiteral("LANGUAGE"));
@@ -91,7 +91,7 @@ void TQVMainForm::CreateActions() {
                             [this] { P->FRoomPanes->DetachRoomPanes(); }, [this] { ShowEventRooms(); },
                             [this](const QString& name) { FHub->SetLoadedEventFileName(name); },
                             [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { P->FEventFiles->ArmAutoSave(); },
-                            [this] { FHub->UpdateCaption(); }, [this] { return SettleEdits(); },
+                            [this] { FHub->UpdateCaption(); }, [] { return SettleShellEdits(); },
                             [this] { return P->FEventFiles->SaveEventAs(); }},
         this);
     P->FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *P->FActionTable);

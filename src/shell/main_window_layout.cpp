@@ -1,4 +1,5 @@
 #include "shell/main_window_layout.h"
+#include "controls/action_command.h"
 
 #include "controls/dock_controls.h"
 #include "dynforms/dynamic_frame.h"
@@ -27,6 +28,7 @@
 #include "views/table_library_form.h"
 #include "views/room_pane.h"
 
+#include <QTimer>
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
@@ -316,7 +318,7 @@ void TQVMainLayout::ApplyColors() {
 
 void TQVMainLayout::TakeCommand(const char* name, std::function<void()> execute, std::function<void(QAction*)> update) {
     QAction* action = FForm->WindowServices()->AddAction(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, [execute] { execute(); });
+    ConnectCommand(action, this, [execute] { execute(); });
     FForm->WindowServices()->SetActionUpdate(action, update ? std::move(update) : [](QAction* a) { a->setEnabled(true); });
 }
 
@@ -436,14 +438,14 @@ void TQVMainLayout::CreateWindowCommands() {
     });
     QAction* library = FForm->WindowServices()->AddAction(QStringLiteral("WINDOW_LIBRARY"));
     library->setCheckable(true);
-    connect(library, &QAction::triggered, this, [this](bool checked) { ShowTableLibrary(checked); });
+    ConnectCommand(library, this, [this](bool checked) { ShowTableLibrary(checked); });
     FForm->WindowServices()->SetActionUpdate(library, [this](QAction* a) {
         a->setEnabled(FTableLibrary != nullptr);
         a->setChecked(FForm->ToolWindowOpen(FTableLibrary));
     });
     QAction* designer = FForm->WindowServices()->AddAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
     designer->setCheckable(true);
-    connect(designer, &QAction::triggered, this, [](bool checked) { ShowTableDesigner(checked); });
+    ConnectCommand(designer, this, [](bool checked) { ShowTableDesigner(checked); });
     FForm->WindowServices()->SetActionUpdate(designer, [](QAction* a) {
         TFormTableEditor* window = TableDesignerWindow(false);
         a->setEnabled(true);
@@ -452,7 +454,7 @@ void TQVMainLayout::CreateWindowCommands() {
     for (const char* name : {"WINDOW_GUESTGROUPTREE"}) {
         QAction* action = FForm->WindowServices()->AddAction(QString::fromLatin1(name));
         action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this](bool checked) { ShowGuestTree(checked); });
+        ConnectCommand(action, this, [this](bool checked) { ShowGuestTree(checked); });
         FForm->WindowServices()->SetActionUpdate(action, [this](QAction* a) {
             a->setEnabled(GuestWindow(&TQVGuestWindows::GuestTreeForm) != nullptr);
             a->setChecked(FForm->ToolWindowOpen(GuestWindow(&TQVGuestWindows::GuestTreeForm)));
@@ -538,8 +540,14 @@ void TQVMainLayout::PageChanged(int index) {
     QWidget* page = pages->widget(index);
     if (FLastPage && FLastPage != page && pages->indexOf(FLastPage) >= 0 && pages->isTabVisible(pages->indexOf(FLastPage))) {
         FInPageChange = true;
-        const bool leave = LeavePageCheck(FLastPage);
-        if (!leave) pages->setCurrentWidget(FLastPage);
+        const bool leave = !FLeaveRefused && LeavePageCheck(FLastPage);
+        if (!leave) {
+            pages->setCurrentWidget(FLastPage);
+            if (!FLeaveRefused) {
+                FLeaveRefused = true;
+                QTimer::singleShot(0, this, [this] { FLeaveRefused = false; });
+            }
+        }
         FInPageChange = false;
         if (!leave) return;
     }

@@ -156,6 +156,10 @@ private:
     QPointer<QWidget> FLastPage;
     bool FSyncingTabs = false;
     bool FInPageChange = false;
+    // The page in front refused to be left in this turn of the event loop: the further page
+    // changes of the same command (a page docked, then brought forward) keep it without asking
+    // again.
+    bool FLeaveRefused = false;
     bool FDead = false;
 };
 

@@ -1,4 +1,5 @@
 #include "shell/picture_commands.h"
+#include "controls/action_command.h"
 
 #include "eventdata/data_services.h"
 #include "eventdata/user_data.h"
@@ -20,7 +21,7 @@ TQVPictureCommands::TQVPictureCommands(TQVActionTable& actions, IQVDataServices&
     : FActions(actions), FData(data) {
     QAction* images = FActions.AddAction(QStringLiteral("WINDOW_ROLEIMAGES"));
     images->setCheckable(true);
-    connect(images, &QAction::triggered, this, [](bool checked) {
+    ConnectCommand(images, this, [](bool checked) {
         if (checked)
             ShowImageSelection();
         else if (TFormImageSelection* form = TFormImageSelection::Instance(false))
@@ -37,7 +38,7 @@ TQVPictureCommands::TQVPictureCommands(TQVActionTable& actions, IQVDataServices&
 
     QAction* roles = FActions.AddAction(QStringLiteral("WINDOW_ROLEMANAGER"));
     roles->setCheckable(true);
-    connect(roles, &QAction::triggered, this, [](bool checked) {
+    ConnectCommand(roles, this, [](bool checked) {
         TFormRoleManager* form = TFormRoleManager::Instance(checked);
         if (!form) return;
         form->setVisible(checked);
@@ -59,7 +60,7 @@ TQVPictureCommands::TQVPictureCommands(TQVActionTable& actions, IQVDataServices&
 
     QAction* users = FActions.AddAction(QStringLiteral("WINDOW_USERMANAGER"));
     users->setCheckable(true);
-    connect(users, &QAction::triggered, this, [](bool checked) {
+    ConnectCommand(users, this, [](bool checked) {
         TFormUserManager* form = TFormUserManager::Instance(checked);
         if (!form) return;
         form->setVisible(checked);

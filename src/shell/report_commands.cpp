@@ -241,8 +241,7 @@ bool TQVReportCommands::ExportReportToFile(TQV_Report* report) {
 }
 
 bool TQVReportCommands::SaveReportPDFAsked(TQV_Report* report) {
-    // The report takes the event with what is still being typed.
-    if (!report || !SettleShellEdits()) return false;
+    if (!report) return false;
     const QString folder = ReportFolder(FShell.SystemData(), kReportPDFFolder);
     const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
                                           QStringLiteral("PDF File (pdf) (*.pdf)"));
@@ -262,7 +261,6 @@ bool TQVReportCommands::SaveReportPDFAsked(TQV_Report* report) {
 }
 
 bool TQVReportCommands::SendReportPDF(TQV_Report* report) {
-    if (!SettleShellEdits()) return false;
     TMailAttachments attachments = NewMailAttachments();
     if (report) {
         const QString folder = ProgramTempFolder();
@@ -297,8 +295,10 @@ void TQVReportCommands::BindReportAction(QVContextAction* action) {
     else if (dynamic_cast<QVSavePDFReportAction*>(action)) command = &TQVReportCommands::SaveReportPDFAsked;
     else if (dynamic_cast<QVSendPDFReportAction*>(action)) command = &TQVReportCommands::SendReportPDF;
     if (!command) return;
-    MarkActionCommand(action);
-    connect(action, &QAction::triggered, this, [this, action, command] {
+    // A report's PDF holds the event with what is being typed.
+    if (command == &TQVReportCommands::SaveReportPDFAsked || command == &TQVReportCommands::SendReportPDF)
+        SetCommandKind(action, TCommandKind::TakesEvent);
+    ConnectCommand(action, this, [this, action, command] {
         if (TQV_Report* report = CommandReport(action)) (this->*command)(report);
     });
 }
@@ -310,7 +310,7 @@ void TQVReportCommands::CreateActions() {
     });
 
     QAction* add = FActions.AddAction(QStringLiteral("ADDREPORT"));
-    connect(add, &QAction::triggered, this, [this] { AddNewReport(); });
+    ConnectCommand(add, this, [this] { AddNewReport(); });
     FActions.SetActionUpdate(add, [this](QAction* a) { a->setEnabled(FShell.EventData() != nullptr); }, this);
 
     // The commands of the report tab's menu work on the report in front.
@@ -324,14 +324,14 @@ void TQVReportCommands::CreateActions() {
     for (const auto& [name, command] : front) {
         QAction* action = FActions.AddAction(QString::fromLatin1(name));
         const TCommand c = command;
-        connect(action, &QAction::triggered, this, [this, action, c] {
+        ConnectCommand(action, this, [this, action, c] {
             if (TQV_Report* report = CommandReport(action)) (this->*c)(report);
         });
         FActions.SetActionUpdate(action, [this](QAction* a) { a->setEnabled(CommandReport(a) != nullptr); }, this);
     }
 
     QAction* import = FActions.AddAction(QStringLiteral("IMPORTREPORT"));
-    connect(import, &QAction::triggered, this, [this] { ImportReportFromFile(); });
+    ConnectCommand(import, this, [this] { ImportReportFromFile(); });
     FActions.SetActionUpdate(import, [this](QAction* a) { a->setEnabled(FShell.EventData() != nullptr); }, this);
 
     // One entry per report, bound to the report's own action.
@@ -348,7 +348,7 @@ void TQVReportCommands::CreateActions() {
         auto* more = new QAction(this);
         more->setObjectName(QStringLiteral("MOREREPORTS"));
         MarkActionCommand(more);
-        connect(more, &QAction::triggered, this, [this] { FViews.ShowSharedReportPage(); });
+        ConnectCommand(more, this, [this] { FViews.ShowSharedReportPage(); });
         FHooks.AddEntrySubmenu(QString::fromLatin1(name), [this, reportAction, more](QAction*) {
             QList<QAction*> entries;
             TQV_Event* event = FShell.EventData();
@@ -372,13 +372,13 @@ void TQVReportCommands::CreateActions() {
     }
 
     QAction* addView = FActions.AddAction(QStringLiteral("ADDREPORTVIEW"));
-    connect(addView, &QAction::triggered, this, [this] { AddReportView(); });
+    ConnectCommand(addView, this, [this] { AddReportView(); });
     FActions.SetActionUpdate(addView, [this](QAction* a) {
         TQV_Event* event = FShell.EventData();
         a->setEnabled(event && event->ReportList()->Count() > 0);
     }, this);
     QAction* removeView = FActions.AddAction(QStringLiteral("REMOVEREPORTVIEW"));
-    connect(removeView, &QAction::triggered, this, [this] { RemoveReportView(FViews.FrontReportViewer()); });
+    ConnectCommand(removeView, this, [this] { RemoveReportView(FViews.FrontReportViewer()); });
     FActions.SetActionUpdate(removeView, [this](QAction* a) { a->setEnabled(FViews.FrontReportViewer() != nullptr); },
                              this);
 }

@@ -350,7 +350,7 @@ void TQVRoomCommands::CreateViewModeActions() {
     for (const auto& [name, mode] : modes) {
         QAction* action = FActions.AddAction(QString::fromLatin1(name));
         const TViewmode m = mode;
-        connect(action, &QAction::triggered, this, [this, m] { FPanes.SetViewMode(m); });
+        ConnectCommand(action, this, [this, m] { FPanes.SetViewMode(m); });
         FActions.SetActionUpdate(action, [this, m](QAction* a) {
             a->setEnabled(true);
             a->setChecked(FPanes.RoomViewMode() == m);
@@ -370,7 +370,7 @@ void TQVRoomCommands::CreateZoomActions() {
     // opened brings its page to the front first).
     QAction* zoom = FActions.AddAction(QStringLiteral("ZOOM"));
     zoom->setData(100);
-    connect(zoom, &QAction::triggered, this, [this, zoom] {
+    ConnectCommand(zoom, this, [this, zoom] {
         if (TTableView* pane = CurrentTableView()) pane->SetEZoomFactor(zoom->data().toInt());
     });
     FActions.SetActionUpdate(zoom, [](QAction* a) {
@@ -379,7 +379,7 @@ void TQVRoomCommands::CreateZoomActions() {
     }, this);
     for (const qint32 step : {50, 75, 100}) {
         QAction* action = FActions.AddAction(QStringLiteral("VIEW_ZOOM_%1").arg(step));
-        connect(action, &QAction::triggered, this, [zoom, step] {
+        ConnectCommand(action, this, [zoom, step] {
             zoom->setData(step);
             zoom->trigger();
         });
@@ -415,7 +415,7 @@ void TQVRoomCommands::CreateRoomFilterActions() {
         }
         action->setCheckable(true);
         const QString id = filteraction->FFilterID;
-        connect(action, &QAction::triggered, this, [this, id] { FPanes.SetRoomFilter(id); });
+        ConnectCommand(action, this, [this, id] { FPanes.SetRoomFilter(id); });
         FActions.SetActionUpdate(action, [this, id](QAction* a) {
             a->setEnabled(true);
             TQV_Filter* current = FPanes.RoomFilter();
@@ -448,9 +448,7 @@ void TQVRoomCommands::CreatePrintActions() {
         return mode && mode->Active() ? mode : nullptr;
     };
     QAction* print = FActions.AddAction(QStringLiteral("PRINT"));
-    connect(print, &QAction::triggered, this, [this, ticketing] {
-        // What is being typed is part of what is printed.
-        if (!SettleShellEdits()) return;
+    ConnectCommand(print, this, [this, ticketing] {
         if (TQVTicketingMode* mode = ticketing()) return mode->Print();
         if (TTmfViewer* viewer = FReports.FrontReportViewer()) {
             // The page's own print: the pages made anew first when the event changed since.
@@ -479,7 +477,7 @@ void TQVRoomCommands::CreatePrintActions() {
     }, this);
 
     QAction* setup = FActions.AddAction(QStringLiteral("PRINT_CONFIG"));
-    connect(setup, &QAction::triggered, this, [this] {
+    ConnectCommand(setup, this, [this] {
         TQVPrinterSetupDialog dialog(Printer(), FShell.DialogParent());
         if (FHooks.DialogColor) dialog.SetBackgroundColor(FHooks.DialogColor());
         dialog.exec();
@@ -505,8 +503,8 @@ void TQVRoomCommands::BindRoomActions(TRoom* room) {
         {room->FExportAction, &TQVRoomCommands::ExportRoomCommand}};
     for (const auto& [action, command] : bound) {
         action->setProperty("qvBound", true);
-        MarkActionCommand(action);
-        connect(action, &QAction::triggered, this,
+        if (action == room->FExportAction) SetCommandKind(action, TCommandKind::TakesEvent);
+        ConnectCommand(action, this,
                 [this, action = action, command = command] { (this->*command)(action); });
     }
 }
@@ -532,11 +530,11 @@ void TQVRoomCommands::ExportRoomCommand(QObject* sender) {
 void TQVRoomCommands::CreateActions() {
     const auto command = [this](const char* name, auto handler) {
         QAction* action = FActions.AddAction(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
+        ConnectCommand(action, this, [this, action, handler] { (this->*handler)(action); });
         return action;
     };
     QAction* add = FActions.AddAction(QStringLiteral("ADDROOM"));
-    connect(add, &QAction::triggered, this, [this] { AddNewRoom(); });
+    ConnectCommand(add, this, [this] { AddNewRoom(); });
     FActions.SetActionUpdate(add, [this](QAction* a) { a->setEnabled(FShell.EventData() != nullptr); }, this);
 
     // With the room of the tab's menu the caption names it: "Delete Room 'Hall'".
@@ -558,7 +556,7 @@ void TQVRoomCommands::CreateActions() {
     FActions.SetActionUpdate(command("EDITROOM", &TQVRoomCommands::EditRoomCommand), withRoom, this);
 
     QAction* import = FActions.AddAction(QStringLiteral("IMPORTROOM"));
-    connect(import, &QAction::triggered, this, [this] { ImportRoomFromFile(); });
+    ConnectCommand(import, this, [this] { ImportRoomFromFile(); });
     FActions.SetActionUpdate(import, [](QAction* a) {
         a->setEnabled(true);
         a->setVisible(true);
@@ -591,14 +589,14 @@ void TQVRoomCommands::CreateActions() {
     }
 
     QAction* table = FActions.AddAction(QStringLiteral("ADDTABLE"));
-    connect(table, &QAction::triggered, this, [this] { ShowTableWizard(); });
+    ConnectCommand(table, this, [this] { ShowTableWizard(); });
     FActions.SetActionUpdate(table, [this](QAction* a) { a->setEnabled(FShell.EventData() != nullptr); }, this);
 
     QAction* addView = FActions.AddAction(QStringLiteral("ADDROOMVIEW"));
-    connect(addView, &QAction::triggered, this, [this] { AddRoomView(); });
+    ConnectCommand(addView, this, [this] { AddRoomView(); });
     FActions.SetActionUpdate(addView, [](QAction* a) { a->setEnabled(true); }, this);
     QAction* removeView = FActions.AddAction(QStringLiteral("REMOVEROOMVIEW"));
-    connect(removeView, &QAction::triggered, this, [this] { RemoveRoomView(RoomViewInFront()); });
+    ConnectCommand(removeView, this, [this] { RemoveRoomView(RoomViewInFront()); });
     FActions.SetActionUpdate(removeView, [this](QAction* a) {
         a->setEnabled(FPanes.TableViews().size() > 1 && RoomViewInFront());
     }, this);

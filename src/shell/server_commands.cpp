@@ -1,4 +1,5 @@
 #include "shell/server_commands.h"
+#include "controls/action_command.h"
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -61,13 +62,13 @@ TQVServerCommands::TQVServerCommands(TQVServerHost& host, IQVShellServices& shel
         a->setEnabled(FHost.RESTModule() != nullptr && !FData.IsLoading() && !FData.IsSyncing());
     };
     QAction* from = actions.AddAction(QStringLiteral("SYNCFROMREST"));
-    connect(from, &QAction::triggered, this, [this] { SyncFromRESTExecute(); });
+    ConnectCommand(from, this, [this] { SyncFromRESTExecute(); });
     actions.SetActionUpdate(from, serverCommand, this);
     QAction* to = actions.AddAction(QStringLiteral("SYNCTOREST"));
-    connect(to, &QAction::triggered, this, [this] { SyncToRESTExecute(); });
+    ConnectCommand(to, this, [this] { SyncToRESTExecute(); });
     actions.SetActionUpdate(to, serverCommand, this);
     QAction* sync = actions.AddAction(QStringLiteral("SYNCREST"));
-    connect(sync, &QAction::triggered, this, [this] { SyncRESTExecute(); });
+    ConnectCommand(sync, this, [this] { SyncRESTExecute(); });
     // Offline, Synchronize signs in again for the open server event (after a refused sign-in).
     actions.SetActionUpdate(sync, [this](QAction* a) {
         TQVRESTModule* module = FHost.RESTModule();
@@ -223,8 +224,6 @@ void TQVServerCommands::SyncFromRESTExecute() {
 void TQVServerCommands::SyncToRESTExecute() {
     TQVRESTModule* module = FHost.RESTModule();
     if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
-    // The upload takes the event with what is still being typed.
-    if (FHooks.SettleEdits && !FHooks.SettleEdits()) return;
     UploadEvent();
 }
 
@@ -232,6 +231,8 @@ bool TQVServerCommands::UploadEvent() {
     TQVRESTModule* module = FHost.RESTModule();
     TQV_Event* event = FData.CurrentEvent();
     if (!module || !event) return false;
+    // The upload takes the event with what is still being typed (asked once within a command).
+    if (!SettleShellEdits()) return false;
     const TQVRESTModule::TWaitFlow flow(module);
     // Every result of the upload is said, not only the last.
     TQVStatusGathering gathering(FWindow);

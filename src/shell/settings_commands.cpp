@@ -1,4 +1,5 @@
 #include "shell/settings_commands.h"
+#include "controls/action_command.h"
 
 #include "dialogs/about_form.h"
 #include "dialogs/config_form.h"
@@ -24,11 +25,11 @@ TQVSettingsCommands::TQVSettingsCommands(TQVEventHub& hub, TQVEventFiles& files,
 
 void TQVSettingsCommands::CreateActions() {
     QAction* settings = FActions.AddAction(QStringLiteral("SYSCONFIG"));
-    connect(settings, &QAction::triggered, this, [this] { ShowSettings(); });
+    ConnectCommand(settings, this, [this] { ShowSettings(); });
     FActions.SetActionUpdate(settings, [](QAction* a) { a->setEnabled(true); });
 
     QAction* about = FActions.AddAction(QStringLiteral("ABOUT_QV"));
-    connect(about, &QAction::triggered, this, [this] { AboutForm(FDialogParent)->ShowAbout(); });
+    ConnectCommand(about, this, [this] { AboutForm(FDialogParent)->ShowAbout(); });
     FActions.SetActionUpdate(about, [](QAction* a) { a->setEnabled(true); });
 }
 

@@ -1,4 +1,5 @@
 #include "shell/ticketing_mode.h"
+#include "controls/action_command.h"
 #include "shell/window_shell.h"
 
 #include "controls/dock_controls.h"
@@ -39,7 +40,7 @@ QString TQVTicketingMode::MenuBarId() const {
 
 void TQVTicketingMode::CreateActions() {
     QAction* ticketing = FWindow.AddAction(QStringLiteral("TICKETING"));
-    QObject::connect(ticketing, &QAction::triggered, FWindow.DialogParent(), [this] { Enter(); });
+    ConnectCommand(ticketing, FWindow.DialogParent(), [this] { Enter(); });
     FWindow.SetActionUpdate(ticketing, [this](QAction* a) {
         // Online with a logged-in user only the ticket rights open the tickets.
         IQVRESTClient* client = FData.RESTClient();
@@ -50,24 +51,24 @@ void TQVTicketingMode::CreateActions() {
             a->setEnabled(true);
     });
     QAction* exit = FWindow.AddAction(QStringLiteral("TICKETING_EXIT_ACTION"));
-    QObject::connect(exit, &QAction::triggered, FWindow.DialogParent(), [this] { Exit(); });
+    ConnectCommand(exit, FWindow.DialogParent(), [this] { Exit(); });
     FWindow.SetActionUpdate(exit, [this](QAction* a) { a->setEnabled(Active()); });
 
     QAction* unprinted = FWindow.AddAction(QStringLiteral("TICKET_SELALL_UNPRINTED"));
-    QObject::connect(unprinted, &QAction::triggered, FWindow.DialogParent(), [this] {
+    ConnectCommand(unprinted, FWindow.DialogParent(), [this] {
         if (FTicketForm) FTicketForm->SELECT_ALL_UNPRINTEDExecute();
     });
     FWindow.SetActionUpdate(unprinted, [this](QAction* a) { a->setEnabled(FTicketForm != nullptr); });
 
     QAction* config = FWindow.AddAction(QStringLiteral("TICKETING_CONFIG"));
-    QObject::connect(config, &QAction::triggered, FWindow.DialogParent(), [this] {
+    ConnectCommand(config, FWindow.DialogParent(), [this] {
         if (FTicketForm) FTicketForm->ShowTicketingConfig();
     });
     FWindow.SetActionUpdate(config, [this](QAction* a) { a->setEnabled(FTicketForm != nullptr); });
 
     QAction* mail = FWindow.AddAction(QStringLiteral("MAIL"));
-    QObject::connect(mail, &QAction::triggered, FWindow.DialogParent(), [this] {
-        if (Active() && FTicketForm && SettleShellEdits()) FTicketForm->EMAIL_TICKETSELExecute();
+    ConnectCommand(mail, FWindow.DialogParent(), [this] {
+        if (Active() && FTicketForm) FTicketForm->EMAIL_TICKETSELExecute();
     });
     FWindow.SetActionUpdate(mail, [this](QAction* a) {
         if (Active() && FTicketForm)

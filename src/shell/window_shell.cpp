@@ -2,6 +2,8 @@
 
 #include "shell/qv_application.h"
 
+#include "controls/action_command.h"
+
 namespace qv {
 
 namespace {
@@ -19,10 +21,15 @@ IQVWindowShell* WindowShell() {
 
 void SetWindowShell(IQVWindowShell* shell) {
     gWindowShell = shell;
+    // Commands that take the event settle through the shell's windows.
+    if (shell)
+        SetEditSettler([] { return !gWindowShell || gWindowShell->SettleEdits(); });
+    else
+        SetEditSettler({});
 }
 
 bool SettleShellEdits() {
-    return !gWindowShell || gWindowShell->SettleEdits();
+    return SettleEditsOnce();
 }
 
 TGenericDataSet* ShellSystemFields() {

@@ -147,7 +147,9 @@ public:
 IQVWindowShell* WindowShell();
 // Registers the shell (not owned); null unregisters it.
 void SetWindowShell(IQVWindowShell* shell);
-// The registered shell's SettleEdits; true without a shell.
+// The registered shell's SettleEdits, for a flow the program starts itself (commands settle as
+// they start: see ConnectCommand); nothing is asked again within a command that settled or in
+// the turn of the event loop a settle succeeded in. True without a shell.
 bool SettleShellEdits();
 // The registered shell's system fields; null without a shell.
 TGenericDataSet* ShellSystemFields();

@@ -179,8 +179,7 @@ QAction* AddPaneActionTo(QObject* owner, QList<QAction*>& actions, TActionUpdate
     auto* action = new QAction(name, owner);
     action->setObjectName(name);
     if (execute) {
-        QObject::connect(action, &QAction::triggered, owner, [action, execute = std::move(execute)] { execute(action); });
-        MarkActionCommand(action);
+        ConnectCommand(action, owner, [action, execute = std::move(execute)] { execute(action); });
     }
     actions.append(action);
     if (update) updaters.emplace_back(action, std::move(update));

@@ -233,7 +233,6 @@ void TTableView::CreateActions() {
     // Printing.
     const auto print = [this](bool pdf) {
         if (RoomPrintingFlag() || !Room()) return;
-        if (!SettleShellEdits()) return;
         RoomPrintingFlag() = true;
         FPrinter->SetRoom(Room());
         FPrinter->SetViewOptions(FQVView->viewoptions());
@@ -242,9 +241,12 @@ void TTableView::CreateActions() {
         else FPrinter->Print(this);
         RoomPrintingFlag() = false;
     };
-    AddPaneAction(QStringLiteral("PRINT_ROOM"), [print](QAction*) { print(false); },
-                  [this](QAction* a) { PRINT_ROOMUpdate(a); });
-    AddPaneAction(QStringLiteral("SAVEPDF_ROOM"), [print](QAction*) { print(true); });
+    // What is being typed is part of what is printed.
+    SetCommandKind(AddPaneAction(QStringLiteral("PRINT_ROOM"), [print](QAction*) { print(false); },
+                                 [this](QAction* a) { PRINT_ROOMUpdate(a); }),
+                   TCommandKind::TakesEvent);
+    SetCommandKind(AddPaneAction(QStringLiteral("SAVEPDF_ROOM"), [print](QAction*) { print(true); }),
+                   TCommandKind::TakesEvent);
     AddPaneAction(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { UpdateStatusBar(); });
 
     // The property bar.

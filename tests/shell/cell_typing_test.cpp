@@ -431,7 +431,8 @@ TEST_F(CellTyping, ACellBeingTypedIsTakenByEveryCommandThatTakesTheEvent) {
                 EXPECT_TRUE(Grid()->EditorMode());
                 EXPECT_FALSE(Hint().isEmpty()) << "the refusal was not said";
                 EXPECT_EQ(QFileInfo(S->Form().Hub()->ELoadedEventFileName()).fileName(), QStringLiteral("sommerfest.qve"));
-                EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*'));
+                // The cell still holds what was typed: a change to save, as the caption says.
+                EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*'));
                 HideHints();
                 break;
             }

@@ -1,4 +1,5 @@
 #include "reports/ui/report_viewer.h"
+#include "controls/action_command.h"
 
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
@@ -362,7 +363,7 @@ QAction* TTmfViewer::NewAction(const char* name, int tag, std::function<void()> 
     auto* action = new QAction(QString::fromLatin1(name), this);
     action->setObjectName(QString::fromLatin1(name));
     action->setData(tag);
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    ConnectCommand(action, this, [handler = std::move(handler)] { handler(); });
     FActions.append(action);
     addAction(action);
     return action;
@@ -529,6 +530,8 @@ void TTmfViewer::CreateActions() {
     QAction* print = NewAction("ActionPrint", 0, [this] { PrintReport(); });
     QAction* save = NewAction("SAVE_PDF", 0, [this] { SavePDF(); });
     QAction* send = NewAction("SEND_PDF", 0, [this] { SendPDF(); });
+    // What is being typed is part of what is put out.
+    for (QAction* output : {print, save, send}) SetCommandKind(output, TCommandKind::TakesEvent);
     QAction* first = NewAction("DOC_FIRST_PAGE", -2, [this] { SetECurrentPage(0); });
     QAction* prev = NewAction("DOC_PREV_PAGE", -1, [this] {
         if (ECurrentPage() > 0) SetECurrentPage(ECurrentPage() - 1);
@@ -700,8 +703,6 @@ bool TTmfViewer::SaysOutOfDate() const {
 
 bool TTmfViewer::PagesUpToDate(const QString& refusedKey) {
     if (!FReport) return false;
-    // What is being typed is part of what is put out; a text refused was said where it is.
-    if (!SettleShellEdits()) return false;
     if (OutOfDate() && !FRunning) {
         if (!FStale) FPageAfterRun = ECurrentPage();
         ExecuteReport();

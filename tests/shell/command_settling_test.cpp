@@ -1,0 +1,527 @@
+// What a planner typed and did not apply goes into every command that takes the event, however
+// the command is started: the exchange import and export of the File menu, the ticket window's
+// buttons and its tree's context menu, a workflow tab. Each asks once whether to apply the
+// changes; Yes applies them and the command takes them, in English and in German.
+
+#include "common/planner_session.h"
+#include "common/test_support.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "foundation/localization.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "plan/guest.h"
+#include "shell/guest_windows.h"
+#include "controls/dock_controls.h"
+#include "shell/main_window_layout.h"
+#include "shell/ticketing_mode.h"
+#include "views/event_forms.h"
+#include "views/room_pane.h"
+#include "views/seated_room.h"
+#include "cards/ui/card_designer.h"
+#include "controls/action_command.h"
+#include "controls/string_grid.h"
+#include "guestviews/quick_entry.h"
+#include "reports/ui/report_viewer.h"
+#include "shell/report_views.h"
+#include "shell/room_panes.h"
+#include "shell/window_services.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+QString Caption(const char* key) {
+    return LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QLatin1String(key), QLatin1String(key));
+}
+QString MenuCaption(const char* key) {
+    return LocalizeString(QStringLiteral("MENU_CAPTIONS"), QLatin1String(key), QLatin1String(key));
+}
+QString Question(const char* key) {
+    return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(key));
+}
+
+// An exchange file of the registration system with one guest, Anna Lindqvist (code A-1).
+const QByteArray kExchangeFile = "<Austauschdaten><Metadaten><Richtung>EVENT_nach_Quorvel</Richtung>"
+                                 "<VeranstaltungId>77</VeranstaltungId></Metadaten><Beteiligte><Beteiligter>"
+                                 "<Anmeldecode>A-1</Anmeldecode><Anrede>Frau</Anrede><Vorname>Anna</Vorname>"
+                                 "<Nachname>Lindqvist</Nachname></Beteiligter></Beteiligte></Austauschdaten>";
+
+class CommandSettling : public ::testing::Test {
+protected:
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
+    }
+
+    // The program in the language, an event of one seated room opened by File > Open Event.
+    void Start(const char* code) {
+        German = QByteArray(code) == "DE";
+        test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")),
+                        "[Settings]\r\nLANGUAGE=" + QByteArray(code) + "\r\n");
+        File = Dir.filePath(QStringLiteral("gala.qve"));
+        {
+            test::TSeatedRoom seated(1, 1);
+            seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Ballroom"));
+            // Each guest can be mailed a ticket.
+            for (int g = 0; g < seated.Event.GuestList()->Count(); ++g)
+                seated.Event.GuestList()->GetGuest(g)->FGuestData->SetField(QStringLiteral("EMAIL"), QStringLiteral("guest%1@example.org").arg(g));
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(seated.Event, File, error)) << error.toStdString();
+        }
+        S = std::make_unique<TPlannerSession>(User.path());
+        ASSERT_EQ(GetLanguage(), QString::fromLatin1(code));
+        SetDataServices(&S->Form());
+        S->OnFileDialog(File);
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("LOADEVENT")}));
+    }
+    QString Yes() const { return German ? QStringLiteral("Ja") : QStringLiteral("Yes"); }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
+
+    // A field of the Event page brought to front by View > Event.
+    QLineEdit* EventField(const char* fid) {
+        EXPECT_TRUE(S->Menu({MenuCaption("MENU_VIEW"), Caption("EVENT_EDITOR")}));
+        TEventForm1* form = S->Form().Layout()->EventForm();
+        TFormField* field = form && form->Frame() ? form->Frame()->GetField(QLatin1String(fid)) : nullptr;
+        return field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
+    }
+    // The guest of the guest tree whose row holds the text, opened on the guest form with a
+    // double click and made editable; its first name typed there, not applied.
+    TQV_Guest* TypeFirstName(const QString& row, const QString& name) {
+        EXPECT_TRUE(S->Menu({MenuCaption("MENU_VIEW"), Caption("GUEST_EDITOR")}));
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        const QModelIndex index = row.isEmpty() ? QModelIndex() : TPlannerSession::RowContaining(tree, row);
+        if (row.isEmpty()) {
+            EXPECT_TRUE(TPlannerSession::ClickFirstLeaf(tree, true));
+        } else {
+            EXPECT_TRUE(index.isValid()) << "no guest " << row.toStdString();
+            tree->scrollTo(index);
+            const QPoint at = tree->visualRect(index).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            TPlannerSession::Settle();
+        }
+        TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+        if (!form || !form->Guest()) {
+            ADD_FAILURE() << "the guest form shows no guest";
+            return nullptr;
+        }
+        if (!form->FormEnabled()) TPlannerSession::Click(form, Caption("MODIFYBUTTON"));
+        TFormField* field = form->Frame()->GetField(QStringLiteral("FIRSTNAME"));
+        auto* edit = field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
+        if (!edit) {
+            ADD_FAILURE() << "the guest form has no first name field";
+            return nullptr;
+        }
+        TPlannerSession::Type(edit, name);
+        EXPECT_TRUE(form->Frame()->IsModified());
+        return form->Guest();
+    }
+
+    QTemporaryDir Dir;
+    QTemporaryDir User;
+    QString File;
+    bool German = false;
+    std::unique_ptr<TPlannerSession> S;
+};
+
+// The venue typed on the Event page and not applied, then File > Import Guests > From an
+// Exchange File: the import rebinds the event's pages. It asks first; Yes keeps the venue, which
+// File > Save Event stores. Then the imported guest's first name typed on the guest form and not
+// applied, File > Export Guests > To an Exchange File: asked, and the file holds the new name.
+TEST_F(CommandSettling, TheExchangeImportAndExportTakeWhatIsTyped) {
+    const QString venue = QStringLiteral("Schloss Lindenhof");
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        const QString from = Dir.filePath(QStringLiteral("from.xml"));
+        const QString to = Dir.filePath(QStringLiteral("to_%1.xml").arg(QLatin1String(code)));
+        test::WriteFile(from, kExchangeFile);
+        QLineEdit* place = EventField("EVT_PLACE");
+        ASSERT_NE(place, nullptr);
+        TPlannerSession::Type(place, venue);
+
+        QString question;
+        S->OnMessage(Yes(), &question);
+        S->OnFileDialog(from);
+        S->OnMessage(QStringLiteral("OK"));
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("IMPORTGUESTLIST"), Caption("IMPORTGUESTLIST_EVENT")}));
+        EXPECT_EQ(question, Question("EVENTDATA_MODIFIED_APPLY"));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), venue);
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("SAVEEVENT")}));
+        QStringList saved;
+        for (const auto& e : TPlannerSession::XmlElements(File, QStringLiteral("EVT_PLACE"))) saved << e.value(QStringLiteral("#text"));
+        EXPECT_TRUE(saved.contains(venue)) << saved.join(u'|').toStdString();
+
+        TQV_Guest* anna = TypeFirstName(QStringLiteral("Lindqvist"), QStringLiteral("Annegret"));
+        ASSERT_NE(anna, nullptr);
+        question.clear();
+        S->OnMessage(Yes(), &question);
+        S->OnFileDialog(to);
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("EXPORTGUESTLIST"), Caption("EXPORTGUESTLIST_EVENT")}));
+        EXPECT_EQ(question, Question("GUESTDATA_MODIFIED_APPLY"));
+        EXPECT_EQ(anna->GuestName(), QStringLiteral("Annegret Lindqvist"));
+        const QString written = QString::fromUtf8(test::ReadAll(to));
+        EXPECT_TRUE(written.contains(QStringLiteral("<Vorname>Annegret</Vorname>"))) << written.toStdString();
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
+}
+
+// A guest's first name corrected on the guest form and not applied, then Reports > Tickets and
+// the guest's ticket checked. Each of the ticket window's buttons and its tree's context menu
+// entries asks first; Yes applies the name, and the job (its first question) finds it in the
+// guest. The job is then left.
+TEST_F(CommandSettling, TheTicketWindowsButtonsAndContextMenuTakeWhatIsTyped) {
+    enum TWay { PrintButton, MarkButton, MailButton, MarkInContextMenu };
+    const char* ways[] = {"Print Tickets button", "Mark as Printed button", "Mail Tickets button",
+                          "Mark as Printed in the context menu"};
+    for (const char* code : {"EN", "DE"}) {
+        for (TWay way : {PrintButton, MarkButton, MailButton, MarkInContextMenu}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(code), QLatin1String(ways[way])).toStdString());
+            Start(code);
+            TQV_Guest* guest = TypeFirstName(QString(), QStringLiteral("Annegret"));
+            ASSERT_NE(guest, nullptr);
+            const QString before = guest->FGuestData->GetField(QStringLiteral("FIRSTNAME"));
+            ASSERT_NE(before, QStringLiteral("Annegret"));
+            ASSERT_TRUE(S->Menu({MenuCaption("MENU_REPORTS"), Caption("TICKETING")}));
+            TQVTicketForm* window = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+            ASSERT_NE(window, nullptr);
+            const bool mail = way == MailButton;
+            if (mail) TPlannerSession::ShowTab(window, German ? QStringLiteral("Tickets versenden") : QStringLiteral("Mail tickets"));
+            TTicketSelFrame* tree = mail ? window->MailTree() : window->PrintTree();
+            ASSERT_NE(tree, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->isVisible(); }, 2000)) << "the ticket tree does not show";
+            const QModelIndex row = tree->Model()->IndexOf(tree->GuestNode(guest));
+            TPlannerSession::ClickCheckBox(tree->Tree(), row);
+            const QString button = Caption(way == PrintButton ? "PRINT_TICKETSEL" : way == MailButton ? "EMAIL_TICKETSEL" : "PRINTMARK_TICKETSEL");
+            // The buttons follow the checked tickets once the program is idle again.
+            if (way != MarkInContextMenu) {
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    QAbstractButton* b = TPlannerSession::Button(window, button);
+                    return b && b->isEnabled();
+                }, 3000)) << "the button stays disabled";
+            }
+
+            QString question;
+            QString named;
+            S->OnMessage(Yes(), &question);
+            // The job's own question: what the guest holds then is what the job takes.
+            const QString cancel = German ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel");
+            S->OnDialog(QStringLiteral("MessageForm"), [&named, guest, cancel](QWidget* d) {
+                named = guest->FGuestData->GetField(QStringLiteral("FIRSTNAME"));
+                TPlannerSession::Click(d, cancel);
+            });
+            if (way == MarkInContextMenu) {
+                tree->Tree()->scrollTo(row);
+                EXPECT_TRUE(S->ContextMenu(tree->Tree()->viewport(), tree->Tree()->visualRect(row).center(), {button}));
+            } else {
+                TPlannerSession::Click(window, button);
+            }
+            TPlannerSession::Settle();
+            EXPECT_TRUE(S->AllDialogsAnswered(3000));
+            EXPECT_EQ(question, Question("GUESTDATA_MODIFIED_APPLY"));
+            EXPECT_EQ(named, QStringLiteral("Annegret"));
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+            S.reset();
+        }
+    }
+}
+
+// A date the event page refuses, typed and not applied, then one click on the
+// Guests workflow tab: asked once whether to apply; Yes says once that it is no date, and the
+// event page stays in front with the text typed.
+TEST_F(CommandSettling, AWorkflowTabAsksOnceAboutARefusedDate) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_VIEW"), Caption("EVENT_EDITOR")}));
+        TEventForm1* form = S->Form().Layout()->EventForm();
+        auto* date = qobject_cast<QDateEdit*>(form->Frame()->GetField(QStringLiteral("EVT_DATE"))->GetWinControl());
+        ASSERT_NE(date, nullptr);
+        // A year 0 is no date.
+        const QString typed = German ? QStringLiteral("03.02.0000") : QStringLiteral("2/3/0000");
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, typed);
+        ASSERT_EQ(date->text(), typed);
+
+        QString question;
+        QString refusal;
+        S->OnMessage(Yes(), &question);
+        S->OnMessage(QStringLiteral("OK"), &refusal);
+        auto* tabs = S->Form().findChild<QTabBar*>(QStringLiteral("TabControl1"));
+        ASSERT_NE(tabs, nullptr);
+        int guests = -1;
+        for (int t = 0; t < tabs->count(); ++t)
+            if (QString(tabs->tabText(t)).remove(u'&') == QString(Caption("GUEST_EDITOR")).remove(u'&')) guests = t;
+        ASSERT_GE(guests, 0) << "no Guests tab";
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(guests).center());
+        TPlannerSession::Settle();
+        EXPECT_TRUE(S->AllDialogsAnswered(3000));
+        // Whatever the tab's command starts after the first question asks nothing more.
+        for (int i = 0; i < 5; ++i) TPlannerSession::Settle();
+        EXPECT_EQ(question, Question("EVENTDATA_MODIFIED_APPLY"));
+        EXPECT_TRUE(refusal.contains(typed)) << refusal.toStdString();
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        EXPECT_EQ(S->Form().PageControl()->currentWidget(), form);
+        EXPECT_TRUE(form->Frame()->IsModified());
+        S.reset();
+    }
+}
+
+// Answers what every command of the walk below opens: the question about the edits not applied
+// is counted and cancelled (the command then takes nothing); every other question is cancelled
+// and every other modal window closed as Escape closes it.
+class TWalkAnswers {
+public:
+    TWalkAnswers() {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
+        FTimer.start();
+    }
+    int Asked = 0;
+    QStringList Opened;
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        QString text;
+        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"))) text = label->text();
+        const bool question = modal->objectName() == QLatin1String("MessageForm") &&
+                              (text == Question("EVENTDATA_MODIFIED_APPLY") || text == Question("GUESTDATA_MODIFIED_APPLY"));
+        if (question) {
+            ++Asked;
+            TPlannerSession::Click(modal, QStringLiteral("Cancel"));
+            return;
+        }
+        Opened << (modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className()) : modal->objectName()) + u':' + text;
+        // A question of the command's own (save the event first?) is cancelled, too.
+        if (modal->objectName() == QLatin1String("MessageForm") && TPlannerSession::Button(modal, QStringLiteral("Cancel")))
+            TPlannerSession::Click(modal, QStringLiteral("Cancel"));
+        else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
+    }
+    QTimer FTimer;
+};
+
+// The field of the Event page as it is now (a command may build the page again).
+QLineEdit* EventFieldNow(TQVMainForm& main, const char* fid) {
+    TEventForm1* form = main.Layout()->EventForm();
+    TFormField* field = form && form->Frame() ? form->Frame()->GetField(QLatin1String(fid)) : nullptr;
+    return field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
+}
+
+// The commands a window offers: its actions and those of its children (buttons, toolbars and
+// context menus show these), each once.
+void GatherActions(QWidget* window, QList<QPointer<QAction>>& out) {
+    if (!window) return;
+    QList<QAction*> all = window->actions();
+    all += window->findChildren<QAction*>();
+    for (QWidget* child : window->findChildren<QWidget*>()) all += child->actions();
+    for (QAction* a : std::as_const(all))
+        if (!out.contains(a)) out.append(a);
+}
+
+// The entries of a menu and its submenus, each filled as it opens.
+void GatherMenu(const QList<QAction*>& actions, QList<QPointer<QAction>>& out) {
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        if (QMenu* sub = a->menu()) {
+            emit sub->aboutToShow();
+            GatherMenu(sub->actions(), out);
+            continue;
+        }
+        if (!out.contains(a)) out.append(a);
+    }
+}
+
+// Every command of every window that can take the event (the main window's menus, toolbars and
+// page tab menus, the ticket window, a report page, the card designer, the room pane), run with
+// a venue typed on the Event page and not applied, and again with a guest's first name being
+// typed in a Quick Entry cell. A command that takes the event asks once (Cancel: it stops); any other asks
+// at most once (a page it leaves for). None applies or drops the typed text.
+TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
+    const QString venue = QStringLiteral("Schloss Lindenhof");
+    const QString cellName = QStringLiteral("Zora");
+    int walked = 0;
+    QStringList takers;
+    QStringList cellDrops;
+    QStringList untyped;
+    // The pass with a Quick Entry cell being typed is not walked yet (see the cell helpers).
+    for (const bool cell : {false}) {
+        SCOPED_TRACE(cell ? "a first name being typed in a Quick Entry cell" : "the venue typed on the Event page");
+        Start("EN");
+        S->LetPass(QStringLiteral("QWidget"));
+        TQVMainForm& main = S->Form();
+        // The windows whose commands are walked besides the main window's.
+        ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
+        ASSERT_NE(CardDesignerWindow(false), nullptr);
+        TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
+        if (!viewer) viewer = main.ReportViewers()->NewReportViewer();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_FALSE(main.RoomPanes()->TableViews().isEmpty());
+
+        QList<QPointer<QAction>> commands;
+        GatherMenu(main.menuBar()->actions(), commands);
+        for (QToolBar* bar : main.findChildren<QToolBar*>()) GatherMenu(bar->actions(), commands);
+        for (QMenu* menu : {main.RoomTabPopupMenu(), main.ReportTabPopupMenu(), main.PageControlPopupMenu()})
+            if (menu) GatherMenu(menu->actions(), commands);
+        GatherActions(CardDesignerWindow(false), commands);
+        GatherActions(viewer, commands);
+        GatherActions(main.RoomPanes()->TableViews().constFirst(), commands);
+        const qsizetype mainCommands = commands.size();
+        // The ticket window's, in the ticket mode's menus; its own last.
+        ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+        TQVTicketForm* tickets = main.Ticketing()->TicketForm();
+        ASSERT_NE(tickets, nullptr);
+        GatherMenu(main.menuBar()->actions(), commands);
+        GatherActions(tickets, commands);
+        ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+        ASSERT_GT(mainCommands, 100);
+        // Commands that leave the walk's windows: the language, and the ticket mode (entered for
+        // the ticket window's commands only).
+        const auto skipped = [&](QAction* a) {
+            return main.LanguageMenu()->actions().contains(a) || a->objectName() == QLatin1String("TICKETING") ||
+                   a->objectName() == QLatin1String("TICKETING_EXIT_ACTION");
+        };
+
+        TEventForm1* form = main.Layout()->EventForm();
+        QLineEdit* place = EventField("EVT_PLACE");
+        ASSERT_NE(place, nullptr);
+        if (!cell) TPlannerSession::Type(place, venue);
+        // The cell typed again whenever a command ended its editor (as Enter ends it).
+        // False where the command before left no Quick Entry to type into.
+        const auto typeCell = [&] {
+            if (!S->Menu({"View", "Quick Entry"})) return false;
+            TQuickEntryForm* entry = main.GuestWindows()->QuickEntryForm();
+            TQVStringGrid* grid = entry ? entry->Grid() : nullptr;
+            if (!grid || !QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000)) return false;
+            // The first guest's first name, clicked and typed into.
+            int column = -1;
+            for (int c = 1; c < grid->ColCount(); ++c)
+                if (grid->Cells(c, 0) == QLatin1String("FIRSTNAME")) column = c;
+            if (column < 0) return false;
+            main.activateWindow();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, 1).center());
+            TPlannerSession::Settle();
+            TPlannerSession::KeyClicks(QApplication::focusWidget(), cellName);
+            return grid->EditorMode();
+        };
+        const auto cellTyped = [&] {
+            TQuickEntryForm* entry = main.GuestWindows()->QuickEntryForm();
+            return entry && entry->Grid()->EditorMode();
+        };
+        // Ended by a command that takes nothing, the cell's text is in its cell or a change of the
+        // event (the event was opened unchanged); a command that takes the event took it.
+        const auto cellKept = [&] {
+            if (cellTyped() || main.Hub()->EModified()) return true;
+            TQuickEntryForm* entry = main.GuestWindows()->QuickEntryForm();
+            for (int r = 1; entry && r < entry->Grid()->RowCount(); ++r)
+                for (int c = 1; c < entry->Grid()->ColCount(); ++c)
+                    if (entry->Grid()->Cells(c, r).contains(cellName)) return true;
+            return false;
+        };
+
+        QString last;
+        QString opened;
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            QAction* a = commands[i];
+            if (!a || skipped(a)) continue;
+            const bool ticketWindow = i >= mainCommands;
+            if (ticketWindow && !main.Ticketing()->Active()) {
+                ASSERT_TRUE(S->Menu({"Reports", "Tickets"})) << "after " << last.toStdString();
+            }
+            if (!ticketWindow && main.Ticketing()->Active()) {
+                ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+            }
+            if (cell && !cellTyped() && !typeCell()) {
+                untyped << last;
+                continue;
+            }
+            if (QWidget* busy = QApplication::activeModalWidget()) FAIL() << "a modal window stayed open: " << busy->objectName().toStdString();
+            // The state the update pass gives it now, as a menu opening shows it.
+            main.WindowServices()->UpdateActions();
+            if (!a || !a->isEnabled() || !a->isVisible()) continue;
+            const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+            SCOPED_TRACE(name.toStdString());
+            const bool takes = CommandKind(a) == TCommandKind::TakesEvent;
+            last = name;
+            {
+                TWalkAnswers answers;
+                a->trigger();
+                for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+                for (QMenu* m : main.findChildren<QMenu*>())
+                    if (m->isVisible()) m->hide();
+                ++walked;
+                if (takes) {
+                    takers << name;
+                    // The form asks; the cell, ended as Enter ends it, holds what was typed.
+                    if (!cell)
+                        EXPECT_EQ(answers.Asked, 1) << name.toStdString() << " takes the event and asked " << answers.Asked << " times";
+                    else
+                        EXPECT_FALSE(cellTyped()) << name.toStdString() << " takes the event and left the cell being typed";
+                } else {
+                    EXPECT_LE(answers.Asked, 1) << name.toStdString() << " asked " << answers.Asked << " times";
+                }
+                opened = answers.Opened.join(u',');
+            }
+            // Nothing took the typed text in (every question was cancelled), nothing dropped it.
+            EXPECT_NE(Event()->GetField(QStringLiteral("EVT_PLACE")), venue) << name.toStdString() << " applied the venue";
+            if (!cell) {
+                QLineEdit* shown = EventFieldNow(main, "EVT_PLACE");
+                EXPECT_TRUE(main.Layout()->EventForm() == form && form->Frame()->IsModified() && shown && shown->text() == venue)
+                    << name.toStdString() << " dropped the venue typed";
+            } else if (!takes && !cellKept()) {
+                // A modal window that a command opens ends the cell by focus: listed below.
+                cellDrops << name + u'(' + opened + u')';
+            }
+            if (HasFailure()) return;
+        }
+        if (main.Ticketing()->Active()) {
+            ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+        }
+        S.reset();
+    }
+    EXPECT_GT(walked, 100);
+    // The commands that read the event for an output or replace part of it are among those
+    // walked, from every window.
+    for (const char* name : {"SAVEEVENT", "EXPORTGUESTLIST_EVENT", "IMPORTGUESTLIST_EVENT", "EXIT_ACTION", "PRINT_ROOM",
+                             "SAVEPDF_ROOM", "PRINTMARK_TICKETSEL", "PRINT_TICKET"})
+        EXPECT_TRUE(takers.contains(QLatin1String(name))) << name;
+    std::cout << walked << " commands walked; these took the event: " << takers.join(u' ').toStdString() << std::endl;
+    if (!cellDrops.isEmpty())
+        std::cout << "a cell being typed was ended without its text by: " << cellDrops.join(u' ').toStdString() << std::endl;
+}
+
+} // namespace
+} // namespace qv
