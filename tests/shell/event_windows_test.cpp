@@ -33,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabBar>
@@ -141,6 +142,9 @@ TEST_F(EventWindows, LeavingThePlanPageWithEditsAsksFirst) {
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("PLANDATA_MODIFIED_APPLY"));
     EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(plan));
     EXPECT_TRUE(plan->Frame()->IsModified());
+    // The planner's next click comes in a later turn of the event loop (within one turn a
+    // refused leave is not asked again).
+    QCoreApplication::processEvents();
 
     // No: the shown values come back from the record.
     prompts.Answers = {mrNo};
