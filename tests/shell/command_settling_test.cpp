@@ -448,10 +448,10 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             TQuickEntryForm* entry = main.GuestWindows()->QuickEntryForm();
             return entry && entry->Grid()->EditorMode();
         };
-        // Ended by a command that takes nothing, the cell's text is in its cell or a change of the
-        // event (the event was opened unchanged); a command that takes the event took it.
+        // Ended by a command that takes nothing, the cell's text is in its cell (as Enter leaves
+        // it); a command that takes the event took it.
         const auto cellKept = [&] {
-            if (cellTyped() || main.Hub()->EModified()) return true;
+            if (cellTyped()) return true;
             TQuickEntryForm* entry = main.GuestWindows()->QuickEntryForm();
             for (int r = 1; entry && r < entry->Grid()->RowCount(); ++r)
                 for (int c = 1; c < entry->Grid()->ColCount(); ++c)
