@@ -647,6 +647,74 @@ TEST_F(CellTyping, SaveIsOfferedForACellBeingTyped) {
     }
 }
 
+// A cell being typed into when a window opens over the program keeps what was typed, however the
+// window is answered: Berlin typed into Karl Becker's City and File > Print Setup... cancelled
+// (its dialog ended the cell's editor and the text went nowhere: not into the cell, not into the
+// event, which did not count as changed); Lena typed as the first name of the empty row and File
+// > New Event, whose question is cancelled. The text stays in the open cell or is taken as Enter
+// takes it, and the file saved afterwards holds it.
+TEST_F(CellTyping, AWindowOpenedOverACellBeingTypedKeepsTheTyping) {
+    enum TWay { PrintSetup, NewEvent };
+    const struct {
+        TWay Way;
+        const char* Field;
+        const char* Surname; // the row typed into; empty: the row for a new guest
+        const char* Keys;
+    } cases[] = {
+        {PrintSetup, "CITY", "Becker", "Berlin"},
+        {PrintSetup, "FIRSTNAME", "", "Lena"},
+        {NewEvent, "FIRSTNAME", "", "Lena"},
+        {NewEvent, "CITY", "Becker", "Berlin"},
+    };
+    for (const char* code : {"EN", "DE"}) {
+        const bool german = QByteArray(code) == "DE";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 typed into %3 of '%4', %5")
+                             .arg(QLatin1String(code), QLatin1String(c.Keys), QLatin1String(c.Field),
+                                  QLatin1String(c.Surname), c.Way == PrintSetup ? QStringLiteral("Print Setup") : QStringLiteral("New Event"))
+                             .toStdString());
+            Start(code);
+            OpenQuickEntry();
+            if (*c.Surname) {
+                ClickCell(c.Field, c.Surname);
+            } else {
+                // The row for a new guest, the last one.
+                TQVStringGrid* grid = Grid();
+                const int col = Column(c.Field);
+                ASSERT_GT(col, 0);
+                const int row = grid->RowCount() - 1;
+                grid->scrollTo(grid->GridModel()->index(row - 1, col - 1));
+                S->Form().activateWindow();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+                TPlannerSession::Settle();
+                ASSERT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(col, row));
+            }
+            Type(QString::fromLatin1(c.Keys));
+            ASSERT_TRUE(Grid()->EditorMode());
+            if (c.Way == PrintSetup) {
+                S->OnDialog(QStringLiteral("PrinterSetupDialog"), [this](QWidget* d) { TPlannerSession::Click(d, W->Cancel); });
+                EXPECT_TRUE(S->Menu(german ? QStringList{"Datei", "Drucker einrichten..."} : QStringList{"File", "Print Setup..."}));
+            } else {
+                S->OnMessage(W->Cancel);
+                EXPECT_TRUE(S->Menu(german ? QStringList{"Datei", "Neue Veranstaltung"} : QStringList{"File", "New Event"}));
+            }
+            TPlannerSession::Settle();
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+            EXPECT_EQ(QFileInfo(S->Form().Hub()->ELoadedEventFileName()).fileName(), QStringLiteral("sommerfest.qve"));
+            // Kept in the open cell, or taken: the event counts as changed either way.
+            EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+            if (Grid()->EditorMode()) {
+                auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                EXPECT_TRUE(edit && edit->text() == QLatin1String(c.Keys)) << "the open cell lost the typing";
+            }
+            const QMap<QString, TSavedGuest> saved = Save();
+            EXPECT_EQ(saved.value(QString::fromLatin1(c.Surname)).value(QString::fromLatin1(c.Field)), QLatin1String(c.Keys))
+                << "the typing is lost";
+            S.reset();
+        }
+    }
+}
+
 // A click on the current cell and keys typed at once, within the double-click time (as after
 // Enter moved down a row): the keys go into that cell. The first key used to move to a row whose
 // text began with it ("N" to Nora Albers, whose name became "ina"), or was lost where none did

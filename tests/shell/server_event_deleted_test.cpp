@@ -5,6 +5,7 @@
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "reports/report_list.h"
@@ -215,6 +216,36 @@ TEST_F(ServerEventDeleted, TheNextPollSaysItOnceAndEachAnswerKeepsTheEvent) {
                                         .arg(EventID(), v[QStringLiteral("Report_ID")].toString()),
                                     {});
     }
+}
+
+// A host typed on the Event page and not applied when the poll finds the event deleted: No (put
+// it on the server again) asks first whether to apply the changes; Yes applies them, and the
+// event goes up with the host typed.
+TEST_F(ServerEventDeleted, UploadingItAgainTakesWhatIsTyped) {
+    Seed();
+    std::unique_ptr<TPlannerSession> s = Open();
+    ASSERT_TRUE(s->Menu({"View", "Event"}));
+    QWidget* page = s->Form().PageControl()->currentWidget();
+    auto* host = TPlannerSession::FieldByLabel<QLineEdit>(page, QStringLiteral("Host"));
+    ASSERT_NE(host, nullptr);
+    TPlannerSession::Type(host, QStringLiteral("Carla Meier"));
+    ASSERT_NO_FATAL_FAILURE(ThirdClientDeletesTheEvent());
+
+    QString deleted;
+    QString apply;
+    s->OnMessage(QStringLiteral("No"), &deleted);
+    s->OnMessage(QStringLiteral("Yes"), &apply);
+    s->Form().ServerHost()->PollTick();
+    ASSERT_TRUE(s->AllDialogsAnswered(20000)) << "the deleted event or the edits not applied are not asked";
+    EXPECT_TRUE(deleted.contains(QStringLiteral("Gala"))) << deleted.toStdString();
+    EXPECT_TRUE(apply.contains(QStringLiteral("Apply"), Qt::CaseInsensitive)) << apply.toStdString();
+    ASSERT_TRUE(EventStored()) << "the event is not on the server again";
+    QString stored;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Events"))) stored = v[QStringLiteral("EVT_HOST")].toString();
+    EXPECT_EQ(stored, QStringLiteral("Carla Meier")) << "the upload left out the host typed";
+    EXPECT_EQ(s->Form().Hub()->EventData()->GetField(QStringLiteral("EVT_HOST")), QStringLiteral("Carla Meier"));
+    EXPECT_EQ(StoredGuests(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Bert")}));
+    EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 } // namespace
