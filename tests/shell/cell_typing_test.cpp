@@ -508,6 +508,49 @@ TEST_F(CellTyping, ARefusedNumberLeftInACellIsRefusedByTheMenusCommands) {
     }
 }
 
+// "-5" typed into Hanne-Lore Neumann's empty Age at the pace of a planner's hands, the program
+// left to itself between the keys (no key waits for the one before to be taken): the "-" is said
+// as it comes, and Enter and Tab refuse "-5" and say it; the cell keeps nothing. Typed this way
+// the keys were once reported to vanish without a word.
+TEST_F(CellTyping, ANegativeAgeTypedAtAnOrdinaryPaceIsSaid) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        OpenQuickEntry();
+        for (const int pace : {60, 100, 300, 600}) {
+            for (const Qt::Key way : {Qt::Key_Return, Qt::Key_Tab}) {
+                SCOPED_TRACE(QStringLiteral("%1 ms a key, then %2").arg(pace).arg(way == Qt::Key_Tab ? "Tab" : "Enter").toStdString());
+                ClickCell("AGE", "Neumann");
+                if (way == Qt::Key_Tab) {
+                    // Clicked again, now that it is the current cell: its editor would open a
+                    // moment later, and the keys come before.
+                    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->CellRect(Column("AGE"), Row("Neumann")).center());
+                }
+                for (const char key : {'-', '5'}) {
+                    // The time between two keys of a planner typing: the program runs on meanwhile.
+                    QTest::qWait(pace);
+                    QWidget* target = QApplication::focusWidget();
+                    ASSERT_NE(target, nullptr);
+                    QTest::keyClick(target, key);
+                    if (key == '-') {
+                        EXPECT_TRUE(Grid()->EditorMode()) << "no editor opened";
+                        EXPECT_FALSE(Hint().isEmpty()) << "the \"-\" was dropped unsaid";
+                    }
+                }
+                QTest::qWait(pace);
+                Key(way);
+                EXPECT_TRUE(Grid()->EditorMode()) << "the cell was left";
+                EXPECT_TRUE(Hint().contains(QStringLiteral("-5"))) << Hint().toStdString();
+                Key(Qt::Key_Escape);
+                HideHints();
+                EXPECT_EQ(Grid()->Cells(Column("AGE"), Row("Neumann")), QString());
+                EXPECT_EQ(Event()->GuestList()->Count(), 3);
+            }
+        }
+        S.reset();
+    }
+}
+
 // "+" left in Hanne-Lore Neumann's Age, then a click on another page's tab (Guest List): the
 // cell keeps what it had, and the refusal is said over the page shown now. The message went
 // with the cell's page, unread.

@@ -46,6 +46,7 @@
 #include <QToolBar>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -298,7 +299,8 @@ TEST_F(CommandSettling, AWorkflowTabAsksOnceAboutARefusedDate) {
     }
 }
 
-// Answers what every command of the walk below opens: the question about the edits not applied
+// Answers what every command of the walk below opens, whenever it comes (a message may follow
+// a helper program's end, long after its command): the question about the edits not applied
 // is counted and cancelled (the command then takes nothing); every other question is cancelled
 // and every other modal window closed as Escape closes it.
 class TWalkAnswers {
@@ -307,6 +309,11 @@ public:
         FTimer.setInterval(5);
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
         FTimer.start();
+    }
+    // Counting anew, for the next command.
+    void Reset() {
+        Asked = 0;
+        Opened.clear();
     }
     int Asked = 0;
     QStringList Opened;
@@ -367,18 +374,31 @@ void GatherMenu(const QList<QAction*>& actions, QList<QPointer<QAction>>& out) {
 
 // Every command of every window that can take the event (the main window's menus, toolbars and
 // page tab menus, the ticket window, a report page, the card designer, the room pane), run with
-// a venue typed on the Event page and not applied, and again with a guest's first name being
-// typed in a Quick Entry cell. A command that takes the event asks once (Cancel: it stops); any other asks
-// at most once (a page it leaves for). None applies or drops the typed text.
+// a venue typed on the Event page and not applied, and again (through every window but the
+// ticket window, whose mode has no Quick Entry) with a guest's first name being typed in a Quick
+// Entry cell. A command that takes the event asks once (Cancel: it stops) or takes the cell as
+// Enter does; any other asks at most once (a page it leaves for). None applies the unapplied
+// form or drops the typed text: a cell ended by a window that opens holds it, or the event does.
 TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     const QString venue = QStringLiteral("Schloss Lindenhof");
     const QString cellName = QStringLiteral("Zora");
     int walked = 0;
     QStringList takers;
-    QStringList cellDrops;
-    QStringList untyped;
-    // The pass with a Quick Entry cell being typed is not walked yet (see the cell helpers).
-    for (const bool cell : {false}) {
+    // The desktop's openers (help pages, mail) are stand-ins that take the page and end: nothing
+    // of the walk leaves the test, whatever the machine has.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    for (const char* tool : {"xdg-open", "xdg-email"}) {
+        QFile script(bin.filePath(QLatin1String(tool)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 0\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+    for (const bool cell : {false, true}) {
         SCOPED_TRACE(cell ? "a first name being typed in a Quick Entry cell" : "the venue typed on the Event page");
         Start("EN");
         S->LetPass(QStringLiteral("QWidget"));
@@ -421,6 +441,8 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         if (!cell) TPlannerSession::Type(place, venue);
         // The cell typed again whenever a command ended its editor (as Enter ends it).
         // False where the command before left no Quick Entry to type into.
+        int typings = 0;
+        QString typedName;
         const auto typeCell = [&] {
             if (!S->Menu({"View", "Quick Entry"})) return false;
             TQuickEntryForm* entry = main.GuestWindows()->QuickEntryForm();
@@ -434,40 +456,45 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             main.activateWindow();
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, 1).center());
             TPlannerSession::Settle();
-            TPlannerSession::KeyClicks(QApplication::focusWidget(), cellName);
+            // A text the cell has not held before, so that one taken is told from one dropped;
+            // each key goes where the focus is when it comes (the first opens the editor).
+            typedName = cellName + QString(++typings, u'a');
+            for (const QChar key : typedName) {
+                if (!QApplication::focusWidget()) return false;
+                TPlannerSession::KeyClicks(QApplication::focusWidget(), QString(key));
+            }
             return grid->EditorMode();
         };
         const auto cellTyped = [&] {
             TQuickEntryForm* entry = main.GuestWindows()->QuickEntryForm();
             return entry && entry->Grid()->EditorMode();
         };
-        // Ended by a command that takes nothing, the cell's text is in its cell or a change of the
-        // event (the event was opened unchanged); a command that takes the event took it.
+        // Ended by whatever command, the cell's text is in its cell, as Enter leaves it.
         const auto cellKept = [&] {
-            if (cellTyped() || main.Hub()->EModified()) return true;
+            if (cellTyped()) return true;
             TQuickEntryForm* entry = main.GuestWindows()->QuickEntryForm();
             for (int r = 1; entry && r < entry->Grid()->RowCount(); ++r)
                 for (int c = 1; c < entry->Grid()->ColCount(); ++c)
-                    if (entry->Grid()->Cells(c, r).contains(cellName)) return true;
+                    if (entry->Grid()->Cells(c, r) == typedName) return true;
             return false;
         };
 
         QString last;
         QString opened;
+        TWalkAnswers answers;
         for (qsizetype i = 0; i < commands.size(); ++i) {
             QAction* a = commands[i];
             if (!a || skipped(a)) continue;
             const bool ticketWindow = i >= mainCommands;
+            // The ticket mode has no Quick Entry: the cell is walked through the other windows.
+            if (cell && ticketWindow) break;
             if (ticketWindow && !main.Ticketing()->Active()) {
                 ASSERT_TRUE(S->Menu({"Reports", "Tickets"})) << "after " << last.toStdString();
             }
             if (!ticketWindow && main.Ticketing()->Active()) {
                 ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
             }
-            if (cell && !cellTyped() && !typeCell()) {
-                untyped << last;
-                continue;
-            }
+            if (cell && !cellTyped() && !typeCell()) FAIL() << "Quick Entry cannot be typed into after " << last.toStdString();
             if (QWidget* busy = QApplication::activeModalWidget()) FAIL() << "a modal window stayed open: " << busy->objectName().toStdString();
             // The state the update pass gives it now, as a menu opening shows it.
             main.WindowServices()->UpdateActions();
@@ -477,7 +504,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             const bool takes = CommandKind(a) == TCommandKind::TakesEvent;
             last = name;
             {
-                TWalkAnswers answers;
+                answers.Reset();
                 a->trigger();
                 for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
                 for (QMenu* m : main.findChildren<QMenu*>())
@@ -501,9 +528,10 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
                 QLineEdit* shown = EventFieldNow(main, "EVT_PLACE");
                 EXPECT_TRUE(main.Layout()->EventForm() == form && form->Frame()->IsModified() && shown && shown->text() == venue)
                     << name.toStdString() << " dropped the venue typed";
-            } else if (!takes && !cellKept()) {
-                // A modal window that a command opens ends the cell by focus: listed below.
-                cellDrops << name + u'(' + opened + u')';
+            } else {
+                // A command that takes the event, or a modal window that a command opens, ends the
+                // cell as Enter ends it: its text is in its cell.
+                EXPECT_TRUE(cellKept()) << name.toStdString() << " ended the cell being typed without its text (" << opened.toStdString() << ")";
             }
             if (HasFailure()) return;
         }
@@ -519,8 +547,6 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
                              "SAVEPDF_ROOM", "PRINTMARK_TICKETSEL", "PRINT_TICKET"})
         EXPECT_TRUE(takers.contains(QLatin1String(name))) << name;
     std::cout << walked << " commands walked; these took the event: " << takers.join(u' ').toStdString() << std::endl;
-    if (!cellDrops.isEmpty())
-        std::cout << "a cell being typed was ended without its text by: " << cellDrops.join(u' ').toStdString() << std::endl;
 }
 
 } // namespace
