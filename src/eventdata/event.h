@@ -182,6 +182,24 @@ public:
     // values computed from the event (labels, report pages) compare it for inequality.
     quint64 GetChangeCount() const { return FChangeCount; }
     void NoteChange();
+    // While the views catch up with a change already noted (after a poll they follow the
+    // server's lists one by one, in later turns of the event loop), a listener list they reach
+    // is no change of its own: report pages made since the change stay current.
+    class TViewsFollowNotedChange {
+    public:
+        explicit TViewsFollowNotedChange(TQV_Event* event) : FEvent(event) {
+            if (FEvent) ++FEvent->FViewsFollowing;
+        }
+        ~TViewsFollowNotedChange() {
+            if (FEvent) --FEvent->FViewsFollowing;
+        }
+        TViewsFollowNotedChange(const TViewsFollowNotedChange&) = delete;
+        TViewsFollowNotedChange& operator=(const TViewsFollowNotedChange&) = delete;
+
+    private:
+        TQV_Event* FEvent;
+    };
+    bool ViewsFollowNotedChange() const { return FViewsFollowing > 0; }
     // True while an automatic seating works on the event: actions that change guests, seats,
     // tables or relations check it and refuse to run, since the seater's workers read them.
     bool IsBusy() const { return FBusy; }
@@ -239,6 +257,7 @@ private:
     quint32 FLastModified = 0;
     static quint64 NextChangeNumber();
     quint64 FChangeCount = NextChangeNumber();
+    int FViewsFollowing = 0;
     bool FBusy = false;
     bool FGoneFromServer = false;
 };

@@ -352,8 +352,9 @@ void TQVEventHub::RemoveListener(TQVListenerList list, QObject* listener) {
 
 void TQVEventHub::Deliver(TQVListenerList list, quint32 message) {
     // A list changed, whoever changed it (another user's change on the server too): what is
-    // made of the event (report pages) is out of date.
-    if (FEvent) FEvent->NoteChange();
+    // made of the event (report pages) is out of date; not again where the views only catch up
+    // with a change noted before.
+    if (FEvent && !FEvent->ViewsFollowNotedChange()) FEvent->NoteChange();
     FListeners.Deliver(list, message);
     // A list changed: the actions follow.
     ScheduleActionUpdate();

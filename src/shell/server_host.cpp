@@ -234,6 +234,10 @@ void TQVServerHost::SyncPolledLists() {
             return;
         }
         if (synced.isEmpty()) return;
+        // What the poll brought puts report pages out of date once. The views that follow it
+        // below only show it: a page made meanwhile stays current (a page whose run was long
+        // would say otherwise, with the colleague's change already on it).
+        current->NoteChange();
         // The group lists (and the Role Manager, which shows the groups' roles) were held
         // while the lists were taken: they follow now.
         if (synced.contains(QStringLiteral("Guestgroup")) || synced.contains(QStringLiteral("Role")))
@@ -243,10 +247,13 @@ void TQVServerHost::SyncPolledLists() {
         // The views follow one by one, each in a step of its own, so that the window paints
         // and takes input in between.
         QTimer::singleShot(1, this, [this] {
+            const TQV_Event::TViewsFollowNotedChange guests(FData.CurrentEvent());
             FWindow.NotifyGuestListChange(false);
             QTimer::singleShot(1, this, [this] {
+                const TQV_Event::TViewsFollowNotedChange seats(FData.CurrentEvent());
                 FWindow.NotifySeatListChange(false);
                 QTimer::singleShot(1, this, [this] {
+                    const TQV_Event::TViewsFollowNotedChange rooms(FData.CurrentEvent());
                     FWindow.UpdateRoomLists();
                     FWindow.ScheduleActionUpdate();
                 });
