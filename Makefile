@@ -21,11 +21,11 @@ build: bootstrap
 run: build
 	$(RUN_DIR)/src/app/quorvel $(ARGS)
 
+# A batch of the window tests takes up to eight minutes on two cores shared with other work;
+# the time limit only stops a batch that hangs.
 test: bootstrap
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	# A batch of the window tests takes up to eight minutes on two cores shared with other
-	# work; the limit only stops a batch that hangs.
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 1200
 
 # Every source file compiled on its own with clang, syntax only (no unity batches, no
