@@ -1,5 +1,6 @@
 #include "dialogs/progress_dialog.h"
 
+#include "controls/kept_command_keys.h"
 #include "eventdata/seating_progress.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -72,6 +73,8 @@ TFormProgressDialog::TFormProgressDialog(TSeatingProgress& progress, QWidget* ma
     if (mainwindow) {
         // Nothing else in the main window may act while the seating holds the event.
         setWindowModality(Qt::WindowModal);
+        // A command typed meanwhile (Ctrl+S) starts once the seating is over.
+        KeepCommandKeys(this);
         const QRect area = mainwindow->frameGeometry();
         move(area.center() - rect().center());
     }

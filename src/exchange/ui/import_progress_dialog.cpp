@@ -1,5 +1,6 @@
 #include "exchange/ui/import_progress_dialog.h"
 
+#include "controls/kept_command_keys.h"
 #include "dialogs/progress_dialog.h"
 
 #include "eventdata/import_progress.h"
@@ -93,6 +94,8 @@ TFormImportProgressDialog::TFormImportProgressDialog(TImportProgress& progress, 
     if (parent != nullptr) {
         // Nothing else of the main window acts while the import holds the event.
         setWindowModality(Qt::WindowModal);
+        // A command typed meanwhile (Ctrl+S) starts once the import is over.
+        KeepCommandKeys(this);
         adjustSize();
         move(parent->frameGeometry().center() - rect().center());
     }
