@@ -447,7 +447,7 @@ TEST_F(HeldChangesWalk, EveryCommandThatLeavesTheEventAsksOnceOrSendsAndLosesNot
                     break;
                 case Held:
                     EXPECT_TRUE(SameHall(RoomNamed(QStringLiteral("Hall"))->GetAsXML(), turned));
-                    EXPECT_TRUE(Rooms()->HoldsPlansForLater());
+                    EXPECT_TRUE(RoomNamed(QStringLiteral("Hall"))->HoldsEditsForLater()) << "the plan is no longer held";
                     break;
                 }
                 continue;
