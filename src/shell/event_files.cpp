@@ -15,6 +15,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
+#include "eventdata/room_list.h"
 #include "foundation/checked_file.h"
 #include "foundation/context_actions.h"
 #include "foundation/errors.h"
@@ -547,6 +548,9 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
         if (server->KeepsChangesOffline()) server->GoOnline(FHub.SystemData()->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
         QApplication::setOverrideCursor(Qt::WaitCursor);
         server->SendQueuedNow();
+        // The numbers of the seats follow their rooms, as Synchronize sends them: those changed
+        // offline have not gone yet.
+        if (TQV_Event* event = FHub.EventData(); event && server->ERESTOnline()) event->RoomList()->SendSeatNumbers(false);
         QApplication::restoreOverrideCursor();
         return server->UnconfirmedCount();
     };

@@ -9,6 +9,7 @@
 #include "plan/table.h"
 #include "shell/event_locks.h"
 #include "shell/main_window_layout.h"
+#include "views/event_forms.h"
 #include "role_manager_steps.h"
 #include "server_event_fixture.h"
 
@@ -167,6 +168,27 @@ protected:
         return hall.SameRESTValue(QStringLiteral("Layout_data"), a, b);
     }
     QStringList Unexpected() const { return S->UnexpectedDialogs(); }
+    // The server asks for the sign-in, which the planner cancels at File > Synchronize: the
+    // program goes offline and keeps what is done meanwhile for the next sign-in.
+    void GoOffline() {
+        RequireSignIn(true);
+        CancelNextSignIn();
+        ASSERT_TRUE(S->Menu(W->Synchronize));
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    }
+    // The planner signs in when the next step asks.
+    void OnSignIn() {
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [this](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, W->UserName), QStringLiteral("planner"));
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, W->Password), QStringLiteral("new"));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+    }
+    // The rooms on the server, once a test: later starts find them as the steps before left
+    // them (seeded again, Hall would get new seats while the seatings of the old ones stayed).
+    void SeedRoomsOnce() {
+        if (FHallSeats.isEmpty()) SeedRooms();
+    }
     // A key pressed in the window, where the focus is, as a planner presses it.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
         S->Form().activateWindow();
@@ -254,7 +276,7 @@ TEST_P(HeldChanges, ARoomDesignPlanHeldOnAServerEventGoesWhenTheEventIsLeft) {
     for (const TWay way : {MenuExit, AltF4, LoadFromServer, Open}) {
             SCOPED_TRACE(names[way]);
             ASSERT_NO_FATAL_FAILURE(Start(code));
-            SeedRooms();
+            SeedRoomsOnce();
             ASSERT_TRUE(S->Menu(W->LoadFromServer));
             ASSERT_EQ(Event()->EEventID(), FEvent);
             const QMap<QString, QString> seated = SeatingsOnServer();
@@ -306,10 +328,7 @@ TEST_P(HeldChanges, ARoomDesignPlanKeptOfflineIsAskedAboutAtExit) {
     SeedRooms();
     ASSERT_TRUE(S->Menu(W->LoadFromServer));
     const QMap<QString, QString> seated = SeatingsOnServer();
-    RequireSignIn(true);
-    CancelNextSignIn();
-    ASSERT_TRUE(S->Menu(W->Synchronize));
-    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
     const QString turned = TurnHallsTable();
     ASSERT_FALSE(turned.isEmpty());
 
@@ -326,11 +345,7 @@ TEST_P(HeldChanges, ARoomDesignPlanKeptOfflineIsAskedAboutAtExit) {
     EXPECT_FALSE(ServerHasHall(turned));
 
     S->OnMessage(W->Yes);
-    S->OnDialog(QStringLiteral("DynamicPromptForm"), [this](QWidget* d) {
-        TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, W->UserName), QStringLiteral("planner"));
-        TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, W->Password), QStringLiteral("new"));
-        TPlannerSession::Click(d, QStringLiteral("OK"));
-    });
+    OnSignIn();
     EXPECT_TRUE(S->Menu(W->Exit));
     EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
     EXPECT_TRUE(ServerHasHall(turned)) << "the turned table did not reach the server";
@@ -361,7 +376,7 @@ TEST_F(HeldChangesWalk, EveryCommandThatLeavesTheEventAsksOnceOrSendsAndLosesNot
             SCOPED_TRACE(std::string(commands[command]) + ", " + kinds[kind]);
             if (command == New || command == Exit || !S->Form().isVisible()) {
                 ASSERT_NO_FATAL_FAILURE(Start("EN"));
-                if (kind == Held) SeedRooms();
+                if (kind == Held) SeedRoomsOnce();
             }
             // Both files are among the recent events, the local one on top.
             S->OnFileDialog(FOther);
@@ -507,6 +522,41 @@ TEST_F(HeldChangesWalk, TheCaptionMarksAPlanHeldInRoomDesign) {
     TPlannerSession::Settle();
     EXPECT_TRUE(ServerHasHall(turned));
     EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// Offline after the sign-in was refused, a seat of Hall given another number in Room Design:
+// at File > Exit, Yes signs in again and sends the plan, and the number goes to the server with
+// it, as Synchronize sends it, before the program ends.
+TEST_F(HeldChangesWalk, ASeatNumberChangedOfflineGoesWithTheExitsYes) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    SeedRooms();
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
+    ASSERT_TRUE(S->Menu(W->RoomDesign));
+    TTableView* page = ShowRoom(QStringLiteral("Hall"));
+    ASSERT_NE(page, nullptr);
+    TQV_Seat* seat = HallSeat(3);
+    ASSERT_NE(seat, nullptr);
+    const QPoint at = OnSeat(page->View(), seat);
+    QTest::mouseClick(page->View(), Qt::LeftButton, {}, at);
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Seat number"));
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, QStringLiteral("99"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->ContextMenu(page->View(), at, {"Seat number..."}));
+    ASSERT_EQ(seat->SeatID(), QStringLiteral("99"));
+
+    S->OnMessage(W->Yes);
+    OnSignIn();
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+    QString stored;
+    for (const QJsonValue& info : FServer.Dump(QStringLiteral("Seatinfos")))
+        if (info[QStringLiteral("FK_seat_ID")].toString() == FHallSeats[3]) stored = info[QStringLiteral("SeatID")].toString();
+    EXPECT_EQ(stored, QStringLiteral("99")) << "the server keeps the seat's old number";
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 
