@@ -560,6 +560,23 @@ TEST_F(HeldChangesWalk, ASeatNumberChangedOfflineGoesWithTheExitsYes) {
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 
+// A new event made after a server event, while the program is still signed in to the server:
+// a venue applied to it is asked about at File > Exit as in any event of this computer (the
+// server holds nothing of it), and Cancel keeps the program with it.
+TEST_F(HeldChangesWalk, ANewEventAfterAServerEventIsAskedAboutAtExit) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_TRUE(S->Menu({"File", "New Event"}));
+    ASSERT_NO_FATAL_FAILURE(TypeVenue(QStringLiteral("Gut Steinhof"), true));
+    OnMessages({W->Cancel});
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_EQ(FAsked, QStringList{W->SaveQuestion});
+    EXPECT_TRUE(S->Form().isVisible()) << "the new event went unasked";
+    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HeldChanges, ::testing::Values("EN", "DE"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
