@@ -872,6 +872,11 @@ void TRoomList::RoomDesignLeft(TRoom* shown) {
     SendSeatNumbers(true);
 }
 
+bool TRoomList::HoldsPlansForLater() const {
+    if (ServerEventClient() == nullptr) return false;
+    return std::any_of(FRooms.begin(), FRooms.end(), [](const auto& room) { return room->HoldsEditsForLater(); });
+}
+
 void RoomPlanChanged(TQV_Group* plan, bool indesign) {
     if (plan == nullptr) return;
     if (indesign) {

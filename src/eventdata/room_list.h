@@ -220,6 +220,9 @@ public:
     // room whose plan Room Design changed go to the server, a room it does not have yet is
     // created there, and the seat numbers follow. Nothing when the server is not online.
     void RoomDesignLeft(TRoom* shown);
+    // Whether Room Design holds the plan of a room of the open server event for later (until it
+    // is left); a plan of an event of a file is in the event as it is changed.
+    bool HoldsPlansForLater() const;
     // The seats of the rooms this user removed, whose numbers the next SendSeatNumbers takes
     // off the server.
     const QSet<QUuid>& SeatsOfRemovedRooms() const { return FSeatsOfRemovedRooms; }

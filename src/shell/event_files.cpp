@@ -15,6 +15,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
+#include "eventdata/room_list.h"
 #include "foundation/checked_file.h"
 #include "foundation/context_actions.h"
 #include "foundation/errors.h"
@@ -49,15 +50,6 @@ namespace {
 
 // While a dialog is open the automatic copy waits this long before it tries again.
 constexpr int kEventAutoSaveRetryMs = 2000;
-
-// Whether two event names name the same file.
-bool SameEventFile(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    const QFileInfo fa(NormalizeSeparators(a));
-    const QFileInfo fb(NormalizeSeparators(b));
-    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
 
 // When the name is no regular file, says what it is instead (missing, a folder, or a named pipe,
 // a device or a link to one) and answers true; a regular file (or a link to one) can be tried.
@@ -119,7 +111,7 @@ void TQVEventFiles::CreateActions() {
     // Typed text that is not in the event yet is a change to save, too: the button and the
     // caption's "*" follow it.
     FActions.SetActionUpdate(save, [this](QAction* a) {
-        const bool changed = FHub.EModified() || (FHooks.HoldsTypedInput && FHooks.HoldsTypedInput());
+        const bool changed = FHub.EChanged();
         a->setEnabled(changed);
         if (changed != FCaptionShowsChange) {
             FCaptionShowsChange = changed;
@@ -266,11 +258,8 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         FHub.FExtendedFormat = database;
         // The user's card changes follow into the event database while it is open.
         if (!isTemplate) SetCardEventDatabase(database ? filename : QString());
-        if (!isTemplate) {
-            FHub.SetLoadedEventFileName(filename);
-            // The previous file is left only now that the new one is open.
-            if (!reopening) RemoveLockFile(previous);
-        }
+        // The previous file is left (and its lock goes) only now that the new one is open.
+        if (!isTemplate) FHub.SetLoadedEventFileName(filename);
     } else if (lock && !reopening) {
         lock->RemoveOwn();
     }
@@ -314,21 +303,25 @@ void TQVEventFiles::ShowLoadFailed(const QString& reason) const {
     ShowErrorFmt(eventOpen ? QStringLiteral("EVENT_LOAD_FAILED") : QStringLiteral("EVENT_LOAD_FAILED_NONE_OPEN"), {reason});
 }
 
-bool TQVEventFiles::SaveModifiedEvent() {
+bool TQVEventFiles::LeaveEvent() {
     // What the windows hold and was not applied is asked about first: applied, it is a change of
     // the event that the next question offers to save.
     if (!SettleEdits()) return false;
-    // The server event's changes kept after a refused sign-in are asked about as at closing.
-    if (TQVRESTModule* server = RESTModule(); server && server->KeepsChangesOffline())
+    // Room Design ends as leaving it does: the plans it holds for the server go there.
+    if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
+    // The server holds a server event: what it does not have yet goes there, and only what it
+    // still refuses is asked about.
+    if (TQVRESTModule* server = RESTModule();
+        server && FHub.ServerEventOpen() && (server->ERESTOnline() || server->KeepsChangesOffline()))
         return ConfirmUnsentServerChanges();
-    if (!FHub.EModified()) return true;
+    if (!FHub.EChanged()) return true;
     switch (FHooks.AskSaveChanges()) {
     case TQVSaveAnswer::Cancel:
         return false;
     case TQVSaveAnswer::Yes:
         FHooks.SaveEvent();
         // A failed or cancelled save keeps the changes: nothing replaces the event then.
-        return !FHub.EModified();
+        return !FHub.EChanged();
     case TQVSaveAnswer::No:
         return true;
     }
@@ -342,7 +335,7 @@ bool TQVEventFiles::OpenEventFile(const QString& name) {
     // A recent file that was moved or deleted, or a name that is no file (a folder, a named
     // pipe): say so before anything else happens.
     if (SayWhyNoEventFile(filename)) return false;
-    if (!SaveModifiedEvent()) return false;
+    if (!LeaveEvent()) return false;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!LoadEventFile(filename, false)) return false;
     FHub.SetLoadedEventFileName(filename);
@@ -363,9 +356,8 @@ bool TQVEventFiles::LoadEvent() {
 
 bool TQVEventFiles::NewEvent() {
     if (RefuseWhileEventBusy()) return false;
-    if (!SaveModifiedEvent()) return false;
+    if (!LeaveEvent()) return false;
     FHub.FLoading = true;
-    RemoveLockFile(FHub.ELoadedEventFileName());
     // A new event gets a GUID of its own, so that it never passes for the event it replaces.
     std::unique_ptr<TQV_Event> old = FHub.ReplaceEvent(std::make_unique<TQV_Event>(QUuid::createUuid()));
     if (FHooks.DetachRoomPanes) FHooks.DetachRoomPanes();
@@ -494,7 +486,7 @@ bool TQVEventFiles::SaveEventAs() {
         if (!sameFile && lock) lock->RemoveOwn();
         return false;
     }
-    if (!sameFile) RemoveLockFile(loaded);
+    // The file saved before is left, and its lock goes.
     FHub.SetLoadedEventFileName(chosen);
     AddToRecentFiles(chosen);
     // A file that did not exist before it was written is locked now.
@@ -556,6 +548,9 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
         if (server->KeepsChangesOffline()) server->GoOnline(FHub.SystemData()->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
         QApplication::setOverrideCursor(Qt::WaitCursor);
         server->SendQueuedNow();
+        // The numbers of the seats follow their rooms, as Synchronize sends them: those changed
+        // offline have not gone yet.
+        if (TQV_Event* event = FHub.EventData(); event && server->ERESTOnline()) event->RoomList()->SendSeatNumbers(false);
         QApplication::restoreOverrideCursor();
         return server->UnconfirmedCount();
     };
@@ -574,10 +569,7 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
 }
 
 bool TQVEventFiles::QueryClose() {
-    TQVRESTModule* server = RESTModule();
-    if (server && (server->ERESTOnline() || server->KeepsChangesOffline()))
-        return SettleEdits() && ConfirmUnsentServerChanges();
-    return SaveModifiedEvent();
+    return LeaveEvent();
 }
 
 void TQVEventFiles::Close() {

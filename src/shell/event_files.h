@@ -48,9 +48,9 @@ struct TQVEventFileHooks {
     // text was refused or a question cancelled. Settled before the event is saved or left
     // (closed, replaced by another or a new one).
     std::function<bool()> SettleEdits;
-    // Whether a cell editor or a form holds typed text that is not in the event yet (Save is on
-    // for it as for a changed event).
-    std::function<bool()> HoldsTypedInput;
+    // Room Design ends for the event that is left as leaving it does: the plans it holds for
+    // the server go there (the panes keep their mode).
+    std::function<void()> SendRoomDesign;
     // An automatic copy is written by the function given, while the open cell editors' text
     // that is taken as it stands is lent to the event (ReadWithTypedCellInput): the copy holds
     // it, and the editors and the event stay as they are. The function is told what was lent.
@@ -71,8 +71,8 @@ public:
     // (the current event then stays, with its lock). A template is loaded without lock and
     // leaves no loaded file name behind.
     bool LoadEventFile(const QString& filename, bool isTemplate);
-    // The Open command's core, also for recent files, dropped files and the command line: asks
-    // to save a modified event first and stops when it is still modified afterwards.
+    // The Open command's core, also for recent files, dropped files and the command line: the
+    // open event is left first (LeaveEvent).
     bool OpenEventFile(const QString& filename);
     // Writes the event to an event file, keeping the previous content as ".qve.bak"; false
     // after showing the error.
@@ -111,9 +111,18 @@ public:
     // The default event file: "SYS_NEWEVENTFILENAME", "default_event.qve" becoming
     // "default_event_" + language + ".qve", relative names in config/templates.
     QString DefaultEventFileName() const;
-    // The close query's part: online, the server holds the event and only the changes it has
-    // not confirmed are asked about; offline a modified event is offered for saving. False
-    // keeps the window open.
+    // The one step every command passes that replaces the open event (New, Open, a recent
+    // file, a dropped file, Load from Server) or ends the program (File > Exit, Alt+F4, the
+    // window's close button), before anything of the event goes: what is being typed goes in
+    // (the windows ask about their edits not applied), Room Design ends as leaving it does, and
+    // then every change the event holds (EChanged) is asked about once or sent. A server event
+    // (online, or offline keeping its changes after a refused sign-in) sends what the server
+    // does not have yet and asks only about what it still has not confirmed
+    // ("SERVER_UNSAVED_AT_CLOSE"); any other event asks "SAVE_CHANGES", whose Yes saves it.
+    // False when the caller must stop: a typed text was refused, a question was cancelled, or
+    // the save after Yes did not happen.
+    bool LeaveEvent();
+    // The close query's part: the event is left (LeaveEvent). False keeps the window open.
     bool QueryClose();
     // The window closes: no more automatic copies, and the lock of the open file goes.
     void Close();
@@ -150,9 +159,6 @@ public:
     void SaveAutoCopyToDatabase();
 
 private:
-    // Asks about the windows' edits not applied, then to save a modified event; false when the
-    // caller must stop (Cancel, or the event is still modified after Yes).
-    bool SaveModifiedEvent();
     // What is being typed and the windows' edits not applied (the hook); false when a typed
     // text was refused or a question cancelled.
     bool SettleEdits();

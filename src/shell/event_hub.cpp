@@ -19,6 +19,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "plan/role_images.h"
+#include "shell/event_locks.h"
 #include "shell/server_host.h"
 
 #include <QApplication>
@@ -276,6 +277,9 @@ TQV_Defaulter* TQVEventHub::Defaulter() {
 // ---- Modified flag and caption -------------------------------------------------------------
 
 void TQVEventHub::SetLoadedEventFileName(const QString& name) {
+    // Whatever took the file's place (another file, a new event, an event of the server), the
+    // file is free for others again.
+    if (!SameEventFile(FLoadedEventFileName, name)) RemoveLockFile(FLoadedEventFileName);
     FLoadedEventFileName = name;
     if (FSystemData) FSystemData->SetField(QStringLiteral("SYS_EVENTFILENAME"), name);
 }
@@ -288,6 +292,10 @@ QString TQVEventHub::EventFileName() const {
 
 bool TQVEventHub::EModified() const {
     return FEvent && FEvent->IsModified();
+}
+
+bool TQVEventHub::EChanged() const {
+    return EModified() || (FHooks.HoldsChangesApart && FHooks.HoldsChangesApart());
 }
 
 void TQVEventHub::SetEModified(bool value) {
@@ -319,7 +327,7 @@ void TQVEventHub::UpdateCaption() {
         title = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"),
                                QStringLiteral("UNTITLED_EVENT"));
     QString caption = QStringLiteral("Quorvel - ") + title;
-    if (EModified() || (FHooks.HoldsTypedInput && FHooks.HoldsTypedInput())) caption += u'*';
+    if (EChanged()) caption += u'*';
     if (FHooks.ShowCaption) FHooks.ShowCaption(caption);
     ++FCaptionUpdates;
 }

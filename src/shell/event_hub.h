@@ -39,8 +39,9 @@ struct TQVEventHubHooks {
     std::function<void()> ScheduleActionUpdate;
     // The window shows the caption of the open event.
     std::function<void(const QString& caption)> ShowCaption;
-    // Whether a window holds typed text not in the event yet (a change to save, too).
-    std::function<bool()> HoldsTypedInput;
+    // Whether the program holds a change of the event apart from the event's mark: typed text
+    // not in the event yet, or on a server event what the server does not have yet.
+    std::function<bool()> HoldsChangesApart;
     // The server client and the defaulting rules the model uses (those of the window).
     std::function<IQVRESTClient*()> RESTClient;
     std::function<TQV_Defaulter*()> Defaulter;
@@ -108,12 +109,18 @@ public:
 
     // ---- Event file name, modified flag, caption ----
     const QString& ELoadedEventFileName() const { return FLoadedEventFileName; }
-    // Also stores the name in the system field "SYS_EVENTFILENAME".
+    // Also stores the name in the system field "SYS_EVENTFILENAME". The window no longer holds
+    // the file it held before when the name names another: that file's lock goes.
     void SetLoadedEventFileName(const QString& name);
     // The loaded file name, or the localised default name for a new event.
     QString EventFileName() const;
     bool EModified() const;
     void SetEModified(bool value);
+    // Whether the event holds a change not yet in its file or on the server: the event's mark
+    // (applied and not saved), and what the program holds apart from it (HoldsChangesApart).
+    // The caption's "*" and Save follow it; every command that replaces the event or ends the
+    // program asks about it or sends it first (TQVEventFiles::LeaveEvent).
+    bool EChanged() const;
     void UpdateCaption();
     int CaptionUpdates() const { return FCaptionUpdates; }
 

@@ -3,6 +3,7 @@
 #include "foundation/date_time.h"
 #include "foundation/errors.h"
 #include "foundation/ini_file.h"
+#include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "shell/event_database_link.h"
 
@@ -158,6 +159,14 @@ QString LockFileName(const QString& eventfile) {
 bool IsOwnLock(const TEventLockInfo& info) {
     return info.ProcessId == CurrentProcessId() && info.Computer == GetLocalComputerName() &&
            info.User == GetWindowsUserName();
+}
+
+bool SameEventFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QFileInfo fa(NormalizeSeparators(a));
+    const QFileInfo fb(NormalizeSeparators(b));
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
 std::unique_ptr<TEventLock> EventLockOf(const QString& name) {

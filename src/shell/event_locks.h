@@ -43,6 +43,9 @@ bool IsEventDatabaseFile(const QString& name);
 // An XML event file: its name ends in ".qve" and its first 255 bytes hold "<quorvel-event ".
 bool IsEventFile(const QString& name);
 
+// Whether two event names name the same file (never for an empty name).
+bool SameEventFile(const QString& a, const QString& b);
+
 // The name of the lock ini of an event file.
 QString LockFileName(const QString& eventfile);
 // Whether the lock names this program (computer, user and process id).

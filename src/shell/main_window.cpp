@@ -118,7 +118,10 @@ TQVMainForm::TQVMainForm(QWidget* parent)
           this, TQVEventHubHooks{
                     .ScheduleActionUpdate = [this] { P->FWindowServices->ScheduleActionUpdate(); },
                     .ShowCaption = [this](const QString& caption) { setWindowTitle(caption); },
-                    .HoldsTypedInput = [this] { return P && P->FWindowServices && HoldsTypedInput(); },
+                    .HoldsChangesApart = [this] {
+                        return P && P->FWindowServices &&
+                               (HoldsTypedInput() || (P->FServerHost && P->FServerHost->HoldsUnsentChanges()));
+                    },
                     .RESTClient = [this] { return RESTClient(); },
                     .Defaulter = [this] { return Defaulter(); },
                     // The log console exists from the start, before the language was known.
@@ -562,7 +565,7 @@ void TQVMainForm::CreateEventFileActions() {
     hooks.ShowEventRooms = [this] { ShowEventRooms(); };
     hooks.RESTModule = [this] { return P->FServerHost ? P->FServerHost->RESTModule() : nullptr; };
     hooks.SettleEdits = [] { return SettleShellEdits(); };
-    hooks.HoldsTypedInput = [this] { return HoldsTypedInput(); };
+    hooks.SendRoomDesign = [this] { P->FRoomPanes->SendRoomDesign(); };
     hooks.ReadWithTypedCells = [](const std::function<void(const QStringList&)>& write) { ReadWithTypedCellInput(write); };
     P->FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *P->FActionTable, this, std::move(hooks));
     P->FEventFiles->CreateActions();

@@ -92,7 +92,8 @@ void TQVMainForm::CreateActions() {
                             [this](const QString& name) { FHub->SetLoadedEventFileName(name); },
                             [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { P->FEventFiles->ArmAutoSave(); },
                             [this] { FHub->UpdateCaption(); }, [] { return SettleShellEdits(); },
-                            [this] { return P->FEventFiles->SaveEventAs(); }},
+                            [this] { return P->FEventFiles->SaveEventAs(); },
+                            [this] { return P->FEventFiles->LeaveEvent(); }},
         this);
     P->FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *P->FActionTable);
     P->FImportCommands = std::make_unique<TQVImportCommands>(

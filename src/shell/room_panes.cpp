@@ -77,6 +77,14 @@ void TQVRoomPanes::SetViewMode(TViewmode mode) {
     FShell.ScheduleActionUpdate();
 }
 
+void TQVRoomPanes::SendRoomDesign() {
+    for (TTableView* view : FTableViews) view->SendRoomDesign();
+    // A plan held while no pane shows Room Design any more goes as well.
+    TQV_Event* event = FShell.EventData();
+    if (TRoomList* rooms = event ? event->RoomList() : nullptr; rooms && rooms->HoldsPlansForLater())
+        rooms->RoomDesignLeft(nullptr);
+}
+
 // ---- The event's rooms -------------------------------------------------------------------------
 
 void TQVRoomPanes::DetachRoomPanes() {

@@ -60,6 +60,9 @@ public:
     // The view mode new panes take; SetViewMode switches every pane.
     TViewmode RoomViewMode() const { return FRoomViewMode; }
     void SetViewMode(TViewmode mode);
+    // The event is left (replaced, or the program ends): Room Design ends for it as leaving it
+    // does, and the plans it holds for the server go there; the panes keep their mode.
+    void SendRoomDesign();
 
     // ---- The event's rooms ----
     // Shows every room of the current event in a pane (after an event was loaded or made);

@@ -161,7 +161,9 @@ bool TQVServerCommands::LoadServerEvent(const QUuid& guid) {
 bool TQVServerCommands::OpenServerEvent(QUuid guid, bool force) {
     TQVRESTModule* module = FHost.RESTModule();
     if (RefuseWhileEventBusy() || !module) return false;
-    if (FHooks.SettleEdits && !FHooks.SettleEdits()) return false;
+    // What the open event holds that is not in its file or on the server is asked about or sent
+    // first, as New and Open do.
+    if (FHooks.LeaveEvent && !FHooks.LeaveEvent()) return false;
     // Choosing and loading wait for the server with a window that can cancel both.
     const TQVRESTModule::TWaitFlow flow(module);
     if (!ChooseServerEvent(guid, force)) return false;

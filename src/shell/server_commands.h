@@ -40,6 +40,9 @@ struct TQVServerEventHooks {
     std::function<bool()> SettleEdits;
     // File › Save Event As; false when nothing was saved.
     std::function<bool()> SaveEventAs;
+    // The open event is left as every command that replaces it leaves it: asked about or sent
+    // (TQVEventFiles::LeaveEvent); false when the planner chose to stay.
+    std::function<bool()> LeaveEvent;
 };
 
 class TQVServerCommands : public QObject {
@@ -54,7 +57,8 @@ public:
     // Picks the event to load from the server's "Events" (the given GUID when it is among
     // them and the choice is not forced); false when there is none or the user cancels.
     bool ChooseServerEvent(QUuid& guid, bool force);
-    // Replaces the open event by the chosen server event and polls it.
+    // Replaces the open event by the chosen server event and polls it; the open event is left
+    // first (LeaveEvent).
     bool OpenServerEvent(QUuid guid, bool force);
     // With "SYS_AUTOLOADEVENT", opens the last server event; false without a server module or
     // when the server cannot be reached.

@@ -5,6 +5,7 @@
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/room_list.h"
 #include "eventdata/user_data.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
@@ -117,6 +118,13 @@ bool TQVServerHost::IsExiting() {
 
 void TQVServerHost::SetBusyFlags(bool loading, bool syncing) {
     FHooks.SetBusyFlags(loading, syncing);
+}
+
+bool TQVServerHost::HoldsUnsentChanges() const {
+    TQV_Event* event = FData.CurrentEvent();
+    if (event == nullptr || !FData.ServerEventOpen()) return false;
+    if (event->RoomList() != nullptr && event->RoomList()->HoldsPlansForLater()) return true;
+    return FRESTModule && FRESTModule->UnconfirmedCount() > 0;
 }
 
 void TQVServerHost::MarkEventSaved() {

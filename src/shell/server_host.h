@@ -74,6 +74,10 @@ public:
     // settings are saved. Stops the poll once the open event is no server event. No poll
     // while a report runs: the event does not change under the run.
     void PollTick();
+    // Whether the open server event holds a change of this user the server does not have yet: a
+    // plan Room Design holds until it is left, or a write the server has not confirmed (queued,
+    // under way, refused or kept offline). False while an event of a file is open.
+    bool HoldsUnsentChanges() const;
 
     // ---- IQVRESTHost ----
     TCustomIniFile* UserSettings() override;

@@ -504,11 +504,8 @@ void TTableView::SetViewmode(TViewmode mode) {
     QWidget* holder = window();
     const bool suspend = holder && holder->isVisible();
     if (suspend) holder->setUpdatesEnabled(false);
-    if (FViewMode == vmRoomDesigner && mode != vmRoomDesigner && Room()) {
-        // What Room Design changed goes to the server now.
-        if (auto* room = dynamic_cast<TRoom*>(Room()->GetRoom()); room && room->Owner())
-            room->Owner()->RoomDesignLeft(room);
-    }
+    // What Room Design changed goes to the server now.
+    if (mode != vmRoomDesigner) SendRoomDesign();
     if (mode != FViewMode && Room()) Room()->ReleaseImageCache();
     FViewMode = mode;
     LayoutTopBand();
@@ -519,6 +516,11 @@ void TTableView::SetViewmode(TViewmode mode) {
     }
     FQVView->ClearSelection();
     ActionStatesChanged();
+}
+
+void TTableView::SendRoomDesign() {
+    if (FViewMode != vmRoomDesigner || !Room()) return;
+    if (auto* room = dynamic_cast<TRoom*>(Room()->GetRoom()); room && room->Owner()) room->Owner()->RoomDesignLeft(room);
 }
 
 void TTableView::LayoutTopBand() {

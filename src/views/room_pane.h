@@ -160,6 +160,9 @@ public:
     QScrollArea* RulerScrollBox() const override { return FScrollBox; }
     void SetZoomFactor(qint32 zoom);
     void SetViewmode(TViewmode mode);
+    // In Room Design: what it changed goes to the server as leaving it sends it (the pane stays
+    // in Room Design). Nothing in another mode.
+    void SendRoomDesign();
     bool EMultiRoomView() const { return FMultiRoomView; }
     void SetEMultiRoomView(bool value);
     TRoomEditMode CurrentEditMode() const { return FQVView->CurrentEditMode(); }

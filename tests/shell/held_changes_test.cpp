@@ -1,0 +1,584 @@
+// A change is a change wherever the program holds it: typed on a form and not applied, applied
+// and not saved, or a plan of a server event held in Room Design until Room Design is left.
+// Every command that replaces or ends the event asks the one "save the changes?" question about
+// it once, or sends it to the server; nothing of it is dropped unasked, and the file the window
+// held is no longer locked once another event took its place.
+
+#include "eventdata/event_xml_file.h"
+#include "foundation/localization.h"
+#include "plan/table.h"
+#include "shell/event_locks.h"
+#include "shell/main_window_layout.h"
+#include "views/event_forms.h"
+#include "role_manager_steps.h"
+#include "server_event_fixture.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+// The words of the steps in the program's two languages.
+struct THeldWords {
+    const char* Code;
+    QStringList Open, LoadFromServer, EventPage, RoomDesign, Exit, Synchronize;
+    QString Venue, Apply, Yes, No, Cancel, RotateRight, SaveQuestion, ApplyQuestion, UserName, Password;
+};
+
+const THeldWords& HeldWords(const char* code) {
+    static const THeldWords en{"EN",
+                               {"File", "Open Event..."},
+                               {"File", "Load from Server"},
+                               {"View", "Event"},
+                               {"View", "Room Design"},
+                               {"File", "Exit"},
+                               {"File", "Synchronize with Server"},
+                               QStringLiteral("Venue"),
+                               QStringLiteral("Apply"),
+                               QStringLiteral("Yes"),
+                               QStringLiteral("No"),
+                               QStringLiteral("Cancel"),
+                               QStringLiteral("Rotate Right"),
+                               QStringLiteral("The event has been changed. Do you want to save the changes?"),
+                               QStringLiteral("The event data has been changed. Apply the changes?"),
+                               QStringLiteral("User name"),
+                               QStringLiteral("Password")};
+    static const THeldWords de{"DE",
+                               {"Datei", "Veranstaltung öffnen..."},
+                               {"Datei", "Vom Server laden"},
+                               {"Ansicht", "Veranstaltung"},
+                               {"Ansicht", "Raumplanung"},
+                               {"Datei", "Beenden"},
+                               {"Datei", "Mit dem Server abgleichen"},
+                               QStringLiteral("Veranstaltungsort"),
+                               QStringLiteral("Übernehmen"),
+                               QStringLiteral("Ja"),
+                               QStringLiteral("Nein"),
+                               QStringLiteral("Abbrechen"),
+                               QStringLiteral("Nach rechts drehen"),
+                               QStringLiteral("Die Veranstaltung wurde geändert. Möchten Sie die Änderungen speichern?"),
+                               QStringLiteral("Die Veranstaltungsdaten wurden geändert. Änderungen übernehmen?"),
+                               QStringLiteral("Benutzername"),
+                               QStringLiteral("Kennwort")};
+    return QByteArray(code) == "DE" ? de : en;
+}
+
+// An event file of its own, without rooms or guests.
+void WriteHeldEvent(const QString& file, const QString& title) {
+    TQV_Event event;
+    event.SetField(QStringLiteral("EVT_TITLE"), title);
+    QString error;
+    ASSERT_TRUE(SaveEventXMLFile(event, file, error)) << error.toStdString();
+}
+
+// The venue the event file holds.
+QString HeldVenueOf(const QString& file) {
+    const auto places = TPlannerSession::XmlElements(file, QStringLiteral("EVT_PLACE"));
+    return places.isEmpty() ? QString() : places.first().value(QStringLiteral("#text"));
+}
+
+class THeldChangesFixture : public test::TServerEventFixture {
+protected:
+    void TearDown() override {
+        delete TFormRoleManager::Instance(false);
+        S.reset();
+    }
+    // The program started anew in the language, its server holding the gala afresh, and the
+    // local event file "local.qve" (with a second one, "other.qve") written anew.
+    void Start(const char* code) {
+        S.reset();
+        TServerEventFixture::SetUp();
+        S.reset();
+        W = &HeldWords(code);
+        FUser = std::make_unique<QTemporaryDir>();
+        test::WriteFile(FUser->filePath(QStringLiteral("config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + QByteArray(code) + "\r\n");
+        FFiles = std::make_unique<QTemporaryDir>();
+        FLocal = FFiles->filePath(QStringLiteral("local.qve"));
+        FOther = FFiles->filePath(QStringLiteral("other.qve"));
+        WriteHeldEvent(FLocal, QStringLiteral("Local"));
+        WriteHeldEvent(FOther, QStringLiteral("Other"));
+        S = std::make_unique<TPlannerSession>(FUser->path(), QSize(1280, 860), FProgram->Path());
+        S->LetPass(QStringLiteral("ServerWaitForm"));
+        S->WatchForDialogs();
+        ASSERT_EQ(GetLanguage(), QString::fromLatin1(code));
+    }
+    void OpenLocal() {
+        S->OnFileDialog(FLocal);
+        ASSERT_TRUE(S->Menu(W->Open));
+        ASSERT_EQ(S->Form().Hub()->ELoadedEventFileName(), FLocal);
+        ASSERT_TRUE(QFile::exists(LockFileName(FLocal)));
+    }
+    // The venue typed on the Event page; applied when asked.
+    void TypeVenue(const QString& venue, bool apply) {
+        ASSERT_TRUE(S->Menu(W->EventPage));
+        QWidget* page = Pages()->currentWidget();
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(page, W->Venue);
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, venue);
+        if (apply) TPlannerSession::Click(page, W->Apply);
+        TPlannerSession::Settle();
+        ASSERT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+    }
+    // Hall's table turned in Room Design (which holds the change until it is left); the plan
+    // as it is then.
+    QString TurnHallsTable() {
+        EXPECT_TRUE(S->Menu(W->RoomDesign));
+        TTableView* page = ShowRoom(QStringLiteral("Hall"));
+        if (!page) return {};
+        TRoom* hall = RoomNamed(QStringLiteral("Hall"));
+        const QString before = hall->GetAsXML();
+        auto* table = dynamic_cast<TQV_Table*>(hall->group()->GetChild(0));
+        EXPECT_NE(table, nullptr);
+        if (!table) return {};
+        TQV_ViewControl* view = page->View();
+        view->ScrollIntoView(table);
+        TPlannerSession::Settle();
+        const TGPPointF middle = table->GetCenterPt();
+        const TPoint p = view->ViewToScreen(TPoint{qint32(middle.X), qint32(middle.Y)});
+        const QPoint at(p.X, p.Y);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(S->ContextMenu(view, at, {W->RotateRight}));
+        const QString turned = hall->GetAsXML();
+        EXPECT_NE(turned, before) << "the table did not turn";
+        EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+        EXPECT_FALSE(ServerHasHall(turned)) << "Room Design sent its change before it was left";
+        return turned;
+    }
+    // Whether the server's plan of Hall reads as the plan given.
+    bool ServerHasHall(const QString& plan) const {
+        const QJsonObject stored = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+        for (const QJsonValue& room : stored)
+            if (room[QStringLiteral("Layout_name")].toString() == QLatin1String("Hall"))
+                return SameHall(room[QStringLiteral("Layout_data")].toString(), plan);
+        return false;
+    }
+    // Two plans of Hall read alike.
+    bool SameHall(const QString& a, const QString& b) const {
+        const TRoom hall(nullptr, std::make_unique<TQV_Group>(FHall, nullptr, TGPRect{0, 0, 10, 10}));
+        return hall.SameRESTValue(QStringLiteral("Layout_data"), a, b);
+    }
+    QStringList Unexpected() const { return S->UnexpectedDialogs(); }
+    // The server asks for the sign-in, which the planner cancels at File > Synchronize: the
+    // program goes offline and keeps what is done meanwhile for the next sign-in.
+    void GoOffline() {
+        RequireSignIn(true);
+        CancelNextSignIn();
+        ASSERT_TRUE(S->Menu(W->Synchronize));
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    }
+    // The planner signs in when the next step asks.
+    void OnSignIn() {
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [this](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, W->UserName), QStringLiteral("planner"));
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, W->Password), QStringLiteral("new"));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+    }
+    // The rooms on the server, once a test: later starts find them as the steps before left
+    // them (seeded again, Hall would get new seats while the seatings of the old ones stayed).
+    void SeedRoomsOnce() {
+        if (FHallSeats.isEmpty()) SeedRooms();
+    }
+    // A key pressed in the window, where the focus is, as a planner presses it.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
+        S->Form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&S->Form()));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &S->Form() ? focus : &S->Form(), key, modifiers);
+    }
+    // The file dropped on the window as a file manager drops it.
+    void DropFile(const QString& file) const {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at(S->Form().width() / 2, S->Form().height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&S->Form(), &enter);
+        ASSERT_TRUE(enter.isAccepted()) << "the window takes no file";
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&S->Form(), &drop);
+        TPlannerSession::Settle();
+    }
+    // Every message the next steps show, its text kept, answered with the button.
+    void OnMessages(const QStringList& buttons) {
+        for (const QString& button : buttons)
+            S->OnDialog(QStringLiteral("MessageForm"), [this, button](QWidget* d) {
+                if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) FAsked << label->text();
+                TPlannerSession::Click(d, button);
+            });
+    }
+
+    const THeldWords* W = nullptr;
+    std::unique_ptr<QTemporaryDir> FUser;
+    std::unique_ptr<QTemporaryDir> FFiles;
+    QString FLocal, FOther;
+    QStringList FAsked;
+};
+
+// Each language gets a server of its own: the program keeps the planner's settings on the server,
+// its language among them, and a program ended in one language would start the next in it.
+class HeldChanges : public THeldChangesFixture, public ::testing::WithParamInterface<const char*> {};
+
+// A local event saved, a venue typed on the Event page and applied ("local*"), then File > Load
+// from Server: the question New and Open ask comes once. Yes saves the venue into the local file
+// and the server's event opens; No opens the server's event without the venue; Cancel keeps the
+// local event with its venue. Once the server's event is open the local file is no longer locked.
+TEST_P(HeldChanges, LoadFromServerAsksOnceAboutAnAppliedChange) {
+    const QString venue = QStringLiteral("Schloss Lindenhof");
+    const char* code = GetParam();
+    for (const char* answer : {"Yes", "No", "Cancel"}) {
+            SCOPED_TRACE(answer);
+            ASSERT_NO_FATAL_FAILURE(Start(code));
+            ASSERT_NO_FATAL_FAILURE(OpenLocal());
+            ASSERT_NO_FATAL_FAILURE(TypeVenue(venue, true));
+            const QString button = QByteArray(answer) == "Yes" ? W->Yes : QByteArray(answer) == "No" ? W->No : W->Cancel;
+            QString question;
+            S->OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
+                if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) question = label->text();
+                TPlannerSession::Picture(d, QStringLiteral("held_changes_load_from_server_%1.png").arg(QLatin1String(code)));
+                TPlannerSession::Click(d, button);
+            });
+            EXPECT_TRUE(S->Menu(W->LoadFromServer));
+            EXPECT_EQ(question, W->SaveQuestion);
+            EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+            if (QByteArray(answer) == "Cancel") {
+                EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), FLocal);
+                EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), venue);
+                EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+                EXPECT_TRUE(QFile::exists(LockFileName(FLocal))) << "the open file lost its lock";
+                EXPECT_EQ(HeldVenueOf(FLocal), QString());
+                continue;
+            }
+            EXPECT_EQ(Event()->EEventID(), FEvent) << "the server's event did not open";
+            EXPECT_EQ(HeldVenueOf(FLocal), QByteArray(answer) == "Yes" ? venue : QString());
+            EXPECT_FALSE(QFile::exists(LockFileName(FLocal))) << "the local file is still locked";
+            EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+        }
+}
+
+// On a server event, Hall's table turned in Room Design, held there until Room Design is left;
+// then the program ends (File > Exit, Alt+F4) or another event takes its place (File > Load from
+// Server, File > Open Event): the turned table goes to the server first, asking nothing, and the
+// guests keep their seats there.
+TEST_P(HeldChanges, ARoomDesignPlanHeldOnAServerEventGoesWhenTheEventIsLeft) {
+    enum TWay { MenuExit, AltF4, LoadFromServer, Open };
+    const char* names[] = {"File > Exit", "Alt+F4", "File > Load from Server", "File > Open Event"};
+    const char* code = GetParam();
+    for (const TWay way : {MenuExit, AltF4, LoadFromServer, Open}) {
+            SCOPED_TRACE(names[way]);
+            ASSERT_NO_FATAL_FAILURE(Start(code));
+            SeedRoomsOnce();
+            ASSERT_TRUE(S->Menu(W->LoadFromServer));
+            ASSERT_EQ(Event()->EEventID(), FEvent);
+            const QMap<QString, QString> seated = SeatingsOnServer();
+            ASSERT_EQ(seated.size(), 3);
+            const QString turned = TurnHallsTable();
+            ASSERT_FALSE(turned.isEmpty());
+            switch (way) {
+            case MenuExit:
+                EXPECT_TRUE(S->Menu(W->Exit));
+                break;
+            case AltF4:
+                S->Form().activateWindow();
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &S->Form(), Qt::Key_F4, Qt::AltModifier);
+                break;
+            case LoadFromServer:
+                EXPECT_TRUE(S->Menu(W->LoadFromServer));
+                break;
+            case Open:
+                S->OnFileDialog(FOther);
+                EXPECT_TRUE(S->Menu(W->Open));
+                break;
+            }
+            TPlannerSession::Settle();
+            EXPECT_TRUE(S->AllDialogsAnswered(2000));
+            EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+            EXPECT_TRUE(ServerHasHall(turned)) << "the turned table did not reach the server";
+            EXPECT_EQ(SeatingsOnServer(), seated);
+            switch (way) {
+            case MenuExit:
+            case AltF4:
+                EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+                break;
+            case LoadFromServer:
+                ASSERT_NE(RoomNamed(QStringLiteral("Hall")), nullptr);
+                EXPECT_TRUE(SameHall(RoomNamed(QStringLiteral("Hall"))->GetAsXML(), turned)) << "the event loaded again lacks the turned table";
+                break;
+            case Open:
+                EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), FOther);
+                break;
+            }
+        }
+}
+
+// Offline after the sign-in was refused, Hall's table turned in Room Design: File > Exit cannot
+// send it and asks, naming Hall. Cancel keeps the program with the turned table; at the next
+// File > Exit, Yes signs in again and sends it before the program ends.
+TEST_P(HeldChanges, ARoomDesignPlanKeptOfflineIsAskedAboutAtExit) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    SeedRooms();
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    const QMap<QString, QString> seated = SeatingsOnServer();
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
+    const QString turned = TurnHallsTable();
+    ASSERT_FALSE(turned.isEmpty());
+
+    QString asked;
+    S->OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) asked = label->text();
+        TPlannerSession::Picture(d, QStringLiteral("held_changes_offline_exit_%1.png").arg(QLatin1String(GetParam())));
+        TPlannerSession::Click(d, W->Cancel);
+    });
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Hall"))) << asked.toStdString();
+    EXPECT_TRUE(S->Form().isVisible()) << "Cancel ended the program";
+    EXPECT_TRUE(SameHall(RoomNamed(QStringLiteral("Hall"))->GetAsXML(), turned));
+    EXPECT_FALSE(ServerHasHall(turned));
+
+    S->OnMessage(W->Yes);
+    OnSignIn();
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+    EXPECT_TRUE(ServerHasHall(turned)) << "the turned table did not reach the server";
+    EXPECT_EQ(SeatingsOnServer(), seated);
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+class HeldChangesWalk : public THeldChangesFixture {};
+
+// Every command that replaces the event or ends the program, reached as a planner reaches it
+// (menu, keys, the recent events, a file dropped on the window, the close button), meets each
+// kind of change the program holds: a venue typed and not applied, a venue applied and not
+// saved, a plan held in Room Design on a server event. Each asks its questions once (the form's
+// "Apply the changes?", then "save the changes?") or sends the plan to the server, and nothing
+// is lost: the file holds the venue, the server the turned table with every guest on their
+// seat, and the file the window held is free again. A switch of the language replaces nothing:
+// it keeps the change as it is.
+TEST_F(HeldChangesWalk, EveryCommandThatLeavesTheEventAsksOnceOrSendsAndLosesNothing) {
+    enum TKind { Typed, Applied, Held };
+    enum TCommand { New, Open, Recent, LoadFromServer, Drop, Exit, AltF4, CloseButton, Language };
+    const char* kinds[] = {"a venue typed", "a venue applied", "a plan held in Room Design"};
+    const char* commands[] = {"File > New Event", "Ctrl+O",  "File > Recent Events", "File > Load from Server", "a dropped file",
+                              "File > Exit",      "Alt+F4", "the close button",     "Options > Language > German"};
+    int made = 0;
+    for (const TKind kind : {Typed, Applied, Held})
+        // One program takes the commands that leave it running; each of the last three ends it.
+        for (const TCommand command : {New, Open, Recent, LoadFromServer, Drop, Language, Exit, AltF4, CloseButton}) {
+            SCOPED_TRACE(std::string(commands[command]) + ", " + kinds[kind]);
+            if (command == New || command == Exit || !S->Form().isVisible()) {
+                ASSERT_NO_FATAL_FAILURE(Start("EN"));
+                if (kind == Held) SeedRoomsOnce();
+            }
+            // Both files are among the recent events, the local one on top.
+            S->OnFileDialog(FOther);
+            ASSERT_TRUE(S->Menu(W->Open));
+            ASSERT_NO_FATAL_FAILURE(OpenLocal());
+            // Each change anew: a venue the file does not hold yet, the table turned once more.
+            const QString venue = QStringLiteral("Gut Steinhof %1").arg(++made);
+            QString turned;
+            QMap<QString, QString> seated;
+            if (kind == Held) {
+                ASSERT_TRUE(S->Menu(W->LoadFromServer));
+                ASSERT_EQ(Event()->EEventID(), FEvent);
+                seated = SeatingsOnServer();
+                ASSERT_EQ(seated.size(), 3);
+                turned = TurnHallsTable();
+                ASSERT_FALSE(turned.isEmpty());
+            } else {
+                ASSERT_NO_FATAL_FAILURE(TypeVenue(venue, kind == Applied));
+            }
+            const QString held = S->Form().Hub()->ELoadedEventFileName();
+
+            FAsked.clear();
+            QStringList expected;
+            if (command != Language) {
+                if (kind == Typed) {
+                    OnMessages({W->Yes});
+                    expected << W->ApplyQuestion;
+                }
+                if (command == Open) S->OnFileDialog(FOther);
+                if (kind != Held) {
+                    OnMessages({W->Yes});
+                    expected << W->SaveQuestion;
+                }
+            }
+            switch (command) {
+            case New:
+                EXPECT_TRUE(S->Menu({"File", "New Event"}));
+                break;
+            case Open:
+                ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_O, Qt::ControlModifier));
+                break;
+            case Recent:
+                EXPECT_TRUE(S->Menu({"File", "Recent Events", QStringLiteral("1 ") + QDir::toNativeSeparators(FOther)}));
+                break;
+            case LoadFromServer:
+                EXPECT_TRUE(S->Menu(W->LoadFromServer));
+                break;
+            case Drop:
+                ASSERT_NO_FATAL_FAILURE(DropFile(FOther));
+                break;
+            case Exit:
+                EXPECT_TRUE(S->Menu(W->Exit));
+                break;
+            case AltF4:
+                ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_F4, Qt::AltModifier));
+                break;
+            case CloseButton:
+                // As the window system closes it.
+                S->Form().windowHandle()->close();
+                break;
+            case Language:
+                EXPECT_TRUE(S->Menu({"Options", "Language", "German"}));
+                break;
+            }
+            TPlannerSession::Settle();
+            EXPECT_TRUE(S->AllDialogsAnswered(2000));
+            EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+            EXPECT_EQ(FAsked, expected);
+
+            if (command == Language) {
+                // The same event, with the change held as it was.
+                EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), held);
+                EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+                switch (kind) {
+                case Typed: {
+                    auto* field = TPlannerSession::FieldByLabel<QLineEdit>(S->Form().Layout()->EventForm(), QStringLiteral("Veranstaltungsort"));
+                    ASSERT_NE(field, nullptr);
+                    EXPECT_EQ(field->text(), venue);
+                    break;
+                }
+                case Applied:
+                    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), venue);
+                    break;
+                case Held:
+                    EXPECT_TRUE(SameHall(RoomNamed(QStringLiteral("Hall"))->GetAsXML(), turned));
+                    EXPECT_TRUE(RoomNamed(QStringLiteral("Hall"))->HoldsEditsForLater()) << "the plan is no longer held";
+                    break;
+                }
+                continue;
+            }
+            if (kind == Held) {
+                EXPECT_TRUE(ServerHasHall(turned)) << "the turned table did not reach the server";
+                EXPECT_EQ(SeatingsOnServer(), seated);
+            } else {
+                EXPECT_EQ(HeldVenueOf(FLocal), venue) << "the venue is not in the file";
+            }
+            EXPECT_FALSE(QFile::exists(LockFileName(FLocal))) << "the file left is still locked";
+            switch (command) {
+            case Exit:
+            case AltF4:
+            case CloseButton:
+                EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+                break;
+            case New:
+                EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), QString());
+                break;
+            case Open:
+            case Recent:
+            case Drop:
+                EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), FOther);
+                EXPECT_TRUE(QFile::exists(LockFileName(FOther)));
+                break;
+            case LoadFromServer:
+                EXPECT_EQ(Event()->EEventID(), FEvent);
+                if (kind == Held) {
+                    ASSERT_NE(RoomNamed(QStringLiteral("Hall")), nullptr);
+                    EXPECT_TRUE(SameHall(RoomNamed(QStringLiteral("Hall"))->GetAsXML(), turned));
+                }
+                break;
+            case Language:
+                break;
+            }
+        }
+}
+
+// On a server event the caption's "*" stays while Room Design holds a plan, though the server
+// confirmed every other change (a role made meanwhile in the Role Manager), and goes once Room
+// Design is left and the server has the plan.
+TEST_F(HeldChangesWalk, TheCaptionMarksAPlanHeldInRoomDesign) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    SeedRooms();
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    const QString turned = TurnHallsTable();
+    ASSERT_FALSE(turned.isEmpty());
+    ASSERT_NE(test::NewRoleInRoleManager(*S, QStringLiteral("Sommeliers")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    TPlannerSession::Settle();
+    EXPECT_FALSE(ServerHasHall(turned));
+    EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    TPlannerSession::Settle();
+    EXPECT_TRUE(ServerHasHall(turned));
+    EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// Offline after the sign-in was refused, a seat of Hall given another number in Room Design:
+// at File > Exit, Yes signs in again and sends the plan, and the number goes to the server with
+// it, as Synchronize sends it, before the program ends.
+TEST_F(HeldChangesWalk, ASeatNumberChangedOfflineGoesWithTheExitsYes) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    SeedRooms();
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
+    ASSERT_TRUE(S->Menu(W->RoomDesign));
+    TTableView* page = ShowRoom(QStringLiteral("Hall"));
+    ASSERT_NE(page, nullptr);
+    TQV_Seat* seat = HallSeat(3);
+    ASSERT_NE(seat, nullptr);
+    const QPoint at = OnSeat(page->View(), seat);
+    QTest::mouseClick(page->View(), Qt::LeftButton, {}, at);
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Seat number"));
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, QStringLiteral("99"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->ContextMenu(page->View(), at, {"Seat number..."}));
+    ASSERT_EQ(seat->SeatID(), QStringLiteral("99"));
+
+    S->OnMessage(W->Yes);
+    OnSignIn();
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+    QString stored;
+    for (const QJsonValue& info : FServer.Dump(QStringLiteral("Seatinfos")))
+        if (info[QStringLiteral("FK_seat_ID")].toString() == FHallSeats[3]) stored = info[QStringLiteral("SeatID")].toString();
+    EXPECT_EQ(stored, QStringLiteral("99")) << "the server keeps the seat's old number";
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// A new event made after a server event, while the program is still signed in to the server:
+// a venue applied to it is asked about at File > Exit as in any event of this computer (the
+// server holds nothing of it), and Cancel keeps the program with it.
+TEST_F(HeldChangesWalk, ANewEventAfterAServerEventIsAskedAboutAtExit) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_TRUE(S->Menu({"File", "New Event"}));
+    ASSERT_NO_FATAL_FAILURE(TypeVenue(QStringLiteral("Gut Steinhof"), true));
+    OnMessages({W->Cancel});
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_EQ(FAsked, QStringList{W->SaveQuestion});
+    EXPECT_TRUE(S->Form().isVisible()) << "the new event went unasked";
+    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeldChanges, ::testing::Values("EN", "DE"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace qv
