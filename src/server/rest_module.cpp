@@ -285,6 +285,8 @@ void TQVRESTModule::Log(const QString& line) const {
 }
 
 void TQVRESTModule::LogStatus(int status) {
+    // Offline after a refused sign-in the user was told already, in words.
+    if (KeepsChangesOffline()) return;
     if (status >= 400 || status == 0)
         if (FHost) FHost->ShowLogConsole();
 }
@@ -339,6 +341,7 @@ int TQVRESTModule::PerformDelete(const QString& targetentity) {
 }
 
 void TQVRESTModule::ReadFailed(int status, const QString& reason) {
+    if (KeepsChangesOffline()) return;
     if (!FReadFaultShown) {
         LogStatus(status);
         FReadFaultShown = true;
@@ -676,6 +679,7 @@ int TQVRESTModule::DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTO
     // Without a readable copy nothing is deleted: the deletion waits (offline) or is said.
     if (read != 200) return read;
     if (!StillHeldOnServer(held, server, obj)) {
+        Log(QStringLiteral("%1: another user's newer copy is on the server; it is not deleted").arg(held.uri));
         SayDeleteLeft(held);
         return kDeleteLeft;
     }
@@ -691,7 +695,6 @@ void TQVRESTModule::SayDeleteLeft(const TPendingDelete& held) {
             : FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_DELETE_LEFT"),
                                         QStringLiteral("%s was changed by another user meanwhile; it stays on the server")),
                          {held.name.isEmpty() || held.name == held.uri ? held.entity : held.name});
-    Log(QStringLiteral("%1: another user's newer copy is on the server; it is not deleted").arg(held.uri));
     Log(text);
     if (FHost) FHost->ShowStatusLine(text);
 }

@@ -625,16 +625,27 @@ private:
     int FUploadLeftCount = 0;
     // "%d deleted here stay on the server", in the status bar and the log; nothing for none.
     void SayUploadDeletesLeft(int count);
-    // At the sign-in, before anything kept is sent: each kept command's guards are read, and a
-    // command one of them refuses is taken back whole (RefuseKeptCommand). A command whose
-    // guards got no answer waits, and so do its deletions.
+    // At the sign-in, before anything kept is sent: the kept commands are checked in the order
+    // they were made, each against what the earlier ones leave (see ReadCommandGuards), and a
+    // command its guards refuse is taken back whole (RefuseKeptCommand). A command whose
+    // guards got no answer waits, and so do its deletions and the commands made after it.
     void SettleKeptCommands();
     void RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left);
     // Reads the command's guards and the addresses it makes objects at: 200 when all are as the
     // command needs them (or gone already), kDeleteLeft when one is not (*left names it, with
     // the words that say the refusal once: `lefttext` for a guard, when given, else the
     // object's own; `vacanttext` for an address taken), 0 when a read got no answer.
-    int ReadCommandGuards(const TKeptCommand& command, TPendingDelete* left);
+    // `undone` (settling kept commands only): the deletions of the earlier kept commands that
+    // were refused, by key. Then a row or an address that a change kept before the command
+    // deletes or writes is this program's, not another user's (KeptBefore).
+    int ReadCommandGuards(TKeptCommand& command, TPendingDelete* left, QHash<QString, TPendingDelete>* undone = nullptr);
+    // Settling kept commands: whether the server's row `row` at `uri` (of the entity), which
+    // belongs to the command's head but which the command does not hold, is this program's own:
+    // deleted or written by a change kept before the command, and nobody changed it since. A
+    // row an earlier refused kept command deleted here the command takes over and deletes with
+    // its head, as it would have online (where it would have held the row).
+    bool KeptBefore(TKeptCommand& command, const QString& uri, const QString& entity, const QJsonObject& row,
+                    QHash<QString, TPendingDelete>& undone);
     // The command of `command` as it is kept: its head's guard first, then those of the parts it
     // holds, each with the words that name it when another user changed it.
     TKeptCommand CommandGuards(const TCommand& command) const;

@@ -1,0 +1,261 @@
+// Commands made while the program was offline are kept and go at File > Synchronize in the order
+// they were made, each checked against what the earlier ones of the same spell leave: a row an
+// earlier kept command deletes or writes is this planner's own, never another user's, so two
+// commands that touch the same row both go whole. Only a change another planner made refuses a
+// kept command, and the refusal names it.
+
+#include "server_event_fixture.h"
+#include "dialogs/log_console.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/ticketing.h"
+#include "library_drag.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::Kept;
+using test::TPlannerSession;
+
+class ServerKeptCommands : public test::TServerEventFixture {
+protected:
+    // Anna's relation to Bert, on the server beside the rooms.
+    void SeedRelation() const {
+        FServer.Seed(QStringLiteral("Guestrelations"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                              {QStringLiteral("FK_guest_ID"), GUIDToText36(FGuests[0])},
+                                                              {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[1])},
+                                                              {QStringLiteral("TYPE"), QStringLiteral("LINK0")},
+                                                              {QStringLiteral("PREF"), 5}})});
+    }
+    // The server asks for the sign-in: the program goes offline at its next request, once the
+    // planner cancels the sign-in (CancelNextSignIn).
+    void GoOffline() const { RequireSignIn(true); }
+    // The guest list's rows that show the texts selected (the first clicked, the others added
+    // with Ctrl), and the context menu's entry on the last.
+    void SelectedGuestsMenu(const QStringList& texts, const QStringList& path) const {
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        QPoint at;
+        for (const QString& text : texts) {
+            const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                              Qt::MatchContains | Qt::MatchRecursive);
+            ASSERT_EQ(rows.size(), 1) << "the guest list does not show " << text.toStdString();
+            tree->scrollTo(rows.first());
+            const QRect row = tree->visualRect(rows.first());
+            at = QPoint(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, text == texts.first() ? Qt::KeyboardModifiers() : Qt::ControlModifier, at);
+        }
+        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, path));
+    }
+    QStringList NamesOnServer() const {
+        QStringList names;
+        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
+            names << g[QStringLiteral("FIRSTNAME")].toString() + u' ' + g[QStringLiteral("SURNAME")].toString();
+        names.sort();
+        return names;
+    }
+    QStringList NamesHere() const {
+        QStringList names;
+        for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i) names << Event()->GuestList()->GetGuest(i)->GuestName();
+        names.sort();
+        return names;
+    }
+    // The server's rows of the set that name one of the guests in the member.
+    int RowsOf(const char* set, const char* member, const QList<QUuid>& guests) const {
+        int rows = 0;
+        for (const QJsonValue& r : FServer.Dump(QLatin1String(set)))
+            rows += guests.contains(QUuid(r[QLatin1String(member)].toString())) ? 1 : 0;
+        return rows;
+    }
+    // What the log window got since the line of that number.
+    QStringList LogSince(qsizetype since) const { return S->Form().LogConsole()->Lines().mid(since); }
+    QTemporaryDir FDir;
+};
+
+// Offline, the planner makes two commands that touch the same row; the other planner changes
+// nothing. File > Synchronize sends both whole: nothing stays, nothing is said, and the polls
+// after it bring nothing back. Each case on a fresh server: two related and seated guests
+// deleted together; Delete Room of Hall, then Delete Guest of Anna seated in it; File > Import
+// Guests > From an Address Database... replacing the related guests.
+class ServerKeptCommandPairs : public ServerKeptCommands, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServerKeptCommandPairs, BothGoWholeAndNothingIsSaid) {
+    const struct {
+        std::function<void()> commands;
+        // The guests gone (Anna 0, Bert 1, Cora 2), whether Hall went, the guests left.
+        QList<int> gone;
+        bool hallgone;
+        QStringList names;
+    } cases[] = {
+        {[&] {
+             ASSERT_TRUE(S->Menu({"View", "Guests"}));
+             GoOffline();
+             S->OnMessage(QStringLiteral("Yes"));
+             CancelNextSignIn();
+             ASSERT_NO_FATAL_FAILURE(SelectedGuestsMenu({QStringLiteral("Anna"), QStringLiteral("Bert")}, {QStringLiteral("Delete Guest")}));
+         },
+         {0, 1}, false, {QStringLiteral("Cora Meier")}},
+        {[&] {
+             GoOffline();
+             S->OnMessage(QStringLiteral("Yes"));
+             CancelNextSignIn();
+             ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
+             ASSERT_TRUE(S->Menu({"View", "Guests"}));
+             S->OnMessage(QStringLiteral("Yes"));
+             ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
+         },
+         {0}, true, {QStringLiteral("Bert Meier"), QStringLiteral("Cora Meier")}},
+        {[&] {
+             const QString qva = FDir.filePath(QStringLiteral("persons.qva"));
+             test::WriteFile(qva, QStringLiteral("Jan,Weiß\nEva,Roth\n").toUtf8());
+             GoOffline();
+             S->OnFileDialog(qva);
+             S->OnMessage(QStringLiteral("Yes"));
+             CancelNextSignIn();
+             ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Address Database..."}));
+         },
+         {0, 1, 2}, false, {QStringLiteral("Eva Roth"), QStringLiteral("Jan Weiß")}},
+    };
+    const auto& c = cases[GetParam()];
+    SeedRooms();
+    SeedRelation();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    ASSERT_NO_FATAL_FAILURE(c.commands());
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline()) << "the commands were not made offline";
+    ASSERT_EQ(NamesHere(), c.names) << "the commands did not go here";
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QStringList said = LogSince(logged);
+    EXPECT_EQ(StatusText(), QString()) << "a result was said";
+    EXPECT_TRUE(said.filter(QStringLiteral("another user")).isEmpty()) << said.join(u'\n').toStdString();
+    // On the server: the commands whole.
+    QList<QUuid> gone;
+    for (int i : c.gone) gone << FGuests[i];
+    EXPECT_EQ(NamesOnServer(), c.names);
+    EXPECT_EQ(RowsOf("Seatings", "FK_person_ID", gone), 0) << "a seating of a deleted guest stayed on the server";
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Guestrelations")).isEmpty()) << "the relation stayed on the server";
+    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), c.hallgone ? 1 : 2);
+    // Here, also after the polls that follow.
+    ASSERT_NO_FATAL_FAILURE(Polls(2));
+    EXPECT_EQ(NamesHere(), c.names) << "a deleted guest came back";
+    EXPECT_EQ(RoomNamed(QStringLiteral("Hall")) == nullptr, c.hallgone);
+    EXPECT_EQ(Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]), nullptr);
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+std::string KeptPairName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const names[] = {"TwoRelatedSeatedGuestsDeletedTogether", "DeleteRoomThenDeleteGuestSeatedInIt",
+                                        "AddressDatabaseWithRelatedGuests"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptCommandPairs, ::testing::Range(0, 3), KeptPairName);
+
+// Offline, the planner deletes Hall and then Anna, who sits in it; meanwhile the other planner
+// seats Dora on Hall's free seat. File > Synchronize leaves Hall on the server with every seating
+// in it (that is said, naming the other planner's change), and Anna goes whole: her seating,
+// which Hall's deletion no longer takes, goes with her, as it would have online. Nothing else is
+// said.
+TEST_F(ServerKeptCommands, ARowARefusedCommandLeavesGoesWithTheNextCommandsHead) {
+    SeedRooms();
+    const QUuid dora = SeedDora();
+    SeedRelation();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_NE(Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]), nullptr);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    GoOffline();
+    S->OnMessage(QStringLiteral("Yes"));
+    CancelNextSignIn();
+    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_EQ(Guest(0), nullptr);
+    RequireSignIn(false);
+    ASSERT_EQ(OtherSeats(FHallSeats[3], dora), 201);
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString hall = QStringLiteral("Hall stays: another user changed the seatings in it");
+    EXPECT_EQ(StatusText(), hall);
+    const QStringList said = LogSince(logged);
+    EXPECT_EQ(said.filter(QStringLiteral("another user")), QStringList{hall}) << said.join(u'\n').toStdString();
+    // On the server: Hall with its seatings and seat numbers; Anna gone with her seating and relation.
+    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2);
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Seatinfos")).size(), 6);
+    const QMap<QString, QString> seatings{{FHallSeats[1], GUIDToText36(FGuests[1])},
+                                          {FHallSeats[2], GUIDToText36(FGuests[2])},
+                                          {FHallSeats[3], GUIDToText36(dora)}};
+    EXPECT_EQ(SeatingsOnServer(), seatings);
+    EXPECT_EQ(NamesOnServer(), (QStringList{"Bert Meier", "Cora Meier", "Dora Meier"}));
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Guestrelations")).isEmpty()) << "Anna's relation stayed on the server";
+    // Here: Hall back with its guests, Anna not.
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return RoomNamed(QStringLiteral("Hall")) && HallSeat(3) && HallSeat(3)->GetGuest(); },
+                                      "Hall or Dora's seating does not come back"));
+    ASSERT_NO_FATAL_FAILURE(Polls(1));
+    EXPECT_EQ(Guest(0), nullptr);
+    EXPECT_EQ(Guest(1)->GetSeat(), HallSeat(1));
+    EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
+    EXPECT_EQ(HallSeat(3)->GetGuest(), Event()->GetGuest(dora));
+    EXPECT_EQ(HallSeat(0)->GetGuest(), nullptr);
+    EXPECT_EQ(SeatingsOnServer(), seatings) << "a poll changed the seatings on the server";
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Offline, the planner moves Anna from seat 1 to the free seat 4, then Bert onto seat 1; meanwhile
+// the other planner seats Dora on seat 4. File > Synchronize refuses Anna's move, naming the
+// other planner's change, and Bert's, which needed seat 1 free, in words that blame nobody; every
+// seat stays as the server has it.
+TEST_F(ServerKeptCommands, AMoveThatNeededARefusedMoveIsRefusedInItsOwnWords) {
+    THallSeating h;
+    ASSERT_NO_FATAL_FAILURE(OpenHallForSeating(h));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    const QMap<QString, QString> before = SeatingsOnServer();
+    GoOffline();
+    CancelNextSignIn();
+    const auto move = [&](const char* guest, const TQV_Seat* seat) {
+        QDrag* drag = HoldGuestDrag(QLatin1String(guest));
+        ASSERT_NE(drag, nullptr);
+        test::DropOn(h.page->View(), *drag->mimeData(), OnSeat(h.page->View(), seat), kGuestDragActions);
+        delete drag;
+    };
+    ASSERT_NO_FATAL_FAILURE(move("Anna", h.free));
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_EQ(h.free->GetGuest(), Guest(0));
+    ASSERT_NO_FATAL_FAILURE(move("Bert", HallSeat(0)));
+    ASSERT_EQ(HallSeat(0)->GetGuest(), Guest(1));
+    RequireSignIn(false);
+    ASSERT_EQ(OtherSeats(FHallSeats[3], h.dora), 201);
+    QString results;
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize(&results));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QStringList expected{
+        QStringLiteral("Seat 4 at Table 1 (Hall) was taken by another user; Anna Meier stays on Seat 1 at Table 1 (Hall)"),
+        QStringLiteral("Bert Meier stays as it was: it followed a change that was not done")};
+    const QStringList shown = StatusText().split(QStringLiteral("  \u00b7  "));
+    EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()), QSet<QString>(expected.cbegin(), expected.cend())) << StatusText().toStdString();
+    for (const QString& r : expected) EXPECT_TRUE(results.contains(QStringLiteral("- ") + r)) << results.toStdString();
+    const QStringList said = LogSince(logged);
+    EXPECT_EQ(said.filter(QStringLiteral("another user")).size(), 1) << said.join(u'\n').toStdString();
+    QMap<QString, QString> theirs = before;
+    theirs.insert(FHallSeats[3], GUIDToText36(h.dora));
+    EXPECT_EQ(SeatingsOnServer(), theirs);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return h.free->GetGuest() == Event()->GetGuest(h.dora); }, "Dora's seating does not come"));
+    ASSERT_NO_FATAL_FAILURE(Polls(1));
+    EXPECT_EQ(Guest(0)->GetSeat(), HallSeat(0));
+    EXPECT_EQ(Guest(1)->GetSeat(), HallSeat(1));
+    EXPECT_EQ(SeatingsOnServer(), theirs) << "a poll changed the seatings on the server";
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace qv
