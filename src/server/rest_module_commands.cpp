@@ -24,6 +24,10 @@ QString EntityOfListURI(const QString& uri) {
 
 } // namespace
 
+bool TRESTCommandParts::TRows::Belongs(const QJsonObject& row) const {
+    return belongs ? belongs(row) : keys.contains(GetJSONGUID(row, member));
+}
+
 TQVRESTModule::TKeptCommand TQVRESTModule::CommandGuards(const TCommand& command) const {
     TKeptCommand kept;
     kept.vacant = command.vacant;
@@ -49,7 +53,10 @@ TQVRESTModule::TKeptCommand TQVRESTModule::CommandGuards(const TCommand& command
     // The head's guard is the first. A command that writes into its head leaves nothing of it.
     kept.intohead = command.intohead;
     if (kept.intohead) return kept;
-    const TRESTCommandParts parts = command.head->RESTCommandParts();
+    TRESTCommandParts parts = command.head->RESTCommandParts();
+    parts.held += command.parts.held;
+    parts.rows += command.parts.rows;
+    parts.known += command.parts.known;
     const QString head = command.head->GetRESTDisplayName();
     const auto said = [&head](const QString& part) {
         return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_COMMAND_PART_CHANGED"),
@@ -57,8 +64,11 @@ TQVRESTModule::TKeptCommand TQVRESTModule::CommandGuards(const TCommand& command
                           {head, part});
     };
     for (const TRESTCommandParts::THeld& part : parts.held) guard(part.obj, said(part.name));
+    for (const IQV_RESTObject* obj : std::as_const(parts.known))
+        if (obj != nullptr && !obj->GetRESTURI().isEmpty()) kept.heldkeys.insert(RESTURIKey(obj->GetRESTURI()));
     for (TRESTCommandParts::TRows rows : parts.rows) {
-        if (rows.keys.isEmpty() || !OffersEntity(EntityOfListURI(rows.resource))) continue;
+        const TRESTEntityMetadata* entity = restmetadata->Entity(EntityOfListURI(rows.resource));
+        if ((rows.keys.isEmpty() && !rows.belongs) || entity == nullptr || entity->Property(rows.member) == nullptr) continue;
         rows.name = said(rows.name);
         kept.rows.append(std::move(rows));
     }
@@ -227,7 +237,7 @@ int TQVRESTModule::ReadCommandGuards(TKeptCommand& command, TPendingDelete* left
         if (!found) return 0;
         const QString entity = EntityOfListURI(rows.resource);
         for (const QJsonObject& row : *found) {
-            if (!rows.keys.contains(GetJSONGUID(row, rows.member))) continue;
+            if (!rows.Belongs(row)) continue;
             const QString uri = row.value(QStringLiteral("__resturi")).toString();
             if (command.heldkeys.contains(RESTURIKey(uri))) continue;
             if (undone != nullptr && KeptBefore(command, uri, entity, row, *undone)) continue;
@@ -265,6 +275,13 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
     Log(QStringLiteral("%1: not as the command made offline needs it; the command leaves it and all its parts").arg(left.uri));
     SayDeleteLeft(left);
     for (const QString& key : command.deletions) FPendingDeletes.remove(key);
+    // A head another user deleted takes nothing more: its own kept changes go with the command
+    // (the refusal says so, once).
+    if (command.intohead && !command.guards.isEmpty() && left.uri == command.guards.constFirst().uri) {
+        const QString key = RESTURIKey(left.uri);
+        FModifiedQueue.remove(key);
+        FUnconfirmedWrites.removeIf([&key](IQV_RESTObject* obj) { return RESTURIKey(obj->GetRESTURI()) == key; });
+    }
     // What it wrote goes here too where the object gives way (a seating of a swap or a move,
     // which takes itself out of the kept changes as it goes); the others keep their changes.
     QList<IQV_RESTObject*> made = command.made;
@@ -292,7 +309,7 @@ bool TQVRESTModule::RowsStillHeld(const QList<TRESTCommandParts::TRows>& parts) 
         const std::optional<QList<QJsonObject>> found = ReadRowsAnswer(rows.resource, false);
         if (!found) return false;
         for (const QJsonObject& row : *found) {
-            if (!rows.keys.contains(GetJSONGUID(row, rows.member))) continue;
+            if (!rows.Belongs(row)) continue;
             const QString uri = row.value(QStringLiteral("__resturi")).toString();
             const auto held = FHeld.constFind(RESTURIKey(uri));
             if (held == FHeld.constEnd() ||

@@ -6,10 +6,16 @@
 
 #include "server_event_fixture.h"
 #include "dialogs/log_console.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/guest_relation.h"
+#include "eventdata/role.h"
+#include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
 #include "eventdata/ticketing.h"
 #include "library_drag.h"
 
+#include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -256,6 +262,197 @@ TEST_F(ServerKeptCommands, AMoveThatNeededARefusedMoveIsRefusedInItsOwnWords) {
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
+
+// The group form of Family asks for two men; the other planner has deleted Family, this program
+// one poll behind (the form open), or offline with the deletion made before File > Synchronize.
+// No guest is made and nothing is written to the group, here or on the server; it is said once,
+// in the status bar, naming Family once, and the log window stays closed.
+class ServerGroupFormOnADeletedGroup : public ServerKeptCommands, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServerGroupFormOnADeletedGroup, MakesNoGuestAndSaysItOnce) {
+    const bool offline = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    const qsizetype requests = FServer.RequestLog().size();
+    const auto otherDeletesFamily = [&] { ASSERT_EQ(FServer.OtherUserWrites("DELETE", GroupResource(FFamily), {}), 204); };
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        if (!offline) otherDeletesFamily();
+        QWidget* men = TPlannerSession::FieldByLabel(d, QStringLiteral("Men"));
+        ASSERT_NE(men, nullptr);
+        TPlannerSession::Type(men, QStringLiteral("2"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    if (offline) {
+        GoOffline();
+        CancelNextSignIn();
+    }
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Edit Group...")}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    if (offline) {
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        ASSERT_EQ(Event()->GuestList()->Count(), 5) << "offline the guests are made here and kept for the sign-in";
+        RequireSignIn(false);
+        ASSERT_NO_FATAL_FAILURE(otherDeletesFamily());
+        ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Family was deleted by another user meanwhile; nothing was written to it");
+    EXPECT_EQ(StatusText(), said);
+    const QStringList lines = LogSince(logged);
+    EXPECT_EQ(lines.filter(QStringLiteral("Family")).filter(QStringLiteral("another user")), QStringList{said})
+        << lines.join(u'\n').toStdString();
+    QStringList writes;
+    const QJsonArray log = FServer.RequestLog();
+    for (qsizetype i = requests; i < log.size(); ++i)
+        // The other planner's deletion aside.
+        if (const QString method = log[i][QStringLiteral("method")].toString(); method == QLatin1String("PUT") || method == QLatin1String("POST"))
+            writes << method + u' ' + log[i][QStringLiteral("path")].toString();
+    EXPECT_TRUE(writes.filter(QStringLiteral("Guestgroups")).isEmpty()) << writes.join(u'\n').toStdString();
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 3) << "guests were made on the server";
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GroupList()->GetGroupByGuid(FFamily) == nullptr; },
+                                      "the deleted group stays"));
+    EXPECT_EQ(Event()->GuestList()->Count(), 3) << "guests were made here";
+    EXPECT_EQ(StatusText(), said) << "the poll said more";
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePollBehindOrOffline, ServerGroupFormOnADeletedGroup, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Offline" : "Online"; });
+
+// Seating > Role Manager > Remove role on Sommeliers while the other planner has just given the
+// role to Anna, or reserved Hall's free seat for it: this program one poll behind, or offline
+// until File > Synchronize. The role would leave its number on that guest or seat on the server,
+// where no program shows it: the removal is refused instead, said once, naming the other
+// planner's change, and Sommeliers stays, here and on the server, with the other planner's
+// guest or seat.
+class ServerRoleRemoval : public test::TServerEventFixture, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
+protected:
+    ServerRoleRemoval() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE")}) {}
+    static constexpr int kSommeliers = 300;
+    // Seating > Role Manager, the role's node in its tree, the context menu's Remove role, Yes.
+    void RemoveRole(const QString& name) const {
+        // The menu shows the window, or hides it when it is shown already.
+        if (TFormRoleManager* shown = TFormRoleManager::Instance(false); !shown || !shown->isVisible()) {
+            ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+        }
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        ASSERT_TRUE(manager && manager->isVisible());
+        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+        const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << "the Role Manager does not show " << name.toStdString();
+        tree->scrollTo(found.first()->index());
+        const QPoint at = tree->visualRect(found.first()->index()).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, {QStringLiteral("Remove role")}));
+    }
+    // Hall's plan on the server with its seat of that number reserved for the role.
+    QString HallWithSeatReserved(int seat, int role) const {
+        QString plan;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (QUuid(v[QStringLiteral("FK_roomlayout_ID")].toString()) == FHall) plan = v[QStringLiteral("Layout_data")].toString();
+        const QRegularExpression element(QStringLiteral("<seat ([^>]*%1)").arg(QString(FHallSeats[seat]).remove(u'{').remove(u'}')),
+                                         QRegularExpression::CaseInsensitiveOption);
+        EXPECT_TRUE(element.match(plan).hasMatch()) << "Hall's plan has no such seat";
+        return plan.replace(element, QStringLiteral("<seat role-id=\"%1\" \\1").arg(role));
+    }
+    // The role Anna has on the server; the roles Hall's seat of that number is reserved for there.
+    QString AnnasRoleOnServer() const {
+        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
+            if (QUuid(g[QStringLiteral("Person_ID")].toString()) == FGuests[0]) return g[QStringLiteral("EVENTROLE")].toVariant().toString();
+        return QStringLiteral("(no Anna)");
+    }
+    bool HallSeatReservedOnServer(int seat, int role) const {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (QUuid(v[QStringLiteral("FK_roomlayout_ID")].toString()) == FHall)
+                return v[QStringLiteral("Layout_data")].toString().contains(
+                    QRegularExpression(QStringLiteral("<seat role-id=\"%1\" [^>]*%2").arg(role).arg(QString(FHallSeats[seat]).remove(u'{').remove(u'}')),
+                                       QRegularExpression::CaseInsensitiveOption));
+        return false;
+    }
+    QStringList LogSince(qsizetype since) const { return S->Form().LogConsole()->Lines().mid(since); }
+    QStringList RootMembersOnServer() const {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles")))
+            if (v[QStringLiteral("Role_ID")].toInt(-1) == 0) return v[QStringLiteral("Member_roles")].toString().split(u'|', Qt::SkipEmptyParts);
+        return {};
+    }
+};
+
+TEST_P(ServerRoleRemoval, AfterAColleagueGaveTheRoleItIsRefusedAndSaid) {
+    const auto [offline, seat] = GetParam();
+    SeedRooms();
+    SeedSommeliers();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    TRoleConfig* roles = S->Form().Hub()->RoleConfig();
+    ASSERT_NE(roles->RoleList()->FindRoleByID(kSommeliers), nullptr);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    const auto otherGivesTheRole = [&] {
+        if (seat) {
+            ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall), {{QStringLiteral("Layout_data"), HallWithSeatReserved(3, kSommeliers)}}), 204);
+            ASSERT_TRUE(HallSeatReservedOnServer(3, kSommeliers));
+        } else {
+            ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("EVENTROLE"), QStringLiteral("300")}}), 204);
+        }
+    };
+    if (offline) {
+        // The sign-in the next poll asks for is cancelled: the program goes offline.
+        RequireSignIn(true);
+        CancelNextSignIn();
+        ASSERT_NO_FATAL_FAILURE(Polls(1));
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        ASSERT_NO_FATAL_FAILURE(RemoveRole(QStringLiteral("Sommeliers")));
+        ASSERT_EQ(roles->RoleList()->FindRoleByID(kSommeliers), nullptr) << "offline the role goes here and is kept for the sign-in";
+        RequireSignIn(false);
+        ASSERT_NO_FATAL_FAILURE(otherGivesTheRole());
+        ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(otherGivesTheRole());
+        ASSERT_NO_FATAL_FAILURE(RemoveRole(QStringLiteral("Sommeliers")));
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = seat ? QStringLiteral("Sommeliers stays: another user changed the seats reserved for it")
+                              : QStringLiteral("Sommeliers stays: another user changed the guests with this role");
+    EXPECT_EQ(StatusText(), said);
+    const QStringList lines = LogSince(logged);
+    EXPECT_EQ(lines.filter(QStringLiteral("stays")), QStringList{said}) << lines.join(u'\n').toStdString();
+    // On the server: the role, its place among the root's members, the other planner's guest or seat.
+    bool stored = false;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles"))) stored = stored || v[QStringLiteral("Role_ID")].toInt(-1) == kSommeliers;
+    EXPECT_TRUE(stored) << "Sommeliers went from the server";
+    EXPECT_TRUE(RootMembersOnServer().contains(QString::number(kSommeliers))) << RootMembersOnServer().join(u'|').toStdString();
+    if (seat)
+        EXPECT_TRUE(HallSeatReservedOnServer(3, kSommeliers));
+    else
+        EXPECT_EQ(AnnasRoleOnServer(), QStringLiteral("300"));
+    // Here: the role, and with the next poll the other planner's guest or seat.
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] {
+        return roles->RoleList()->FindRoleByID(kSommeliers) != nullptr &&
+               (seat ? HallSeat(3) && HallSeat(3)->GetSeatRole() == kSommeliers : Guest(0)->ERole() == kSommeliers);
+    }, "the role or the other planner's change does not come"));
+    // Removed again, now that this program holds what the other planner did, the role goes and
+    // takes itself off that guest or seat on the server.
+    ASSERT_NO_FATAL_FAILURE(RemoveRole(QStringLiteral("Sommeliers")));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(roles->RoleList()->FindRoleByID(kSommeliers), nullptr);
+    stored = false;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles"))) stored = stored || v[QStringLiteral("Role_ID")].toInt(-1) == kSommeliers;
+    EXPECT_FALSE(stored) << "Sommeliers stayed on the server";
+    EXPECT_FALSE(RootMembersOnServer().contains(QString::number(kSommeliers)));
+    EXPECT_FALSE(HallSeatReservedOnServer(3, kSommeliers)) << "the seat kept the removed role on the server";
+    EXPECT_NE(AnnasRoleOnServer(), QStringLiteral("300")) << "Anna kept the removed role on the server";
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+std::string RoleRemovalName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+    return std::string(std::get<0>(info.param) ? "Offline" : "OnePollBehind") + (std::get<1>(info.param) ? "ASeatReserved" : "AGuestGiven");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePollBehindOrOffline, ServerRoleRemoval, ::testing::Combine(::testing::Bool(), ::testing::Bool()), RoleRemovalName);
 
 } // namespace
 } // namespace qv
