@@ -395,12 +395,27 @@ private:
     bool Writable(const QString& entity);
     void Log(const QString& line) const;
     void LogStatus(int status);
+    // The result of a write of this program's that failed (or recovered), said in words (a text
+    // of "LOG_MESSAGES" and its arguments): in the log and in the status bar, which gathers the
+    // results of an upload or a synchronisation into one message. Only the log while the
+    // program works offline after a refused sign-in: that was said, with what is kept.
+    void SayWriteResult(const QString& key, const QString& english, const QVariantList& args);
+    // Why a write of one object failed, in words: no answer, or the status of the answer.
+    static QString FailureReason(int status);
+    // An object as the user knows it: its name, else the words of its entity type.
+    static QString ObjectInWords(const IQV_RESTObject* obj);
+    // The objects of an entity type in words ("the guests"); the type itself where no words are
+    // known.
+    static QString EntityInWords(const QString& entity);
     // A read that brought no usable answer: the log console the first time in a row, the
     // status bar after that.
     void ReadFailed(int status, const QString& reason);
     void AfterWrite(int status);
     // An object's own POST or PUT was refused or not answered: its change waits.
     void WriteNotConfirmed(IQV_RESTObject* obj);
+    // The server no longer has the object this program was about to write (another user deleted
+    // it): its change is given up and said once; the next poll takes the object away here.
+    void ChangesOfGoneObjectLost(IQV_RESTObject* obj);
     // One logged write or audit read: "METHOD resource", the body, the status and the answer.
     // The log console opens for a fault, not for the answer `said` (one the program tells the
     // user in its own words: a seat taken meanwhile, an object gone already).
@@ -465,7 +480,8 @@ private:
     // written while the user answered a question of the merge). Send: the PUT goes; Settled:
     // nothing of this user's is left to send; Later: the change waits (the server's copy kept
     // moving, or the module went offline).
-    enum class TUpdateCheck { Send, Settled, Later };
+    // Gone: the server no longer has the object (another user deleted it); nothing is sent.
+    enum class TUpdateCheck { Send, Settled, Later, Gone };
     static constexpr int kUpdateMergeRounds = 5;
     TUpdateCheck CheckBeforeUpdate(IQV_RESTObject* obj);
     // The upload (local wins) of an object the server has, `server` its copy there: whether

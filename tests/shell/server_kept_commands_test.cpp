@@ -454,5 +454,68 @@ std::string RoleRemovalName(const ::testing::TestParamInfo<std::tuple<bool, bool
 
 INSTANTIATE_TEST_SUITE_P(OnePollBehindOrOffline, ServerRoleRemoval, ::testing::Combine(::testing::Bool(), ::testing::Bool()), RoleRemovalName);
 
+// Writes the server refuses are said in words in the status bar, with what stays where, never
+// only in the log window: Delete Guest of Dora, whose deletion the server refuses (she comes
+// back here); Confirmed on Anna, whose change the server refuses (it is kept and goes with the
+// next try); File > Upload to Server of a local copy without Cora, whose change set the server
+// refuses whole (Cora stays on the server, and the copy keeps its deletion).
+TEST_F(ServerKeptCommands, AFailedWriteIsSaidInWordsWithWhatStaysWhere) {
+    const QUuid dora = SeedDora();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    const auto said = [&](const QString& text, qsizetype logged) {
+        EXPECT_EQ(StatusText(), text);
+        EXPECT_EQ(LogSince(logged).filter(text).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+    };
+
+    // A deletion refused.
+    qsizetype logged = S->Form().LogConsole()->Lines().size();
+    FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests("), 500}}});
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Dora"), {QStringLiteral("Delete Guest")}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    said(QStringLiteral("The server refused to delete Dora Meier (status 500): it stays there and shows here again"), logged);
+    FServer.SetFaults({});
+    EXPECT_EQ(NamesOnServer(), (QStringList{"Anna Meier", "Bert Meier", "Cora Meier", "Dora Meier"}));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GetGuest(dora) != nullptr; }, "Dora does not come back"));
+
+    // A change refused, then sent again.
+    if (S->Form().LogConsole()->isVisible()) S->Form().LogConsole()->hide();
+    logged = S->Form().LogConsole()->Lines().size();
+    FServer.SetFaults({{QStringLiteral("fail_part"), QJsonArray{1, 500}}});
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Confirmed")}));
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return module->PersistFailures() > 0 && !module->PersistModifiedBusy(); }, 20000));
+    said(QStringLiteral("Not saved on the server (1 objects): change 1 refused with status 500. They are kept and sent again shortly"), logged);
+    FServer.SetFaults({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return module->PersistFailures() == 0 && module->ModifiedQueueCount() == 0 && !module->PersistModifiedBusy(); },
+                                20000));
+    EXPECT_EQ(StatusText(), QStringLiteral("The kept changes are now saved on the server (1 objects)"));
+    bool confirmed = false;
+    for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
+        confirmed = confirmed || (g[QStringLiteral("FIRSTNAME")].toString() == QLatin1String("Anna") && g[QStringLiteral("CONFIRMED")].toBool());
+    EXPECT_TRUE(confirmed) << "Anna's change did not reach the server";
+
+    // An upload whose change set the server refuses.
+    S->OnFileDialog(FDir.filePath(QStringLiteral("gala copy.qve")));
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Cora"), {QStringLiteral("Delete Guest")}));
+    ASSERT_EQ(Guest(2), nullptr);
+    logged = S->Form().LogConsole()->Lines().size();
+    FServer.SetFaults({{QStringLiteral("fail_part"), QJsonArray{1, 400}}});
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    said(QStringLiteral("The server refused the changes to the guests; they stay only here"), logged);
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_change_set_refused.png"));
+    EXPECT_EQ(NamesOnServer(), (QStringList{"Anna Meier", "Bert Meier", "Cora Meier", "Dora Meier"})) << "a part of the change set was written";
+    EXPECT_EQ(Guest(2), nullptr) << "the copy lost its deletion";
+    // Sent again without the fault, the upload goes.
+    FServer.SetFaults({});
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    EXPECT_EQ(NamesOnServer(), (QStringList{"Anna Meier", "Bert Meier", "Dora Meier"}));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace qv
