@@ -981,7 +981,14 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     // A list the server does not offer is read at most, never written.
     if ((mode == lsTwoWay || mode == lsLocalWins) && !Writable(entityname)) return false;
     std::optional<QList<QJsonObject>> entities = ReadListAnswer(list, mode == lsServerWins);
-    if (!entities) return false;
+    if (!entities) {
+        // What this client was to send did not go: said in words (the reading said why).
+        if (mode == lsLocalWins)
+            SayWriteResult(QStringLiteral("SERVER_LIST_UNREAD"),
+                           QStringLiteral("The changes to %s were not sent: the server's list could not be read; they stay only here"),
+                           {EntityInWords(entityname)});
+        return false;
+    }
 
     if (mode == lsLoad || mode == lsServerWins) {
         // The list becomes the server's: this client holds what it takes now.

@@ -514,6 +514,16 @@ TEST_F(ServerKeptCommands, AFailedWriteIsSaidInWordsWithWhatStaysWhere) {
     FServer.SetFaults({});
     ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
     EXPECT_EQ(NamesOnServer(), (QStringList{"Anna Meier", "Bert Meier", "Dora Meier"}));
+
+    // An upload that cannot read the server's guests sends none of their changes.
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Dora"), {QStringLiteral("Delete Guest")}));
+    logged = S->Form().LogConsole()->Lines().size();
+    FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests?"), 503}}});
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    said(QStringLiteral("The changes to the guests were not sent: the server's list could not be read; they stay only here"), logged);
+    FServer.SetFaults({});
+    EXPECT_EQ(NamesOnServer(), (QStringList{"Anna Meier", "Bert Meier", "Dora Meier"}));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
