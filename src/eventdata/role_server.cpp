@@ -14,6 +14,7 @@
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/plan_xml.h"
+#include "plan/room_group.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
@@ -339,19 +340,25 @@ QSet<QUuid> SeatsReservedInPlanText(const QString& xml, int roleid) {
     return seats;
 }
 
-// The seats of the event's rooms reserved for the role here, by key.
-QSet<QUuid> SeatsReservedHere(const TQV_Event* event, int roleid) {
-    QSet<QUuid> seats;
+// The rooms of the event whose plan here reserves a seat for one of the roles; the seats so
+// reserved (by key) go to *seats when given.
+QList<TRoom*> RoomsReservingSeats(const TQV_Event* event, const QSet<int>& roleids, QSet<QUuid>* seats = nullptr) {
+    QList<TRoom*> found;
     const TRoomList* rooms = event != nullptr ? event->RoomList() : nullptr;
     for (qint32 i = 0; rooms != nullptr && i < rooms->Count(); ++i) {
         TQV_Group* plan = rooms->GetRoomGroup(i);
         if (plan == nullptr) continue;
         TQV_SeatList list;
         plan->GetSeats(list);
-        for (const TQV_Seat* seat : std::as_const(list))
-            if (seat->GetSeatRole() == roleid) seats.insert(seat->EGUID());
+        bool reserves = false;
+        for (const TQV_Seat* seat : std::as_const(list)) {
+            if (!roleids.contains(seat->GetSeatRole())) continue;
+            reserves = true;
+            if (seats != nullptr) seats->insert(seat->EGUID());
+        }
+        if (reserves) found.append(rooms->GetRoom(i));
     }
-    return seats;
+    return found;
 }
 
 } // namespace
@@ -378,7 +385,8 @@ TRESTCommandParts TQV_Role::RESTCommandParts() const {
     if (const TRoomList* rooms = event->RoomList()) {
         // A room whose plan on the server reserves a seat for the role that is not reserved so
         // here: the removal would leave the role's number on that seat.
-        const QSet<QUuid> here = SeatsReservedHere(event, id);
+        QSet<QUuid> here;
+        RoomsReservingSeats(event, {id}, &here);
         parts.rows.append({rooms->GetRESTURI(), QStringLiteral("Layout_data"), {},
                            LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_ROLE_SEATS"),
                                           QStringLiteral("the seats reserved for it")),
@@ -415,15 +423,7 @@ IQVRESTClient::TCommand TRoleConfig::RemovalCommand(const std::vector<TQV_Role*>
     if (TGuestList* guests = event->GuestList())
         for (qint32 i = 0; i < guests->Count(); ++i)
             if (TQV_Guest* guest = guests->GetGuest(i); ids.contains(guest->ERole())) command.rewritten.append(guest);
-    if (TRoomList* rooms = event->RoomList())
-        for (qint32 i = 0; i < rooms->Count(); ++i) {
-            TQV_Group* plan = rooms->GetRoomGroup(i);
-            if (plan == nullptr) continue;
-            TQV_SeatList seats;
-            plan->GetSeats(seats);
-            if (std::any_of(seats.cbegin(), seats.cend(), [&ids](const TQV_Seat* seat) { return ids.contains(seat->GetSeatRole()); }))
-                command.rewritten.append(rooms->GetRoom(i));
-        }
+    for (TRoom* room : RoomsReservingSeats(event, ids)) command.rewritten.append(room);
     return command;
 }
 

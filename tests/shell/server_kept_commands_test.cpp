@@ -55,18 +55,17 @@ protected:
         }
         ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, path));
     }
-    QStringList NamesOnServer() const {
-        QStringList names;
-        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
-            names << g[QStringLiteral("FIRSTNAME")].toString() + u' ' + g[QStringLiteral("SURNAME")].toString();
-        names.sort();
-        return names;
-    }
-    QStringList NamesHere() const {
-        QStringList names;
-        for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i) names << Event()->GuestList()->GetGuest(i)->GuestName();
-        names.sort();
-        return names;
+    // Offline (the sign-in cancelled), Rooms > Delete Room > Hall, then Delete Guest of Anna,
+    // who sits in it.
+    void DeleteHallThenAnnaOffline() const {
+        GoOffline();
+        S->OnMessage(QStringLiteral("Yes"));
+        CancelNextSignIn();
+        ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
     }
     // The server's rows of the set that name one of the guests in the member.
     int RowsOf(const char* set, const char* member, const QList<QUuid>& guests) const {
@@ -103,15 +102,7 @@ TEST_P(ServerKeptCommandPairs, BothGoWholeAndNothingIsSaid) {
              ASSERT_NO_FATAL_FAILURE(SelectedGuestsMenu({QStringLiteral("Anna"), QStringLiteral("Bert")}, {QStringLiteral("Delete Guest")}));
          },
          {0, 1}, false, {QStringLiteral("Cora Meier")}},
-        {[&] {
-             GoOffline();
-             S->OnMessage(QStringLiteral("Yes"));
-             CancelNextSignIn();
-             ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
-             ASSERT_TRUE(S->Menu({"View", "Guests"}));
-             S->OnMessage(QStringLiteral("Yes"));
-             ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
-         },
+        {[&] { ASSERT_NO_FATAL_FAILURE(DeleteHallThenAnnaOffline()); },
          {0}, true, {QStringLiteral("Bert Meier"), QStringLiteral("Cora Meier")}},
         {[&] {
              const QString qva = FDir.filePath(QStringLiteral("persons.qva"));
@@ -175,14 +166,7 @@ TEST_F(ServerKeptCommands, ARowARefusedCommandLeavesGoesWithTheNextCommandsHead)
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     ASSERT_NE(Event()->GuestRelationList()->GetRelation(FGuests[0], FGuests[1]), nullptr);
     const qsizetype logged = S->Form().LogConsole()->Lines().size();
-    GoOffline();
-    S->OnMessage(QStringLiteral("Yes"));
-    CancelNextSignIn();
-    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
-    ASSERT_TRUE(S->Menu({"View", "Guests"}));
-    S->OnMessage(QStringLiteral("Yes"));
-    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {QStringLiteral("Delete Guest")}));
-    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_NO_FATAL_FAILURE(DeleteHallThenAnnaOffline());
     ASSERT_EQ(Guest(0), nullptr);
     RequireSignIn(false);
     ASSERT_EQ(OtherSeats(FHallSeats[3], dora), 201);
@@ -382,7 +366,8 @@ protected:
 };
 
 TEST_P(ServerRoleRemoval, AfterAColleagueGaveTheRoleItIsRefusedAndSaid) {
-    const auto [offline, seat] = GetParam();
+    const bool offline = std::get<0>(GetParam());
+    const bool seat = std::get<1>(GetParam());
     SeedRooms();
     SeedSommeliers();
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
