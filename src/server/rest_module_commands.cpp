@@ -195,9 +195,11 @@ bool TQVRESTModule::KeptBefore(TKeptCommand& command, const QString& uri, const 
         undone.erase(it);
         return true;
     }
-    // Written by a change kept before it: this program's, while the server holds the copy this
-    // program wrote over.
-    if (FModifiedQueue.contains(key)) {
+    // Written by a change kept before it (or one whose own write went unconfirmed): this
+    // program's, while the server holds the copy this program wrote over.
+    if (FModifiedQueue.contains(key) ||
+        std::any_of(FUnconfirmedWrites.cbegin(), FUnconfirmedWrites.cend(),
+                    [&key](const IQV_RESTObject* obj) { return RESTURIKey(obj->GetRESTURI()) == key; })) {
         const auto held = FHeld.constFind(key);
         return held != FHeld.constEnd() &&
                StillHeldOnServer({uri, QString(), entity, held->created, held->modif, {}, {}}, row, nullptr);
