@@ -128,6 +128,10 @@ public:
     bool SaysRefusedCreation() const override { return FRoleKind != rtGuestGroupRole; }
     // The same for a role made offline and sent with the next sign-in.
     void RESTCreateRefused() override;
+    // What a role takes off the event when it goes: the guests of it, which this program writes
+    // without it (known parts), and the server's guests of it and seats reserved for it, each
+    // of which must be one this program holds so.
+    TRESTCommandParts RESTCommandParts() const override;
 
     qint32 FRefCount = 0;
     TRoleKind FRoleKind = rtUserdefRole;
@@ -432,6 +436,12 @@ public:
     // is said once. True when the roles may go (also offline: the deletions then wait for the
     // next sign-in, which asks the same).
     bool ServerLetsRolesGo(const std::vector<TQV_Role*>& roles);
+    // The removal of the roles (the one removed first, then those that go with it) as one
+    // command of the server event: the roles are its head and held parts, what each takes off
+    // the guests and seats its parts (TQV_Role::RESTCommandParts), and the roles that keep them
+    // as members, the guests and the rooms it rewrites. A guest or seat another user gave one
+    // of the roles meanwhile refuses it, said once.
+    IQVRESTClient::TCommand RemovalCommand(const std::vector<TQV_Role*>& roles) const;
     // Says that the roles (by their names), which another user changed meanwhile, stay.
     void SayRolesChangedMeanwhile(const QStringList& names);
     // Before roles join a role of an open server event (moved or copied onto it in the role

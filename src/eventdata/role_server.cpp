@@ -7,11 +7,15 @@
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
+#include "eventdata/room_list.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "plan/plan_services.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/plan_xml.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
 #include "server/part_merge.h"
@@ -22,6 +26,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -307,6 +312,119 @@ std::vector<TQV_Role*> TQV_RoleList::RolesGoingWith(const TQV_Role* parent, int 
         if (before.contains(role.get()) && !after.contains(role.get())) going.push_back(role.get());
     std::stable_partition(going.begin(), going.end(), [memberid](const TQV_Role* r) { return r->RoleId() == memberid; });
     return going;
+}
+
+namespace {
+
+// The event whose guests and rooms the roles of the configuration stand for.
+TQV_Event* EventOfRoles(const TRoleConfig* config) {
+    TQV_Event* event = config != nullptr ? config->EventData() : nullptr;
+    if (event == nullptr)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    return event;
+}
+
+// The seats (by key) that a room's plan text reserves for the role.
+QSet<QUuid> SeatsReservedInPlanText(const QString& xml, int roleid) {
+    QSet<QUuid> seats;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement ||
+            reader.name().compare(QLatin1String("seat"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        bool number = false;
+        if (XmlAttribute(attributes, QLatin1StringView("role-id")).toInt(&number) != roleid || !number) continue;
+        if (const std::optional<QUuid> key = PlanObjectKey(attributes)) seats.insert(*key);
+    }
+    return seats;
+}
+
+// The rooms of the event whose plan here reserves a seat for one of the roles; the seats so
+// reserved (by key) go to *seats when given.
+QList<TRoom*> RoomsReservingSeats(const TQV_Event* event, const QSet<int>& roleids, QSet<QUuid>* seats = nullptr) {
+    QList<TRoom*> found;
+    const TRoomList* rooms = event != nullptr ? event->RoomList() : nullptr;
+    for (qint32 i = 0; rooms != nullptr && i < rooms->Count(); ++i) {
+        TQV_Group* plan = rooms->GetRoomGroup(i);
+        if (plan == nullptr) continue;
+        TQV_SeatList list;
+        plan->GetSeats(list);
+        bool reserves = false;
+        for (const TQV_Seat* seat : std::as_const(list)) {
+            if (!roleids.contains(seat->GetSeatRole())) continue;
+            reserves = true;
+            if (seats != nullptr) seats->insert(seat->EGUID());
+        }
+        if (reserves) found.append(rooms->GetRoom(i));
+    }
+    return found;
+}
+
+} // namespace
+
+TRESTCommandParts TQV_Role::RESTCommandParts() const {
+    TRESTCommandParts parts;
+    const TQV_Event* event = EventOfRoles(FOwner != nullptr ? FOwner->Config() : nullptr);
+    if (event == nullptr || FRoleKind == rtGuestGroupRole || FGuestGroup != nullptr) return parts;
+    const int id = FRoleId;
+    if (TGuestList* guests = event->GuestList()) {
+        for (qint32 i = 0; i < guests->Count(); ++i)
+            if (TQV_Guest* guest = guests->GetGuest(i); guest->ERole() == id) parts.known.append(guest);
+        // The guest's role is kept by a server as the one member or the other (read of the
+        // whole list: a server may keep it as a number or as a text).
+        for (const char* member : {"FK_role_ID", "EVENTROLE"})
+            parts.rows.append({QStringLiteral("Guests?$filter=FK_event_ID eq ") + GUIDToODataLiteral(event->EEventID()),
+                               QLatin1String(member), {},
+                               LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_ROLE_GUESTS"),
+                                              QStringLiteral("the guests with this role")),
+                               [id, member](const QJsonObject& row) {
+                                   return JsonMember(row, member).toVariant().toString().trimmed() == QString::number(id);
+                               }});
+    }
+    if (const TRoomList* rooms = event->RoomList()) {
+        // A room whose plan on the server reserves a seat for the role that is not reserved so
+        // here: the removal would leave the role's number on that seat.
+        QSet<QUuid> here;
+        RoomsReservingSeats(event, {id}, &here);
+        parts.rows.append({rooms->GetRESTURI(), QStringLiteral("Layout_data"), {},
+                           LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_ROLE_SEATS"),
+                                          QStringLiteral("the seats reserved for it")),
+                           [id, here](const QJsonObject& room) {
+                               return !(SeatsReservedInPlanText(JsonMember(room, "Layout_data").toString(), id) - here).isEmpty();
+                           }});
+    }
+    return parts;
+}
+
+IQVRESTClient::TCommand TRoleConfig::RemovalCommand(const std::vector<TQV_Role*>& roles) const {
+    IQVRESTClient::TCommand command;
+    if (roles.empty()) return command;
+    command.head = roles.front();
+    QSet<int> ids;
+    for (TQV_Role* role : roles) {
+        ids.insert(role->RoleId());
+        if (role == roles.front() || role->FRoleKind == rtGuestGroupRole || role->FGuestGroup != nullptr) continue;
+        command.held.append(role);
+        const TRESTCommandParts parts = role->RESTCommandParts();
+        command.parts.rows += parts.rows;
+        command.parts.known += parts.known;
+    }
+    // What the removal rewrites, which a refusal at the next sign-in takes back: the roles that
+    // keep them as members, their guests and the rooms of the seats reserved for them.
+    for (int i = 0; i < FRoleList->GetCount(); ++i) {
+        TQV_Role* other = FRoleList->GetRole(i);
+        if (!ids.contains(other->RoleId()) &&
+            std::any_of(ids.cbegin(), ids.cend(), [other](int id) { return HugeSetContains(other->FSubRoles, id); }))
+            command.rewritten.append(other);
+    }
+    const TQV_Event* event = EventOfRoles(this);
+    if (event == nullptr) return command;
+    if (TGuestList* guests = event->GuestList())
+        for (qint32 i = 0; i < guests->Count(); ++i)
+            if (TQV_Guest* guest = guests->GetGuest(i); ids.contains(guest->ERole())) command.rewritten.append(guest);
+    for (TRoom* room : RoomsReservingSeats(event, ids)) command.rewritten.append(room);
+    return command;
 }
 
 bool TRoleConfig::ServerLetsRolesGo(const std::vector<TQV_Role*>& roles) {

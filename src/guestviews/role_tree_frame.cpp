@@ -526,8 +526,15 @@ bool TFrameRoleTree::RemoveSelectedRoles() {
         // On a server event the roles that go are asked about first: one another user changed
         // meanwhile stays, with its parents, seats and guests as they are, and the command
         // stops there (the tree shows the other user's version).
-        if (!config->ServerLetsRolesGo(config->RoleList()->RolesGoingWith(parent, roleid))) break;
+        const std::vector<TQV_Role*> going = config->RoleList()->RolesGoingWith(parent, roleid);
+        if (!config->ServerLetsRolesGo(going)) break;
+        // The roles go with what they take off the guests and seats, or not at all: a guest or
+        // seat another user gave one of them meanwhile keeps every role where it is (said once).
+        const TRESTCommand command(config->ServerChangesHeld() ? nullptr : ServerEventClient(), config->RemovalCommand(going));
+        if (command.Refused()) break;
         parent->RemoveMemberRole(roleid);
+        // The roles that go are taken out within the command.
+        config->Cleanup();
         node = index.isValid() ? FModel->itemFromIndex(index) : nullptr;
         if (node)
             FModel->removeRow(node->row(), node->parent() ? node->parent()->index() : QModelIndex());

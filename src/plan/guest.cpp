@@ -1275,6 +1275,13 @@ TRESTCommandParts TQV_Guest::RESTCommandParts() const {
     return parts;
 }
 
+void TQV_Guest::RESTCommandRefused() {
+    if (FAuditData.Ts_create != 0 || FEvent == nullptr || FEvent->GuestList() == nullptr) return;
+    BeforeDestroy();
+    // Freed with the list's hold on him, once the list's listeners were told.
+    const std::unique_ptr<TQV_Guest> owned = FEvent->GuestList()->RemoveGuest(this);
+}
+
 QString TQV_Guest::GetRESTDisplayName() const {
     return GuestName().isEmpty() ? GetRESTURI() : GuestName();
 }

@@ -246,6 +246,9 @@ public:
     QString GetRESTDisplayName() const override;
     // His seating, ticket and relations: what Delete Guest writes or leaves with him.
     TRESTCommandParts RESTCommandParts() const override;
+    // Made offline by a command the server refused at the sign-in (guests made in a group
+    // another user deleted): he was never on the server and leaves the list here too.
+    void RESTCommandRefused() override;
     // The server's rows of the guest of that key: his seatings, tickets and relations.
     static QList<TRESTCommandParts::TRows> ServerRowsOf(const TQV_Event* event, const QUuid& guest);
     // The link fields (the relations list is the server's record of them) and the group id

@@ -285,8 +285,39 @@ void TQVRESTModule::Log(const QString& line) const {
 }
 
 void TQVRESTModule::LogStatus(int status) {
+    // Offline after a refused sign-in the user was told already, in words.
+    if (KeepsChangesOffline()) return;
     if (status >= 400 || status == 0)
         if (FHost) FHost->ShowLogConsole();
+}
+
+void TQVRESTModule::SayWriteResult(const QString& key, const QString& english, const QVariantList& args) {
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), key, english), args);
+    Log(text);
+    if (FHost && !KeepsChangesOffline()) FHost->ShowStatusLine(text);
+}
+
+QString TQVRESTModule::FailureReason(int status) {
+    if (status == 0)
+        return LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_NO_ANSWER"), QStringLiteral("no answer"));
+    return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_ANSWER_STATUS"),
+                                     QStringLiteral("status %d")),
+                      {status});
+}
+
+QString TQVRESTModule::ObjectInWords(const IQV_RESTObject* obj) {
+    const QString name = obj->GetRESTDisplayName();
+    return name.trimmed().isEmpty() || name == obj->GetRESTURI() ? EntityInWords(obj->GetRESTEntity()) : name;
+}
+
+QString TQVRESTModule::EntityInWords(const QString& entity) {
+    static const QSet<QString> known{QStringLiteral("Event"),     QStringLiteral("Guest"),      QStringLiteral("Guestgroup"),
+                                     QStringLiteral("Guestrelation"), QStringLiteral("EventRoomlayout"), QStringLiteral("Seatinfo"),
+                                     QStringLiteral("Seating"),   QStringLiteral("Ticket"),     QStringLiteral("Role"),
+                                     QStringLiteral("Image"),     QStringLiteral("Report"),     QStringLiteral("Cardformat"),
+                                     QStringLiteral("Cardlayout"), QStringLiteral("Config"),    QStringLiteral("User")};
+    if (!known.contains(entity)) return entity;
+    return LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_WORDS_") + entity, entity);
 }
 
 TQVHttpResponse TQVRESTModule::LoggedRequest(const QByteArray& method, const QString& resource,
@@ -339,6 +370,7 @@ int TQVRESTModule::PerformDelete(const QString& targetentity) {
 }
 
 void TQVRESTModule::ReadFailed(int status, const QString& reason) {
+    if (KeepsChangesOffline()) return;
     if (!FReadFaultShown) {
         LogStatus(status);
         FReadFaultShown = true;
@@ -482,6 +514,11 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
         ConfirmSent(obj, LocalEntityJSON(obj), {});
     } else {
         WriteNotConfirmed(obj);
+        // Another user's object took its address: the object says that itself.
+        if (!(status == 409 && obj->SaysRefusedCreation()))
+            SayWriteResult(QStringLiteral("SERVER_WRITE_KEPT"),
+                           QStringLiteral("The server did not take the change to %s (%s); kept here for File > Synchronize with Server"),
+                           {ObjectInWords(obj), FailureReason(status)});
     }
     AfterWrite(status);
     return status;
@@ -540,9 +577,15 @@ TQVRESTModule::TUpdateCheck TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj
     // the server's copy is read again after each merge, until it is the one merged with.
     for (int round = 0; round < kUpdateMergeRounds; ++round) {
         QJsonObject server;
+        int read = 0;
+        {
+            // No such object is no fault to show: it is said as a change lost.
+            const QScopedValueRollback<bool> absence(FAbsenceSettled, true);
+            read = PerformReadJson(server, obj->GetRESTURI());
+        }
+        if (read != 200 && LastReadStatus() == 404) return TUpdateCheck::Gone;
         // Without a readable copy the PUT goes out and its own answer tells.
-        if (PerformReadJson(server, obj->GetRESTURI()) != 200 || !HasRESTAuditMembers(server))
-            return FRESTOnline ? TUpdateCheck::Send : TUpdateCheck::Later;
+        if (read != 200 || !HasRESTAuditMembers(server)) return FRESTOnline ? TUpdateCheck::Send : TUpdateCheck::Later;
         if (GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif)
             return TUpdateCheck::Send;
         Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
@@ -567,6 +610,9 @@ int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
         FUnconfirmedWrites.remove(obj);
         AfterWrite(200);
         return 200;
+    case TUpdateCheck::Gone:
+        ChangesOfGoneObjectLost(obj);
+        return 404;
     case TUpdateCheck::Later:
         if (FRESTOnline) {
             FUnconfirmedWrites.remove(obj);
@@ -588,11 +634,31 @@ int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     } else if (!FRESTOnline) {
         // The sign-in was refused meanwhile: the change waits for the next one.
         KeepUntilOnline(obj);
+    } else if (status == 404) {
+        // Deleted by another user between the read and the write.
+        ChangesOfGoneObjectLost(obj);
+        return status;
     } else {
         WriteNotConfirmed(obj);
+        SayWriteResult(QStringLiteral("SERVER_WRITE_KEPT"),
+                       QStringLiteral("The server did not take the change to %s (%s); kept here for File > Synchronize with Server"),
+                       {ObjectInWords(obj), FailureReason(status)});
     }
     AfterWrite(status);
     return status;
+}
+
+void TQVRESTModule::ChangesOfGoneObjectLost(IQV_RESTObject* obj) {
+    // Said once, here: the synchronisation that takes the object away then finds no change of
+    // this user's left in it.
+    FUnconfirmedWrites.remove(obj);
+    FModifiedQueue.removeIf([obj](const auto& it) { return it.value() == obj; });
+    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_CHANGES_LOST"),
+                                                   QStringLiteral("%s was deleted by another user; your unsaved changes are lost")),
+                                    {ObjectInWords(obj)});
+    Log(text);
+    if (FHost) FHost->ShowStatusLine(text);
+    SyncEntityAtNextPoll(obj->GetRESTEntity());
 }
 
 int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
@@ -615,6 +681,13 @@ int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
     // The sign-in was refused meanwhile: the deletion waits for the next one.
     if (status / 100 != 2 && status != 404 && status != kDeleteLeft && !FRESTOnline && obj->GetAuditData().Ts_create != 0)
         FPendingDeletes.insert(RESTURIKey(uri), deletion);
+    else if (status / 100 != 2 && status != 404 && status != kDeleteLeft) {
+        // Refused or not answered: the server keeps it, and this program reads it again.
+        SayWriteResult(QStringLiteral("SERVER_DELETE_REFUSED"),
+                       QStringLiteral("The server refused to delete %s (%s): it stays there and shows here again"),
+                       {ObjectInWords(obj), FailureReason(status)});
+        SyncEntityAtNextPoll(obj->GetRESTEntity());
+    }
     AfterWrite(status == 404 || status == kDeleteLeft ? 200 : status);
     return status;
 }
@@ -676,6 +749,7 @@ int TQVRESTModule::DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTO
     // Without a readable copy nothing is deleted: the deletion waits (offline) or is said.
     if (read != 200) return read;
     if (!StillHeldOnServer(held, server, obj)) {
+        Log(QStringLiteral("%1: another user's newer copy is on the server; it is not deleted").arg(held.uri));
         SayDeleteLeft(held);
         return kDeleteLeft;
     }
@@ -691,7 +765,6 @@ void TQVRESTModule::SayDeleteLeft(const TPendingDelete& held) {
             : FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_DELETE_LEFT"),
                                         QStringLiteral("%s was changed by another user meanwhile; it stays on the server")),
                          {held.name.isEmpty() || held.name == held.uri ? held.entity : held.name});
-    Log(QStringLiteral("%1: another user's newer copy is on the server; it is not deleted").arg(held.uri));
     Log(text);
     if (FHost) FHost->ShowStatusLine(text);
 }
@@ -908,7 +981,14 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     // A list the server does not offer is read at most, never written.
     if ((mode == lsTwoWay || mode == lsLocalWins) && !Writable(entityname)) return false;
     std::optional<QList<QJsonObject>> entities = ReadListAnswer(list, mode == lsServerWins);
-    if (!entities) return false;
+    if (!entities) {
+        // What this client was to send did not go: said in words (the reading said why).
+        if (mode == lsLocalWins)
+            SayWriteResult(QStringLiteral("SERVER_LIST_UNREAD"),
+                           QStringLiteral("The changes to %s were not sent: the server's list could not be read; they stay only here"),
+                           {EntityInWords(entityname)});
+        return false;
+    }
 
     if (mode == lsLoad || mode == lsServerWins) {
         // The list becomes the server's: this client holds what it takes now.
@@ -1199,6 +1279,12 @@ bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
         else
             Log(QStringLiteral("Entity: %1: the server refused the changes; nothing was applied").arg(entity));
         LogStatus(answer.status / 100 == 2 ? 500 : answer.status);
+        // The change set is all or nothing: said in words, with what stays where (why, in the log).
+        if (const TPersistOutcome outcome = EvaluatePersistAnswer(answer, batch.PartCount()); !outcome.ok) Log(outcome.ReasonText());
+        SayWriteResult(QStringLiteral("SERVER_CHANGES_REFUSED"),
+                       QStringLiteral("The server refused the changes to %s; they stay only here"),
+                       {EntityInWords(entity)});
+        if (FHost) FHost->MarkEventUnsaved();
         return false;
     }
     for (qsizetype part = 0; part < results.size(); ++part) {

@@ -395,12 +395,27 @@ private:
     bool Writable(const QString& entity);
     void Log(const QString& line) const;
     void LogStatus(int status);
+    // The result of a write of this program's that failed (or recovered), said in words (a text
+    // of "LOG_MESSAGES" and its arguments): in the log and in the status bar, which gathers the
+    // results of an upload or a synchronisation into one message. Only the log while the
+    // program works offline after a refused sign-in: that was said, with what is kept.
+    void SayWriteResult(const QString& key, const QString& english, const QVariantList& args);
+    // Why a write of one object failed, in words: no answer, or the status of the answer.
+    static QString FailureReason(int status);
+    // An object as the user knows it: its name, else the words of its entity type.
+    static QString ObjectInWords(const IQV_RESTObject* obj);
+    // The objects of an entity type in words ("the guests"); the type itself where no words are
+    // known.
+    static QString EntityInWords(const QString& entity);
     // A read that brought no usable answer: the log console the first time in a row, the
     // status bar after that.
     void ReadFailed(int status, const QString& reason);
     void AfterWrite(int status);
     // An object's own POST or PUT was refused or not answered: its change waits.
     void WriteNotConfirmed(IQV_RESTObject* obj);
+    // The server no longer has the object this program was about to write (another user deleted
+    // it): its change is given up and said once; the next poll takes the object away here.
+    void ChangesOfGoneObjectLost(IQV_RESTObject* obj);
     // One logged write or audit read: "METHOD resource", the body, the status and the answer.
     // The log console opens for a fault, not for the answer `said` (one the program tells the
     // user in its own words: a seat taken meanwhile, an object gone already).
@@ -465,7 +480,8 @@ private:
     // written while the user answered a question of the merge). Send: the PUT goes; Settled:
     // nothing of this user's is left to send; Later: the change waits (the server's copy kept
     // moving, or the module went offline).
-    enum class TUpdateCheck { Send, Settled, Later };
+    // Gone: the server no longer has the object (another user deleted it); nothing is sent.
+    enum class TUpdateCheck { Send, Settled, Later, Gone };
     static constexpr int kUpdateMergeRounds = 5;
     TUpdateCheck CheckBeforeUpdate(IQV_RESTObject* obj);
     // The upload (local wins) of an object the server has, `server` its copy there: whether
@@ -625,16 +641,27 @@ private:
     int FUploadLeftCount = 0;
     // "%d deleted here stay on the server", in the status bar and the log; nothing for none.
     void SayUploadDeletesLeft(int count);
-    // At the sign-in, before anything kept is sent: each kept command's guards are read, and a
-    // command one of them refuses is taken back whole (RefuseKeptCommand). A command whose
-    // guards got no answer waits, and so do its deletions.
+    // At the sign-in, before anything kept is sent: the kept commands are checked in the order
+    // they were made, each against what the earlier ones leave (see ReadCommandGuards), and a
+    // command its guards refuse is taken back whole (RefuseKeptCommand). A command whose
+    // guards got no answer waits, and so do its deletions and the commands made after it.
     void SettleKeptCommands();
     void RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left);
     // Reads the command's guards and the addresses it makes objects at: 200 when all are as the
     // command needs them (or gone already), kDeleteLeft when one is not (*left names it, with
     // the words that say the refusal once: `lefttext` for a guard, when given, else the
     // object's own; `vacanttext` for an address taken), 0 when a read got no answer.
-    int ReadCommandGuards(const TKeptCommand& command, TPendingDelete* left);
+    // `undone` (settling kept commands only): the deletions of the earlier kept commands that
+    // were refused, by key. Then a row or an address that a change kept before the command
+    // deletes or writes is this program's, not another user's (KeptBefore).
+    int ReadCommandGuards(TKeptCommand& command, TPendingDelete* left, QHash<QString, TPendingDelete>* undone = nullptr);
+    // Settling kept commands: whether the server's row `row` at `uri` (of the entity), which
+    // belongs to the command's head but which the command does not hold, is this program's own:
+    // deleted or written by a change kept before the command, and nobody changed it since. A
+    // row an earlier refused kept command deleted here the command takes over and deletes with
+    // its head, as it would have online (where it would have held the row).
+    bool KeptBefore(TKeptCommand& command, const QString& uri, const QString& entity, const QJsonObject& row,
+                    QHash<QString, TPendingDelete>& undone);
     // The command of `command` as it is kept: its head's guard first, then those of the parts it
     // holds, each with the words that name it when another user changed it.
     TKeptCommand CommandGuards(const TCommand& command) const;

@@ -24,6 +24,10 @@ QString EntityOfListURI(const QString& uri) {
 
 } // namespace
 
+bool TRESTCommandParts::TRows::Belongs(const QJsonObject& row) const {
+    return belongs ? belongs(row) : keys.contains(GetJSONGUID(row, member));
+}
+
 TQVRESTModule::TKeptCommand TQVRESTModule::CommandGuards(const TCommand& command) const {
     TKeptCommand kept;
     kept.vacant = command.vacant;
@@ -49,7 +53,10 @@ TQVRESTModule::TKeptCommand TQVRESTModule::CommandGuards(const TCommand& command
     // The head's guard is the first. A command that writes into its head leaves nothing of it.
     kept.intohead = command.intohead;
     if (kept.intohead) return kept;
-    const TRESTCommandParts parts = command.head->RESTCommandParts();
+    TRESTCommandParts parts = command.head->RESTCommandParts();
+    parts.held += command.parts.held;
+    parts.rows += command.parts.rows;
+    parts.known += command.parts.known;
     const QString head = command.head->GetRESTDisplayName();
     const auto said = [&head](const QString& part) {
         return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_COMMAND_PART_CHANGED"),
@@ -57,8 +64,11 @@ TQVRESTModule::TKeptCommand TQVRESTModule::CommandGuards(const TCommand& command
                           {head, part});
     };
     for (const TRESTCommandParts::THeld& part : parts.held) guard(part.obj, said(part.name));
+    for (const IQV_RESTObject* obj : std::as_const(parts.known))
+        if (obj != nullptr && !obj->GetRESTURI().isEmpty()) kept.heldkeys.insert(RESTURIKey(obj->GetRESTURI()));
     for (TRESTCommandParts::TRows rows : parts.rows) {
-        if (rows.keys.isEmpty() || !OffersEntity(EntityOfListURI(rows.resource))) continue;
+        const TRESTEntityMetadata* entity = restmetadata->Entity(EntityOfListURI(rows.resource));
+        if ((rows.keys.isEmpty() && !rows.belongs) || entity == nullptr || entity->Property(rows.member) == nullptr) continue;
         rows.name = said(rows.name);
         kept.rows.append(std::move(rows));
     }
@@ -145,25 +155,59 @@ void TQVRESTModule::SayUploadDeletesLeft(int count) {
 }
 
 void TQVRESTModule::SettleKeptCommands() {
-    const QList<TKeptCommand> kept = std::exchange(FKeptCommands, {});
-    for (const TKeptCommand& command : kept) {
-        if (!FRESTOnline) {
-            FKeptCommands.append(command);
+    QList<TKeptCommand> kept = std::exchange(FKeptCommands, {});
+    // The deletions of the commands refused so far, which stay on the server.
+    QHash<QString, TPendingDelete> undone;
+    bool waiting = false;
+    for (TKeptCommand& command : kept) {
+        // Offline, or an earlier command got no answer: this one waits behind it, in its order.
+        if (!FRESTOnline || waiting) {
+            FKeptCommands.append(std::move(command));
             continue;
         }
         TPendingDelete left;
-        const int status = ReadCommandGuards(command, &left);
+        const int status = ReadCommandGuards(command, &left, &undone);
         // No answer: the command and its parts wait for the next try.
         if (status == 0) {
-            FKeptCommands.append(command);
+            waiting = true;
+            FKeptCommands.append(std::move(command));
             continue;
         }
         // Held (or gone already): its parts go as every kept change does.
-        if (status == kDeleteLeft) RefuseKeptCommand(command, left);
+        if (status != kDeleteLeft) continue;
+        for (const QString& key : std::as_const(command.deletions))
+            if (const auto it = FPendingDeletes.constFind(key); it != FPendingDeletes.constEnd()) undone.insert(key, it.value());
+        RefuseKeptCommand(command, left);
     }
 }
 
-int TQVRESTModule::ReadCommandGuards(const TKeptCommand& command, TPendingDelete* left) {
+bool TQVRESTModule::KeptBefore(TKeptCommand& command, const QString& uri, const QString& entity, const QJsonObject& row,
+                               QHash<QString, TPendingDelete>& undone) {
+    const QString key = RESTURIKey(uri);
+    // Deleted by a change kept before it, which goes: this program's, while nobody changed it.
+    if (const auto it = FPendingDeletes.constFind(key); it != FPendingDeletes.constEnd())
+        return StillHeldOnServer(it.value(), row, nullptr);
+    // Deleted by an earlier command that was refused: it stays there, so it goes with this head.
+    if (const auto it = undone.constFind(key); it != undone.constEnd()) {
+        if (!StillHeldOnServer(it.value(), row, nullptr)) return false;
+        FPendingDeletes.insert(key, it.value());
+        command.deletions.append(key);
+        undone.erase(it);
+        return true;
+    }
+    // Written by a change kept before it (or one whose own write went unconfirmed): this
+    // program's, while the server holds the copy this program wrote over.
+    if (FModifiedQueue.contains(key) ||
+        std::any_of(FUnconfirmedWrites.cbegin(), FUnconfirmedWrites.cend(),
+                    [&key](const IQV_RESTObject* obj) { return RESTURIKey(obj->GetRESTURI()) == key; })) {
+        const auto held = FHeld.constFind(key);
+        return held != FHeld.constEnd() &&
+               StillHeldOnServer({uri, QString(), entity, held->created, held->modif, {}, {}}, row, nullptr);
+    }
+    return false;
+}
+
+int TQVRESTModule::ReadCommandGuards(TKeptCommand& command, TPendingDelete* left, QHash<QString, TPendingDelete>* undone) {
     for (const TPendingDelete& guard : command.guards) {
         // Offline (the sign-in may have been refused during a read): no answer.
         if (!FRESTOnline) return 0;
@@ -187,36 +231,59 @@ int TQVRESTModule::ReadCommandGuards(const TKeptCommand& command, TPendingDelete
         if (!command.lefttext.isEmpty()) left->lefttext = command.lefttext;
         return kDeleteLeft;
     }
-    // The rows of the head's that this client does not hold: another user made them meanwhile.
-    for (const TRESTCommandParts::TRows& rows : command.rows) {
+    // The rows of the head's that this client does not hold: another user made them meanwhile,
+    // unless a change kept before the command made it so.
+    for (const TRESTCommandParts::TRows& rows : std::as_const(command.rows)) {
         if (!FRESTOnline) return 0;
         const std::optional<QList<QJsonObject>> found = ReadRowsAnswer(rows.resource, false);
         if (!found) return 0;
+        const QString entity = EntityOfListURI(rows.resource);
         for (const QJsonObject& row : *found) {
-            if (!rows.keys.contains(GetJSONGUID(row, rows.member))) continue;
+            if (!rows.Belongs(row)) continue;
             const QString uri = row.value(QStringLiteral("__resturi")).toString();
             if (command.heldkeys.contains(RESTURIKey(uri))) continue;
-            *left = TPendingDelete{uri, QString(), EntityOfListURI(rows.resource), 0, 0, {}, rows.name};
+            if (undone != nullptr && KeptBefore(command, uri, entity, row, *undone)) continue;
+            *left = TPendingDelete{uri, QString(), entity, 0, 0, {}, rows.name};
             return kDeleteLeft;
         }
     }
-    for (const QString& uri : command.vacant) {
+    for (const QString& uri : std::as_const(command.vacant)) {
         if (!FRESTOnline) return 0;
         QJsonObject server;
         const int status = ReadGuardCopy(uri, server);
         if (status == 404) continue;
         if (status != 200) return 0;
-        *left = TPendingDelete{uri, QString(), uri.section(u'(', 0, 0).chopped(1), 0, 0, {}, command.vacanttext};
+        const QString key = RESTURIKey(uri);
+        const QString entity = uri.section(u'(', 0, 0).chopped(1);
+        // Freed by a change kept before the command, which goes.
+        if (undone != nullptr && FPendingDeletes.contains(key) && StillHeldOnServer(FPendingDeletes.value(key), server, nullptr))
+            continue;
+        *left = TPendingDelete{uri, QString(), entity, 0, 0, {}, command.vacanttext};
+        // This program's own object stays there, as an earlier command that would have freed
+        // the address was refused: that refusal is said, and this one in its own words.
+        if (undone != nullptr && undone->contains(key) && StillHeldOnServer(undone->value(key), server, nullptr) &&
+            !command.guards.isEmpty()) {
+            const TPendingDelete& head = command.guards.constFirst();
+            left->lefttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_KEPT_COMMAND_FOLLOWED"),
+                                                       QStringLiteral("%s stays as it was: it followed a change that was not done")),
+                                        {head.name.isEmpty() || head.name == head.uri ? head.entity : head.name});
+        }
         return kDeleteLeft;
     }
     return 200;
 }
 
 void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left) {
-    Log(QStringLiteral("%1: another user's newer copy is on the server; the command made offline leaves it and all its parts")
-            .arg(left.uri));
+    Log(QStringLiteral("%1: not as the command made offline needs it; the command leaves it and all its parts").arg(left.uri));
     SayDeleteLeft(left);
     for (const QString& key : command.deletions) FPendingDeletes.remove(key);
+    // A head another user deleted takes nothing more: its own kept changes go with the command
+    // (the refusal says so, once).
+    if (command.intohead && !command.guards.isEmpty() && left.uri == command.guards.constFirst().uri) {
+        const QString key = RESTURIKey(left.uri);
+        FModifiedQueue.remove(key);
+        FUnconfirmedWrites.removeIf([&key](IQV_RESTObject* obj) { return RESTURIKey(obj->GetRESTURI()) == key; });
+    }
     // What it wrote goes here too where the object gives way (a seating of a swap or a move,
     // which takes itself out of the kept changes as it goes); the others keep their changes.
     QList<IQV_RESTObject*> made = command.made;
@@ -244,7 +311,7 @@ bool TQVRESTModule::RowsStillHeld(const QList<TRESTCommandParts::TRows>& parts) 
         const std::optional<QList<QJsonObject>> found = ReadRowsAnswer(rows.resource, false);
         if (!found) return false;
         for (const QJsonObject& row : *found) {
-            if (!rows.keys.contains(GetJSONGUID(row, rows.member))) continue;
+            if (!rows.Belongs(row)) continue;
             const QString uri = row.value(QStringLiteral("__resturi")).toString();
             const auto held = FHeld.constFind(RESTURIKey(uri));
             if (held == FHeld.constEnd() ||

@@ -140,8 +140,16 @@ bool TQVRESTModule::SendPendingDeletions() {
         if (PartOfKeptCommand(key)) continue;
         // What another user made or changed there meanwhile stays (said); what is gone already
         // (another user deleted it too) counts as done.
-        const int status = DeleteIfStillHeld(FPendingDeletes.value(key), nullptr);
-        if (status / 100 == 2 || status == 404 || status == kDeleteLeft) FPendingDeletes.remove(key);
+        const TPendingDelete deletion = FPendingDeletes.value(key);
+        const int status = DeleteIfStillHeld(deletion, nullptr);
+        if (status / 100 == 2 || status == 404 || status == kDeleteLeft)
+            FPendingDeletes.remove(key);
+        else
+            SayWriteResult(QStringLiteral("SERVER_DELETE_KEPT"),
+                           QStringLiteral("The server refused to delete %s (%s); the deletion is kept for File > Synchronize "
+                                          "with Server"),
+                           {deletion.name.isEmpty() || deletion.name == deletion.uri ? EntityInWords(deletion.entity) : deletion.name,
+                            FailureReason(status)});
     }
     return FPendingDeletes.isEmpty();
 }
@@ -492,7 +500,10 @@ void TQVRESTModule::FinishPersistRun() {
 }
 
 void TQVRESTModule::PersistRunSucceeded(qsizetype count) {
-    if (FPersistFailures > 0) TQVLogger::Log(QStringLiteral("BATCH_PERSIST_RECOVERED"), {count});
+    // The words of the failure in the status bar give way to these.
+    if (FPersistFailures > 0)
+        SayWriteResult(QStringLiteral("BATCH_PERSIST_RECOVERED"), QStringLiteral("The kept changes are now saved on the server (%d objects)"),
+                       {count});
     FPersistFailures = 0;
     FPersistRetryDelay = 0;
     // The event counts as saved once the server has confirmed every change of it.
@@ -501,7 +512,10 @@ void TQVRESTModule::PersistRunSucceeded(qsizetype count) {
 }
 
 void TQVRESTModule::PersistChangesDropped(qsizetype count) {
-    TQVLogger::Log(QStringLiteral("BATCH_PERSIST_DROPPED"), {count});
+    SayWriteResult(QStringLiteral("BATCH_PERSIST_DROPPED"),
+                   QStringLiteral("Not saved on the server, given up (%d objects): they are no longer there (another user deleted "
+                                  "them), so the changes are not sent again"),
+                   {count});
     if (FHost) FHost->ShowLogConsole();
     // Nothing of these is tried again: the next failure is a first one.
     FPersistFailures = 0;
@@ -513,7 +527,8 @@ void TQVRESTModule::PersistChangesDropped(qsizetype count) {
 void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
     ++FPersistFailures;
     if (FPersistFailures == 1) {
-        TQVLogger::Log(QStringLiteral("BATCH_PERSIST_FAILED"), {count, reason});
+        SayWriteResult(QStringLiteral("BATCH_PERSIST_FAILED"),
+                       QStringLiteral("Not saved on the server (%d objects): %s. They are kept and sent again shortly"), {count, reason});
         if (FHost) FHost->ShowLogConsole();
     }
     if (FPersistFailures >= kPersistMaxAttempts) {

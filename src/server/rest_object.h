@@ -45,16 +45,24 @@ struct TRESTCommandParts {
         QString name;
     };
     // The server's rows that belong to the head: those of the list at `resource` (an entity set
-    // with its filter) whose GUID member `member` is one of `keys`. Each must be one of the
-    // held parts: another (a row another user made meanwhile) refuses the command, named `name`.
+    // with its filter) whose GUID member `member` is one of `keys`, or, where `belongs` is given,
+    // those it takes (a room whose plan reserves a seat for a role). Each must be one of the
+    // parts this client holds: another (a row another user made or changed meanwhile) refuses
+    // the command, named `name`. Rows of a member the server does not keep are not read.
     struct TRows {
         QString resource;
         QString member;
         QSet<QUuid> keys;
         QString name;
+        std::function<bool(const QJsonObject&)> belongs = {};
+        bool Belongs(const QJsonObject& row) const;
     };
     QList<THeld> held;
     QList<TRows> rows;
+    // Parts this client holds that the command writes without reading them first (a guest whose
+    // role a removed role takes off): what another user changed in one is merged with the
+    // write, not a refusal, and a server row of theirs is no other user's.
+    QList<IQV_RESTObject*> known;
 };
 
 // A server-backed object. Objects are owned by their lists; the interface never owns.
@@ -307,6 +315,8 @@ public:
     // the part. `intohead`: the command writes into its head (guests made in a group) and needs
     // it only to be there: a head another user deleted refuses it, said as such; one another
     // user changed does not, and its parts are not read.
+    // `parts`: parts the command names beside its head's own (those of the roles that go with a
+    // removed role).
     struct TCommand {
         IQV_RESTObject* head = nullptr;
         QList<IQV_RESTObject*> held;
@@ -315,6 +325,7 @@ public:
         QStringList vacant;
         QString vacanttext;
         bool intohead = false;
+        TRESTCommandParts parts;
         // The command of a head alone.
         static TCommand Of(IQV_RESTObject* head) {
             TCommand command;

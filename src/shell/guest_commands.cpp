@@ -538,19 +538,16 @@ void TQVGuestCommands::CreateGroupMembers(TQV_GuestGroup* group) {
     };
     const qint32 males = count("_GROUPMALES"), females = count("_GROUPFEMALES"), undet = count("_GROUPUNDET");
     if (males + females + undet > 0) {
-        // The guests join the group on the server only while it is there: one another user
-        // deleted meanwhile gets none (said once; the next poll takes it away here).
-        IQVRESTClient::TCommand into = IQVRESTClient::TCommand::Of(group);
-        into.intohead = true;
-        const TRESTCommand command(group->GetAuditData().Ts_create != 0 ? ServerEventClient() : nullptr, into);
-        if (!command.Refused()) {
-            FShell.BeginListUpdate();
-            group->populateGroup(males, females, undet);
-            FShell.EndListUpdate();
-        }
+        FShell.BeginListUpdate();
+        group->populateGroup(males, females, undet);
+        FShell.EndListUpdate();
     }
+    ClearGroupMemberCounts(group);
+}
+
+void TQVGuestCommands::ClearGroupMemberCounts(TQV_GuestGroup* group) {
     for (const char* field : {"_GROUPMALES", "_GROUPFEMALES", "_GROUPUNDET", "_CREATE_GUESTS"})
-        data->SetFieldInternal(QString::fromLatin1(field), QStringLiteral("0"));
+        group->GetEDataset()->SetFieldInternal(QString::fromLatin1(field), QStringLiteral("0"));
 }
 
 bool TQVGuestCommands::EditGroupWithDialog(TQV_GuestGroup* group) {
@@ -566,9 +563,22 @@ bool TQVGuestCommands::EditGroupWithDialog(TQV_GuestGroup* group) {
         return false;
     }
     if (!applied) return false;
-    group->SetGroupName(data->GetField(kGroupName).trimmed());
-    CreateGroupMembers(group);
-    if (IQVRESTClient* client = ServerEventClient()) client->UpdateRESTObject(group);
+    {
+        // The group is written, and guests made in it, only while it is on the server: one
+        // another user deleted meanwhile gets nothing (said once; the next poll takes it away
+        // here). Offline the check waits for the next sign-in.
+        IQVRESTClient* client = ServerEventClient();
+        IQVRESTClient::TCommand into = IQVRESTClient::TCommand::Of(group);
+        into.intohead = true;
+        const TRESTCommand command(group->GetAuditData().Ts_create != 0 ? client : nullptr, into);
+        if (command.Refused()) {
+            ClearGroupMemberCounts(group);
+            return false;
+        }
+        group->SetGroupName(data->GetField(kGroupName).trimmed());
+        CreateGroupMembers(group);
+        if (client != nullptr) client->UpdateRESTObject(group);
+    }
     Event()->SetEModified(true);
     Event()->GroupList()->NotifyGroupsChanged();
     FShell.NotifyGuestListChange(true);

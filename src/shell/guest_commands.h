@@ -83,6 +83,8 @@ private:
     void GuestDataChange(TQV_Guest* guest);
     TQV_GuestGroup* AddGroupWithDialog(bool withMembers);
     void CreateGroupMembers(TQV_GuestGroup* group);
+    // The form's counts of guests to make go back to none.
+    static void ClearGroupMemberCounts(TQV_GuestGroup* group);
     bool EditGroupWithDialog(TQV_GuestGroup* group);
     void SetContextSeatRole(int role);
 

@@ -336,6 +336,20 @@ protected:
             out.insert(v[QStringLiteral("FK_seat_ID")].toString(), v[QStringLiteral("FK_person_ID")].toString());
         return out;
     }
+    // The guests here, and on the server, by their names, sorted.
+    QStringList NamesHere() const {
+        QStringList names;
+        for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i) names << Event()->GuestList()->GetGuest(i)->GuestName();
+        names.sort();
+        return names;
+    }
+    QStringList NamesOnServer() const {
+        QStringList names;
+        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
+            names << g[QStringLiteral("FIRSTNAME")].toString() + u' ' + g[QStringLiteral("SURNAME")].toString();
+        names.sort();
+        return names;
+    }
     // Hall's seat of that number (0 to 3).
     TQV_Seat* HallSeat(int i) const { return Event()->RoomSeating()->SeatByGuid(QUuid(FHallSeats[i])); }
     QString SeatingResource(const QString& seat) const {

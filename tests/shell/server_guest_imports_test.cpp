@@ -26,20 +26,6 @@ protected:
     // The registration system's codes of guests and its number of the event.
     ServerGuestImports()
         : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENT_Anmeldecode;Event:EVENT_VeranstaltungId")}) {}
-    // The guests here and on the server, by their names.
-    QStringList NamesHere() const {
-        QStringList names;
-        for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i) names << Event()->GuestList()->GetGuest(i)->GuestName();
-        names.sort();
-        return names;
-    }
-    QStringList NamesOnServer() const {
-        QStringList names;
-        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
-            names << g[QStringLiteral("FIRSTNAME")].toString() + u' ' + g[QStringLiteral("SURNAME")].toString();
-        names.sort();
-        return names;
-    }
     // The server's rows of the set that name the guest in the member.
     int RowsOf(const char* set, const char* member, const QUuid& guest) const {
         int rows = 0;

@@ -779,6 +779,8 @@ TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A change written after the deletion is said lost as its write finds the record gone.
+        const QStringList logged = S->Form().LogConsole()->Lines();
         if (c.deletedFirst) {
             ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.resource, {}), 204);
         }
@@ -786,7 +788,6 @@ TEST_F(ServerRemovals, ChangesToWhatAnotherUserDeletesAreSaidLostAtThePoll) {
         if (!c.deletedFirst) {
             ASSERT_EQ(FServer.OtherUserWrites("DELETE", c.resource, {}), 204);
         }
-        const QStringList logged = S->Form().LogConsole()->Lines();
         ASSERT_NO_FATAL_FAILURE(PollUntil(c.gone, "the deleted thing stays"));
         const QStringList added = S->Form().LogConsole()->Lines().mid(logged.size());
         if (c.said.isEmpty()) {
