@@ -141,14 +141,54 @@ QString PlanAttributeGroup(const QString& name) {
     return name;
 }
 
+QString PlanObjectWords(const TQV_Object* obj, const QString& roomname);
+
+// A group of objects without a name of its own, by what it holds: "the group of Table 1 and
+// Table 2" (the first three, and how many more).
+QString PlanGroupOfWords(const TQV_Object* group, const QString& roomname) {
+    QStringList members;
+    for (qint32 i = 0; i < group->GetChildCount(); ++i) members << PlanObjectWords(group->GetChild(i), roomname);
+    if (members.isEmpty()) return PartText("PLAN_OBJECT", "an object");
+    constexpr qsizetype kNamed = 3;
+    if (members.size() > kNamed) {
+        const qint32 more = qint32(members.size() - kNamed);
+        members = members.mid(0, kNamed);
+        members << FormatText(PartText("PLAN_LIST_MORE", "%d more"), {more});
+    }
+    const QString last = members.takeLast();
+    const QString list = members.isEmpty() ? last
+                                           : FormatText(PartText("PLAN_LIST_AND", "%s and %s"), {members.join(QStringLiteral(", ")), last});
+    return FormatText(PartText("PLAN_GROUP_OF", "the group of %s"), {list});
+}
+
 // A plan object as the planner knows it: a seat by its number and table, a table by its name,
-// the room by its name, any other object by its name or as an object.
+// the room by its name, a group by what it holds, any other object by its name or as an
+// object.
 QString PlanObjectWords(const TQV_Object* obj, const QString& roomname) {
     if (obj == nullptr) return PartText("PLAN_OBJECT", "an object");
     if (obj->EParent() == nullptr) return roomname;
     QString name = obj->GetDisplayName();
     if (name.trimmed().isEmpty()) name = obj->GetObjectName();
+    if (name.trimmed().isEmpty() && obj->EObjType() == qvObjGroup) return PlanGroupOfWords(obj, roomname);
     return name.trimmed().isEmpty() ? PartText("PLAN_OBJECT", "an object") : name;
+}
+
+// How a side changed where plan objects sit, in words.
+QString PlanPlaceWords(TXmlPlaceChange change) {
+    switch (change) {
+    case TXmlPlaceChange::Grouped: return PartText("PART_GROUPED", "grouped");
+    case TXmlPlaceChange::Ungrouped: return PartText("PART_UNGROUPED", "ungrouped");
+    case TXmlPlaceChange::Moved: return PartText("PART_MOVED_GROUP", "moved into another group");
+    case TXmlPlaceChange::Placed: return PartText("PART_MOVED", "moved");
+    case TXmlPlaceChange::Changed:
+    case TXmlPlaceChange::None: break;
+    }
+    return PartText("PART_CHANGED", "changed");
+}
+
+// The attribute groups that place a plan object within its group: they go with the group.
+bool PlanPlacingGroup(const QString& group) {
+    return group == QLatin1String("position") || group == QLatin1String("size") || group == QLatin1String("angle");
 }
 
 QString PlanGroupWords(const QString& group) {
@@ -333,6 +373,13 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
                 const TQV_Object* other = FindPlanObject(theirplan, c.ElementKey);
                 if (other != nullptr || obj == nullptr) obj = other;
             }
+            // A group one side made or took apart: named by what it holds, each side's change
+            // in words ("grouped", "ungrouped", "moved").
+            if (c.MineChange != TXmlPlaceChange::None || c.TheirsChange != TXmlPlaceChange::None) {
+                for (const TQV_Group* plan : std::initializer_list<const TQV_Group*>{mineplan, theirplan, plans[0].get(), plans[2].get()})
+                    if (obj == nullptr) obj = FindPlanObject(plan, c.ElementKey);
+                return ask({PlanObjectWords(obj, roomname), PlanPlaceWords(c.MineChange), PlanPlaceWords(c.TheirsChange)});
+            }
             QString part = PlanObjectWords(obj, roomname);
             if (!c.Group.isEmpty()) part = FormatText(PartText("PLAN_PART", "%s (%s)"), {part, PlanGroupWords(c.Group)});
             const auto words = [&c](const TXmlPart* element) {
@@ -342,7 +389,8 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
                 return PlanValueWords(c.Group, element);
             };
             return ask({part, words(c.Mine), words(c.Theirs)});
-        });
+        },
+        PlanPlacingGroup);
     // What is sent must read as a plan.
     if (!merged || !ReadPlanText(*merged, key)) return std::nullopt;
     return QJsonValue(*merged);
