@@ -518,8 +518,12 @@ void TRoom::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     for (const char* name : {"Roomlayout_ID", "FK_roomlayout_ID", "FK_room_ID", "room_ID"})
         dbdata->SetField(QLatin1String(name), key);
     dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(RoomEventGUID(event)));
+    // The location the room is keyed with, as the server gave it (its address names it), or
+    // the event's for a room made here.
+    const QString location = GetField(QStringLiteral("FK_location_ID")).trimmed();
     dbdata->SetField(QStringLiteral("FK_location_ID"),
-                     GUIDToFieldText(event != nullptr ? event->ELocationID() : QUuid()));
+                     IsGUIDText(location) ? GUIDToFieldText(FieldTextToGUID(location))
+                                          : GUIDToFieldText(event != nullptr ? event->ELocationID() : QUuid()));
 }
 
 bool TRoom::IsDerivedRESTMember(const QString& member) const {
