@@ -12,7 +12,7 @@
 #include "plan/seat.h"
 #include "server/guid_text.h"
 
-#include <QScopeGuard>
+#include <QFile>
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include "server_event_fixture.h"
 
+#include "eventdata/event_xml_rooms.h"
 #include "plan/object_group.h"
 
 #include <QJsonArray>
