@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTransform>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -189,6 +190,36 @@ QString PlanPlaceWords(TXmlPlaceChange change) {
 // The attribute groups that place a plan object within its group: they go with the group.
 bool PlanPlacingGroup(const QString& group) {
     return group == QLatin1String("position") || group == QLatin1String("size") || group == QLatin1String("angle");
+}
+
+// A plan object the merge takes out of a group it takes apart, for the group's parent: where it
+// lay in the group, with the group's place and turn applied, as Ungroup places the members.
+void CarryOutOfPlanGroup(TXmlPart& element, const TXmlPart& group) {
+    const auto number = [](const TXmlPart& part, const char* name) {
+        for (const auto& [attribute, value] : part.Attributes)
+            if (attribute == QLatin1String(name)) return value.trimmed().toDouble();
+        return 0.0;
+    };
+    const auto set = [&element](const char* name, qint64 value) {
+        for (auto& [attribute, text] : element.Attributes)
+            if (attribute == QLatin1String(name)) {
+                text = QString::number(value);
+                return;
+            }
+        element.Attributes.append({QLatin1String(name), QString::number(value)});
+    };
+    const double width = number(element, "width");
+    const double height = number(element, "height");
+    QTransform placing;
+    placing.translate(number(group, "left"), number(group, "top"));
+    placing.translate(number(group, "width") / 2, number(group, "height") / 2);
+    placing.rotate(number(group, "angle"));
+    placing.translate(-number(group, "width") / 2, -number(group, "height") / 2);
+    const QPointF middle = placing.map(QPointF(number(element, "left") + width / 2, number(element, "top") + height / 2));
+    set("left", qRound64(middle.x() - width / 2));
+    set("top", qRound64(middle.y() - height / 2));
+    if (const qint64 turn = qRound64(number(group, "angle")); turn % 360 != 0)
+        set("angle", (qRound64(number(element, "angle")) + turn) % 360);
 }
 
 QString PlanGroupWords(const QString& group) {
@@ -390,7 +421,7 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
             };
             return ask({part, words(c.Mine), words(c.Theirs)});
         },
-        PlanPlacingGroup);
+        PlanPlacingGroup, CarryOutOfPlanGroup);
     // What is sent must read as a plan.
     if (!merged || !ReadPlanText(*merged, key)) return std::nullopt;
     return QJsonValue(*merged);

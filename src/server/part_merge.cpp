@@ -185,8 +185,11 @@ struct TPlaceMove {
     QString Group;
     TXmlPlaceChange Change = TXmlPlaceChange::None;
     QStringList Members;
-    // Every element the move concerns: its group, its members and, for a move between two
-    // elements that stay, those two.
+    // Elements the side took apart as its members left them for the group (ungrouped and
+    // grouped anew in one go): they go or stay with the move.
+    QStringList TakenApart;
+    // Every element the move concerns: its group, its members, the elements taken apart and,
+    // for a move between two elements that stay, those two.
     QSet<QString> Keys;
     int Winner = -1;
 };
@@ -196,8 +199,9 @@ public:
     enum { BM = 0, M = 1, BT = 2, T = 3 };
 
     TXmlPartMerger(const TXmlPart* versions[4], const std::function<QString(const QString&)>& group,
-                   const std::function<bool(const QString&)>& placing, const std::function<bool(const TXmlPartClash&)>& keepmine)
-        : FGroup(group), FPlacing(placing), FKeepMine(keepmine) {
+                   const std::function<bool(const QString&)>& placing, const std::function<bool(const TXmlPartClash&)>& keepmine,
+                   const std::function<void(TXmlPart&, const TXmlPart&)>& carry)
+        : FGroup(group), FPlacing(placing), FKeepMine(keepmine), FCarry(carry) {
         for (int v = 0; v < 4; ++v) FTrees[v].Add(*versions[v], QString());
         FRoot = versions[T]->Key;
     }
@@ -254,6 +258,10 @@ private:
             }
             it->Members.append(key);
             it->Keys.insert(key);
+            if (move.Change == TXmlPlaceChange::Grouped && !now.Has(from) && from != it->Group && !it->TakenApart.contains(from)) {
+                it->TakenApart.append(from);
+                it->Keys.insert(from);
+            }
             if (move.Change == TXmlPlaceChange::Moved) {
                 it->Keys.insert(to);
                 it->Keys.insert(from);
@@ -288,9 +296,12 @@ private:
             if (!now.Has(key) || now.Parents.value(key) != base.Parents.value(key)) return TXmlPlaceChange::Changed;
             placed = placed || Placing(now.Part(key)) != Placing(base.Part(key));
         }
-        if (base.Has(move.Group) && !move.Members.contains(move.Group)) {
-            const TXmlPart* was = base.Part(move.Group);
-            const TXmlPart* is = now.Part(move.Group);
+        QStringList groups = move.TakenApart;
+        if (!move.Members.contains(move.Group)) groups.prepend(move.Group);
+        for (const QString& group : std::as_const(groups)) {
+            if (!base.Has(group)) continue;
+            const TXmlPart* was = base.Part(group);
+            const TXmlPart* is = now.Part(group);
             if (is == nullptr || Unplaced(is) != Unplaced(was) || ChildKeys(is) != ChildKeys(was)) return TXmlPlaceChange::Changed;
             placed = placed || Placing(is) != Placing(was);
         }
@@ -338,8 +349,11 @@ private:
         for (const TPlaceMove& move : std::as_const(FMoves))
             for (const QString& key : move.Keys)
                 if (!FSettled.contains(key)) FSettled.insert(key, move.Winner);
-        for (const TPlaceMove& move : std::as_const(FMoves))
+        for (const TPlaceMove& move : std::as_const(FMoves)) {
             if (move.Change != TXmlPlaceChange::Moved && !FTrees[move.Winner].Has(move.Group)) FDissolved.insert(move.Group);
+            for (const QString& apart : move.TakenApart)
+                if (!FTrees[move.Winner].Has(apart)) FDissolved.insert(apart);
+        }
     }
 
     // ---- Which elements stay, and where ----
@@ -377,8 +391,10 @@ private:
         QString parent = ParentIn(key, {T, M, BT, BM});
         // The element went into a group the merge does not make, or out of one it took apart:
         // it goes where that group is.
+        QStringList carried;
         while (!Exists(parent)) {
             if (!FDissolved.contains(parent)) return false;
+            carried << parent;
             parent = ParentIn(parent, {T, M, BT, BM});
         }
         const std::optional<QString> bm = SubtreeText(FTrees[BM].Part(key));
@@ -397,6 +413,7 @@ private:
         if (source >= 0 && !FTrees[source].Has(key)) return false;
         FParentOf.insert(key, parent);
         FSource.insert(key, source);
+        if (!carried.isEmpty()) FCarried.insert(key, carried);
         return true;
     }
 
@@ -404,6 +421,14 @@ private:
 
     TXmlPart Build(const QString& key) {
         TXmlPart out = Own(key);
+        // Out of the groups the merge took apart, innermost first, as each lay there.
+        if (FCarry)
+            for (const QString& group : FCarried.value(key))
+                for (int v : {T, M, BT, BM})
+                    if (const TXmlPart* part = FTrees[v].Part(group)) {
+                        FCarry(out, *part);
+                        break;
+                    }
         for (const QString& child : OrderedChildren(key)) out.Children.append(Build(child));
         return out;
     }
@@ -501,6 +526,7 @@ private:
     const std::function<QString(const QString&)>& FGroup;
     const std::function<bool(const QString&)>& FPlacing;
     const std::function<bool(const TXmlPartClash&)>& FKeepMine;
+    const std::function<void(TXmlPart&, const TXmlPart&)>& FCarry;
     TFlatTree FTrees[4];
     QString FRoot;
     QList<TPlaceMove> FMoves;
@@ -515,6 +541,8 @@ private:
     // The version an element that not all four have is taken from (-1: merged from all four).
     QHash<QString, int> FSource;
     QHash<QString, QStringList> FChildren;
+    // The groups an element left because the merge took them apart.
+    QHash<QString, QStringList> FCarried;
 };
 
 } // namespace
@@ -588,7 +616,8 @@ std::optional<QString> MergeXmlParts(const QString& basemine, const QString& min
                                      const QString& theirs, const TXmlPartKeys& keys,
                                      const std::function<QString(const QString&)>& group,
                                      const std::function<bool(const TXmlPartClash&)>& keepmine,
-                                     const std::function<bool(const QString&)>& placing) {
+                                     const std::function<bool(const QString&)>& placing,
+                                     const std::function<void(TXmlPart& element, const TXmlPart& group)>& carry) {
     // Each version, the bases as well as the sides, passes the same bounds before the merge.
     const std::optional<TXmlPart> bm = ReadXmlParts(basemine, keys);
     const std::optional<TXmlPart> m = ReadXmlParts(mine, keys);
@@ -597,7 +626,7 @@ std::optional<QString> MergeXmlParts(const QString& basemine, const QString& min
     if (!bm || !m || !bt || !t) return std::nullopt;
     if (bm->Key != m->Key || bm->Key != bt->Key || bm->Key != t->Key) return std::nullopt;
     const TXmlPart* versions[4] = {&*bm, &*m, &*bt, &*t};
-    return WriteXmlParts(TXmlPartMerger(versions, group, placing, keepmine).Merge());
+    return WriteXmlParts(TXmlPartMerger(versions, group, placing, keepmine, carry).Merge());
 }
 
 } // namespace qv

@@ -101,13 +101,15 @@ struct TXmlPartClash {
 // goes with the element it went into or came out of, and with the attribute groups that place
 // an element within its parent (`placing`, none when not given): when the other side changed
 // any of that meanwhile, the one clash about them settles all of it, for every element the
-// move concerns. Children of an element taken apart that the other side added go to its
-// parent. None when a version does not read (ReadXmlParts) or the roots differ: the merge then
-// does not run.
+// move concerns. Children of an element taken apart that the other side added (or of one the
+// merge does not make) go to its parent, `carry` placing each there as it lay in that element.
+// None when a version does not read (ReadXmlParts) or the roots differ: the merge then does
+// not run.
 std::optional<QString> MergeXmlParts(const QString& basemine, const QString& mine, const QString& basetheirs,
                                      const QString& theirs, const TXmlPartKeys& keys,
                                      const std::function<QString(const QString&)>& group,
                                      const std::function<bool(const TXmlPartClash&)>& keepmine,
-                                     const std::function<bool(const QString&)>& placing = nullptr);
+                                     const std::function<bool(const QString&)>& placing = nullptr,
+                                     const std::function<void(TXmlPart& element, const TXmlPart& group)>& carry = nullptr);
 
 } // namespace qv
