@@ -3,6 +3,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/role.h"
 #include "foundation/errors.h"
 #include "foundation/prompts.h"
@@ -307,6 +308,10 @@ void TGuestGroupList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObjec
     obj = AddGroup(std::move(group));
     // The other program's group gives way in that program: this one keeps the id here.
     if (kept != nullptr) groupidmap.Put(groupid, kept);
+    // Guests read before the group (another user made both) join it now.
+    if (FEvent != nullptr && FEvent->GuestList() != nullptr && !guid.isNull())
+        for (qint32 i = 0; i < FEvent->GuestList()->Count(); ++i)
+            if (TQV_Guest* guest = FEvent->GuestList()->GetGuest(i); guest->GroupKeyAwaited() == guid) guest->SetGroupByGUID(guid);
     NotifyUpdate();
 }
 

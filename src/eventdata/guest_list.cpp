@@ -131,6 +131,8 @@ void TGuestList::AppendGuest(std::unique_ptr<TQV_Guest> guest) {
     GuestIndex.AddGuest(g, FEvent);
     HookGuest(g);
     FDataChanged = true;
+    // A seating read before the guest (another user made both) takes him now.
+    if (FEvent != nullptr && FEvent->RoomSeating() != nullptr) FEvent->RoomSeating()->GuestArrived(g);
 }
 
 void TGuestList::HookGuest(TQV_Guest* guest) {

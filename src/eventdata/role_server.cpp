@@ -162,8 +162,13 @@ void TQV_Role::SetDBDataJson(const QJsonObject& json) {
         const QString text = LocalizeString(QStringLiteral("DATA_TEXT"), GetRoleLitid(), GetRoleLitid());
         if (text != FRoleName && Rename(text)) FRoleData->SetFieldInternal(QStringLiteral("ROLENAME"), text);
     }
-    const QString image = JsonMember(json, "FK_image_ID").toString();
-    if (!image.isEmpty()) SetImage(FieldTextToGUID(image));
+    // The server's picture, or none where its copy says none: the role never keeps a picture
+    // the server's copy took away (its next write would give it back).
+    const QJsonValue image = JsonMember(json, "FK_image_ID");
+    if (!image.toString().isEmpty())
+        SetImage(FieldTextToGUID(image.toString()));
+    else if (image.isNull())
+        SetImage(QUuid());
     if (!JsonMember(json, "FK_guestgroup_ID").isUndefined()) {
         const QUuid groupguid = GetJSONGUID(json, QStringLiteral("FK_guestgroup_ID"));
         if (groupguid.isNull()) {

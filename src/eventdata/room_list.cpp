@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTransform>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -141,14 +142,84 @@ QString PlanAttributeGroup(const QString& name) {
     return name;
 }
 
+QString PlanObjectWords(const TQV_Object* obj, const QString& roomname);
+
+// A group of objects without a name of its own, by what it holds: "the group of Table 1 and
+// Table 2" (the first three, and how many more).
+QString PlanGroupOfWords(const TQV_Object* group, const QString& roomname) {
+    QStringList members;
+    for (qint32 i = 0; i < group->GetChildCount(); ++i) members << PlanObjectWords(group->GetChild(i), roomname);
+    if (members.isEmpty()) return PartText("PLAN_OBJECT", "an object");
+    constexpr qsizetype kNamed = 3;
+    if (members.size() > kNamed) {
+        const qint32 more = qint32(members.size() - kNamed);
+        members = members.mid(0, kNamed);
+        members << FormatText(PartText("PLAN_LIST_MORE", "%d more"), {more});
+    }
+    const QString last = members.takeLast();
+    const QString list = members.isEmpty() ? last
+                                           : FormatText(PartText("PLAN_LIST_AND", "%s and %s"), {members.join(QStringLiteral(", ")), last});
+    return FormatText(PartText("PLAN_GROUP_OF", "the group of %s"), {list});
+}
+
 // A plan object as the planner knows it: a seat by its number and table, a table by its name,
-// the room by its name, any other object by its name or as an object.
+// the room by its name, a group by what it holds, any other object by its name or as an
+// object.
 QString PlanObjectWords(const TQV_Object* obj, const QString& roomname) {
     if (obj == nullptr) return PartText("PLAN_OBJECT", "an object");
     if (obj->EParent() == nullptr) return roomname;
     QString name = obj->GetDisplayName();
     if (name.trimmed().isEmpty()) name = obj->GetObjectName();
+    if (name.trimmed().isEmpty() && obj->EObjType() == qvObjGroup) return PlanGroupOfWords(obj, roomname);
     return name.trimmed().isEmpty() ? PartText("PLAN_OBJECT", "an object") : name;
+}
+
+// How a side changed where plan objects sit, in words.
+QString PlanPlaceWords(TXmlPlaceChange change) {
+    switch (change) {
+    case TXmlPlaceChange::Grouped: return PartText("PART_GROUPED", "grouped");
+    case TXmlPlaceChange::Ungrouped: return PartText("PART_UNGROUPED", "ungrouped");
+    case TXmlPlaceChange::Moved: return PartText("PART_MOVED_GROUP", "moved into another group");
+    case TXmlPlaceChange::Placed: return PartText("PART_MOVED", "moved");
+    case TXmlPlaceChange::Changed:
+    case TXmlPlaceChange::None: break;
+    }
+    return PartText("PART_CHANGED", "changed");
+}
+
+// The attribute groups that place a plan object within its group: they go with the group.
+bool PlanPlacingGroup(const QString& group) {
+    return group == QLatin1String("position") || group == QLatin1String("size") || group == QLatin1String("angle");
+}
+
+// A plan object the merge takes out of a group it takes apart, for the group's parent: where it
+// lay in the group, with the group's place and turn applied, as Ungroup places the members.
+void CarryOutOfPlanGroup(TXmlPart& element, const TXmlPart& group) {
+    const auto number = [](const TXmlPart& part, const char* name) {
+        for (const auto& [attribute, value] : part.Attributes)
+            if (attribute == QLatin1String(name)) return value.trimmed().toDouble();
+        return 0.0;
+    };
+    const auto set = [&element](const char* name, qint64 value) {
+        for (auto& [attribute, text] : element.Attributes)
+            if (attribute == QLatin1String(name)) {
+                text = QString::number(value);
+                return;
+            }
+        element.Attributes.append({QLatin1String(name), QString::number(value)});
+    };
+    const double width = number(element, "width");
+    const double height = number(element, "height");
+    QTransform placing;
+    placing.translate(number(group, "left"), number(group, "top"));
+    placing.translate(number(group, "width") / 2, number(group, "height") / 2);
+    placing.rotate(number(group, "angle"));
+    placing.translate(-number(group, "width") / 2, -number(group, "height") / 2);
+    const QPointF middle = placing.map(QPointF(number(element, "left") + width / 2, number(element, "top") + height / 2));
+    set("left", qRound64(middle.x() - width / 2));
+    set("top", qRound64(middle.y() - height / 2));
+    if (const qint64 turn = qRound64(number(group, "angle")); turn % 360 != 0)
+        set("angle", (qRound64(number(element, "angle")) + turn) % 360);
 }
 
 QString PlanGroupWords(const QString& group) {
@@ -333,6 +404,13 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
                 const TQV_Object* other = FindPlanObject(theirplan, c.ElementKey);
                 if (other != nullptr || obj == nullptr) obj = other;
             }
+            // A group one side made or took apart: named by what it holds, each side's change
+            // in words ("grouped", "ungrouped", "moved").
+            if (c.MineChange != TXmlPlaceChange::None || c.TheirsChange != TXmlPlaceChange::None) {
+                for (const TQV_Group* plan : std::initializer_list<const TQV_Group*>{mineplan, theirplan, plans[0].get(), plans[2].get()})
+                    if (obj == nullptr) obj = FindPlanObject(plan, c.ElementKey);
+                return ask({PlanObjectWords(obj, roomname), PlanPlaceWords(c.MineChange), PlanPlaceWords(c.TheirsChange)});
+            }
             QString part = PlanObjectWords(obj, roomname);
             if (!c.Group.isEmpty()) part = FormatText(PartText("PLAN_PART", "%s (%s)"), {part, PlanGroupWords(c.Group)});
             const auto words = [&c](const TXmlPart* element) {
@@ -342,7 +420,8 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
                 return PlanValueWords(c.Group, element);
             };
             return ask({part, words(c.Mine), words(c.Theirs)});
-        });
+        },
+        PlanPlacingGroup, CarryOutOfPlanGroup);
     // What is sent must read as a plan.
     if (!merged || !ReadPlanText(*merged, key)) return std::nullopt;
     return QJsonValue(*merged);
@@ -470,8 +549,12 @@ void TRoom::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     for (const char* name : {"Roomlayout_ID", "FK_roomlayout_ID", "FK_room_ID", "room_ID"})
         dbdata->SetField(QLatin1String(name), key);
     dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(RoomEventGUID(event)));
+    // The location the room is keyed with, as the server gave it (its address names it), or
+    // the event's for a room made here.
+    const QString location = GetField(QStringLiteral("FK_location_ID")).trimmed();
     dbdata->SetField(QStringLiteral("FK_location_ID"),
-                     GUIDToFieldText(event != nullptr ? event->ELocationID() : QUuid()));
+                     IsGUIDText(location) ? GUIDToFieldText(FieldTextToGUID(location))
+                                          : GUIDToFieldText(event != nullptr ? event->ELocationID() : QUuid()));
 }
 
 bool TRoom::IsDerivedRESTMember(const QString& member) const {

@@ -19,6 +19,7 @@
 
 #include <QIODevice>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QXmlStreamAttributes>
@@ -35,14 +36,14 @@ namespace qv {
 
 TSeatGuestLink::TSeatGuestLink(TRoomSeating* owner, TQV_Seat* seat, const QUuid& seatkey,
                                TQV_Guest* guest)
-    : FOwner(owner), FSeat(seat), FSeatKey(seatkey), FGuest(guest) {}
+    : TSeatGuestLink(owner, seat, seatkey, guest, guest != nullptr ? guest->EGUID() : QUuid()) {}
 
-QUuid TSeatGuestLink::GetESeatGuid() const {
-    return FSeat == nullptr ? QUuid() : FSeatKey;
-}
+TSeatGuestLink::TSeatGuestLink(TRoomSeating* owner, TQV_Seat* seat, const QUuid& seatkey, TQV_Guest* guest,
+                               const QUuid& guestkey)
+    : FOwner(owner), FSeat(seat), FSeatKey(seatkey), FGuest(guest), FGuestKey(guestkey) {}
 
 QUuid TSeatGuestLink::GetEGuestGuid() const {
-    return FGuest == nullptr ? QUuid() : FGuest->EGUID();
+    return FGuest != nullptr ? FGuest->EGUID() : FGuestKey;
 }
 
 namespace {
@@ -85,19 +86,19 @@ void TSeatGuestLink::SetDBDataJson(const QJsonObject& json) {
     TQV_Seat* seat = FOwner != nullptr ? FOwner->SeatByGuid(seatguid) : nullptr;
     TQV_Guest* guest = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->GetGuest(guestguid) : nullptr;
     if (FOwner != nullptr)
-        FOwner->Refile(this, seatguid, seat, guest);
+        FOwner->Refile(this, seatguid, seat, guestguid, guest);
     else {
         FSeatKey = seatguid;
         FSeat = seat;
         FGuest = guest;
+        FGuestKey = guestguid;
     }
+    // Read before its room or its guest (another user made both, and the lists came in another
+    // order): the link keeps the keys and takes the seat and the guest when they come.
     if (FSeat == nullptr)
-        TQVLogger::Log(QStringLiteral("Seat with id '") + seatguid.toString(QUuid::WithBraces) +
-                       QStringLiteral(" not found!"));
-    if (FGuest == nullptr)
-        TQVLogger::Log(QStringLiteral("Guest with id '") + GUIDToText36(guestguid) +
-                       QStringLiteral("' not found! Seating assignment for seat with id '") +
-                       GUIDToText36(seatguid) + QStringLiteral("' can not be resolved."));
+        TQVLogger::Log(QStringLiteral("Seating %1: its seat is in none of the rooms here (yet)").arg(GUIDToText36(seatguid)));
+    if (FGuest == nullptr && !guestguid.isNull())
+        TQVLogger::Log(QStringLiteral("Seating %1: its guest %2 is not here (yet)").arg(GUIDToText36(seatguid), GUIDToText36(guestguid)));
 }
 
 void TSeatGuestLink::SetAuditDataJson(const QJsonObject& json) {
@@ -196,6 +197,8 @@ TRoomSeating::~TRoomSeating() {
 
 void TRoomSeating::Clear() {
     Changed();
+    FWaitingGuests.clear();
+    FDisplaced.clear();
     // The seat map owns the links; the guest map only borrows them.
     FGuestSeatMap.Clear();
     FreeHashTableValues(&FSeatGuestMap);
@@ -234,12 +237,14 @@ void TRoomSeating::RemoveLinkFromMaps(TSeatGuestLink* link) {
     QV_ASSERT(removed == link);
 }
 
-void TRoomSeating::Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* seat, TQV_Guest* guest) {
+void TRoomSeating::Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* seat, const QUuid& guestkey,
+                          TQV_Guest* guest) {
     Changed();
     if (FSeatGuestMap.Get(link->FSeatKey, nullptr) != link) {
         link->FSeatKey = seatkey;
         link->FSeat = seat;
         link->FGuest = guest;
+        link->FGuestKey = guestkey;
         return;
     }
     // A link held by the maps is filed under the seat its server address names, which a copy
@@ -250,12 +255,17 @@ void TRoomSeating::Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* 
     if (link->FGuest != nullptr && FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr) == link)
         FGuestSeatMap.Remove(link->FGuest->EGUID(), nullptr);
     link->FGuest = guest;
-    if (guest == nullptr) return;
+    link->FGuestKey = guestkey;
+    if (guest == nullptr) {
+        if (!guestkey.isNull()) FWaitingGuests.insert(guestkey, link->FSeatKey);
+        return;
+    }
     // The guest's link to another seat gives way. It stays in the list, which the caller may be
     // walking, without its guest: an empty seat until the server's copy of it says otherwise.
     // Unless that copy comes, the server holds two seatings of the guest (SettleSecondSeatings).
     if (TSeatGuestLink* other = FGuestSeatMap.Get(guest->EGUID(), nullptr)) {
         other->FGuest = nullptr;
+        other->FGuestKey = QUuid();
         FDisplaced.append({other->FSeatKey, guest->EGUID()});
     }
     FGuestSeatMap.Remove(guest->EGUID(), nullptr);
@@ -314,6 +324,7 @@ void TRoomSeating::SettleSecondSeatings() {
         if (other == nullptr) {
             // His other seating went meanwhile: this one is his alone.
             lost->FGuest = guest;
+            lost->FGuestKey = guestkey;
             FGuestSeatMap.Add(guestkey, lost);
             continue;
         }
@@ -325,6 +336,7 @@ void TRoomSeating::SettleSecondSeatings() {
         delete freed;
         if (lostwins) {
             lost->FGuest = guest;
+            lost->FGuestKey = guestkey;
             FGuestSeatMap.Add(guestkey, lost);
         }
     }
@@ -468,6 +480,7 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
         delete previous;
     }
     link->FGuest = guest;
+    link->FGuestKey = guest->EGUID();
     link->FSeat = seat;
     link->FSeatKey = seatkey;
     FGuestSeatMap.Add(guest->EGUID(), link);
@@ -504,21 +517,35 @@ void TRoomSeating::RemoveSeat(TQV_Seat* seat) {
 }
 
 void TRoomSeating::AddSeatList(const QList<TQV_Seat*>& seatlist) {
-    for (TQV_Seat* seat : seatlist)
-        if (seat != nullptr) FSeatIndex.Add(seat->EGUID(), seat);
+    bool tied = false;
+    for (TQV_Seat* seat : seatlist) {
+        if (seat == nullptr) continue;
+        FSeatIndex.Add(seat->EGUID(), seat);
+        // A seating read before the seat's room takes its seat now.
+        if (TSeatGuestLink* link = FSeatGuestMap.Get(seat->EGUID(), nullptr); link != nullptr && link->FSeat == nullptr) {
+            link->FSeat = seat;
+            tied = true;
+        }
+    }
+    if (tied) Changed();
 }
 
 void TRoomSeating::UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV_Seat*>& newseats) {
     Changed();
+    QSet<QUuid> oldkeys;
     for (TQV_Seat* seat : oldseats)
-        if (seat != nullptr) FSeatIndex.Remove(seat->EGUID(), nullptr);
+        if (seat != nullptr) {
+            oldkeys.insert(seat->EGUID());
+            FSeatIndex.Remove(seat->EGUID(), nullptr);
+        }
     AddSeatList(newseats);
     std::vector<TSeatGuestLink*> gone;
     for (TSeatGuestLink* link : FSeatGuestMap.Values()) {
         if (TQV_Seat* seat = FSeatIndex.Get(link->FSeatKey, nullptr))
             link->FSeat = seat;
-        else
+        else if (oldkeys.contains(link->FSeatKey) || link->FSeat != nullptr)
             gone.push_back(link);
+        // Else it waits for the room of its seat, which has not come yet.
     }
     for (TSeatGuestLink* link : gone) {
         RemoveLinkFromMaps(link);
@@ -531,10 +558,23 @@ bool TRoomSeating::AddLink(const QUuid& seatguid, const QUuid& guestguid) {
     if (FSeatGuestMap.ContainsKey(seatguid)) return false;
     TQV_Guest* guest = FEvent != nullptr ? FEvent->GetGuest(guestguid) : nullptr;
     if (guest != nullptr && FGuestSeatMap.ContainsKey(guestguid)) return false;
-    auto* link = new TSeatGuestLink(this, FSeatIndex.Get(seatguid, nullptr), seatguid, guest);
+    auto* link = new TSeatGuestLink(this, FSeatIndex.Get(seatguid, nullptr), seatguid, guest, guestguid);
     FSeatGuestMap.Add(seatguid, link);
-    if (guest != nullptr) FGuestSeatMap.Add(guestguid, link);
+    if (guest != nullptr)
+        FGuestSeatMap.Add(guestguid, link);
+    else if (!guestguid.isNull())
+        FWaitingGuests.insert(guestguid, seatguid);
     return true;
+}
+
+void TRoomSeating::GuestArrived(TQV_Guest* guest) {
+    if (guest == nullptr || FWaitingGuests.isEmpty()) return;
+    const QUuid guestkey = guest->EGUID();
+    const QUuid seatkey = FWaitingGuests.take(guestkey);
+    const TSeatGuestLink* link = seatkey.isNull() ? nullptr : FSeatGuestMap.Get(seatkey, nullptr);
+    if (link == nullptr || link->FGuest != nullptr || link->FGuestKey != guestkey) return;
+    FDisplaced.append({seatkey, guestkey});
+    SettleSecondSeatings();
 }
 
 void TRoomSeating::WriteXML(QIODevice& file) const {
@@ -593,6 +633,7 @@ void TRoomSeating::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*&
     link->FSeatKey = key;
     // The first link of a seat stays.
     if (FSeatGuestMap.ContainsKey(key)) return;
+    if (link->FGuest == nullptr && !link->FGuestKey.isNull()) FWaitingGuests.insert(link->FGuestKey, key);
     if (link->FGuest != nullptr) {
         // A second seat of the same guest: the link written last wins, here and on the server.
         if (TSeatGuestLink* other = FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr)) {

@@ -8,6 +8,7 @@
 #include "server/audit_data.h"
 #include "server/rest_object.h"
 
+#include <QHash>
 #include <QList>
 #include <QUuid>
 
@@ -28,6 +29,8 @@ class TRoomSeating;
 class TSeatGuestLink : public IQV_RESTObject {
 public:
     TSeatGuestLink(TRoomSeating* owner, TQV_Seat* seat, const QUuid& seatkey, TQV_Guest* guest);
+    // A link whose guest may not be here (yet): the guest's key as read.
+    TSeatGuestLink(TRoomSeating* owner, TQV_Seat* seat, const QUuid& seatkey, TQV_Guest* guest, const QUuid& guestkey);
 
     void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
     TAuditData GetAuditData() const override { return FAuditData; }
@@ -53,16 +56,23 @@ public:
     // Made by a swap the server refused at the sign-in: it gives way without a word of its own.
     void RESTCommandRefused() override;
 
-    // The seat's and the guest's GUID; the empty GUID when either is missing.
-    QUuid GetESeatGuid() const;
+    // The seat's and the guest's keys as the server or the file gave them, or as this program
+    // made them: kept as they are while the seat's room or the guest is not here yet (a seating
+    // read before its room), and written as they are. The empty GUID only for a link without
+    // a guest.
+    QUuid GetESeatGuid() const { return FSeatKey; }
     QUuid GetEGuestGuid() const;
 
     QString FRESTURI;
     TRoomSeating* FOwner;
+    // The seat and the guest, once they are here; until then nullptr, and the link waits for
+    // them under their keys.
     TQV_Seat* FSeat;
     // The seat GUID the link is filed under in the seat map.
     QUuid FSeatKey;
     TQV_Guest* FGuest;
+    // The guest's GUID; the link is filed under it in the guest map once the guest is here.
+    QUuid FGuestKey;
     double FScore = 0;
     bool FModified = false;
     // Creation and modification times and users on the server.
@@ -142,12 +152,16 @@ public:
 
     // The seat index of the event's rooms (does not own the seats).
     TQV_Seat* SeatByGuid(const QUuid& guid) const;
-    // Files every seat of the list in the index under its GUID.
+    // Files every seat of the list in the index under its GUID; a link that waited for one of
+    // them (read before its room) takes it.
     void AddSeatList(const QList<TQV_Seat*>& seatlist);
     // A room's floor plan was replaced: the old seats leave the index, the new ones enter it,
-    // links move to the new seat objects of their GUIDs and links whose seat is gone are
-    // dropped.
+    // links move to the new seat objects of their GUIDs and links whose seat the plan no
+    // longer has are dropped. Links waiting for another room's seats stay.
     void UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV_Seat*>& newseats);
+    // The guest entered the event: a link read before him takes him (one of his two seatings
+    // goes when he has another, as when both are read together).
+    void GuestArrived(TQV_Guest* guest);
 
     TQV_Event* Event() const { return FEvent; }
 
@@ -160,7 +174,7 @@ public:
     // The link takes the seat and guest of the server's copy. A link the maps hold keeps its
     // seat (its server address names it) and is filed under its new guest; the guest's link to
     // another seat loses its guest (it stays in the list).
-    void Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* seat, TQV_Guest* guest);
+    void Refile(TSeatGuestLink* link, const QUuid& seatkey, TQV_Seat* seat, const QUuid& guestkey, TQV_Guest* guest);
 
     // The server list. A server link for a seat that has a link already is ignored; one for a
     // guest seated elsewhere replaces the older link (after asking "DATAERROR_DUPLICATE_SEAT"
@@ -222,8 +236,11 @@ private:
     const TQV_Seat* FRefusedSeat = nullptr;
     // SeatGuest is placing a guest: a refused seating is said once his place is settled.
     bool FPlacingGuest = false;
-    // Seat key and guest key of each link that gave its guest away (Refile).
+    // Seat key and guest key of each link that gave its guest away (Refile), or that waited for
+    // its guest, who has come (GuestArrived).
     QList<std::pair<QUuid, QUuid>> FDisplaced;
+    // Guest key to seat key of the links whose guest is not here yet.
+    QHash<QUuid, QUuid> FWaitingGuests;
     THashTable<QUuid, TQV_Seat*> FSeatIndex{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FSeatGuestMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FGuestSeatMap{DefaultHashCapacity, DefaultHashLoadFactor};

@@ -552,7 +552,9 @@ void TTicketing::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& o
     QV_ASSERT(json.isObject());
     const QJsonObject object = json.toObject();
     const QUuid guid = GetJSONGUID(object, QStringLiteral("FK_person_ID"));
-    if (FEvent == nullptr || FEvent->GetGuest(guid) == nullptr) return;
+    // A ticket of a guest not here (yet: another user made both, and the tickets came first)
+    // is kept under his key, which is all it holds of him: the guest finds it when he comes.
+    if (FEvent == nullptr || guid.isNull()) return;
     auto link = std::make_unique<TGuestTicketLink>();
     link->FOwner = this;
     link->EGuestGuid = guid;

@@ -582,12 +582,14 @@ TQV_Guest* TQV_Guest::Escort() const {
 
 void TQV_Guest::SetGroup(TQV_GuestGroup* grp) {
     FGroup = grp;
+    FGroupAwaited = QUuid();
     if (grp == nullptr) return;
     FGuestData->SetFieldAsGuid(QStringLiteral("FK_guestgroup_ID"), grp->EGUID());
     FGuestData->SetFieldInternal(QStringLiteral("GROUPID"), grp->EGroupID());
 }
 
 void TQV_Guest::SetGroupByGUID(const QUuid& groupguid) {
+    FGroupAwaited = QUuid();
     if (FEvent != nullptr && FEvent->GroupList() != nullptr)
         FGroup = FEvent->GroupList()->AddGuestToGroup(groupguid, this);
     if (FGroup != nullptr) {
@@ -616,6 +618,7 @@ void TQV_Guest::AfterGroupChange() {
 
 void TQV_Guest::SetGroupByGroupID(const QString& groupid) {
     if (FEvent == nullptr || FEvent->GroupList() == nullptr || groupid.isEmpty()) return;
+    FGroupAwaited = QUuid();
     TGuestGroupList* groups = FEvent->GroupList();
     TQV_GuestGroup* group = groups->GetGroupByGroupID(groupid);
     if (group == nullptr) group = groups->GetOrCreateGroupByGuid(QUuid::createUuid(), groupid);
@@ -1176,6 +1179,8 @@ void TQV_Guest::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
                      GUIDToFieldText(FEvent != nullptr ? FEvent->EEventID() : QUuid()));
     if (FGroup != nullptr)
         dbdata->SetField(QStringLiteral("FK_guestgroup_ID"), GUIDToFieldText(FGroup->EGUID()));
+    else if (!FGroupAwaited.isNull())
+        dbdata->SetField(QStringLiteral("FK_guestgroup_ID"), GUIDToFieldText(FGroupAwaited));
     else
         dbdata->RemoveField(QStringLiteral("FK_guestgroup_ID"));
     dbdata->SetField(QStringLiteral("Confirmed"), FGuestState == csConfirmed ? "1" : "0");
@@ -1196,13 +1201,18 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
     for (const QString& member : json.keys())
         if (member.compare(QLatin1String("FK_image_ID"), Qt::CaseInsensitive) == 0)
             json.insert(QStringLiteral("IMAGE"), json.take(member));
-    // A group the server's guest names that is not there (deleted as he joined it) is none: he
-    // is shown without a group, never in one made up for him. The groups come before the guests.
+    // A group the server's guest names that is not here (deleted as he joined it, or read after
+    // him) is none for now: he is shown without a group, never in one made up for him. He keeps
+    // its key, for the server and for the group if it comes.
+    QUuid awaited;
     if (FEvent != nullptr && FEvent->GroupList() != nullptr)
         for (auto it = json.begin(); it != json.end(); ++it)
             if (it.key().compare(QLatin1String("FK_guestgroup_ID"), Qt::CaseInsensitive) == 0) {
                 const QUuid group = GetJSONGUID(json, it.key());
-                if (!group.isNull() && FEvent->GroupList()->GetGroupByGuid(group) == nullptr) *it = QJsonValue();
+                if (!group.isNull() && FEvent->GroupList()->GetGroupByGuid(group) == nullptr) {
+                    *it = QJsonValue();
+                    awaited = group;
+                }
                 break;
             }
     IQVDataServices* services = GetDataServices();
@@ -1227,6 +1237,7 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
     else if (SameText(gender, "NEUTRAL"))
         FGender = sexNeutral;
     SetGroupByGUID(GetJSONGUID(json, QStringLiteral("FK_guestgroup_ID")));
+    FGroupAwaited = awaited;
     UpdateGuestName();
     FireGuestChange();
 }

@@ -177,6 +177,10 @@ public:
     void SetGroup(TQV_GuestGroup* grp);
     void SetGroupByGUID(const QUuid& groupguid);
     void SetGroupByGroupID(const QString& groupid);
+    // The key of the group the server's copy of the guest names, while that group is not here
+    // (yet): the guest is shown without a group, his record keeps the key for the server, and
+    // he joins the group when it comes (see TGuestGroupList). Empty otherwise.
+    const QUuid& GroupKeyAwaited() const { return FGroupAwaited; }
     TRoleID ERole() const { return FRoleID; }
     // The role id, "FK_role_ID" and "EVENTROLE" together (no role: "EVENTROLE" is cleared), so
     // that the record read back from a file gives the same role.
@@ -320,6 +324,7 @@ public:
     QString FMenuID;
     std::unique_ptr<TGuestDataset> FGuestData;
     TQV_GuestGroup* FGroup = nullptr;
+    QUuid FGroupAwaited;
     TRoleID FRoleID = 0;
     TRoleID FAltRoleID = 0;
     TGenderType FGender = sexNeutral;

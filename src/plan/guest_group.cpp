@@ -474,8 +474,11 @@ void TQV_GuestGroup::SetDBDataJson(const QJsonObject& json) {
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
         client->UpdateDatasetFromJSON(this, FGroupData.get(), json);
-    // The members as the server's metadata spells them, whatever their letter case.
-    const QString image = JSONMemberIgnoringCase(json, QLatin1String("FK_image_ID")).toString();
+    // The members as the server's metadata spells them, whatever their letter case. A copy
+    // that says the group wears no picture takes it away here too: the group never keeps a
+    // picture the server's copy took away (its next write would give it back).
+    const QJsonValue imagevalue = JSONMemberIgnoringCase(json, QLatin1String("FK_image_ID"));
+    const QString image = imagevalue.isNull() ? GUIDToFieldText(QUuid()) : imagevalue.toString();
     if (!image.isEmpty()) {
         FImageId = FieldTextToGUID(image);
         FGroupData->SetFieldInternal(QStringLiteral("IMAGE"), GUIDToFieldText(FImageId));

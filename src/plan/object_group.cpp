@@ -141,8 +141,10 @@ TQV_ObjectGroup::TQV_ObjectGroup(TQV_Object* aParent, const TGPRect& ARect)
 TQV_ObjectGroup::TQV_ObjectGroup(const QUuid& guid, TQV_Object* aParent, const TGPRect& ARect)
     : TQV_GroupBase(guid, qvObjGroup, aParent, ARect) {}
 
-TQV_ObjectGroup* TQV_ObjectGroup::CreateFromList(const TQV_OBjectList& objlist, TQV_Object* aParent,
-                                                 bool bCopyGuests) {
+namespace {
+
+// The rectangle around the objects' bounds.
+TGPRect GroupRectOf(const TQV_OBjectList& objlist) {
     if (objlist.isEmpty()) throw ERangeError(QStringLiteral("A group needs at least one object"));
     qint32 minX = std::numeric_limits<qint32>::max();
     qint32 minY = std::numeric_limits<qint32>::max();
@@ -155,7 +157,30 @@ TQV_ObjectGroup* TQV_ObjectGroup::CreateFromList(const TQV_OBjectList& objlist, 
         maxRight = std::max(maxRight, CheckedAdd(b.X, b.Width));
         maxBottom = std::max(maxBottom, CheckedAdd(b.Y, b.Height));
     }
-    const TGPRect grouprect{minX, minY, CheckedSub(maxRight, minX), CheckedSub(maxBottom, minY)};
+    return {minX, minY, CheckedSub(maxRight, minX), CheckedSub(maxBottom, minY)};
+}
+
+} // namespace
+
+TQV_ObjectGroup* TQV_ObjectGroup::GatherFromList(const TQV_OBjectList& objlist, TQV_Object* aParent) {
+    const TGPRect grouprect = GroupRectOf(objlist);
+    auto* group = new TQV_ObjectGroup(aParent, {});
+    for (TQV_Object* obj : objlist) {
+        obj->MoveAbsolute(CheckedSub(obj->ERect().X, grouprect.X), CheckedSub(obj->ERect().Y, grouprect.Y));
+        std::unique_ptr<TQV_Object> owned;
+        if (TQV_Object* parent = obj->EParent()) owned = parent->RemoveChild(obj);
+        group->AddChild(owned ? owned.release() : obj);
+    }
+    group->FRect = grouprect;
+    group->FRotCenter = {grouprect.Width / 2.0f, grouprect.Height / 2.0f};
+    return group;
+}
+
+TQV_ObjectGroup* TQV_ObjectGroup::CreateFromList(const TQV_OBjectList& objlist, TQV_Object* aParent,
+                                                 bool bCopyGuests) {
+    const TGPRect grouprect = GroupRectOf(objlist);
+    const qint32 minX = grouprect.X;
+    const qint32 minY = grouprect.Y;
     auto* group = new TQV_ObjectGroup(aParent, {});
     try {
         for (TQV_Object* obj : objlist) {

@@ -56,6 +56,10 @@ public:
     // list raises ERangeError.
     static TQV_ObjectGroup* CreateFromList(const TQV_OBjectList& objlist, TQV_Object* aParent,
                                            bool bCopyGuests);
+    // A group under aParent that takes the listed objects themselves out of their parents:
+    // they keep their keys, seats, guests and everything else, placed relative to the group's
+    // top-left (the undoing of Ungroup). An empty list raises ERangeError.
+    static TQV_ObjectGroup* GatherFromList(const TQV_OBjectList& objlist, TQV_Object* aParent);
     // A group from the attributes of an "object-group" element; the reader adds the children.
     static TQV_ObjectGroup* CreateFromXML(const QUuid& guid, TQV_Object* aParent,
                                           const QXmlStreamAttributes& xmlattribs);

@@ -145,69 +145,370 @@ QString ContentText(const TXmlPart& part) {
     return text;
 }
 
+// One version of a keyed tree, element by element: each element by its key, with the key of
+// its parent (none for the root), in the order of the text.
+struct TFlatTree {
+    QHash<QString, const TXmlPart*> Parts;
+    QHash<QString, QString> Parents;
+    QStringList Order;
+
+    void Add(const TXmlPart& part, const QString& parent) {
+        Parts.insert(part.Key, &part);
+        Parents.insert(part.Key, parent);
+        Order.append(part.Key);
+        for (const TXmlPart& child : part.Children) Add(child, part.Key);
+    }
+    bool Has(const QString& key) const { return Parts.contains(key); }
+    const TXmlPart* Part(const QString& key) const { return Parts.value(key); }
+};
+
+QStringList ChildKeys(const TXmlPart* part) {
+    QStringList keys;
+    if (part != nullptr)
+        for (const TXmlPart& child : part->Children) keys << child.Key;
+    return keys;
+}
+
+// The element and everything in it as written; none when the version lacks it.
+std::optional<QString> SubtreeText(const TXmlPart* part) {
+    if (part == nullptr) return std::nullopt;
+    QString text;
+    WritePart(*part, text);
+    return text;
+}
+
+// Elements a side moved into, out of or between elements: the element they went into or came
+// out of (its group), how, and the elements moved. Settled as one by `Winner` (the version
+// whose placing of them the merge takes).
+struct TPlaceMove {
+    int Side = 0;
+    QString Group;
+    TXmlPlaceChange Change = TXmlPlaceChange::None;
+    QStringList Members;
+    // Elements the side took apart as its members left them for the group (ungrouped and
+    // grouped anew in one go): they go or stay with the move.
+    QStringList TakenApart;
+    // Every element the move concerns: its group, its members, the elements taken apart and,
+    // for a move between two elements that stay, those two.
+    QSet<QString> Keys;
+    int Winner = -1;
+};
+
 class TXmlPartMerger {
 public:
-    TXmlPartMerger(const std::function<QString(const QString&)>& group, const std::function<bool(const TXmlPartClash&)>& keepmine)
-        : FGroup(group), FKeepMine(keepmine) {}
+    enum { BM = 0, M = 1, BT = 2, T = 3 };
 
-    TXmlPart Merge(const TXmlPart& bm, const TXmlPart& m, const TXmlPart& bt, const TXmlPart& t) const {
-        TXmlPart out;
-        out.Name = t.Name;
-        out.Key = t.Key;
-        // The attributes, group by group.
-        const TValueParts attributes = MergeValueParts(
-            Groups(bm), Groups(m), Groups(bt), Groups(t), [&](const TPartClash& c) -> std::optional<QString> {
-                return FKeepMine({t.Key, c.Key, &m, &t}) ? c.Mine : c.Theirs;
+    TXmlPartMerger(const TXmlPart* versions[4], const std::function<QString(const QString&)>& group,
+                   const std::function<bool(const QString&)>& placing, const std::function<bool(const TXmlPartClash&)>& keepmine,
+                   const std::function<void(TXmlPart&, const TXmlPart&)>& carry)
+        : FGroup(group), FPlacing(placing), FKeepMine(keepmine), FCarry(carry) {
+        for (int v = 0; v < 4; ++v) FTrees[v].Add(*versions[v], QString());
+        FRoot = versions[T]->Key;
+    }
+
+    TXmlPart Merge() {
+        FindMoves(M);
+        FindMoves(T);
+        SettleMoves();
+        // Every element of the four versions, in the order their texts have them.
+        QStringList keys;
+        QSet<QString> seen;
+        for (int v : {T, M, BT, BM})
+            for (const QString& key : FTrees[v].Order)
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    keys << key;
+                }
+        for (const QString& key : std::as_const(keys)) Exists(key);
+        for (const QString& key : std::as_const(keys))
+            if (FExists.value(key) && key != FRoot) FChildren[FParentOf.value(key)].append(key);
+        return Build(FRoot);
+    }
+
+private:
+    // ---- Moves between parents ----
+
+    void FindMoves(int side) {
+        const TFlatTree& now = FTrees[side];
+        const TFlatTree& base = FTrees[side - 1];
+        for (const QString& key : now.Order) {
+            if (!base.Has(key)) continue;
+            const QString to = now.Parents.value(key);
+            const QString from = base.Parents.value(key);
+            if (to == from) continue;
+            TPlaceMove move;
+            move.Side = side;
+            if (!base.Has(to)) {
+                move.Group = to;
+                move.Change = TXmlPlaceChange::Grouped;
+            } else if (!now.Has(from)) {
+                move.Group = from;
+                move.Change = TXmlPlaceChange::Ungrouped;
+            } else {
+                move.Group = key;
+                move.Change = TXmlPlaceChange::Moved;
+            }
+            auto it = std::find_if(FMoves.begin(), FMoves.end(), [&move](const TPlaceMove& m) {
+                return m.Side == move.Side && m.Group == move.Group && m.Change == move.Change;
             });
-        for (const TValuePart& g : attributes)
+            if (it == FMoves.end()) {
+                move.Keys.insert(move.Group);
+                FMoves.append(move);
+                it = FMoves.end() - 1;
+            }
+            it->Members.append(key);
+            it->Keys.insert(key);
+            if (move.Change == TXmlPlaceChange::Grouped && !now.Has(from) && from != it->Group && !it->TakenApart.contains(from)) {
+                it->TakenApart.append(from);
+                it->Keys.insert(from);
+            }
+            if (move.Change == TXmlPlaceChange::Moved) {
+                it->Keys.insert(to);
+                it->Keys.insert(from);
+            }
+        }
+    }
+
+    // The attribute groups of a version of an element that place it within its parent.
+    QHash<QString, QString> Placing(const TXmlPart* part) const {
+        QHash<QString, QString> placing;
+        if (part == nullptr || !FPlacing) return placing;
+        for (const TValuePart& g : Groups(*part))
+            if (FPlacing(g.Key)) placing.insert(g.Key, g.Content);
+        return placing;
+    }
+    QString Unplaced(const TXmlPart* part) const {
+        QString text;
+        if (part == nullptr) return text;
+        for (const TValuePart& g : Groups(*part))
+            if (!FPlacing || !FPlacing(g.Key)) text += g.Key + u'\x1d' + g.Content;
+        return text + u'\x1c' + ContentText(*part);
+    }
+
+    // What the other side changed of what the move concerns: nothing (None), only where its
+    // elements lie (Placed), or more (Changed).
+    TXmlPlaceChange OtherChange(const TPlaceMove& move, int other) const {
+        const TFlatTree& now = FTrees[other];
+        const TFlatTree& base = FTrees[other - 1];
+        bool placed = false;
+        for (const QString& key : move.Members) {
+            if (!base.Has(key)) continue;
+            if (!now.Has(key) || now.Parents.value(key) != base.Parents.value(key)) return TXmlPlaceChange::Changed;
+            placed = placed || Placing(now.Part(key)) != Placing(base.Part(key));
+        }
+        QStringList groups = move.TakenApart;
+        if (!move.Members.contains(move.Group)) groups.prepend(move.Group);
+        for (const QString& group : std::as_const(groups)) {
+            if (!base.Has(group)) continue;
+            const TXmlPart* was = base.Part(group);
+            const TXmlPart* is = now.Part(group);
+            if (is == nullptr || Unplaced(is) != Unplaced(was) || ChildKeys(is) != ChildKeys(was)) return TXmlPlaceChange::Changed;
+            placed = placed || Placing(is) != Placing(was);
+        }
+        return placed ? TXmlPlaceChange::Placed : TXmlPlaceChange::None;
+    }
+
+    // Whether the two sides made the same move (both took one group apart).
+    bool SameMove(const TPlaceMove& a, const TPlaceMove& b) const {
+        if (a.Group != b.Group || a.Change != b.Change || QSet<QString>(a.Members.cbegin(), a.Members.cend()) !=
+                                                              QSet<QString>(b.Members.cbegin(), b.Members.cend()))
+            return false;
+        for (const QString& key : a.Members)
+            if (FTrees[M].Parents.value(key) != FTrees[T].Parents.value(key)) return false;
+        return FTrees[M].Has(a.Group) == FTrees[T].Has(a.Group);
+    }
+
+    // Each move goes as its side made it unless the other side changed what it concerns: then
+    // the planner is asked once, and the answer settles the move and every move of the other
+    // side that concerns the same elements.
+    void SettleMoves() {
+        for (int side : {M, T})
+            for (qsizetype i = 0; i < FMoves.size(); ++i) {
+                TPlaceMove& move = FMoves[i];
+                if (move.Side != side || move.Winner >= 0) continue;
+                const int other = side == M ? T : M;
+                QList<qsizetype> crossing;
+                for (qsizetype j = 0; j < FMoves.size(); ++j)
+                    if (FMoves[j].Side == other && FMoves[j].Winner < 0 && FMoves[j].Keys.intersects(move.Keys)) crossing << j;
+                int winner = side;
+                if (crossing.size() == 1 && SameMove(move, FMoves[crossing.first()])) {
+                    winner = M;
+                } else {
+                    const TXmlPlaceChange theirs =
+                        crossing.isEmpty() ? OtherChange(move, other) : FMoves[crossing.first()].Change;
+                    if (theirs != TXmlPlaceChange::None) {
+                        TXmlPartClash clash{move.Group, QString(), FTrees[M].Part(move.Group), FTrees[T].Part(move.Group)};
+                        clash.MineChange = side == M ? move.Change : theirs;
+                        clash.TheirsChange = side == M ? theirs : move.Change;
+                        winner = FKeepMine(clash) ? M : T;
+                    }
+                }
+                move.Winner = winner;
+                for (qsizetype j : std::as_const(crossing)) FMoves[j].Winner = winner;
+            }
+        for (const TPlaceMove& move : std::as_const(FMoves))
+            for (const QString& key : move.Keys)
+                if (!FSettled.contains(key)) FSettled.insert(key, move.Winner);
+        for (const TPlaceMove& move : std::as_const(FMoves)) {
+            if (move.Change != TXmlPlaceChange::Moved && !FTrees[move.Winner].Has(move.Group)) FDissolved.insert(move.Group);
+            for (const QString& apart : move.TakenApart)
+                if (!FTrees[move.Winner].Has(apart)) FDissolved.insert(apart);
+        }
+    }
+
+    // ---- Which elements stay, and where ----
+
+    // The parent an element has in the versions that hold it.
+    QString ParentIn(const QString& key, std::initializer_list<int> versions) const {
+        for (int v : versions)
+            if (FTrees[v].Has(key)) return FTrees[v].Parents.value(key);
+        return QString();
+    }
+
+    bool Exists(const QString& key) {
+        if (const auto it = FExists.constFind(key); it != FExists.constEnd()) return it.value();
+        if (key == FRoot) return FExists[key] = true;
+        // A tree that no version holds as one (each side moved the other's element into its
+        // own) keeps neither link of the loop.
+        if (FDeciding.contains(key)) return false;
+        FDeciding.insert(key);
+        const bool exists = Decide(key);
+        FDeciding.remove(key);
+        FExists.insert(key, exists);
+        return exists;
+    }
+
+    bool Decide(const QString& key) {
+        if (const auto settled = FSettled.constFind(key); settled != FSettled.constEnd()) {
+            const TFlatTree& winner = FTrees[settled.value()];
+            if (!winner.Has(key)) return false;
+            QString parent = winner.Parents.value(key);
+            if (!Exists(parent)) return false;
+            FParentOf.insert(key, parent);
+            FSource.insert(key, settled.value());
+            return true;
+        }
+        QString parent = ParentIn(key, {T, M, BT, BM});
+        // The element went into a group the merge does not make, or out of one it took apart:
+        // it goes where that group is.
+        QStringList carried;
+        while (!Exists(parent)) {
+            if (!FDissolved.contains(parent)) return false;
+            carried << parent;
+            parent = ParentIn(parent, {T, M, BT, BM});
+        }
+        const std::optional<QString> bm = SubtreeText(FTrees[BM].Part(key));
+        const std::optional<QString> m = SubtreeText(FTrees[M].Part(key));
+        const std::optional<QString> bt = SubtreeText(FTrees[BT].Part(key));
+        const std::optional<QString> t = SubtreeText(FTrees[T].Part(key));
+        int source = T;
+        if (m == bm)
+            source = T;
+        else if (t == bt || m == t)
+            source = M;
+        else if (bm && m && bt && t)
+            source = -1;
+        else
+            source = FKeepMine({key, QString(), FTrees[M].Part(key), FTrees[T].Part(key)}) ? M : T;
+        if (source >= 0 && !FTrees[source].Has(key)) return false;
+        FParentOf.insert(key, parent);
+        FSource.insert(key, source);
+        if (!carried.isEmpty()) FCarried.insert(key, carried);
+        return true;
+    }
+
+    // ---- The merged tree ----
+
+    TXmlPart Build(const QString& key) {
+        TXmlPart out = Own(key);
+        // Out of the groups the merge took apart, innermost first, as each lay there.
+        if (FCarry)
+            for (const QString& group : FCarried.value(key))
+                for (int v : {T, M, BT, BM})
+                    if (const TXmlPart* part = FTrees[v].Part(group)) {
+                        FCarry(out, *part);
+                        break;
+                    }
+        for (const QString& child : OrderedChildren(key)) out.Children.append(Build(child));
+        return out;
+    }
+
+    // The element without its children: merged where all four versions have it, else the
+    // version that decided it.
+    TXmlPart Own(const QString& key) const {
+        const TXmlPart* bm = FTrees[BM].Part(key);
+        const TXmlPart* m = FTrees[M].Part(key);
+        const TXmlPart* bt = FTrees[BT].Part(key);
+        const TXmlPart* t = FTrees[T].Part(key);
+        const auto settled = FSettled.constFind(key);
+        const int winner = settled != FSettled.constEnd() ? settled.value() : -1;
+        TXmlPart out;
+        if (!(bm && m && bt && t)) {
+            int source = FSource.value(key, T);
+            if (source < 0 || !FTrees[source].Has(key)) source = FTrees[T].Has(key) ? T : M;
+            const TXmlPart* from = FTrees[source].Part(key);
+            out.Name = from->Name;
+            out.Key = from->Key;
+            out.Attributes = from->Attributes;
+            out.Content = from->Content;
+            return out;
+        }
+        out.Name = t->Name;
+        out.Key = t->Key;
+        // The attributes, group by group; where a move was settled, its side's answer holds for
+        // every group, and its placing groups are its side's whatever the other side did.
+        TValueParts attributes = MergeValueParts(
+            Groups(*bm), Groups(*m), Groups(*bt), Groups(*t), [&](const TPartClash& c) -> std::optional<QString> {
+                if (winner >= 0) return winner == M ? c.Mine : c.Theirs;
+                return FKeepMine({t->Key, c.Key, m, t}) ? c.Mine : c.Theirs;
+            });
+        if (winner >= 0 && FPlacing) {
+            const TValueParts placed = Groups(winner == M ? *m : *t);
+            attributes.removeIf([this](const TValuePart& g) { return FPlacing(g.Key); });
+            for (const TValuePart& g : placed)
+                if (FPlacing(g.Key)) attributes.append(g);
+        }
+        for (const TValuePart& g : std::as_const(attributes))
             for (const QString& pair : g.Content.split(u'\x1e', Qt::SkipEmptyParts)) {
                 const qsizetype split = pair.indexOf(u'\x1f');
                 out.Attributes.append({pair.left(split), pair.mid(split + 1)});
             }
         // The element's own text as one part.
-        const bool minechanged = ContentText(m) != ContentText(bm);
-        const bool theirschanged = ContentText(t) != ContentText(bt);
-        out.Content = !minechanged                                                             ? t.Content
-                      : !theirschanged || ContentText(m) == ContentText(t) || FKeepMine({t.Key, QString(), &m, &t}) ? m.Content
-                                                                                                 : t.Content;
-        // The children, merged deeper where all four versions have them.
-        QHash<QString, TXmlPart> merged;
-        const auto children = [](const TXmlPart& p) {
-            QHash<QString, const TXmlPart*> byKey;
-            for (const TXmlPart& c : p.Children) byKey.insert(c.Key, &c);
-            return byKey;
+        const bool minechanged = ContentText(*m) != ContentText(*bm);
+        const bool theirschanged = ContentText(*t) != ContentText(*bt);
+        const auto keepmine = [&] {
+            return !theirschanged || ContentText(*m) == ContentText(*t) ||
+                   (winner >= 0 ? winner == M : FKeepMine({t->Key, QString(), m, t}));
         };
-        const QHash<QString, const TXmlPart*> cbm = children(bm), cm = children(m), cbt = children(bt), ct = children(t);
-        const TValueParts kept = MergeValueParts(
-            ChildParts(bm), ChildParts(m), ChildParts(bt), ChildParts(t), [&](const TPartClash& c) -> std::optional<QString> {
-                const TXmlPart* pbm = cbm.value(c.Key);
-                const TXmlPart* pm = cm.value(c.Key);
-                const TXmlPart* pbt = cbt.value(c.Key);
-                const TXmlPart* pt = ct.value(c.Key);
-                if (pbm && pm && pbt && pt) {
-                    TXmlPart joined = Merge(*pbm, *pm, *pbt, *pt);
-                    QString text;
-                    WritePart(joined, text);
-                    merged.insert(c.Key, std::move(joined));
-                    return text;
-                }
-                return FKeepMine({c.Key, QString(), pm, pt}) ? c.Mine : c.Theirs;
-            });
-        for (const TValuePart& part : kept) {
-            if (const auto it = merged.constFind(part.Key); it != merged.constEnd()) {
-                out.Children.append(it.value());
-                continue;
-            }
-            const TXmlPart* pm = cm.value(part.Key);
-            const TXmlPart* pt = ct.value(part.Key);
-            QString mtext;
-            if (pm) WritePart(*pm, mtext);
-            out.Children.append(pm && (!pt || mtext == part.Content) ? *pm : *pt);
-        }
+        out.Content = minechanged && keepmine() ? m->Content : t->Content;
         return out;
     }
 
-private:
+    // The children the merge keeps under the element: in the order the other user's version
+    // has them, each one only this user's version has there after the child it follows in it.
+    QStringList OrderedChildren(const QString& key) const {
+        const QStringList kept = FChildren.value(key);
+        QStringList out;
+        QSet<QString> placed;
+        for (const QString& child : ChildKeys(FTrees[T].Part(key)))
+            if (kept.contains(child)) {
+                out << child;
+                placed.insert(child);
+            }
+        QString previous;
+        for (const QString& child : ChildKeys(FTrees[M].Part(key))) {
+            if (kept.contains(child) && !placed.contains(child)) {
+                const qsizetype at = previous.isEmpty() ? 0 : out.indexOf(previous) + 1;
+                out.insert(at, child);
+                placed.insert(child);
+            }
+            if (placed.contains(child)) previous = child;
+        }
+        for (const QString& child : kept)
+            if (!placed.contains(child)) out << child;
+        return out;
+    }
+
     TValueParts Groups(const TXmlPart& p) const {
         TValueParts groups;
         for (const auto& [name, value] : p.Attributes) {
@@ -221,18 +522,27 @@ private:
         }
         return groups;
     }
-    static TValueParts ChildParts(const TXmlPart& p) {
-        TValueParts parts;
-        for (const TXmlPart& c : p.Children) {
-            QString text;
-            WritePart(c, text);
-            parts.append({c.Key, text});
-        }
-        return parts;
-    }
 
     const std::function<QString(const QString&)>& FGroup;
+    const std::function<bool(const QString&)>& FPlacing;
     const std::function<bool(const TXmlPartClash&)>& FKeepMine;
+    const std::function<void(TXmlPart&, const TXmlPart&)>& FCarry;
+    TFlatTree FTrees[4];
+    QString FRoot;
+    QList<TPlaceMove> FMoves;
+    // The elements a settled move concerns, and the version whose placing of them holds.
+    QHash<QString, int> FSettled;
+    // Groups a settled move leaves out of the merge: taken apart, or made on the side that
+    // gave way.
+    QSet<QString> FDissolved;
+    QHash<QString, bool> FExists;
+    QSet<QString> FDeciding;
+    QHash<QString, QString> FParentOf;
+    // The version an element that not all four have is taken from (-1: merged from all four).
+    QHash<QString, int> FSource;
+    QHash<QString, QStringList> FChildren;
+    // The groups an element left because the merge took them apart.
+    QHash<QString, QStringList> FCarried;
 };
 
 } // namespace
@@ -305,7 +615,9 @@ QString WriteXmlParts(const TXmlPart& root) {
 std::optional<QString> MergeXmlParts(const QString& basemine, const QString& mine, const QString& basetheirs,
                                      const QString& theirs, const TXmlPartKeys& keys,
                                      const std::function<QString(const QString&)>& group,
-                                     const std::function<bool(const TXmlPartClash&)>& keepmine) {
+                                     const std::function<bool(const TXmlPartClash&)>& keepmine,
+                                     const std::function<bool(const QString&)>& placing,
+                                     const std::function<void(TXmlPart& element, const TXmlPart& group)>& carry) {
     // Each version, the bases as well as the sides, passes the same bounds before the merge.
     const std::optional<TXmlPart> bm = ReadXmlParts(basemine, keys);
     const std::optional<TXmlPart> m = ReadXmlParts(mine, keys);
@@ -313,7 +625,8 @@ std::optional<QString> MergeXmlParts(const QString& basemine, const QString& min
     const std::optional<TXmlPart> t = ReadXmlParts(theirs, keys);
     if (!bm || !m || !bt || !t) return std::nullopt;
     if (bm->Key != m->Key || bm->Key != bt->Key || bm->Key != t->Key) return std::nullopt;
-    return WriteXmlParts(TXmlPartMerger(group, keepmine).Merge(*bm, *m, *bt, *t));
+    const TXmlPart* versions[4] = {&*bm, &*m, &*bt, &*t};
+    return WriteXmlParts(TXmlPartMerger(versions, group, placing, keepmine, carry).Merge());
 }
 
 } // namespace qv

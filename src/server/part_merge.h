@@ -71,24 +71,45 @@ struct TXmlPartKeys {
 std::optional<TXmlPart> ReadXmlParts(const QString& text, const TXmlPartKeys& keys);
 QString WriteXmlParts(const TXmlPart& root);
 
+// How a side changed where elements sit, when a clash is about that: elements that went into a
+// new element together (a group of objects made of them), out of one the side took apart (a
+// group ungrouped: its children went to its parent), from one element into another, or, on the
+// side that did none of that, where the elements lie within their parents (only the placing
+// attributes) or anything else about them.
+enum class TXmlPlaceChange { None, Grouped, Ungrouped, Moved, Placed, Changed };
+
 // A part of a keyed element both sides changed, each otherwise: the element's key, the group of
 // attributes (empty: the element itself, which one side removed, or its content) and each
-// side's version of the element (null: removed).
+// side's version of the element (null: removed). Where one side moved elements into, out of or
+// between elements (see TXmlPlaceChange), the clash is about the element they went into or came
+// out of (the group), with its members, as one: how each side changed them, and each side's
+// version of the group.
 struct TXmlPartClash {
     QString ElementKey;
     QString Group;
     const TXmlPart* Mine = nullptr;
     const TXmlPart* Theirs = nullptr;
+    TXmlPlaceChange MineChange = TXmlPlaceChange::None;
+    TXmlPlaceChange TheirsChange = TXmlPlaceChange::None;
 };
 
 // Merges two versions of a keyed XML tree against their bases element by element and, within
 // an element present in all four, attribute group by attribute group (`group` names the group
 // of an attribute: "left" and "top" go together as a position). `keepmine` settles a clash
-// (true: this side's version). None when a version does not read (ReadXmlParts) or the roots
-// differ: the merge then does not run.
+// (true: this side's version). An element is the same element wherever it sits: one a side
+// moved to another parent (grouped, ungrouped) is never held twice, and never lost. Such a move
+// goes with the element it went into or came out of, and with the attribute groups that place
+// an element within its parent (`placing`, none when not given): when the other side changed
+// any of that meanwhile, the one clash about them settles all of it, for every element the
+// move concerns. Children of an element taken apart that the other side added (or of one the
+// merge does not make) go to its parent, `carry` placing each there as it lay in that element.
+// None when a version does not read (ReadXmlParts) or the roots differ: the merge then does
+// not run.
 std::optional<QString> MergeXmlParts(const QString& basemine, const QString& mine, const QString& basetheirs,
                                      const QString& theirs, const TXmlPartKeys& keys,
                                      const std::function<QString(const QString&)>& group,
-                                     const std::function<bool(const TXmlPartClash&)>& keepmine);
+                                     const std::function<bool(const TXmlPartClash&)>& keepmine,
+                                     const std::function<bool(const QString&)>& placing = nullptr,
+                                     const std::function<void(TXmlPart& element, const TXmlPart& group)>& carry = nullptr);
 
 } // namespace qv

@@ -12,11 +12,13 @@
 #include "server/json_writer.h"
 #include "server/guid_text.h"
 #include "server/odata_date.h"
+#include "server/rest_metadata.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -146,6 +148,55 @@ QJsonObject TQVRESTModule::LocalEntityJSON(IQV_RESTObject* obj) const {
     std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
     obj->GetDBData(data);
     return WithoutDerivedMembers(obj, restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity()).ToObject());
+}
+
+namespace {
+
+// The key values an address names, by member name in lower case: "Seatings(FK_event_ID=guid'…',
+// FK_seat_ID=guid'…')" gives both GUIDs as text.
+QHash<QString, QString> AddressKeys(const QString& uri) {
+    QHash<QString, QString> keys;
+    const qsizetype open = uri.indexOf(u'(');
+    if (open < 0 || !uri.endsWith(u')')) return keys;
+    const QString inside = QUrl::fromPercentEncoding(uri.mid(open + 1, uri.size() - open - 2).toUtf8());
+    for (const QString& pair : inside.split(u',')) {
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq < 0) continue;
+        QString value = pair.mid(eq + 1).trimmed();
+        if (value.startsWith(QLatin1String("guid'"), Qt::CaseInsensitive) && value.endsWith(u'\''))
+            value = value.mid(5, value.size() - 6);
+        keys.insert(pair.left(eq).trimmed().toLower(), value);
+    }
+    return keys;
+}
+
+} // namespace
+
+TJsonOrderedObject TQVRESTModule::WithKeysAsRead(const IQV_RESTObject* obj, const QString& uri, TJsonOrderedObject body) const {
+    if (obj == nullptr || !restmetadata) return body;
+    const TRESTEntityMetadata* meta = restmetadata->Entity(obj->GetRESTEntity());
+    if (meta == nullptr) return body;
+    const QHash<QString, QString> address = AddressKeys(uri);
+    const QList<QPair<QString, QJsonValue>> members = body.Members();
+    for (const auto& [name, value] : members) {
+        const TRESTPropertyMetadata* p = meta->Property(name);
+        if (p == nullptr || p->FType != TRESTFieldType::GUID || !NoRESTValue(value, true)) continue;
+        QJsonValue kept(QJsonValue::Undefined);
+        if (p->FKeyfield) {
+            const QString named = address.value(name.toLower());
+            bool guidtext = false;
+            if (const std::optional<QUuid> key = GUIDOfRESTValue(QJsonValue(named), &guidtext); key && guidtext && !key->isNull())
+                kept = GUIDToText36(*key);
+        }
+        if (kept.isUndefined() && obj->FRESTHasBase && !NoRESTValue(obj->FRESTBaseServer.value(name), true) &&
+            NoRESTValue(obj->FRESTBaseLocal.value(name), true))
+            kept = obj->FRESTBaseServer.value(name);
+        if (kept.isUndefined()) continue;
+        body.Insert(name, kept);
+        Log(QStringLiteral("Entity: %1: %2 holds no key in %3; the key read from the server (%4) is sent")
+                .arg(obj->GetRESTEntity(), uri.isEmpty() ? obj->GetRESTURI() : uri, name, kept.toString()));
+    }
+    return body;
 }
 
 QJsonObject TQVRESTModule::ServerEntityJSON(IQV_RESTObject* obj, const QJsonObject& server) const {

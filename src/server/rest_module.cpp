@@ -505,7 +505,7 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
     }
     const TWritingObject writing(this, obj);
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
-    TJsonOrderedObject body = restmetadata->GetEntityJSONData(*data, obj->GetRESTEntity());
+    TJsonOrderedObject body = WithKeysAsRead(obj, QString(), restmetadata->GetEntityJSONData(*data, obj->GetRESTEntity()));
     // A key another user took meanwhile (a seat) is said by the object.
     const int status = PerformInsertJson(body, obj->GetRESTCreateURI(), obj->SaysRefusedCreation() ? 409 : 0);
     if (status == 201) {
@@ -627,6 +627,7 @@ int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity());
     const QJsonObject sent = body.ToObject();
+    body = WithKeysAsRead(obj, obj->GetRESTURI(), body);
     const int status = PerformUpdateJson(body, obj->GetRESTURI());
     if (status == 200 || status == 204) {
         obj->SetAuditDataJson(body.ToObject());
@@ -1058,9 +1059,9 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             else
                 body.Remove(name);
         }
-        batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
-        pending.insert(key, obj);
         sent.insert(key, body.ToObject());
+        batch.AddChangeSetPart(QStringLiteral("PUT"), uri, WithKeysAsRead(obj, uri, body));
+        pending.insert(key, obj);
         created.append(QString());
     };
 
@@ -1110,7 +1111,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 TJsonOrderedObject full;
                 restmetadata->GetFullEntityJSONData(*data, entityname, full);
-                batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's', full);
+                batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's', WithKeysAsRead(obj, uri, full));
                 pending.insert(key, obj);
                 sent.insert(key, LocalEntityJSON(obj));
                 created.append(key);
@@ -1192,7 +1193,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             } else {
                 const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',
-                                       restmetadata->GetEntityJSONData(*data, entityname));
+                                       WithKeysAsRead(obj, uri, restmetadata->GetEntityJSONData(*data, entityname)));
                 pending.insert(key, obj);
                 sent.insert(key, LocalEntityJSON(obj));
                 created.append(key);

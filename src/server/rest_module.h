@@ -438,6 +438,13 @@ private:
     // lists (IsDerivedRESTMember), which are no change of either side.
     QJsonObject LocalEntityJSON(IQV_RESTObject* obj) const;
     QJsonObject ServerEntityJSON(IQV_RESTObject* obj, const QJsonObject& server) const;
+    // What a write of the object to the address `uri` sends of its body: every write passes
+    // here. No member that holds a key goes without one where this program read one and never
+    // took it away: a key member of the address goes as the address names it, and a key the
+    // object and the server last agreed on while this program held none there (the row came
+    // before the object the key names, or this program never keeps that member) goes as the
+    // server had it. Each such mend is logged: the object should have kept the key itself.
+    TJsonOrderedObject WithKeysAsRead(const IQV_RESTObject* obj, const QString& uri, TJsonOrderedObject body) const;
     // Whether two values of a member of the object's entity stand for the same thing: equal
     // JSON, no value in two spellings (null, an empty text, and for a key the zero key), or
     // what the object itself takes as alike (SameRESTValue).

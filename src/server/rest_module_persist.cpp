@@ -331,6 +331,7 @@ bool TQVRESTModule::ExecPersistModified() {
             const QString key = RESTURIKey(part.uri);
             FPersistRunTable.insert(key, obj);
             FPersistRunBodies.insert(key, part.body.ToObject());
+            part.body = WithKeysAsRead(obj, part.uri, part.body);
             parts.append(std::move(part));
         } catch (const std::exception& e) {
             // The object stays marked modified; the next synchronisation of its list sends it.

@@ -1045,18 +1045,14 @@ TQV_ObjectGroup* TQV_ViewControl::Group(const TQV_OBjectList& selection) {
     for (TQV_Object* obj : selobjs)
         if (obj->IsTable()) ++tables;
     TQV_Object* parent = selobjs.first()->EParent() ? selobjs.first()->EParent() : FObjTree;
-    TQV_ObjectGroup* group = TQV_ObjectGroup::CreateFromList(selobjs, parent, true);
-    for (qsizetype i = selobjs.size() - 1; i >= 0; --i) {
-        TQV_Object* obj = selobjs[i];
-        // The grouped originals go: nothing of this view may point at them any more.
+    // The objects themselves go into the group: a table keeps its key and its seats theirs, so
+    // that every guest keeps her seat (here and on the server) and a colleague's change of one
+    // of them is known as a change of the same object.
+    for (TQV_Object* obj : selobjs) {
         FSelection.removeAll(obj);
-        if (FLastClickedObj == obj) FLastClickedObj = nullptr;
         if (FDraggedItem.Obj == obj) FDraggedItem.Clear();
-        if (obj->EParent())
-            obj->EParent()->RemoveChild(obj);
-        else
-            delete obj;
     }
+    TQV_ObjectGroup* group = TQV_ObjectGroup::GatherFromList(selobjs, parent);
     PruneObjects();
     if (tables > 1 && FHost && FHost->AutoGroupTables()) group->SetETableGroup(true);
     qint32 sc = 0;

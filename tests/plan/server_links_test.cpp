@@ -170,10 +170,15 @@ TEST_F(ServerLinks, TicketsTravelAsServerRecords) {
     EXPECT_FALSE(record->GetField("Ticket_printtimestamp").isEmpty());
     EXPECT_FALSE(record->ContainsField("Ticket_mailtimestamp"));
 
+    // A ticket of a guest not here (yet) is kept under his key.
     IQV_RESTObject* obj = nullptr;
-    tickets.CreateObjectFromJSON(QJsonObject{{"FK_person_ID", GUIDToText36(QUuid::createUuid())}},
-                                 obj);
-    EXPECT_EQ(obj, nullptr);
+    const QUuid absent = QUuid::createUuid();
+    tickets.CreateObjectFromJSON(QJsonObject{{"FK_person_ID", GUIDToText36(absent)}}, obj);
+    ASSERT_NE(obj, nullptr);
+    std::unique_ptr<TGenericDataSet> kept;
+    obj->GetDBData(kept);
+    EXPECT_EQ(kept->GetField("FK_person_ID"), GUIDToText36(absent));
+    obj = nullptr;
     tickets.CreateObjectFromJSON(QJsonObject{{"FK_person_ID", B->EKey()},
                                              {"Ticket_number", 7},
                                              {"Ticket_scanned", true},
@@ -198,7 +203,7 @@ TEST_F(ServerLinks, TicketsTravelAsServerRecords) {
 
     tickets.RemoveGuest(B);
     EXPECT_EQ(Client.Take(), QStringList{"Ticket-"});
-    EXPECT_EQ(tickets.Count(), 1);
+    EXPECT_EQ(tickets.Count(), 2);
 }
 
 TEST_F(ServerLinks, GuestServerRecordAndJson) {

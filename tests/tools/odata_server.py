@@ -505,6 +505,10 @@ class Handler(BaseHTTPRequestHandler):
                     upd.pop(k, None)
                 if missing_guests(data, entity, dict(rec, **upd)):
                     return 400, None
+                # A key member of the body names the entity the address names (a server keeps
+                # its keys: a PUT that would move a row to another key is refused).
+                if any(k in upd and upd[k] != rec.get(k) for k in ENTITIES[entity][1]):
+                    return 400, None
                 before = dict(rec)
                 rec.update(upd)
                 self.write_logs(data, entity, before, rec, user)
