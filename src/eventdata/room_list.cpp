@@ -10,6 +10,7 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "plan/guest.h"
 #include "plan/help_lines.h"
 #include "plan/plan_xml.h"
 #include "plan/plan_services.h"
@@ -20,6 +21,7 @@
 #include "server/part_merge.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -464,7 +466,7 @@ void TRoom::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
     const QString key = GUIDToFieldText(GetEGUID());
     const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
-    dbdata->SetField(QStringLiteral("Layout_data"), GetAsXML());
+    dbdata->SetField(QStringLiteral("Layout_data"), FPlanBefore ? *FPlanBefore : GetAsXML());
     dbdata->SetField(QStringLiteral("Layout_printareas"), GetPrintAreasAsXML());
     dbdata->SetField(QStringLiteral("Layout_name"), GetName());
     for (const char* name : {"Roomlayout_ID", "FK_roomlayout_ID", "FK_room_ID", "room_ID"})
@@ -556,6 +558,13 @@ void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
     while (!printareas.isEmpty() && !reader.atEnd())
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("printarea"))
             plan->AddPrintAreaFromXML(reader.attributes());
+    ReplacePlan(std::move(plan));
+    // The user who wrote the plan sent the numbers of its seats with it.
+    FSeatNumbersSent = SeatNumbersText();
+    if (!FSettledPlan.isEmpty()) SettlePlan();
+}
+
+void TRoom::ReplacePlan(std::unique_ptr<TQV_Group> plan) {
     plan->SetRoom(this);
     // The seating moves its links from the old seats to the new ones with the same keys; the
     // guests of seats the new plan no longer has are unseated.
@@ -568,8 +577,6 @@ void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
     std::unique_ptr<TQV_Group> old = std::move(FGroup);
     FGroup = std::move(plan);
     FGroup->AssignViews(old.get());
-    // The user who wrote the plan sent the numbers of its seats with it.
-    FSeatNumbersSent = SeatNumbersText();
     RefreshSeatListNow();
     old.reset();
 }
@@ -624,6 +631,18 @@ TRESTCommandParts TRoom::RESTCommandParts() const {
     const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
     TRoomSeating* seating = event != nullptr ? event->RoomSeating() : nullptr;
     if (!FGroup || seating == nullptr) return parts;
+    if (!FSeatsGoing.isEmpty()) {
+        // The seats a change of the plan takes out: the seatings kept aside for them, and
+        // every seating the server has there.
+        for (TSeatGuestLink* link : seating->LinksOfGoneSeats(FSeatsGoing))
+            parts.held.append({link, FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEAT"),
+                                                               QStringLiteral("the seating on %s")),
+                                                {FGoingPlaces.value(link->FSeatKey)})});
+        parts.rows.append({seating->GetRESTURI(), QStringLiteral("FK_seat_ID"), FSeatsGoing,
+                           LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEATINGS_AT"),
+                                          QStringLiteral("the seatings at it"))});
+        return parts;
+    }
     TQV_SeatList seats;
     FGroup->GetSeats(seats);
     QSet<QUuid> keys;
@@ -638,6 +657,133 @@ TRESTCommandParts TRoom::RESTCommandParts() const {
                        LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEATINGS"),
                                       QStringLiteral("the seatings in it"))});
     return parts;
+}
+
+QString TRoom::GetRESTDisplayName() const {
+    return FSeatsGoing.isEmpty() ? GetName() : FGoingName;
+}
+
+QString TRoom::RESTDeleteLeftText() const {
+    if (FSeatsGoing.isEmpty()) return QString();
+    return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEATS_TAKEN_OUT_ROOM_CHANGED"),
+                                     QStringLiteral("%s stays: another user changed the plan of %s meanwhile")),
+                      {FGoingName, GetName()});
+}
+
+void TRoom::SettlePlan() {
+    FSettledPlan.clear();
+    FSettledSeats.clear();
+    if (!FGroup || !StoredOnServer() || ServerEventClient() == nullptr) return;
+    FSettledPlan = GetAsXML();
+    TQV_SeatList seats;
+    FGroup->GetSeats(seats);
+    for (const TQV_Seat* seat : std::as_const(seats)) FSettledSeats.insert(seat->EGUID());
+    FSettledHeld = FGroup->ERoomModified();
+}
+
+void TRoom::NameSeatsTakenOut(const QSet<QUuid>& seats) {
+    FGoingPlaces.clear();
+    QStringList names;
+    const std::unique_ptr<TQV_Group> plan = ReadPlanText(FSettledPlan, GetEGUID());
+    TQV_SeatList list;
+    if (plan) {
+        plan->EnsureTreeNumbering();
+        plan->GetSeats(list);
+    }
+    for (const TQV_Seat* seat : std::as_const(list)) {
+        if (!seats.contains(seat->EGUID())) continue;
+        FGoingPlaces.insert(seat->EGUID(), QStringLiteral("%1 (%2)").arg(seat->GetDisplayName(), GetName()));
+        const TQV_Object* table = seat->EParent();
+        const QString name = table != nullptr && table->IsTable() ? table->GetDisplayName() : seat->GetDisplayName();
+        if (!name.isEmpty() && !names.contains(name)) names.append(name);
+    }
+    if (names.isEmpty()) {
+        FGoingName = GetName();
+    } else if (names.size() == 1) {
+        FGoingName = names.first();
+    } else {
+        const QString last = names.takeLast();
+        FGoingName = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEATS_TAKEN_OUT_SEVERAL"),
+                                               QStringLiteral("The selection of %s and %s")),
+                                {names.join(QStringLiteral(", ")), last});
+    }
+}
+
+bool TRoom::SettleSeatsTakenOut() {
+    // A refused change is taken back as the event loop turns: whatever came meanwhile goes back
+    // with it.
+    if (FTakingBack) return true;
+    if (FSettledPlan.isEmpty() || !FGroup || FOwner == nullptr || FOwner->Event() == nullptr) return false;
+    QSet<QUuid> gone = FSettledSeats;
+    gone.subtract(FOwner->SeatsOfPlans());
+    if (gone.isEmpty()) return false;
+    TRoomSeating* seating = FOwner->Event()->RoomSeating();
+    IQVRESTClient* client = ServerEventClient();
+    IQVDataServices* services = GetDataServices();
+    // Where nothing can go to the server now, the change goes its usual way: the seatings of
+    // those seats go here (and with the event's next upload).
+    if (seating == nullptr || client == nullptr || !StoredOnServer() || (!client->IsOnline() && !client->KeepsChangesOffline()) ||
+        (services != nullptr && (services->IsLoading() || services->IsSyncing()))) {
+        if (seating != nullptr) seating->DeleteLinksOfGoneSeats(gone);
+        return false;
+    }
+    // The guests of those seats: a table rebuilt by a resize seats them again, and their new
+    // seatings go with the command.
+    QSet<QUuid> guests;
+    for (const TSeatGuestLink* link : seating->LinksOfGoneSeats(gone))
+        if (link->FGuest != nullptr) guests.insert(link->FGuest->EGUID());
+    NameSeatsTakenOut(gone);
+    IQVRESTClient::TCommand change = IQVRESTClient::TCommand::Of(this);
+    change.rewritten = {this};
+    FSeatsGoing = gone;
+    FPlanBefore = FSettledPlan;
+    std::optional<TRESTCommand> command;
+    command.emplace(client, change);
+    FPlanBefore.reset();
+    FSeatsGoing.clear();
+    if (command->Refused()) {
+        FTakingBack = true;
+        const auto takeback = [owner = FOwner, key = GetEGUID(), gone] {
+            IQVDataServices* now = GetDataServices();
+            const TQV_Event* event = now != nullptr ? now->CurrentEvent() : nullptr;
+            if (event == nullptr || event->RoomList() != owner) return;
+            if (TRoom* room = owner->GetRoomByGuid(key); room != nullptr && room->FTakingBack) room->TakeBackSeatsTakenOut(gone);
+        };
+        // The command that made the change may still hold its objects: they go once it is over.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, takeback, Qt::QueuedConnection);
+        else
+            takeback();
+        return true;
+    }
+    seating->DeleteLinksOfGoneSeats(gone);
+    seating->CreateUnsentLinksOf(guests);
+    // The plan goes now, with what else Room Design held of it, and the numbers of its seats.
+    client->UpdateRESTObject(this);
+    FGroup->SetERoomModified(false);
+    FOwner->SendSeatNumbers(true);
+    command.reset();
+    SettlePlan();
+    return true;
+}
+
+void TRoom::TakeBackSeatsTakenOut(const QSet<QUuid>& seats) {
+    FTakingBack = false;
+    QString error;
+    std::unique_ptr<TQV_Group> plan = ReadPlanText(FSettledPlan, GetEGUID(), &error);
+    if (!plan || !FGroup) {
+        TQVLogger::Log(QStringLiteral("Room layout %1 not taken back: %2").arg(GUIDToText36(GetEGUID()), error));
+        return;
+    }
+    plan->SetObjectName(GetName());
+    if (FGroup->PrintAreas() != nullptr) plan->SetPrintAreasFrom(*FGroup->PrintAreas());
+    ReplacePlan(std::move(plan));
+    FGroup->SetERoomModified(FSettledHeld);
+    if (TRoomSeating* seating = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->RoomSeating() : nullptr)
+        seating->RestoreLinksOfGoneSeats(seats);
+    FGroup->InvalidateViews();
+    NotifyRoomSeatList();
+    PlanShell().UpdateGuestTree();
 }
 
 QString TRoom::GetRESTURI() const {
@@ -870,15 +1016,37 @@ void TRoomList::RoomDesignLeft(TRoom* shown) {
         if (room->group() != nullptr) room->group()->SetERoomModified(false);
     }
     SendSeatNumbers(true);
+    SettlePlans();
+}
+
+QSet<QUuid> TRoomList::SeatsOfPlans() const {
+    QSet<QUuid> seats;
+    for (const auto& room : FRooms) {
+        if (room->group() == nullptr) continue;
+        TQV_SeatList list;
+        room->group()->GetSeats(list);
+        for (const TQV_Seat* seat : std::as_const(list)) seats.insert(seat->EGUID());
+    }
+    return seats;
+}
+
+bool TRoomList::HoldsSettledSeat(const QUuid& seat) const {
+    return std::any_of(FRooms.cbegin(), FRooms.cend(), [&seat](const auto& room) { return room->HoldsSettledSeat(seat); });
+}
+
+void TRoomList::SettlePlans() {
+    for (const auto& room : FRooms) room->SettlePlan();
 }
 
 void RoomPlanChanged(TQV_Group* plan, bool indesign) {
     if (plan == nullptr) return;
-    if (indesign) {
+    auto* room = dynamic_cast<TRoom*>(plan->GetRoom());
+    if (room != nullptr && room->SettleSeatsTakenOut()) return;
+    if (indesign)
         plan->SetERoomModified(true);
-        return;
-    }
-    if (auto* room = dynamic_cast<TRoom*>(plan->GetRoom())) room->SendPlanToServer();
+    else if (room != nullptr)
+        room->SendPlanToServer();
+    if (room != nullptr) room->SettlePlan();
 }
 
 // ---- Seat infos ----------------------------------------------------------------------------
