@@ -16,6 +16,7 @@
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
+#include "plan/table_factory.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
 #include "server/part_merge.h"
@@ -24,6 +25,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -673,12 +676,16 @@ QString TRoom::RESTDeleteLeftText() const {
 void TRoom::SettlePlan() {
     FSettledPlan.clear();
     FSettledSeats.clear();
+    FSettledSeating.clear();
     if (!FGroup || !StoredOnServer() || ServerEventClient() == nullptr) return;
     FSettledPlan = GetAsXML();
+    FSettledHeld = FGroup->ERoomModified();
     TQV_SeatList seats;
     FGroup->GetSeats(seats);
-    for (const TQV_Seat* seat : std::as_const(seats)) FSettledSeats.insert(seat->EGUID());
-    FSettledHeld = FGroup->ERoomModified();
+    for (const TQV_Seat* seat : std::as_const(seats)) {
+        FSettledSeats.insert(seat->EGUID());
+        if (const TQV_Guest* guest = seat->GetGuest()) FSettledSeating.insert(seat->EGUID(), guest->EGUID());
+    }
 }
 
 void TRoom::NameSeatsTakenOut(const QSet<QUuid>& seats) {
@@ -709,23 +716,63 @@ void TRoom::NameSeatsTakenOut(const QSet<QUuid>& seats) {
     }
 }
 
-bool TRoom::SettleSeatsTakenOut() {
-    // A refused change is taken back as the event loop turns: whatever came meanwhile goes back
-    // with it.
-    if (FTakingBack) return true;
-    if (FSettledPlan.isEmpty() || !FGroup || FOwner == nullptr || FOwner->Event() == nullptr) return false;
+bool TRoom::SeatsTakenOutDue(bool indesign) {
+    if (FSettlement != TSettlement::None) {
+        FSettlementOutside = FSettlementOutside || !indesign;
+        return true;
+    }
+    if (FSettledPlan.isEmpty() || !FGroup || FOwner == nullptr) return false;
+    // A change made in Room Design reports its steps as it makes them (each object that goes,
+    // each cell of a table being rebuilt): the seats it takes out are known once it is over.
+    if (FSettledSeats.isEmpty() || FOwner->SeatsOfPlans().contains(FSettledSeats)) return false;
+    FSettlementOutside = !indesign;
+    PostSettlement(0);
+    return true;
+}
+
+void TRoom::PostSettlement(int delayms) {
+    FSettlement = TSettlement::Posted;
+    const auto settle = [owner = FOwner, key = GetEGUID()] {
+        IQVDataServices* services = GetDataServices();
+        const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+        if (event == nullptr || event->RoomList() != owner) return;
+        if (TRoom* room = owner->GetRoomByGuid(key); room != nullptr && room->FSettlement == TSettlement::Posted)
+            room->SettleSeatsTakenOut();
+    };
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(delayms, app, settle);
+    else
+        settle();
+}
+
+void TRoom::SettleSeatsTakenOut() {
+    IQVDataServices* services = GetDataServices();
+    // Not within another command's wait or a dialog (their objects stay as they are), nor while
+    // a table is being resized (its seats are known when the drag ends).
+    if (QThread::currentThread()->loopLevel() > 1 || PendingResizeGuests) {
+        PostSettlement(50);
+        return;
+    }
+    FSettlement = TSettlement::None;
+    const bool outside = std::exchange(FSettlementOutside, false);
+    if (!FGroup || FOwner == nullptr || FOwner->Event() == nullptr) return;
+    TRoomSeating* seating = FOwner->Event()->RoomSeating();
     QSet<QUuid> gone = FSettledSeats;
     gone.subtract(FOwner->SeatsOfPlans());
-    if (gone.isEmpty()) return false;
-    TRoomSeating* seating = FOwner->Event()->RoomSeating();
     IQVRESTClient* client = ServerEventClient();
-    IQVDataServices* services = GetDataServices();
-    // Where nothing can go to the server now, the change goes its usual way: the seatings of
-    // those seats go here (and with the event's next upload).
-    if (seating == nullptr || client == nullptr || !StoredOnServer() || (!client->IsOnline() && !client->KeepsChangesOffline()) ||
+    // Where nothing can go to the server now (or no seat went after all: a table moved to
+    // another room), the change goes its usual way: the seatings of seats that went go here
+    // (and with the event's next upload).
+    if (gone.isEmpty() || seating == nullptr || client == nullptr || !StoredOnServer() ||
+        (!client->IsOnline() && !client->KeepsChangesOffline()) ||
         (services != nullptr && (services->IsLoading() || services->IsSyncing()))) {
-        if (seating != nullptr) seating->DeleteLinksOfGoneSeats(gone);
-        return false;
+        if (seating != nullptr && !gone.isEmpty()) seating->DeleteLinksOfGoneSeats(gone);
+        if (outside)
+            SendPlanToServer();
+        else if (GetAsXML() != FSettledPlan)
+            FGroup->SetERoomModified(true);
+        SettlePlan();
+        return;
     }
     // The guests of those seats: a table rebuilt by a resize seats them again, and their new
     // seatings go with the command.
@@ -742,19 +789,8 @@ bool TRoom::SettleSeatsTakenOut() {
     FPlanBefore.reset();
     FSeatsGoing.clear();
     if (command->Refused()) {
-        FTakingBack = true;
-        const auto takeback = [owner = FOwner, key = GetEGUID(), gone] {
-            IQVDataServices* now = GetDataServices();
-            const TQV_Event* event = now != nullptr ? now->CurrentEvent() : nullptr;
-            if (event == nullptr || event->RoomList() != owner) return;
-            if (TRoom* room = owner->GetRoomByGuid(key); room != nullptr && room->FTakingBack) room->TakeBackSeatsTakenOut(gone);
-        };
-        // The command that made the change may still hold its objects: they go once it is over.
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, takeback, Qt::QueuedConnection);
-        else
-            takeback();
-        return true;
+        TakeBackSeatsTakenOut(gone);
+        return;
     }
     seating->DeleteLinksOfGoneSeats(gone);
     seating->CreateUnsentLinksOf(guests);
@@ -764,23 +800,42 @@ bool TRoom::SettleSeatsTakenOut() {
     FOwner->SendSeatNumbers(true);
     command.reset();
     SettlePlan();
-    return true;
 }
 
 void TRoom::TakeBackSeatsTakenOut(const QSet<QUuid>& seats) {
-    FTakingBack = false;
     QString error;
     std::unique_ptr<TQV_Group> plan = ReadPlanText(FSettledPlan, GetEGUID(), &error);
     if (!plan || !FGroup) {
         TQVLogger::Log(QStringLiteral("Room layout %1 not taken back: %2").arg(GUIDToText36(GetEGUID()), error));
         return;
     }
+    TRoomSeating* seating = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->RoomSeating() : nullptr;
+    // A guest the change moved onto a seat that goes back with it (a copy made by grouping)
+    // returns to the seat he had: the seating the change wrote there goes.
+    QList<std::pair<QUuid, TQV_Guest*>> moved;
+    if (seating != nullptr) {
+        TQV_SeatList seatsnow;
+        FGroup->GetSeats(seatsnow);
+        for (TQV_Seat* seat : std::as_const(seatsnow)) {
+            if (FSettledSeats.contains(seat->EGUID())) continue;
+            TQV_Guest* guest = seat->GetGuest();
+            if (guest == nullptr) continue;
+            for (auto it = FSettledSeating.cbegin(); it != FSettledSeating.cend(); ++it)
+                if (it.value() == guest->EGUID()) moved.append({it.key(), guest});
+            if (seating->SeatingOfSeat(seat->EGUID()) != nullptr && seating->SeatingOfSeat(seat->EGUID())->GetAuditData().Ts_create != 0)
+                seating->SetSeatLink(seat, nullptr);
+        }
+    }
     plan->SetObjectName(GetName());
     if (FGroup->PrintAreas() != nullptr) plan->SetPrintAreasFrom(*FGroup->PrintAreas());
     ReplacePlan(std::move(plan));
     FGroup->SetERoomModified(FSettledHeld);
-    if (TRoomSeating* seating = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->RoomSeating() : nullptr)
+    if (seating != nullptr) {
         seating->RestoreLinksOfGoneSeats(seats);
+        for (const auto& [seat, guest] : std::as_const(moved))
+            if (TQV_Seat* place = seating->SeatByGuid(seat); place != nullptr && place->GetGuest() == nullptr && guest->GetSeat() == nullptr)
+                seating->SetSeatLink(place, guest);
+    }
     FGroup->InvalidateViews();
     NotifyRoomSeatList();
     PlanShell().UpdateGuestTree();
@@ -1041,7 +1096,7 @@ void TRoomList::SettlePlans() {
 void RoomPlanChanged(TQV_Group* plan, bool indesign) {
     if (plan == nullptr) return;
     auto* room = dynamic_cast<TRoom*>(plan->GetRoom());
-    if (room != nullptr && room->SettleSeatsTakenOut()) return;
+    if (room != nullptr && room->SeatsTakenOutDue(indesign)) return;
     if (indesign)
         plan->SetERoomModified(true);
     else if (room != nullptr)

@@ -157,15 +157,17 @@ public:
     void SettlePlan();
     // Whether the seat is one of the plan as last settled.
     bool HoldsSettledSeat(const QUuid& seat) const { return FSettledSeats.contains(seat); }
-    // The plan was changed (RoomPlanChanged): when the change took seats of the settled plan out
-    // of every room (a table deleted or made smaller, in Room Design or anywhere else), it is
-    // one command with the server's seatings of those seats, read first. It goes at once, with
-    // the plan and whatever else the plan holds, those seatings and the numbers of those seats;
-    // or, when another user seated someone there or changed the room or a seating there
-    // meanwhile, nothing is written, it is said once, and the plan as settled comes back (with
-    // its guests) as the event loop turns. True when the change was such a command; false when
-    // it took no seat out, and the change goes its usual way.
-    bool SettleSeatsTakenOut();
+    // The plan was changed (RoomPlanChanged, `indesign` as there): when the change took seats of
+    // the settled plan out of every room (a table deleted or made smaller, a group of tables
+    // deleted, in Room Design or anywhere else), it is one command with the server's seatings of
+    // those seats, read first, once the change is over (as the event loop turns: a command
+    // reports its steps as it makes them). It goes at once, with the plan and whatever else the
+    // plan holds, those seatings and the numbers of those seats; or, when another user seated
+    // someone there or changed the room or a seating there meanwhile, nothing is written, it is
+    // said once, and the plan as settled comes back with its guests. True when the change is
+    // such a command (or one is due already); false when it took no seat out, and the change
+    // goes its usual way.
+    bool SeatsTakenOutDue(bool indesign);
 
     // The numbers and table names of the plan's seats, as one text that changes when any of
     // them changes.
@@ -183,6 +185,9 @@ private:
     void ReplacePlan(std::unique_ptr<TQV_Group> plan);
     // What goes with the seats, in words, from the plan as settled; the place of each seat.
     void NameSeatsTakenOut(const QSet<QUuid>& seats);
+    // The command of seats taken out, as the event loop turns (SeatsTakenOutDue).
+    void PostSettlement(int delayms);
+    void SettleSeatsTakenOut();
     // A refused change taken back: the plan as settled and the seatings of the seats.
     void TakeBackSeatsTakenOut(const QSet<QUuid>& seats);
 
@@ -196,9 +201,12 @@ private:
     // changes of it then; empty where nothing is settled.
     QString FSettledPlan;
     QSet<QUuid> FSettledSeats;
+    QHash<QUuid, QUuid> FSettledSeating;
     bool FSettledHeld = false;
-    // A refused change waits to be taken back.
-    bool FTakingBack = false;
+    // A change that took seats out waits for its command (and was made outside Room Design).
+    enum class TSettlement { None, Posted };
+    TSettlement FSettlement = TSettlement::None;
+    bool FSettlementOutside = false;
     // While the command of seats taken out is begun: those seats, what goes with them in words,
     // each seat's place, and the plan as it was before the change.
     QSet<QUuid> FSeatsGoing;

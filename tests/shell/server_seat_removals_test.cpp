@@ -23,6 +23,111 @@ using test::TPlannerSession;
 
 class ServerSeatRemovals : public test::TServerEventFixture {
 protected:
+    // Hall as the program that made it leaves it on the server: Table 1 and Table 2 (eight
+    // seats each), the group of Table 3 and Table 4 (eight seats each) and Table 5 (twelve
+    // seats, long enough to be made smaller), the numbers of their seats published; Anna on
+    // Table 1, Bert on Table 2, Cora on Table 3 (each on the table's first seat); Dora invited
+    // and without a seat. The seats of each table by its number (1 to 5).
+    void SeedHall() {
+        const QString event = GUIDToText36(FEvent);
+        TQV_Group plan(FHall, nullptr, TGPRect{0, 0, 2400, 1400});
+        plan.SetObjectName(QStringLiteral("Hall"));
+        const auto table = [&plan](qint32 side, qint32 x, qint32 y) {
+            std::unique_ptr<TQV_Table> t = TableFactory->CreateRectTable(1, side, 1, side, 1, side, QStringLiteral("rctable2"), 0, 0, false);
+            t->MoveAbsolute(x, y);
+            TQV_Table* raw = t.get();
+            plan.AddChild(t.release());
+            return raw;
+        };
+        table(3, 100, 100);
+        table(3, 800, 100);
+        TQV_Table* three = table(3, 100, 700);
+        TQV_Table* four = table(3, 600, 700);
+        TQV_ObjectGroup::CreateFromList({three, four}, &plan, false);
+        plan.RemoveChild(three);
+        plan.RemoveChild(four);
+        table(5, 1300, 700);
+        qint32 count = 0;
+        plan.RenumSeats(count);
+        plan.EnsureTreeNumbering();
+        TQV_OBjectList tables;
+        plan.GetTables(tables);
+        QJsonArray infos;
+        FTables.clear();
+        for (TQV_Object* obj : std::as_const(tables)) {
+            auto* t = dynamic_cast<TQV_Table*>(obj);
+            if (t == nullptr) continue;
+            QStringList seats;
+            for (qint32 k = 0; k < t->GetSeatCount(); ++k) {
+                seats << GUIDToText36(t->GetSeat(k)->EGUID());
+                infos.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), seats.last()},
+                                   {QStringLiteral("SeatID"), t->GetSeat(k)->SeatID()}, {QStringLiteral("TableID"), t->GetTableIdent()}}));
+            }
+            FTables.insert(t->GetDisplayName(), seats);
+        }
+        ASSERT_EQ(FTables.keys(), (QStringList{"Table 1", "Table 2", "Table 3", "Table 4", "Table 5"}));
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        plan.WriteXML(buf);
+        FServer.Seed(QStringLiteral("EventRoomlayouts"),
+                     {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_location_ID"), test::kNoPlace},
+                            {QStringLiteral("FK_roomlayout_ID"), GUIDToText36(FHall)}, {QStringLiteral("Layout_name"), QStringLiteral("Hall")},
+                            {QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}})});
+        FServer.Seed(QStringLiteral("Seatinfos"), infos);
+        QJsonArray seatings;
+        for (int i = 0; i < 3; ++i)
+            seatings.append(Kept({{QStringLiteral("FK_event_ID"), event},
+                                  {QStringLiteral("FK_seat_ID"), FTables.value(QStringLiteral("Table %1").arg(i + 1)).first()},
+                                  {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[i])}}));
+        FServer.Seed(QStringLiteral("Seatings"), seatings);
+        FDora = SeedDora();
+    }
+    // The event loaded, Room Design with Hall's page in front.
+    void OpenHallInRoomDesign() {
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+        FPage = ShowRoom(QStringLiteral("Hall"));
+        ASSERT_NE(FPage, nullptr);
+    }
+
+    TRoom* Hall() const { return Rooms()->GetRoomByGuid(FHall); }
+    TQV_ViewControl* View() const { return FPage->View(); }
+    // The table of that number as Hall's plan here holds it, by its first seat; nullptr when
+    // the plan lacks it.
+    TQV_Table* HallTable(const QString& name) const {
+        TQV_Seat* seat = Event()->RoomSeating()->SeatByGuid(QUuid(FTables.value(name).value(0)));
+        return seat != nullptr ? dynamic_cast<TQV_Table*>(seat->EParent()) : nullptr;
+    }
+    // A point of the room view on the object (world rectangle), at its middle or, with `right`,
+    // on the middle of its right edge.
+    QPoint On(const TQV_Object* obj, bool right = false) const {
+        View()->ScrollIntoView(const_cast<TQV_Object*>(obj));
+        TPlannerSession::Settle();
+        const TGPRect r = obj->GetObjectWorldRect();
+        const TPoint p = View()->ViewToScreen(TPoint{right ? r.X + r.Width : r.X + r.Width / 2, r.Y + r.Height / 2});
+        return {p.X, p.Y};
+    }
+    void Click(QPoint at) const {
+        QTest::mouseClick(View(), Qt::LeftButton, {}, at);
+        TPlannerSession::Settle();
+    }
+    // The table made smaller by two cells: its right edge's handle dragged to the left.
+    void MakeSmaller(TQV_Table* table) const {
+        Click(On(table));
+        const QPoint from = On(table, true);
+        const TPoint to = View()->ViewToScreen(TPoint{table->GetObjectWorldRect().X + table->GetObjectWorldRect().Width - 2 * kTableCellPitch,
+                                                      table->GetObjectWorldRect().Y + table->GetObjectWorldRect().Height / 2});
+        QTest::mousePress(View(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (QPoint(to.X, to.Y) - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(View(), &move);
+        }
+        QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(to.X, to.Y));
+        TPlannerSession::Settle();
+    }
+
     // Seats of every room's plan as the server stores it.
     QSet<QString> SeatsOfServerRooms() const {
         QSet<QString> seats;
@@ -46,58 +151,132 @@ protected:
             if (!seats.contains(it.key())) lost.insert(it.key(), it.value());
         return lost;
     }
+    // The server's seat numbers of seats no room of the server holds.
+    QStringList SeatNumbersOfNoRoom() const {
+        const QSet<QString> seats = SeatsOfServerRooms();
+        QStringList lost;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos")))
+            if (!seats.contains(v[QStringLiteral("FK_seat_ID")].toString())) lost << v[QStringLiteral("FK_seat_ID")].toString();
+        return lost;
+    }
+    // Whether Hall's plan on the server reads as the plan shown here.
+    bool ServerHasHallAsShown() const {
+        for (const QJsonValue& room : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (QUuid(room[QStringLiteral("FK_roomlayout_ID")].toString()) == FHall)
+                return Hall()->SameRESTValue(QStringLiteral("Layout_data"), room[QStringLiteral("Layout_data")], Hall()->GetAsXML());
+        return false;
+    }
     QStringList LogSince(qsizetype since) const { return S->Form().LogConsole()->Lines().mid(since); }
-    // A point of the room view in the middle of the table.
-    static QPoint OnTable(TQV_ViewControl* view, TQV_Table* table) {
-        view->ScrollIntoView(table);
-        TPlannerSession::Settle();
-        const TGPPointF middle = table->GetCenterPt();
-        const TPoint p = view->ViewToScreen(TPoint{qint32(middle.X), qint32(middle.Y)});
-        return {p.X, p.Y};
-    }
-    TQV_Table* HallTable() const {
-        TRoom* hall = RoomNamed(QStringLiteral("Hall"));
-        return hall && hall->group()->GetChildCount() > 0 ? dynamic_cast<TQV_Table*>(hall->group()->GetChild(0)) : nullptr;
-    }
+    TQV_Guest* Dora() const { return Event()->GetGuest(FDora); }
+
+    QMap<QString, QStringList> FTables;
+    QUuid FDora;
+    TTableView* FPage = nullptr;
 };
 
-// Hall's table of four seats, three of them taken; the other planner seats Dora on the fourth,
-// and this planner, one poll behind, deletes the table in Room Design. The command is refused
-// and said once; the table, its seatings and seat numbers stay on the server and here. After
-// the poll that brings Dora, the table goes with all four seatings at once, and no seating is
-// left for a seat no room holds.
-TEST_F(ServerSeatRemovals, DeleteTableAfterAColleagueSeatedAGuestAtIt) {
-    SeedRooms();
-    const QUuid dora = SeedDora();
-    ASSERT_NO_FATAL_FAILURE(OpenEvent());
-    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
-    ASSERT_TRUE(S->Menu({"View", "Room Design"}));
-    TTableView* page = ShowRoom(QStringLiteral("Hall"));
-    ASSERT_NE(page, nullptr);
-    const qsizetype logged = S->Form().LogConsole()->Lines().size();
-    ASSERT_EQ(OtherSeats(FHallSeats[3], dora), 201);
-    const QMap<QString, QString> seatings = SeatingsOnServer();
-    const QJsonObject plan = FServer.Dump(QStringLiteral("EventRoomlayouts"));
-    ASSERT_TRUE(S->ContextMenu(page->View(), OnTable(page->View(), HallTable()), {QStringLiteral("Delete Table")}));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
-    const QString said = QStringLiteral("Table 1 stays: another user changed the seatings at it");
-    EXPECT_EQ(StatusText(), said);
-    EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
-    EXPECT_EQ(SeatingsOnServer(), seatings);
-    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), plan);
-    ASSERT_NE(HallTable(), nullptr) << "the table went here";
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), HallSeat(i)) << kFirst[i];
+// Each way Room Design takes seats out of Hall, one poll behind a colleague who seated Dora
+// there: the command is refused and said once, and the plan, its seatings and seat numbers stay
+// on the server and here. After the poll that brings Dora, the same command goes at once (Room
+// Design still open): the server's plan is the one shown, the seatings of the seats that went
+// go with them (a table made smaller seats its guests again, on the server too), and no seating
+// or seat number is left for a seat no room holds.
+TEST_F(ServerSeatRemovals, EveryCommandThatTakesSeatsOutIsRefusedByAColleaguesSeatingOrGoesWithIt) {
+    SeedHall();
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    const struct {
+        const char* name;
+        QString table;
+        int dorasseat;
+        std::function<void()> command;
+        QStringList gone;
+    } cases[] = {
+        {"Delete Table on the table's context menu", QStringLiteral("Table 1"), 1,
+         [&] { ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(QStringLiteral("Table 1"))), {QStringLiteral("Delete Table")})); },
+         {QStringLiteral("Table 1")}},
+        {"Delete key on the selected table", QStringLiteral("Table 2"), 1,
+         [&] {
+             Click(On(HallTable(QStringLiteral("Table 2"))));
+             QTest::keyClick(View(), Qt::Key_Delete);
+             TPlannerSession::Settle();
+         },
+         {QStringLiteral("Table 2")}},
+        {"Delete on the tool bar with a group of tables selected", QStringLiteral("Table 4"), 0,
+         [&] {
+             Click(On(HallTable(QStringLiteral("Table 3"))));
+             ASSERT_TRUE(S->ToolButton(QStringLiteral("Delete")));
+         },
+         {QStringLiteral("Table 3"), QStringLiteral("Table 4")}},
+        {"a table made smaller by its handle", QStringLiteral("Table 5"), 11, [&] { MakeSmaller(HallTable(QStringLiteral("Table 5"))); },
+         {QStringLiteral("Table 5")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(HallTable(c.table), nullptr);
+        const QString seat = FTables.value(c.table).value(c.dorasseat);
+        const QMap<QString, QString> seatedHere = [&] {
+            QMap<QString, QString> seated;
+            for (const auto& [table, seats] : FTables.asKeyValueRange())
+                for (const QString& key : seats)
+                    if (TQV_Seat* s = Event()->RoomSeating()->SeatByGuid(QUuid(key)); s && s->GetGuest()) seated.insert(key, s->GetGuest()->GuestName());
+            return seated;
+        }();
+        ASSERT_EQ(OtherSeats(seat, FDora), 201);
+        const QMap<QString, QString> seatings = SeatingsOnServer();
+        const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+        const QJsonObject numbers = FServer.Dump(QStringLiteral("Seatinfos"));
+        const QString plan = Hall()->GetAsXML();
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        // The tables are named as the plan shows them now (tables without a name of their own
+        // are counted in the room's order).
+        QStringList shown;
+        for (const QString& name : c.gone) shown << HallTable(name)->GetDisplayName();
+        const QString said = (shown.size() == 1 ? shown.first() : QStringLiteral("The selection of ") + shown.join(QStringLiteral(" and "))) +
+                             QStringLiteral(" stays: another user changed the seatings at it");
 
-    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return HallSeat(3) && HallSeat(3)->GetGuest() == Event()->GetGuest(dora); },
-                                      "Dora's seating does not come"));
-    ASSERT_TRUE(S->ContextMenu(page->View(), OnTable(page->View(), HallTable()), {QStringLiteral("Delete Table")}));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
-    EXPECT_EQ(HallTable(), nullptr);
-    EXPECT_TRUE(SeatingsOnServer().isEmpty()) << "a seating of the table stayed";
-    EXPECT_TRUE(SeatsOfServerRooms().intersect(QSet<QString>(FHallSeats.cbegin(), FHallSeats.cend())).isEmpty())
-        << "the server's plan holds the table";
-    EXPECT_TRUE(SeatingsOfNoRoom().isEmpty());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr) << kFirst[i];
+        ASSERT_NO_FATAL_FAILURE(c.command());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        TPlannerSession::Settle();
+        EXPECT_EQ(StatusText(), said);
+        EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+        EXPECT_EQ(SeatingsOnServer(), seatings);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Seatinfos")), numbers);
+        EXPECT_EQ(Hall()->GetAsXML(), plan) << "the plan here changed";
+        for (const QString& name : c.gone) EXPECT_NE(HallTable(name), nullptr) << name.toStdString() << " went here";
+        for (const auto& [key, guest] : seatedHere.asKeyValueRange()) {
+            TQV_Seat* s = Event()->RoomSeating()->SeatByGuid(QUuid(key));
+            EXPECT_TRUE(s && s->GetGuest() && s->GetGuest()->GuestName() == guest) << guest.toStdString() << " lost the seat here";
+        }
+
+        ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Dora() && Dora()->GetSeat() && Dora()->GetSeat()->EGUID() == QUuid(seat); },
+                                          "Dora's seating does not come"));
+        QSet<QString> before;
+        for (const QString& name : c.gone) before.unite(QSet<QString>(FTables.value(name).cbegin(), FTables.value(name).cend()));
+        ASSERT_NO_FATAL_FAILURE(c.command());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        TPlannerSession::Settle();
+        EXPECT_TRUE(ServerHasHallAsShown()) << "the plan is not on the server at once";
+        EXPECT_TRUE(SeatingsOfNoRoom().isEmpty()) << SeatingsOfNoRoom().keys().join(u' ').toStdString();
+        EXPECT_TRUE(SeatNumbersOfNoRoom().isEmpty()) << SeatNumbersOfNoRoom().join(u' ').toStdString();
+        EXPECT_TRUE(SeatsOfServerRooms().intersect(before).isEmpty()) << "a seat that went is on the server's plan";
+        if (c.table == QLatin1String("Table 5")) {
+            // Made smaller, the table seats Dora again, here and on the server.
+            ASSERT_NE(Dora()->GetSeat(), nullptr);
+            EXPECT_EQ(SeatingsOnServer().value(GUIDToText36(Dora()->GetSeat()->EGUID())), GUIDToText36(FDora));
+            EXPECT_LT(Dora()->GetSeat()->EParent()->GetSeatCount(), 12);
+        } else {
+            for (const QString& name : c.gone) EXPECT_EQ(HallTable(name), nullptr) << name.toStdString() << " stayed here";
+            EXPECT_EQ(Dora()->GetSeat(), nullptr);
+            EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FDora)));
+        }
+        EXPECT_FALSE(Hall()->HoldsEditsForLater()) << "the plan is held as if not sent";
+    }
+    // The guests of the tables that went are unseated here and on the server.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Guest(i)->GetSeat(), nullptr) << kFirst[i];
+        EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[i]))) << kFirst[i];
+    }
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
