@@ -146,6 +146,7 @@ TEST_F(ServerPictureDelete, APictureOrAWearerTheColleagueChangedStaysWithAllThat
     // Nothing changed meanwhile: the picture goes, and those who wore it are written without it.
     ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelière")));
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(StatusText(), QString()) << "the earlier refusal is still said";
     EXPECT_EQ(Picture(), nullptr);
     EXPECT_TRUE(WearersHere().isEmpty()) << WearersHere().join(u',').toStdString();
     EXPECT_FALSE(PictureOnServer());

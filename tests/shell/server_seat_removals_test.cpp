@@ -270,6 +270,7 @@ TEST_F(ServerSeatRemovals, EveryCommandThatTakesSeatsOutIsRefusedByAColleaguesSe
             EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FDora)));
         }
         EXPECT_FALSE(Hall()->HoldsEditsForLater()) << "the plan is held as if not sent";
+        EXPECT_EQ(StatusText(), QString()) << "the refusal is still said after the command went";
     }
     // The guests of the tables that went are unseated here and on the server.
     for (int i = 0; i < 3; ++i) {
@@ -277,6 +278,43 @@ TEST_F(ServerSeatRemovals, EveryCommandThatTakesSeatsOutIsRefusedByAColleaguesSe
         EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[i]))) << kFirst[i];
     }
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Rooms > Delete Room: the room's page goes with it, also the page of the event's last room,
+// which left an empty page "Room:" beside the rooms; deleted offline and back at File >
+// Synchronize (another user changed it meanwhile), the room has one page again, and no empty
+// page stays.
+TEST_F(ServerSeatRemovals, ADeletedRoomLeavesNoEmptyPageAlsoWhenItComesBack) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    // The tabs of the room pages, in order.
+    const auto roomTabs = [&] {
+        QStringList tabs;
+        for (int i = 0; i < Pages()->count(); ++i)
+            if (qobject_cast<TTableView*>(Pages()->widget(i))) tabs << Pages()->tabText(i);
+        return tabs;
+    };
+    ASSERT_EQ(roomTabs(), (QStringList{"Hall", "Terrace"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Terrace"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(roomTabs(), QStringList{"Hall"});
+    RequireSignIn(true);
+    S->OnMessage(QStringLiteral("Yes"));
+    CancelNextSignIn();
+    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
+    ASSERT_EQ(RoomNamed(QStringLiteral("Hall")), nullptr);
+    EXPECT_EQ(roomTabs(), QStringList{}) << "the last room's page stayed";
+    EXPECT_TRUE(PagesShowLiveRooms());
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall), {{QStringLiteral("Layout_name"), QStringLiteral("Great Hall")}}), 204);
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return RoomNamed(QStringLiteral("Great Hall")) != nullptr; }, "Hall does not come back"));
+    EXPECT_EQ(roomTabs(), QStringList{"Great Hall"});
+    EXPECT_TRUE(PagesShowLiveRooms());
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_room_back_after_synchronize.png"));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
