@@ -12,6 +12,7 @@
 #include "plan/object_group.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,11 @@ protected:
         return false;
     }
     QStringList LogSince(qsizetype since) const { return S->Form().LogConsole()->Lines().mid(since); }
+    // The server asks every client to sign in as "planner" with the password.
+    void AskForPassword(const QString& password) const {
+        FServer.Control(QStringLiteral("__control"), {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                                           {QStringLiteral("password"), password}}}});
+    }
     TQV_Guest* Dora() const { return Event()->GetGuest(FDora); }
 
     QMap<QString, QStringList> FTables;
@@ -276,6 +282,115 @@ TEST_F(ServerSeatRemovals, EveryCommandThatTakesSeatsOutIsRefusedByAColleaguesSe
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Guest(i)->GetSeat(), nullptr) << kFirst[i];
         EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[i]))) << kFirst[i];
+    }
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The other planner changes Hall itself (its print areas) within one poll: Delete Table is
+// refused and said once, nothing is written, and the table stays with its guest; left, Room
+// Design takes the colleague's change, and the table goes the next time.
+TEST_F(ServerSeatRemovals, ARoomTheColleagueChangedMeanwhileKeepsTheTable) {
+    SeedHall();
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall),
+                                      {{QStringLiteral("Layout_printareas"), QStringLiteral("<printareas>\n<printarea name=\"Stage\" left=\"700\" "
+                                                                                             "top=\"40\" width=\"300\" height=\"150\" />\n</printareas>\n")}}),
+              204);
+    const QMap<QString, QString> seatings = SeatingsOnServer();
+    const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(QStringLiteral("Table 1"))), {QStringLiteral("Delete Table")}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Table 1 stays: another user changed the plan of Hall meanwhile");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+    EXPECT_EQ(SeatingsOnServer(), seatings);
+    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
+    ASSERT_NE(HallTable(QStringLiteral("Table 1")), nullptr);
+    EXPECT_EQ(Guest(0)->GetSeat(), HallTable(QStringLiteral("Table 1"))->GetSeat(0));
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_table_delete_refused.png"));
+
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Hall()->group()->PrintAreas() && Hall()->group()->PrintAreas()->Count() == 1; },
+                                      "the colleague's print area does not come"));
+    ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+    ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(QStringLiteral("Table 1"))), {QStringLiteral("Delete Table")}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(HallTable(QStringLiteral("Table 1")), nullptr);
+    EXPECT_TRUE(ServerHasHallAsShown());
+    EXPECT_EQ(Guest(0)->GetSeat(), nullptr);
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[0])));
+    EXPECT_TRUE(SeatingsOfNoRoom().isEmpty());
+    EXPECT_EQ(StatusText(), QString());
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Offline after the sign-in was refused, this planner deletes a table in Room Design: it goes
+// here and is kept whole for the next sign-in. At File > Synchronize it is refused when the
+// other planner seated Dora at it meanwhile (said once; the table and Anna's seat come back
+// here and stayed on the server); with nobody's change there it goes with its seatings and
+// seat numbers.
+TEST_F(ServerSeatRemovals, ATableDeletedOfflineIsCheckedAtSynchronize) {
+    SeedHall();
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    const struct {
+        const char* name;
+        QString table;
+        int guest;
+        bool colleague;
+    } cases[] = {{"Dora seated at it meanwhile", QStringLiteral("Table 1"), 0, true}, {"nobody's change", QStringLiteral("Table 2"), 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = HallTable(c.table)->GetDisplayName();
+        const QMap<QString, QString> seatings = SeatingsOnServer();
+        const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+        // The server asks for a password this program does not hold (it signed in with another
+        // at the synchronisation before), and the planner cancels the sign-in.
+        const QString password = QStringLiteral("%1 %2").arg(QLatin1String(c.name)).arg(QUuid::createUuid().toString());
+        AskForPassword(password);
+        CancelNextSignIn();
+        ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(c.table)), {QStringLiteral("Delete Table")}));
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        ASSERT_EQ(HallTable(c.table), nullptr) << "offline the table goes here and is kept for the sign-in";
+        EXPECT_EQ(Guest(c.guest)->GetSeat(), nullptr);
+        EXPECT_EQ(SeatingsOnServer(), seatings);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
+        RequireSignIn(false);
+        const QString seat = FTables.value(c.table).value(1);
+        if (c.colleague) ASSERT_EQ(OtherSeats(seat, FDora), 201);
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        AskForPassword(password);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [&password](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), password);
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        if (c.colleague) {
+            const QString said = shown + QStringLiteral(" stays: another user changed the seatings at it");
+            EXPECT_EQ(StatusText(), said);
+            EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+            EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
+            QMap<QString, QString> theirs = seatings;
+            theirs.insert(seat, GUIDToText36(FDora));
+            EXPECT_EQ(SeatingsOnServer(), theirs);
+            ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return HallTable(c.table) && Guest(c.guest)->GetSeat() && Dora()->GetSeat(); },
+                                              "the table does not come back with its guests"));
+            EXPECT_EQ(Guest(c.guest)->GetSeat(), HallTable(c.table)->GetSeat(0));
+            EXPECT_EQ(Dora()->GetSeat(), HallTable(c.table)->GetSeat(1));
+        } else {
+            EXPECT_EQ(HallTable(c.table), nullptr);
+            EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[c.guest])));
+            EXPECT_TRUE(SeatsOfServerRooms().intersect(QSet<QString>(FTables.value(c.table).cbegin(), FTables.value(c.table).cend())).isEmpty());
+            ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return ServerHasHallAsShown(); }, "the plan here is not the server's"));
+        }
+        EXPECT_TRUE(SeatingsOfNoRoom().isEmpty()) << SeatingsOfNoRoom().keys().join(u' ').toStdString();
+        EXPECT_TRUE(SeatNumbersOfNoRoom().isEmpty()) << SeatNumbersOfNoRoom().join(u' ').toStdString();
     }
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
