@@ -11,7 +11,9 @@
 #include "eventdata/event_xml_rooms.h"
 #include "plan/object_group.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -394,6 +396,86 @@ TEST_F(ServerSeatRemovals, ATableDeletedOfflineIsCheckedAtSynchronize) {
     }
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A seated table deleted in Room Design on a server event, then the event ended or replaced
+// every way there is (File > Exit, Alt+F4, File > Load from Server, File > Open Event...): the
+// deletion went to the server at once with the table's seatings, so that nothing is asked and
+// the next load, in this run or a new one, shows the table gone and its guests unseated, as the
+// server has them; a deletion the server refused leaves the table and its guests' seats.
+TEST_F(ServerSeatRemovals, ASeatedTableDeletedInRoomDesignIsOnTheServerWhateverEndsTheEvent) {
+    SeedHall();
+    ASSERT_EQ(OtherSeats(FTables.value(QStringLiteral("Table 5")).first(), FDora), 201);
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("other.qve"));
+    S->WatchForDialogs();
+    S->OnFileDialog(other);
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+    ASSERT_TRUE(QFileInfo::exists(other));
+    const auto guestOf = [this](const QString& table) {
+        const QString first = FTables.value(table).first();
+        return SeatingsOnServer().value(first);
+    };
+    const struct {
+        const char* name;
+        QString table;
+        bool refused;
+        std::function<void()> leave;
+        bool ends;
+    } cases[] = {
+        {"File > Exit", QStringLiteral("Table 1"), false, [&] { ASSERT_TRUE(S->Menu({"File", "Exit"})); }, true},
+        {"Alt+F4", QStringLiteral("Table 2"), false, [&] { QTest::keyClick(View(), Qt::Key_F4, Qt::AltModifier); }, true},
+        {"File > Load from Server", QStringLiteral("Table 3"), false, [&] { ASSERT_TRUE(S->Menu({"File", "Load from Server"})); }, false},
+        {"File > Open Event...", QStringLiteral("Table 5"), false,
+         [&] {
+             S->OnFileDialog(other);
+             ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+         },
+         false},
+        {"File > Exit after the server refused the deletion", QStringLiteral("Table 4"), true, [&] { ASSERT_TRUE(S->Menu({"File", "Exit"})); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+        S->WatchForDialogs();
+        const QString guest = c.refused ? QString() : guestOf(c.table);
+        ASSERT_TRUE(c.refused || !guest.isEmpty()) << "the table has no guest";
+        if (c.refused) ASSERT_EQ(OtherSeats(FTables.value(c.table).first(), FDora), 201);
+        ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(c.table)), {QStringLiteral("Delete Table")}));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        ASSERT_EQ(HallTable(c.table) == nullptr, !c.refused);
+        ASSERT_NO_FATAL_FAILURE(c.leave());
+        TPlannerSession::Settle();
+        EXPECT_TRUE(S->AllDialogsAnswered());
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << "asked: " << S->UnexpectedDialogs().join(u'\n').toStdString();
+        if (c.ends) {
+            EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+            // A new run of the program.
+            S.reset();
+            S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
+            S->LetPass(QStringLiteral("ServerWaitForm"));
+        } else if (c.table == QLatin1String("Table 5")) {
+            EXPECT_EQ(QFileInfo(S->Form().Hub()->EventFileName()).fileName(), QStringLiteral("other.qve"));
+        }
+        // On the server.
+        const QSet<QString> seats(FTables.value(c.table).cbegin(), FTables.value(c.table).cend());
+        EXPECT_EQ(SeatsOfServerRooms().contains(seats), c.refused);
+        EXPECT_TRUE(SeatingsOfNoRoom().isEmpty()) << SeatingsOfNoRoom().keys().join(u' ').toStdString();
+        if (c.refused)
+            EXPECT_EQ(guestOf(c.table), GUIDToText36(FDora));
+        else
+            EXPECT_FALSE(SeatingsOnServer().values().contains(guest));
+        // Loaded again.
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        EXPECT_EQ(HallTable(c.table) != nullptr, c.refused);
+        if (c.refused) {
+            ASSERT_NE(HallTable(c.table), nullptr);
+            EXPECT_EQ(Dora()->GetSeat(), HallTable(c.table)->GetSeat(0));
+        } else {
+            EXPECT_EQ(Event()->GetGuest(QUuid(guest))->GetSeat(), nullptr);
+        }
+    }
 }
 
 // Rooms > Delete Room: the room's page goes with it, also the page of the event's last room,
