@@ -93,6 +93,10 @@ public:
     QString GetRESTCreateURI() const override { return QStringLiteral("Images"); }
     // The picture's name in the questions about unsent changes.
     QString GetRESTDisplayName() const override { return GetDisplayName(); }
+    // Who wears the picture on the server (roles, guests, groups), read before it is deleted:
+    // one this program does not hold as a wearer refuses the deletion, so that nobody keeps the
+    // key of a picture the server no longer has.
+    TRESTCommandParts RESTCommandParts() const override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}

@@ -157,6 +157,36 @@ TEST_F(ServerPictureDelete, APictureOrAWearerTheColleagueChangedStaysWithAllThat
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// The other planner gives the picture to Bert within one poll; this planner deletes it: refused
+// and said once, since Bert would keep the key of a picture the server no longer has. Once the
+// poll brought Bert's picture, the delete goes, and nobody on the server wears it any more.
+TEST_F(ServerPictureDelete, APictureAColleagueGaveToAnotherGuestMeanwhileStays) {
+    ASSERT_NO_FATAL_FAILURE(SeedPictureAndWearers());
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[1]), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+    const QStringList theirs{QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Family"), QStringLiteral("Sommeliers")};
+    ASSERT_EQ(WearersOnServer(), theirs);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier")));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Sommelier stays: another user changed who wears it");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(S->Form().LogConsole()->Lines().mid(logged).filter(said).size(), 1);
+    EXPECT_NE(Picture(), nullptr) << "the picture went here";
+    EXPECT_TRUE(PictureOnServer());
+    EXPECT_EQ(WearersOnServer(), theirs);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Guest(1) && QUuid(Guest(1)->FGuestData->GetStoredField(QStringLiteral("IMAGE"))) == QUuid(FFace); },
+                                      "Bert's picture does not come"));
+    ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier")));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(Picture(), nullptr);
+    EXPECT_FALSE(PictureOnServer());
+    EXPECT_TRUE(WearersOnServer().isEmpty()) << "the key of a deleted picture stays with " << WearersOnServer().join(u',').toStdString();
+    EXPECT_EQ(StatusText(), QString());
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // Offline after the sign-in was refused, this planner deletes the picture; the other planner
 // renames it meanwhile. File > Synchronize signs in again: the deletion is refused, said, and
 // the picture with all who wear it is back here and stayed on the server.
