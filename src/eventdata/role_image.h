@@ -178,6 +178,11 @@ public:
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
+    // Who wears the server's picture (see TQV_RoleImage::RESTCommandParts): an upload deletes it
+    // only while each is one this program held and nobody changed.
+    QList<TRESTCommandParts::TRows> PartsOfServerObject(const QJsonObject& entity) const override;
+    // The server's roles, guests and groups of the event that wear the picture.
+    static QList<TRESTCommandParts::TRows> WearerRows(const QUuid& event, const QUuid& image);
     // After a synchronisation: the roles, groups and guests look their pictures up again (one
     // may have come, gone or changed), and the role-image listeners learn of it (not while
     // loading).

@@ -717,27 +717,37 @@ void TRoom::NameSeatsTakenOut(const QSet<QUuid>& seats) {
 }
 
 bool TRoom::SeatsTakenOutDue(bool indesign) {
-    if (FSettlement != TSettlement::None) {
+    if (FSettledPlan.isEmpty() || !FGroup || FOwner == nullptr) return false;
+    if (FSettlement == TSettlement::SeatsTakenOut) {
         FSettlementOutside = FSettlementOutside || !indesign;
         return true;
     }
-    if (FSettledPlan.isEmpty() || !FGroup || FOwner == nullptr) return false;
     // A change made in Room Design reports its steps as it makes them (each object that goes,
-    // each cell of a table being rebuilt): the seats it takes out are known once it is over.
-    if (FSettledSeats.isEmpty() || FOwner->SeatsOfPlans().contains(FSettledSeats)) return false;
+    // each cell of a table being rebuilt): the seats it takes out are known once it is over,
+    // and the plan it leaves is the one the next change is measured against.
+    const bool posted = FSettlement != TSettlement::None;
+    if (FOwner->SeatsOfPlans().contains(FSettledSeats)) {
+        if (!posted) PostSettlement(TSettlement::PlanChanged, 0);
+        return false;
+    }
     FSettlementOutside = !indesign;
-    PostSettlement(0);
+    // Until it is settled the plan holds a change the server does not have.
+    FGroup->SetERoomModified(true);
+    if (posted)
+        FSettlement = TSettlement::SeatsTakenOut;
+    else
+        PostSettlement(TSettlement::SeatsTakenOut, 0);
     return true;
 }
 
-void TRoom::PostSettlement(int delayms) {
-    FSettlement = TSettlement::Posted;
+void TRoom::PostSettlement(TSettlement settlement, int delayms) {
+    FSettlement = settlement;
     const auto settle = [owner = FOwner, key = GetEGUID()] {
         IQVDataServices* services = GetDataServices();
         const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
         if (event == nullptr || event->RoomList() != owner) return;
-        if (TRoom* room = owner->GetRoomByGuid(key); room != nullptr && room->FSettlement == TSettlement::Posted)
-            room->SettleSeatsTakenOut();
+        if (TRoom* room = owner->GetRoomByGuid(key); room != nullptr && room->FSettlement != TSettlement::None)
+            room->SettleChange();
     };
     if (QCoreApplication* app = QCoreApplication::instance())
         QTimer::singleShot(delayms, app, settle);
@@ -745,17 +755,21 @@ void TRoom::PostSettlement(int delayms) {
         settle();
 }
 
-void TRoom::SettleSeatsTakenOut() {
-    IQVDataServices* services = GetDataServices();
+void TRoom::SettleChange() {
     // Not within another command's wait or a dialog (their objects stay as they are), nor while
     // a table is being resized (its seats are known when the drag ends).
     if (QThread::currentThread()->loopLevel() > 1 || PendingResizeGuests) {
-        PostSettlement(50);
+        PostSettlement(FSettlement, 50);
         return;
     }
-    FSettlement = TSettlement::None;
+    const TSettlement settlement = std::exchange(FSettlement, TSettlement::None);
     const bool outside = std::exchange(FSettlementOutside, false);
     if (!FGroup || FOwner == nullptr || FOwner->Event() == nullptr) return;
+    if (settlement != TSettlement::SeatsTakenOut) {
+        SettlePlan();
+        return;
+    }
+    IQVDataServices* services = GetDataServices();
     TRoomSeating* seating = FOwner->Event()->RoomSeating();
     QSet<QUuid> gone = FSettledSeats;
     gone.subtract(FOwner->SeatsOfPlans());
@@ -767,10 +781,8 @@ void TRoom::SettleSeatsTakenOut() {
         (!client->IsOnline() && !client->KeepsChangesOffline()) ||
         (services != nullptr && (services->IsLoading() || services->IsSyncing()))) {
         if (seating != nullptr && !gone.isEmpty()) seating->DeleteLinksOfGoneSeats(gone);
-        if (outside)
-            SendPlanToServer();
-        else if (GetAsXML() != FSettledPlan)
-            FGroup->SetERoomModified(true);
+        FGroup->SetERoomModified(FSettledHeld || (!outside && GetAsXML() != FSettledPlan));
+        if (outside) SendPlanToServer();
         SettlePlan();
         return;
     }
@@ -1101,7 +1113,6 @@ void RoomPlanChanged(TQV_Group* plan, bool indesign) {
         plan->SetERoomModified(true);
     else if (room != nullptr)
         room->SendPlanToServer();
-    if (room != nullptr) room->SettlePlan();
 }
 
 // ---- Seat infos ----------------------------------------------------------------------------

@@ -185,9 +185,11 @@ private:
     void ReplacePlan(std::unique_ptr<TQV_Group> plan);
     // What goes with the seats, in words, from the plan as settled; the place of each seat.
     void NameSeatsTakenOut(const QSet<QUuid>& seats);
-    // The command of seats taken out, as the event loop turns (SeatsTakenOutDue).
-    void PostSettlement(int delayms);
-    void SettleSeatsTakenOut();
+    // What a change of the plan leaves is settled as the event loop turns (SeatsTakenOutDue):
+    // the command of the seats it took out, or the plan it left.
+    enum class TSettlement { None, PlanChanged, SeatsTakenOut };
+    void PostSettlement(TSettlement settlement, int delayms);
+    void SettleChange();
     // A refused change taken back: the plan as settled and the seatings of the seats.
     void TakeBackSeatsTakenOut(const QSet<QUuid>& seats);
 
@@ -203,8 +205,7 @@ private:
     QSet<QUuid> FSettledSeats;
     QHash<QUuid, QUuid> FSettledSeating;
     bool FSettledHeld = false;
-    // A change that took seats out waits for its command (and was made outside Room Design).
-    enum class TSettlement { None, Posted };
+    // A change waits to be settled (and was made outside Room Design).
     TSettlement FSettlement = TSettlement::None;
     bool FSettlementOutside = false;
     // While the command of seats taken out is begun: those seats, what goes with them in words,
@@ -360,7 +361,7 @@ QSet<QUuid> SeatsOfLeftRooms(const TRESTLeftObjects& left);
 // Design is left, which writes it; made anywhere else, the room and the numbers of its seats go
 // to the server now (TRoom::SendPlanToServer). A change that takes seats out of the rooms (a
 // table deleted or made smaller) is one command with the server's seatings of those seats
-// wherever it is made, and goes at once or not at all (TRoom::SettleSeatsTakenOut). Nothing for
+// wherever it is made, and goes at once or not at all (TRoom::SeatsTakenOutDue). Nothing for
 // a plan without room.
 void RoomPlanChanged(TQV_Group* plan, bool indesign);
 

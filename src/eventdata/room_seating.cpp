@@ -519,30 +519,26 @@ QList<TSeatGuestLink*> TRoomSeating::LinksOfGoneSeats(const QSet<QUuid>& seats) 
     return links;
 }
 
-void TRoomSeating::DeleteLinksOfGoneSeats(const QSet<QUuid>& seats) {
-    std::vector<std::unique_ptr<TSeatGuestLink>> gone;
+std::vector<std::unique_ptr<TSeatGuestLink>> TRoomSeating::TakeLinksOfGoneSeats(const QSet<QUuid>& seats) {
+    std::vector<std::unique_ptr<TSeatGuestLink>> taken;
     for (auto it = FGoneSeatLinks.begin(); it != FGoneSeatLinks.end();) {
         if (seats.contains((*it)->FSeatKey)) {
-            gone.push_back(std::move(*it));
+            taken.push_back(std::move(*it));
             it = FGoneSeatLinks.erase(it);
         } else {
             ++it;
         }
     }
-    for (const auto& link : gone) DeleteOnServer(link.get());
+    return taken;
+}
+
+void TRoomSeating::DeleteLinksOfGoneSeats(const QSet<QUuid>& seats) {
+    for (const auto& link : TakeLinksOfGoneSeats(seats)) DeleteOnServer(link.get());
 }
 
 void TRoomSeating::RestoreLinksOfGoneSeats(const QSet<QUuid>& seats) {
     Changed();
-    std::vector<std::unique_ptr<TSeatGuestLink>> back;
-    for (auto it = FGoneSeatLinks.begin(); it != FGoneSeatLinks.end();) {
-        if (seats.contains((*it)->FSeatKey)) {
-            back.push_back(std::move(*it));
-            it = FGoneSeatLinks.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::vector<std::unique_ptr<TSeatGuestLink>> back = TakeLinksOfGoneSeats(seats);
     bool reread = false;
     for (auto& link : back) {
         TQV_Seat* seat = SeatByGuid(link->FSeatKey);

@@ -117,7 +117,7 @@ public:
     // The seat is being freed: drops its link (from both maps) and its index entry, unless
     // they belong to a newer seat object of the same GUID. A seat a server room still counts as
     // its own (TRoomList::HoldsSettledSeat) is taken out of the plan by a change that goes to
-    // the server as one command with its seating (TRoom::SettleSeatsTakenOut): the guest is
+    // the server as one command with its seating (TRoom::SeatsTakenOutDue): the guest is
     // unseated here, and the link is kept aside, unwritten, until that command decides.
     void RemoveSeat(TQV_Seat* seat);
     // The links kept aside of those seats: the seatings this program holds there.
@@ -210,6 +210,8 @@ public:
 
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);
+    // The kept links of those seats (RemoveSeat), out of the list kept aside.
+    std::vector<std::unique_ptr<TSeatGuestLink>> TakeLinksOfGoneSeats(const QSet<QUuid>& seats);
     // The server command of placing the guest on the seat (SeatGuest) where it writes more
     // than one seating: a swap with the occupant (both seatings must be on the server as this
     // program holds them), a move from `former` (his seating held, the seat free on the server)

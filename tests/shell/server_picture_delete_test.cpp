@@ -13,6 +13,7 @@
 #include "plan/guest_group.h"
 
 #include <QListWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,27 @@ TEST_F(ServerPictureDelete, APictureAColleagueGaveToAnotherGuestMeanwhileStays) 
     EXPECT_FALSE(PictureOnServer());
     EXPECT_TRUE(WearersOnServer().isEmpty()) << "the key of a deleted picture stays with " << WearersOnServer().join(u',').toStdString();
     EXPECT_EQ(StatusText(), QString());
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The event saved as a local copy and the picture deleted in it; meanwhile the other planner
+// gives the picture to Bert. File > Upload to Server leaves the picture on the server, said,
+// so that Bert keeps a picture the server has.
+TEST_F(ServerPictureDelete, AnUploadLeavesAPictureAColleagueGaveToAnotherGuest) {
+    ASSERT_NO_FATAL_FAILURE(SeedPictureAndWearers());
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    QTemporaryDir dir;
+    S->OnFileDialog(dir.filePath(QStringLiteral("gala copy.qve")));
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+    ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier")));
+    ASSERT_EQ(Picture(), nullptr);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[1]), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(StatusText(), QStringLiteral("1 deleted here stay on the server: another user changed them since"));
+    EXPECT_TRUE(PictureOnServer()) << "the picture went from the server; Bert keeps its key";
+    EXPECT_TRUE(WearersOnServer().contains(QStringLiteral("Bert")));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
