@@ -680,6 +680,7 @@ void TRoom::SettlePlan() {
     if (!FGroup || !StoredOnServer() || ServerEventClient() == nullptr) return;
     FSettledPlan = GetAsXML();
     FSettledHeld = FGroup->ERoomModified();
+    FSettledEventModified = FOwner != nullptr && FOwner->Event() != nullptr && FOwner->Event()->IsModified();
     TQV_SeatList seats;
     FGroup->GetSeats(seats);
     for (const TQV_Seat* seat : std::as_const(seats)) {
@@ -851,6 +852,8 @@ void TRoom::TakeBackSeatsTakenOut(const QSet<QUuid>& seats) {
     FGroup->InvalidateViews();
     NotifyRoomSeatList();
     PlanShell().UpdateGuestTree();
+    // Nothing changed after all: an event that held no change then holds none now.
+    if (!FSettledEventModified) PlanShell().SetEModified(false);
 }
 
 QString TRoom::GetRESTURI() const {

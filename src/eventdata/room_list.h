@@ -199,12 +199,14 @@ private:
     bool FModified = false;
     QString FSeatNumbersSent;
     std::vector<std::unique_ptr<QVContextAction>> FActions;
-    // The plan as last settled (SettlePlan): its text, its seats and whether Room Design held
-    // changes of it then; empty where nothing is settled.
+    // The plan as last settled (SettlePlan): its text, its seats, who sat on them, whether Room
+    // Design held changes of it then and whether the event held unsaved changes; empty where
+    // nothing is settled.
     QString FSettledPlan;
     QSet<QUuid> FSettledSeats;
     QHash<QUuid, QUuid> FSettledSeating;
     bool FSettledHeld = false;
+    bool FSettledEventModified = false;
     // A change waits to be settled (and was made outside Room Design).
     TSettlement FSettlement = TSettlement::None;
     bool FSettlementOutside = false;

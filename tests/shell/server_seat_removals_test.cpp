@@ -233,6 +233,7 @@ TEST_F(ServerSeatRemovals, EveryCommandThatTakesSeatsOutIsRefusedByAColleaguesSe
         const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
         const QJsonObject numbers = FServer.Dump(QStringLiteral("Seatinfos"));
         const QString plan = Hall()->GetAsXML();
+        const QString title = S->Form().windowTitle();
         const qsizetype logged = S->Form().LogConsole()->Lines().size();
         // The tables are named as the plan shows them now (tables without a name of their own
         // are counted in the room's order).
@@ -250,6 +251,7 @@ TEST_F(ServerSeatRemovals, EveryCommandThatTakesSeatsOutIsRefusedByAColleaguesSe
         EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
         EXPECT_EQ(FServer.Dump(QStringLiteral("Seatinfos")), numbers);
         EXPECT_EQ(Hall()->GetAsXML(), plan) << "the plan here changed";
+        EXPECT_EQ(S->Form().windowTitle(), title) << "the refused command left a change behind";
         for (const QString& name : c.gone) EXPECT_NE(HallTable(name), nullptr) << name.toStdString() << " went here";
         for (const auto& [key, guest] : seatedHere.asKeyValueRange()) {
             TQV_Seat* s = Event()->RoomSeating()->SeatByGuid(QUuid(key));
