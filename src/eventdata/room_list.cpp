@@ -728,10 +728,14 @@ bool TRoom::SeatsTakenOutDue(bool indesign) {
     // and the plan it leaves is the one the next change is measured against.
     const bool posted = FSettlement != TSettlement::None;
     if (FOwner->SeatsOfPlans().contains(FSettledSeats)) {
-        if (!posted) PostSettlement(TSettlement::PlanChanged, 0);
+        if (!posted) {
+            FSettlementLevel = QThread::currentThread()->loopLevel();
+            PostSettlement(TSettlement::PlanChanged, 0);
+        }
         return false;
     }
     FSettlementOutside = !indesign;
+    FSettlementLevel = QThread::currentThread()->loopLevel();
     // Until it is settled the plan holds a change the server does not have.
     FGroup->SetERoomModified(true);
     if (posted)
@@ -757,9 +761,10 @@ void TRoom::PostSettlement(TSettlement settlement, int delayms) {
 }
 
 void TRoom::SettleChange() {
-    // Not within another command's wait or a dialog (their objects stay as they are), nor while
-    // a table is being resized (its seats are known when the drag ends).
-    if (QThread::currentThread()->loopLevel() > 1 || PendingResizeGuests) {
+    // Not within a wait or a dialog opened since the change (another command's, whose objects
+    // stay as they are), nor while a table is being resized (its seats are known when the drag
+    // ends).
+    if (QThread::currentThread()->loopLevel() > FSettlementLevel || PendingResizeGuests) {
         PostSettlement(FSettlement, 50);
         return;
     }

@@ -210,6 +210,8 @@ private:
     // A change waits to be settled (and was made outside Room Design).
     TSettlement FSettlement = TSettlement::None;
     bool FSettlementOutside = false;
+    // The depth of event loops the change was made in.
+    int FSettlementLevel = 0;
     // While the command of seats taken out is begun: those seats, what goes with them in words,
     // each seat's place, and the plan as it was before the change.
     QSet<QUuid> FSeatsGoing;
