@@ -14,6 +14,7 @@
 #include "foundation/text_helpers.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "server/guid_text.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -200,6 +201,28 @@ void TQV_RoleImageList::Remove(TQV_RoleImage* image) {
     if (owned->FAuditdata.Ts_create != 0 && !(FRoleConfig != nullptr && FRoleConfig->ServerChangesHeld()))
         if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
     NotifyRoleImageListChange();
+}
+
+TRESTCommandParts TQV_RoleImage::RESTCommandParts() const {
+    TRESTCommandParts parts;
+    const TRoleConfig* config = FOwner != nullptr ? FOwner->Config() : nullptr;
+    parts.rows = TQV_RoleImageList::WearerRows(config != nullptr ? config->EventGUID() : QUuid(), FUniqueID);
+    return parts;
+}
+
+QList<TRESTCommandParts::TRows> TQV_RoleImageList::WearerRows(const QUuid& event, const QUuid& image) {
+    QList<TRESTCommandParts::TRows> rows;
+    if (event.isNull() || image.isNull()) return rows;
+    const QString wearing = QStringLiteral(" and FK_image_ID eq ") + GUIDToODataLiteral(image);
+    const QString ofevent = QStringLiteral("?$filter=FK_event_ID eq ") + GUIDToODataLiteral(event);
+    const QString name = LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_WEARERS"), QStringLiteral("who wears it"));
+    for (const QString& wearers : {TQV_RoleList::RESTURIOfEvent(event), QStringLiteral("Guests") + ofevent, QStringLiteral("Guestgroups") + ofevent})
+        rows.append({wearers + wearing, QStringLiteral("FK_image_ID"), {image}, name});
+    return rows;
+}
+
+QList<TRESTCommandParts::TRows> TQV_RoleImageList::PartsOfServerObject(const QJsonObject& entity) const {
+    return WearerRows(FRoleConfig != nullptr ? FRoleConfig->EventGUID() : QUuid(), GetJSONGUID(entity, QStringLiteral("Image_ID")));
 }
 
 IQVRESTClient::TCommand TQV_RoleImageList::DeletionCommand(TQV_RoleImage* image) const {

@@ -93,6 +93,10 @@ public:
     QString GetRESTCreateURI() const override { return QStringLiteral("Images"); }
     // The picture's name in the questions about unsent changes.
     QString GetRESTDisplayName() const override { return GetDisplayName(); }
+    // Who wears the picture on the server (roles, guests, groups), read before it is deleted:
+    // one this program does not hold as a wearer refuses the deletion, so that nobody keeps the
+    // key of a picture the server no longer has.
+    TRESTCommandParts RESTCommandParts() const override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
@@ -174,6 +178,11 @@ public:
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
+    // Who wears the server's picture (see TQV_RoleImage::RESTCommandParts): an upload deletes it
+    // only while each is one this program held and nobody changed.
+    QList<TRESTCommandParts::TRows> PartsOfServerObject(const QJsonObject& entity) const override;
+    // The server's roles, guests and groups of the event that wear the picture.
+    static QList<TRESTCommandParts::TRows> WearerRows(const QUuid& event, const QUuid& image);
     // After a synchronisation: the roles, groups and guests look their pictures up again (one
     // may have come, gone or changed), and the role-image listeners learn of it (not while
     // loading).

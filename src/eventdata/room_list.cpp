@@ -10,18 +10,23 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "plan/guest.h"
 #include "plan/help_lines.h"
 #include "plan/plan_xml.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
+#include "plan/table_factory.h"
 #include "server/guid_text.h"
 #include "server/json_compare.h"
 #include "server/part_merge.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 #include <QTransform>
 #include <QXmlStreamReader>
 
@@ -543,7 +548,7 @@ void TRoom::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
     const QString key = GUIDToFieldText(GetEGUID());
     const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
-    dbdata->SetField(QStringLiteral("Layout_data"), GetAsXML());
+    dbdata->SetField(QStringLiteral("Layout_data"), FPlanBefore ? *FPlanBefore : GetAsXML());
     dbdata->SetField(QStringLiteral("Layout_printareas"), GetPrintAreasAsXML());
     dbdata->SetField(QStringLiteral("Layout_name"), GetName());
     for (const char* name : {"Roomlayout_ID", "FK_roomlayout_ID", "FK_room_ID", "room_ID"})
@@ -639,6 +644,13 @@ void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
     while (!printareas.isEmpty() && !reader.atEnd())
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("printarea"))
             plan->AddPrintAreaFromXML(reader.attributes());
+    ReplacePlan(std::move(plan));
+    // The user who wrote the plan sent the numbers of its seats with it.
+    FSeatNumbersSent = SeatNumbersText();
+    if (!FSettledPlan.isEmpty()) SettlePlan();
+}
+
+void TRoom::ReplacePlan(std::unique_ptr<TQV_Group> plan) {
     plan->SetRoom(this);
     // The seating moves its links from the old seats to the new ones with the same keys; the
     // guests of seats the new plan no longer has are unseated.
@@ -651,8 +663,6 @@ void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
     std::unique_ptr<TQV_Group> old = std::move(FGroup);
     FGroup = std::move(plan);
     FGroup->AssignViews(old.get());
-    // The user who wrote the plan sent the numbers of its seats with it.
-    FSeatNumbersSent = SeatNumbersText();
     RefreshSeatListNow();
     old.reset();
 }
@@ -707,6 +717,18 @@ TRESTCommandParts TRoom::RESTCommandParts() const {
     const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
     TRoomSeating* seating = event != nullptr ? event->RoomSeating() : nullptr;
     if (!FGroup || seating == nullptr) return parts;
+    if (!FSeatsGoing.isEmpty()) {
+        // The seats a change of the plan takes out: the seatings kept aside for them, and
+        // every seating the server has there.
+        for (TSeatGuestLink* link : seating->LinksOfGoneSeats(FSeatsGoing))
+            parts.held.append({link, FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEAT"),
+                                                               QStringLiteral("the seating on %s")),
+                                                {FGoingPlaces.value(link->FSeatKey)})});
+        parts.rows.append({seating->GetRESTURI(), QStringLiteral("FK_seat_ID"), FSeatsGoing,
+                           LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEATINGS_AT"),
+                                          QStringLiteral("the seatings at it"))});
+        return parts;
+    }
     TQV_SeatList seats;
     FGroup->GetSeats(seats);
     QSet<QUuid> keys;
@@ -721,6 +743,205 @@ TRESTCommandParts TRoom::RESTCommandParts() const {
                        LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_SEATINGS"),
                                       QStringLiteral("the seatings in it"))});
     return parts;
+}
+
+QString TRoom::GetRESTDisplayName() const {
+    return FSeatsGoing.isEmpty() ? GetName() : FGoingName;
+}
+
+QString TRoom::RESTDeleteLeftText() const {
+    if (FSeatsGoing.isEmpty()) return QString();
+    return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEATS_TAKEN_OUT_ROOM_CHANGED"),
+                                     QStringLiteral("%s stays: another user changed the plan of %s meanwhile")),
+                      {FGoingName, GetName()});
+}
+
+void TRoom::SettlePlan() {
+    FSettledPlan.clear();
+    FSettledSeats.clear();
+    FSettledSeating.clear();
+    if (!FGroup || !StoredOnServer() || ServerEventClient() == nullptr) return;
+    FSettledPlan = GetAsXML();
+    FSettledHeld = FGroup->ERoomModified();
+    FSettledEventModified = FOwner != nullptr && FOwner->Event() != nullptr && FOwner->Event()->IsModified();
+    TQV_SeatList seats;
+    FGroup->GetSeats(seats);
+    for (const TQV_Seat* seat : std::as_const(seats)) {
+        FSettledSeats.insert(seat->EGUID());
+        if (const TQV_Guest* guest = seat->GetGuest()) FSettledSeating.insert(seat->EGUID(), guest->EGUID());
+    }
+}
+
+void TRoom::NameSeatsTakenOut(const QSet<QUuid>& seats) {
+    FGoingPlaces.clear();
+    QStringList names;
+    const std::unique_ptr<TQV_Group> plan = ReadPlanText(FSettledPlan, GetEGUID());
+    TQV_SeatList list;
+    if (plan) {
+        plan->EnsureTreeNumbering();
+        plan->GetSeats(list);
+    }
+    for (const TQV_Seat* seat : std::as_const(list)) {
+        if (!seats.contains(seat->EGUID())) continue;
+        FGoingPlaces.insert(seat->EGUID(), QStringLiteral("%1 (%2)").arg(seat->GetDisplayName(), GetName()));
+        const TQV_Object* table = seat->EParent();
+        const QString name = table != nullptr && table->IsTable() ? table->GetDisplayName() : seat->GetDisplayName();
+        if (!name.isEmpty() && !names.contains(name)) names.append(name);
+    }
+    if (names.isEmpty()) {
+        FGoingName = GetName();
+    } else if (names.size() == 1) {
+        FGoingName = names.first();
+    } else {
+        const QString last = names.takeLast();
+        FGoingName = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SEATS_TAKEN_OUT_SEVERAL"),
+                                               QStringLiteral("The selection of %s and %s")),
+                                {names.join(QStringLiteral(", ")), last});
+    }
+}
+
+bool TRoom::SeatsTakenOutDue(bool indesign) {
+    if (FSettledPlan.isEmpty() || !FGroup || FOwner == nullptr) return false;
+    if (FSettlement == TSettlement::SeatsTakenOut) {
+        FSettlementOutside = FSettlementOutside || !indesign;
+        return true;
+    }
+    // A change made in Room Design reports its steps as it makes them (each object that goes,
+    // each cell of a table being rebuilt): the seats it takes out are known once it is over,
+    // and the plan it leaves is the one the next change is measured against.
+    const bool posted = FSettlement != TSettlement::None;
+    if (FOwner->SeatsOfPlans().contains(FSettledSeats)) {
+        if (!posted) {
+            FSettlementLevel = QThread::currentThread()->loopLevel();
+            PostSettlement(TSettlement::PlanChanged, 0);
+        }
+        return false;
+    }
+    FSettlementOutside = !indesign;
+    FSettlementLevel = QThread::currentThread()->loopLevel();
+    // Until it is settled the plan holds a change the server does not have.
+    FGroup->SetERoomModified(true);
+    if (posted)
+        FSettlement = TSettlement::SeatsTakenOut;
+    else
+        PostSettlement(TSettlement::SeatsTakenOut, 0);
+    return true;
+}
+
+void TRoom::PostSettlement(TSettlement settlement, int delayms) {
+    FSettlement = settlement;
+    const auto settle = [owner = FOwner, key = GetEGUID()] {
+        IQVDataServices* services = GetDataServices();
+        const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+        if (event == nullptr || event->RoomList() != owner) return;
+        if (TRoom* room = owner->GetRoomByGuid(key); room != nullptr && room->FSettlement != TSettlement::None)
+            room->SettleChange();
+    };
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(delayms, app, settle);
+    else
+        settle();
+}
+
+void TRoom::SettleChange() {
+    // Not within a wait or a dialog opened since the change (another command's, whose objects
+    // stay as they are), nor while a table is being resized (its seats are known when the drag
+    // ends).
+    if (QThread::currentThread()->loopLevel() > FSettlementLevel || PendingResizeGuests) {
+        PostSettlement(FSettlement, 50);
+        return;
+    }
+    const TSettlement settlement = std::exchange(FSettlement, TSettlement::None);
+    const bool outside = std::exchange(FSettlementOutside, false);
+    if (!FGroup || FOwner == nullptr || FOwner->Event() == nullptr) return;
+    if (settlement != TSettlement::SeatsTakenOut) {
+        SettlePlan();
+        return;
+    }
+    IQVDataServices* services = GetDataServices();
+    TRoomSeating* seating = FOwner->Event()->RoomSeating();
+    QSet<QUuid> gone = FSettledSeats;
+    gone.subtract(FOwner->SeatsOfPlans());
+    IQVRESTClient* client = ServerEventClient();
+    // Where nothing can go to the server now (or no seat went after all: a table moved to
+    // another room), the change goes its usual way: the seatings of seats that went go here
+    // (and with the event's next upload).
+    if (gone.isEmpty() || seating == nullptr || client == nullptr || !StoredOnServer() ||
+        (!client->IsOnline() && !client->KeepsChangesOffline()) ||
+        (services != nullptr && (services->IsLoading() || services->IsSyncing()))) {
+        if (seating != nullptr && !gone.isEmpty()) seating->DeleteLinksOfGoneSeats(gone);
+        FGroup->SetERoomModified(FSettledHeld || (!outside && GetAsXML() != FSettledPlan));
+        if (outside) SendPlanToServer();
+        SettlePlan();
+        return;
+    }
+    // The guests of those seats: a table rebuilt by a resize seats them again, and their new
+    // seatings go with the command.
+    QSet<QUuid> guests;
+    for (const TSeatGuestLink* link : seating->LinksOfGoneSeats(gone))
+        if (link->FGuest != nullptr) guests.insert(link->FGuest->EGUID());
+    NameSeatsTakenOut(gone);
+    IQVRESTClient::TCommand change = IQVRESTClient::TCommand::Of(this);
+    change.rewritten = {this};
+    FSeatsGoing = gone;
+    FPlanBefore = FSettledPlan;
+    std::optional<TRESTCommand> command;
+    command.emplace(client, change);
+    FPlanBefore.reset();
+    FSeatsGoing.clear();
+    if (command->Refused()) {
+        TakeBackSeatsTakenOut(gone);
+        return;
+    }
+    seating->DeleteLinksOfGoneSeats(gone);
+    seating->CreateUnsentLinksOf(guests);
+    // The plan goes now, with what else Room Design held of it, and the numbers of its seats.
+    client->UpdateRESTObject(this);
+    FGroup->SetERoomModified(false);
+    FOwner->SendSeatNumbers(true);
+    command.reset();
+    SettlePlan();
+}
+
+void TRoom::TakeBackSeatsTakenOut(const QSet<QUuid>& seats) {
+    QString error;
+    std::unique_ptr<TQV_Group> plan = ReadPlanText(FSettledPlan, GetEGUID(), &error);
+    if (!plan || !FGroup) {
+        TQVLogger::Log(QStringLiteral("Room layout %1 not taken back: %2").arg(GUIDToText36(GetEGUID()), error));
+        return;
+    }
+    TRoomSeating* seating = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->RoomSeating() : nullptr;
+    // A guest the change moved onto a seat that goes back with it (a copy made by grouping)
+    // returns to the seat he had: the seating the change wrote there goes.
+    QList<std::pair<QUuid, TQV_Guest*>> moved;
+    if (seating != nullptr) {
+        TQV_SeatList seatsnow;
+        FGroup->GetSeats(seatsnow);
+        for (TQV_Seat* seat : std::as_const(seatsnow)) {
+            if (FSettledSeats.contains(seat->EGUID())) continue;
+            TQV_Guest* guest = seat->GetGuest();
+            if (guest == nullptr) continue;
+            for (auto it = FSettledSeating.cbegin(); it != FSettledSeating.cend(); ++it)
+                if (it.value() == guest->EGUID()) moved.append({it.key(), guest});
+            if (seating->SeatingOfSeat(seat->EGUID()) != nullptr && seating->SeatingOfSeat(seat->EGUID())->GetAuditData().Ts_create != 0)
+                seating->SetSeatLink(seat, nullptr);
+        }
+    }
+    plan->SetObjectName(GetName());
+    if (FGroup->PrintAreas() != nullptr) plan->SetPrintAreasFrom(*FGroup->PrintAreas());
+    ReplacePlan(std::move(plan));
+    FGroup->SetERoomModified(FSettledHeld);
+    if (seating != nullptr) {
+        seating->RestoreLinksOfGoneSeats(seats);
+        for (const auto& [seat, guest] : std::as_const(moved))
+            if (TQV_Seat* place = seating->SeatByGuid(seat); place != nullptr && place->GetGuest() == nullptr && guest->GetSeat() == nullptr)
+                seating->SetSeatLink(place, guest);
+    }
+    FGroup->InvalidateViews();
+    NotifyRoomSeatList();
+    PlanShell().UpdateGuestTree();
+    // Nothing changed after all: an event that held no change then holds none now.
+    if (!FSettledEventModified) PlanShell().SetEModified(false);
 }
 
 QString TRoom::GetRESTURI() const {
@@ -953,6 +1174,26 @@ void TRoomList::RoomDesignLeft(TRoom* shown) {
         if (room->group() != nullptr) room->group()->SetERoomModified(false);
     }
     SendSeatNumbers(true);
+    SettlePlans();
+}
+
+QSet<QUuid> TRoomList::SeatsOfPlans() const {
+    QSet<QUuid> seats;
+    for (const auto& room : FRooms) {
+        if (room->group() == nullptr) continue;
+        TQV_SeatList list;
+        room->group()->GetSeats(list);
+        for (const TQV_Seat* seat : std::as_const(list)) seats.insert(seat->EGUID());
+    }
+    return seats;
+}
+
+bool TRoomList::HoldsSettledSeat(const QUuid& seat) const {
+    return std::any_of(FRooms.cbegin(), FRooms.cend(), [&seat](const auto& room) { return room->HoldsSettledSeat(seat); });
+}
+
+void TRoomList::SettlePlans() {
+    for (const auto& room : FRooms) room->SettlePlan();
 }
 
 bool TRoomList::HoldsPlansForLater() const {
@@ -962,11 +1203,12 @@ bool TRoomList::HoldsPlansForLater() const {
 
 void RoomPlanChanged(TQV_Group* plan, bool indesign) {
     if (plan == nullptr) return;
-    if (indesign) {
+    auto* room = dynamic_cast<TRoom*>(plan->GetRoom());
+    if (room != nullptr && room->SeatsTakenOutDue(indesign)) return;
+    if (indesign)
         plan->SetERoomModified(true);
-        return;
-    }
-    if (auto* room = dynamic_cast<TRoom*>(plan->GetRoom())) room->SendPlanToServer();
+    else if (room != nullptr)
+        room->SendPlanToServer();
 }
 
 // ---- Seat infos ----------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -111,10 +112,14 @@ public:
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
-    // The room is named by its name when the server is asked about it.
-    QString GetRESTDisplayName() const override { return GetName(); }
-    // The seatings of its seats: what Delete Room deletes with it.
+    // The room is named by its name when the server is asked about it; while a change of its
+    // plan that takes seats out is begun, by what goes ("Table 1").
+    QString GetRESTDisplayName() const override;
+    // The seatings of its seats: what Delete Room deletes with it; while a change of its plan
+    // that takes seats out is begun, the seatings of those seats.
     TRESTCommandParts RESTCommandParts() const override;
+    // While such a change is begun: what another user's change of the room refuses it with.
+    QString RESTDeleteLeftText() const override;
     // The copies of the room's key ("Roomlayout_ID", "FK_room_ID", "room_ID").
     bool IsDerivedRESTMember(const QString& member) const override;
     // A floor plan or print areas that read the same as this program writes them are alike,
@@ -145,6 +150,25 @@ public:
     // user's).
     void SendPlanToServer();
 
+    // ---- Seats taken out of the plan ---------------------------------------------------------
+    // On a server event, the plan as it is now is the one the next change of it is measured
+    // against (and taken back to, when the server refuses that change). Nothing for a room the
+    // server does not hold, or an event of a local file.
+    void SettlePlan();
+    // Whether the seat is one of the plan as last settled.
+    bool HoldsSettledSeat(const QUuid& seat) const { return FSettledSeats.contains(seat); }
+    // The plan was changed (RoomPlanChanged, `indesign` as there): when the change took seats of
+    // the settled plan out of every room (a table deleted or made smaller, a group of tables
+    // deleted, in Room Design or anywhere else), it is one command with the server's seatings of
+    // those seats, read first, once the change is over (as the event loop turns: a command
+    // reports its steps as it makes them). It goes at once, with the plan and whatever else the
+    // plan holds, those seatings and the numbers of those seats; or, when another user seated
+    // someone there or changed the room or a seating there meanwhile, nothing is written, it is
+    // said once, and the plan as settled comes back with its guests. True when the change is
+    // such a command (or one is due already); false when it took no seat out, and the change
+    // goes its usual way.
+    bool SeatsTakenOutDue(bool indesign);
+
     // The numbers and table names of the plan's seats, as one text that changes when any of
     // them changes.
     QString SeatNumbersText() const;
@@ -156,6 +180,18 @@ private:
     void CreateActions();
     void TakeServerPlan(const QString& xml, const QString& printareas);
     void TakeServerPrintAreas(const QString& printareas);
+    // The plan gives way to another (the server's, or the plan as settled): seatings follow the
+    // seats by their keys, the views show the new plan.
+    void ReplacePlan(std::unique_ptr<TQV_Group> plan);
+    // What goes with the seats, in words, from the plan as settled; the place of each seat.
+    void NameSeatsTakenOut(const QSet<QUuid>& seats);
+    // What a change of the plan leaves is settled as the event loop turns (SeatsTakenOutDue):
+    // the command of the seats it took out, or the plan it left.
+    enum class TSettlement { None, PlanChanged, SeatsTakenOut };
+    void PostSettlement(TSettlement settlement, int delayms);
+    void SettleChange();
+    // A refused change taken back: the plan as settled and the seatings of the seats.
+    void TakeBackSeatsTakenOut(const QSet<QUuid>& seats);
 
     TRoomList* FOwner;
     TAuditData FAuditData;
@@ -163,6 +199,25 @@ private:
     bool FModified = false;
     QString FSeatNumbersSent;
     std::vector<std::unique_ptr<QVContextAction>> FActions;
+    // The plan as last settled (SettlePlan): its text, its seats, who sat on them, whether Room
+    // Design held changes of it then and whether the event held unsaved changes; empty where
+    // nothing is settled.
+    QString FSettledPlan;
+    QSet<QUuid> FSettledSeats;
+    QHash<QUuid, QUuid> FSettledSeating;
+    bool FSettledHeld = false;
+    bool FSettledEventModified = false;
+    // A change waits to be settled (and was made outside Room Design).
+    TSettlement FSettlement = TSettlement::None;
+    bool FSettlementOutside = false;
+    // The depth of event loops the change was made in.
+    int FSettlementLevel = 0;
+    // While the command of seats taken out is begun: those seats, what goes with them in words,
+    // each seat's place, and the plan as it was before the change.
+    QSet<QUuid> FSeatsGoing;
+    QString FGoingName;
+    QHash<QUuid, QString> FGoingPlaces;
+    std::optional<QString> FPlanBefore;
 };
 
 class TRoomList : public IQV_RESTObjectList {
@@ -226,6 +281,12 @@ public:
     // The seats of the rooms this user removed, whose numbers the next SendSeatNumbers takes
     // off the server.
     const QSet<QUuid>& SeatsOfRemovedRooms() const { return FSeatsOfRemovedRooms; }
+    // The seats of every room's plan as it is now.
+    QSet<QUuid> SeatsOfPlans() const;
+    // Whether a room of the list counts the seat as its own (TRoom::HoldsSettledSeat).
+    bool HoldsSettledSeat(const QUuid& seat) const;
+    // Every room settles its plan (TRoom::SettlePlan): Room Design was entered.
+    void SettlePlans();
 
 private:
     TQV_Group* Append(std::unique_ptr<TRoom> room);
@@ -305,7 +366,10 @@ QSet<QUuid> SeatsOfLeftRooms(const TRESTLeftObjects& left);
 // The one answer to a change this user made to a room's plan (a seat blocked, a table turned,
 // a role given to a seat): made in Room Design (`indesign`), it stays with the plan until Room
 // Design is left, which writes it; made anywhere else, the room and the numbers of its seats go
-// to the server now (TRoom::SendPlanToServer). Nothing for a plan without room.
+// to the server now (TRoom::SendPlanToServer). A change that takes seats out of the rooms (a
+// table deleted or made smaller) is one command with the server's seatings of those seats
+// wherever it is made, and goes at once or not at all (TRoom::SeatsTakenOutDue). Nothing for
+// a plan without room.
 void RoomPlanChanged(TQV_Group* plan, bool indesign);
 
 } // namespace qv

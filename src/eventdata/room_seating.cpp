@@ -199,6 +199,7 @@ void TRoomSeating::Clear() {
     Changed();
     FWaitingGuests.clear();
     FDisplaced.clear();
+    FGoneSeatLinks.clear();
     // The seat map owns the links; the guest map only borrows them.
     FGuestSeatMap.Clear();
     FreeHashTableValues(&FSeatGuestMap);
@@ -355,6 +356,7 @@ void TRoomSeating::UnseatGuest(TQV_Guest* guest) {
 void TRoomSeating::RemoveGuest(TQV_Guest* guest) {
     Changed();
     if (guest == nullptr) return;
+    std::erase_if(FGoneSeatLinks, [guest](const auto& link) { return link->FGuest == guest; });
     TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
     if (link == nullptr || link->FGuest != guest) return;
     RemoveLinkFromMaps(link);
@@ -372,6 +374,8 @@ IQV_RESTObject* TRoomSeating::SeatingOfGuest(const TQV_Guest* guest) const {
 
 void TRoomSeating::DeleteGuestSeatingOnServer(const TQV_Guest* guest) {
     if (guest == nullptr) return;
+    for (const auto& gone : FGoneSeatLinks)
+        if (gone->FGuest == guest) DeleteOnServer(gone.get());
     TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
     if (link != nullptr && link->FGuest == guest) DeleteOnServer(link);
 }
@@ -512,8 +516,70 @@ void TRoomSeating::RemoveSeat(TQV_Seat* seat) {
     TSeatGuestLink* link = FSeatGuestMap.Get(seatkey, nullptr);
     if (link == nullptr || link->FSeat != seat) return;
     RemoveLinkFromMaps(link);
+    if (FEvent != nullptr && FEvent->RoomList() != nullptr && FEvent->RoomList()->HoldsSettledSeat(seatkey)) {
+        link->FSeat = nullptr;
+        FGoneSeatLinks.emplace_back(link);
+        return;
+    }
     DeleteOnServer(link);
     delete link;
+}
+
+QList<TSeatGuestLink*> TRoomSeating::LinksOfGoneSeats(const QSet<QUuid>& seats) const {
+    QList<TSeatGuestLink*> links;
+    for (const auto& link : FGoneSeatLinks)
+        if (seats.contains(link->FSeatKey)) links.append(link.get());
+    return links;
+}
+
+std::vector<std::unique_ptr<TSeatGuestLink>> TRoomSeating::TakeLinksOfGoneSeats(const QSet<QUuid>& seats) {
+    std::vector<std::unique_ptr<TSeatGuestLink>> taken;
+    for (auto it = FGoneSeatLinks.begin(); it != FGoneSeatLinks.end();) {
+        if (seats.contains((*it)->FSeatKey)) {
+            taken.push_back(std::move(*it));
+            it = FGoneSeatLinks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+void TRoomSeating::DeleteLinksOfGoneSeats(const QSet<QUuid>& seats) {
+    for (const auto& link : TakeLinksOfGoneSeats(seats)) DeleteOnServer(link.get());
+}
+
+void TRoomSeating::RestoreLinksOfGoneSeats(const QSet<QUuid>& seats) {
+    Changed();
+    std::vector<std::unique_ptr<TSeatGuestLink>> back = TakeLinksOfGoneSeats(seats);
+    bool reread = false;
+    for (auto& link : back) {
+        TQV_Seat* seat = SeatByGuid(link->FSeatKey);
+        TQV_Guest* guest = link->FGuest;
+        if (guest != nullptr && FGuestSeatMap.Get(guest->EGUID(), nullptr) != nullptr) {
+            // He was seated elsewhere meanwhile: that seat is his, as a move would leave it.
+            DeleteOnServer(link.get());
+            continue;
+        }
+        if (seat == nullptr || FSeatGuestMap.Get(link->FSeatKey, nullptr) != nullptr) {
+            // The seat holds another seating meanwhile (read from the server): the next poll
+            // reads them all again.
+            reread = true;
+            continue;
+        }
+        link->FSeat = seat;
+        FSeatGuestMap.Add(link->FSeatKey, link.get());
+        if (guest != nullptr) FGuestSeatMap.Add(guest->EGUID(), link.get());
+        (void)link.release();
+    }
+    if (reread && FEvent != nullptr && FEvent->ModifTracking() != nullptr) FEvent->ModifTracking()->SyncAtNextPoll(QStringLiteral("Seating"));
+}
+
+void TRoomSeating::CreateUnsentLinksOf(const QSet<QUuid>& guests) {
+    for (const QUuid& key : guests) {
+        TSeatGuestLink* link = FGuestSeatMap.Get(key, nullptr);
+        if (link != nullptr && link->FSeat != nullptr && link->FAuditData.Ts_create == 0) CreateOnServer(link);
+    }
 }
 
 void TRoomSeating::AddSeatList(const QList<TQV_Seat*>& seatlist) {

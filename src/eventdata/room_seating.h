@@ -10,7 +10,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QUuid>
+
+#include <memory>
+#include <vector>
 
 #include <utility>
 
@@ -121,8 +125,23 @@ public:
     // when the seat is taken or the guest sits elsewhere. Marks the event modified.
     bool RestoreSeatLink(TQV_Seat* seat, TQV_Guest* guest);
     // The seat is being freed: drops its link (from both maps) and its index entry, unless
-    // they belong to a newer seat object of the same GUID.
+    // they belong to a newer seat object of the same GUID. A seat a server room still counts as
+    // its own (TRoomList::HoldsSettledSeat) is taken out of the plan by a change that goes to
+    // the server as one command with its seating (TRoom::SeatsTakenOutDue): the guest is
+    // unseated here, and the link is kept aside, unwritten, until that command decides.
     void RemoveSeat(TQV_Seat* seat);
+    // The links kept aside of those seats: the seatings this program holds there.
+    QList<TSeatGuestLink*> LinksOfGoneSeats(const QSet<QUuid>& seats) const;
+    // The command went: each kept link of those seats goes from the server (a part of the
+    // command under way) and here.
+    void DeleteLinksOfGoneSeats(const QSet<QUuid>& seats);
+    // The command was refused (or the seats are back in a room): each kept link of those seats
+    // takes its seat again where seat and guest are free. A guest seated elsewhere meanwhile
+    // keeps that seat, and the kept seating goes as his move would have taken it.
+    void RestoreLinksOfGoneSeats(const QSet<QUuid>& seats);
+    // Writes the links of the guests that this program made here only (a table rebuilt by a
+    // resize seats its guests again): each goes to the server, within the command under way.
+    void CreateUnsentLinksOf(const QSet<QUuid>& guests);
     qint32 LinkCount() const { return FSeatGuestMap.Count(); }
 
     // A link read from the event file: the seat from the seat index and the guest from the
@@ -205,6 +224,8 @@ public:
 
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);
+    // The kept links of those seats (RemoveSeat), out of the list kept aside.
+    std::vector<std::unique_ptr<TSeatGuestLink>> TakeLinksOfGoneSeats(const QSet<QUuid>& seats);
     // The server command of placing the guest on the seat (SeatGuest) where it writes more
     // than one seating: a swap with the occupant (both seatings must be on the server as this
     // program holds them), a move from `former` (his seating held, the seat free on the server)
@@ -244,6 +265,9 @@ private:
     THashTable<QUuid, TQV_Seat*> FSeatIndex{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FSeatGuestMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FGuestSeatMap{DefaultHashCapacity, DefaultHashLoadFactor};
+    // The links of seats taken out of a server room's plan, kept until its command decides
+    // (RemoveSeat); in neither map.
+    std::vector<std::unique_ptr<TSeatGuestLink>> FGoneSeatLinks;
 };
 
 } // namespace qv

@@ -45,7 +45,7 @@ public:
 };
 
 // The main window's choice of room view window for a room: the shared window in multi-room
-// mode, else a new one (the shell implements it).
+// mode, else one whose room went, else a new one (the shell implements it).
 class IQVRoomViewProvider {
 public:
     virtual ~IQVRoomViewProvider() = default;

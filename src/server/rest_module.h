@@ -64,6 +64,9 @@ public:
     // The status bar's own line, as the windows say what another user's change did to this
     // user's work (until the next such line).
     virtual void ShowStatusLine(const QString& text) { ShowStatusMessage(text); }
+    // A command of this user's begins: the line an earlier result left goes (the command says
+    // its own result, if it has one), so that no line outlives the result it spoke of.
+    virtual void ClearStatusLine() {}
     // Changes of the open event could not be put on the server: the event shows as unsaved.
     virtual void MarkEventUnsaved() {}
     // The signed-in user became known (after going online).

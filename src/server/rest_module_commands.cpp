@@ -82,6 +82,8 @@ bool TQVRESTModule::BeginCommand(const TCommand& command) {
         ++FCommandDepth;
         return true;
     }
+    // What an earlier command said of its result does not outlive this one.
+    if (FHost) FHost->ClearStatusLine();
     TKeptCommand kept = CommandGuards(command);
     TPendingDelete left;
     if (FRESTOnline && ReadCommandGuards(kept, &left) == kDeleteLeft) {

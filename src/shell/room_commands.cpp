@@ -174,13 +174,16 @@ void TQVRoomCommands::RoomArrived(TRoom* room) {
 }
 
 void TQVRoomCommands::RoomLeaving(TRoom* room) {
-    // The room's own pages close; the shared page of all rooms and the last page stay.
+    // The room's own pages close. The shared page of all rooms stays, and so does the last page
+    // while another room is left for it to show; the event's last room takes its pages along,
+    // as an event without rooms has none (a room that comes later gets a page of its own).
+    const bool lastroom = room->Owner() != nullptr && room->Owner()->Count() <= 1;
     QList<TTableView*> pages;
     for (qint32 i = 0; room->group() && i < room->group()->ViewCount(); ++i)
         if (auto* pane = dynamic_cast<TTableView*>(room->group()->GetView(i)); pane && !pane->EMultiRoomView())
             pages.append(pane);
     for (TTableView* pane : std::as_const(pages))
-        if (FPanes.TableViews().size() > 1) ClosePane(pane);
+        if (lastroom || FPanes.TableViews().size() > 1) ClosePane(pane);
 }
 
 void TQVRoomCommands::RoomLeft(TRoom* room) {

@@ -53,6 +53,9 @@ bool TQVRoomPanes::EMultiRoomViews() const {
 
 IQVRoomView* TQVRoomPanes::GetTableView() {
     if (EMultiRoomViews() && !FTableViews.isEmpty()) return FTableViews.first();
+    // A page that shows no room (its room went) shows the room that wants one.
+    for (TTableView* view : std::as_const(FTableViews))
+        if (view->Room() == nullptr) return view;
     auto* view = new TTableView(nullptr);
     view->SetEMultiRoomView(EMultiRoomViews());
     FShell.PageControl1DockDrop(view);

@@ -50,7 +50,8 @@ public:
     const QList<TTableView*>& TableViews() const { return FTableViews; }
     // Every pane refills its room selector, the last registered first.
     void UpdateRoomLists();
-    // The pane for a room: the shared pane with "SYS_MULTIROOMVIEW", else a new one.
+    // The pane for a room: the shared pane with "SYS_MULTIROOMVIEW", else a pane that shows no
+    // room (its room went), else a new one.
     IQVRoomView* GetTableView() override;
     bool EMultiRoomViews() const;
     // The pane whose context menu opened last while it is still open; null otherwise.

@@ -149,6 +149,10 @@ void TQVServerHost::ShowStatusLine(const QString& text) {
     FWindow.ShowStatusText(text);
 }
 
+void TQVServerHost::ClearStatusLine() {
+    FWindow.ShowStatusText(QString());
+}
+
 void TQVServerHost::SetCurrentUser(TQV_User* user) {
     FHooks.SetCurrentUser(user);
 }

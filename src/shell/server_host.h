@@ -93,6 +93,7 @@ public:
     void ShowLogConsole() override;
     void ShowStatusMessage(const QString& text) override;
     void ShowStatusLine(const QString& text) override;
+    void ClearStatusLine() override;
     void SetCurrentUser(TQV_User* user) override;
     QStringList SignInResources() override { return FSignInResources; }
     void ShowServerWait(const std::function<void()>& cancel) override;

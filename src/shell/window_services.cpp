@@ -235,8 +235,9 @@ void TQVWindowServices::ShowStatusText(const QString& text) {
     // and every menu entry the mouse passes, show their tips over it and clear them again.
     QStatusBar* bar = window->statusBar();
     auto* line = bar->findChild<QLabel*>(QStringLiteral("StatusText"), Qt::FindDirectChildrenOnly);
-    // An empty text clears the line (the event it spoke of went).
-    if (!line && text.isEmpty()) return;
+    // An empty text clears the line (the event or the result it spoke of went); a flow that
+    // gathers its results keeps them.
+    if ((!line || FStatusGathering > 0) && text.isEmpty()) return;
     if (!line) {
         line = new QLabel(bar);
         line->setObjectName(QStringLiteral("StatusText"));

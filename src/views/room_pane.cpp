@@ -507,6 +507,9 @@ void TTableView::SetViewmode(TViewmode mode) {
     // What Room Design changed goes to the server now.
     if (mode != vmRoomDesigner) SendRoomDesign();
     if (mode != FViewMode && Room()) Room()->ReleaseImageCache();
+    // The plans as Room Design finds them are those its changes are measured against.
+    if (mode == vmRoomDesigner && Room())
+        if (auto* room = dynamic_cast<TRoom*>(Room()->GetRoom()); room && room->Owner()) room->Owner()->SettlePlans();
     FViewMode = mode;
     LayoutTopBand();
     if (mode != vmTableDesigner) ApplyModeColors();

@@ -496,7 +496,7 @@ void TTableView::CreateActions() {
             TQV_Table* t = AsTable(v->ContextMenuObject());
             if (!t || !Room() || RefuseWhileEventBusy()) return;
             v->ClearEditObject();
-            t->UnseatAllGuests();
+            // Its guests lose their seats as the seats go (and on the server with the plan).
             v->DeselectObject(t);
             v->ClearSelection();
             v->SetContextMenuObject(nullptr);
@@ -632,12 +632,12 @@ void TTableView::RemoveObjectExecute() {
     TQV_ViewControl* v = FQVView;
     if (v->Selection().isEmpty() || !Room() || RefuseWhileEventBusy()) return;
     v->ClearEditObject();
-    // What a selected object owns (its info labels, its seats) goes with it.
+    // What a selected object owns (its info labels, its seats) goes with it; the guests of the
+    // seats lose them as the seats go (and on the server with the plan).
     TQV_OBjectList sel = WithoutOwnedObjects(v->Selection());
     TQV_OBjectList collected;
     for (qsizetype i = sel.size() - 1; i >= 0; --i) {
         TQV_Object* obj = sel[i];
-        if (TQV_Table* t = AsTable(obj)) t->UnseatAllGuests();
         v->DeselectObject(obj);
         obj->TreeChange();
         collected.append(obj);

@@ -485,9 +485,10 @@ bool TQV_ViewControl::PlanObjectDrop(const TGroupDragObject& drag, const QPoint&
                 v->PruneObjects();
                 v->update();
             }
+        FObjTree->AddChild(owned.release());
+        // The other room changed once the object is here: its seats moved, none went.
         RoomPlanChanged(room, ViewMode() == vmRoomDesigner);
         room->InvalidateViews();
-        FObjTree->AddChild(owned.release());
     } else if (!room) {
         // From the table library: a copy without guests or metadata.
         obj = obj->CreateCopy(FObjTree, false, false);

@@ -240,10 +240,8 @@ void TQV_ViewControl::SelectPreviousObject(bool exclusive) {
 
 void TQV_ViewControl::MoveSelection(qint32 dx, qint32 dy) {
     const TQV_OBjectList objs = SelectedObjects();
-    for (TQV_Object* obj : objs) {
-        obj->MoveRelative(dx, dy);
-        MarkModified();
-    }
+    for (TQV_Object* obj : objs) obj->MoveRelative(dx, dy);
+    if (!objs.isEmpty()) MarkModified();
     RepaintRoom();
 }
 

@@ -13,6 +13,7 @@
 #include "plan/guest_group.h"
 
 #include <QListWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,7 @@ TEST_F(ServerPictureDelete, APictureOrAWearerTheColleagueChangedStaysWithAllThat
     // Nothing changed meanwhile: the picture goes, and those who wore it are written without it.
     ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelière")));
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(StatusText(), QString()) << "the earlier refusal is still said";
     EXPECT_EQ(Picture(), nullptr);
     EXPECT_TRUE(WearersHere().isEmpty()) << WearersHere().join(u',').toStdString();
     EXPECT_FALSE(PictureOnServer());
@@ -153,6 +155,57 @@ TEST_F(ServerPictureDelete, APictureOrAWearerTheColleagueChangedStaysWithAllThat
     ASSERT_NO_FATAL_FAILURE(Polls(2));
     EXPECT_EQ(Picture(), nullptr) << "the picture came back with the polls";
     EXPECT_TRUE(WearersOnServer().isEmpty()) << WearersOnServer().join(u',').toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The other planner gives the picture to Bert within one poll; this planner deletes it: refused
+// and said once, since Bert would keep the key of a picture the server no longer has. Once the
+// poll brought Bert's picture, the delete goes, and nobody on the server wears it any more.
+TEST_F(ServerPictureDelete, APictureAColleagueGaveToAnotherGuestMeanwhileStays) {
+    ASSERT_NO_FATAL_FAILURE(SeedPictureAndWearers());
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[1]), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+    const QStringList theirs{QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Family"), QStringLiteral("Sommeliers")};
+    ASSERT_EQ(WearersOnServer(), theirs);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier")));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Sommelier stays: another user changed who wears it");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(S->Form().LogConsole()->Lines().mid(logged).filter(said).size(), 1);
+    EXPECT_NE(Picture(), nullptr) << "the picture went here";
+    EXPECT_TRUE(PictureOnServer());
+    EXPECT_EQ(WearersOnServer(), theirs);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Guest(1) && QUuid(Guest(1)->FGuestData->GetStoredField(QStringLiteral("IMAGE"))) == QUuid(FFace); },
+                                      "Bert's picture does not come"));
+    ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier")));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(Picture(), nullptr);
+    EXPECT_FALSE(PictureOnServer());
+    EXPECT_TRUE(WearersOnServer().isEmpty()) << "the key of a deleted picture stays with " << WearersOnServer().join(u',').toStdString();
+    EXPECT_EQ(StatusText(), QString());
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The event saved as a local copy and the picture deleted in it; meanwhile the other planner
+// gives the picture to Bert. File > Upload to Server leaves the picture on the server, said,
+// so that Bert keeps a picture the server has.
+TEST_F(ServerPictureDelete, AnUploadLeavesAPictureAColleagueGaveToAnotherGuest) {
+    ASSERT_NO_FATAL_FAILURE(SeedPictureAndWearers());
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    QTemporaryDir dir;
+    S->OnFileDialog(dir.filePath(QStringLiteral("gala copy.qve")));
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+    ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier")));
+    ASSERT_EQ(Picture(), nullptr);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[1]), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(StatusText(), QStringLiteral("1 deleted here stay on the server: another user changed them since"));
+    EXPECT_TRUE(PictureOnServer()) << "the picture went from the server; Bert keeps its key";
+    EXPECT_TRUE(WearersOnServer().contains(QStringLiteral("Bert")));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 

@@ -1,0 +1,521 @@
+// Room Design commands that take seats out of a server event's room (Delete Table, Delete on a
+// table or a group of tables, a table made smaller) are one command with the server's seatings
+// of those seats, read first: a seating this program does not hold (another planner seated a
+// guest there within one poll) refuses the command, said once, and nothing changes, here or on
+// the server; otherwise the plan goes to the server at once together with the deletion of those
+// seatings, so that no seating is ever left for a seat no room holds. The other planner is the
+// loopback server's second session, writing over HTTP.
+
+#include "server_event_fixture.h"
+#include "dialogs/log_console.h"
+#include "eventdata/event_xml_rooms.h"
+#include "plan/object_group.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::Kept;
+using test::TPlannerSession;
+
+class ServerSeatRemovals : public test::TServerEventFixture {
+protected:
+    // Hall as the program that made it leaves it on the server: Table 1 and Table 2 (eight
+    // seats each), the group of Table 3 and Table 4 (eight seats each) and Table 5 (twelve
+    // seats, long enough to be made smaller), the numbers of their seats published; Anna on
+    // Table 1, Bert on Table 2, Cora on Table 3 (each on the table's first seat); Dora invited
+    // and without a seat. The seats of each table by its number (1 to 5).
+    void SeedHall() {
+        const QString event = GUIDToText36(FEvent);
+        TQV_Group plan(FHall, nullptr, TGPRect{0, 0, 2400, 1400});
+        plan.SetObjectName(QStringLiteral("Hall"));
+        const auto table = [&plan](qint32 side, qint32 x, qint32 y) {
+            std::unique_ptr<TQV_Table> t = TableFactory->CreateRectTable(1, side, 1, side, 1, side, QStringLiteral("rctable2"), 0, 0, false);
+            t->MoveAbsolute(x, y);
+            TQV_Table* raw = t.get();
+            plan.AddChild(t.release());
+            return raw;
+        };
+        table(3, 100, 100);
+        table(3, 800, 100);
+        TQV_Table* three = table(3, 100, 700);
+        TQV_Table* four = table(3, 600, 700);
+        TQV_ObjectGroup::CreateFromList({three, four}, &plan, false);
+        plan.RemoveChild(three);
+        plan.RemoveChild(four);
+        table(5, 1300, 700);
+        qint32 count = 0;
+        plan.RenumSeats(count);
+        plan.EnsureTreeNumbering();
+        TQV_OBjectList tables;
+        plan.GetTables(tables);
+        QJsonArray infos;
+        FTables.clear();
+        for (TQV_Object* obj : std::as_const(tables)) {
+            auto* t = dynamic_cast<TQV_Table*>(obj);
+            if (t == nullptr) continue;
+            QStringList seats;
+            for (qint32 k = 0; k < t->GetSeatCount(); ++k) {
+                seats << GUIDToText36(t->GetSeat(k)->EGUID());
+                infos.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), seats.last()},
+                                   {QStringLiteral("SeatID"), t->GetSeat(k)->SeatID()}, {QStringLiteral("TableID"), t->GetTableIdent()}}));
+            }
+            FTables.insert(t->GetDisplayName(), seats);
+        }
+        ASSERT_EQ(FTables.keys(), (QStringList{"Table 1", "Table 2", "Table 3", "Table 4", "Table 5"}));
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        plan.WriteXML(buf);
+        FServer.Seed(QStringLiteral("EventRoomlayouts"),
+                     {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_location_ID"), test::kNoPlace},
+                            {QStringLiteral("FK_roomlayout_ID"), GUIDToText36(FHall)}, {QStringLiteral("Layout_name"), QStringLiteral("Hall")},
+                            {QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}})});
+        FServer.Seed(QStringLiteral("Seatinfos"), infos);
+        QJsonArray seatings;
+        for (int i = 0; i < 3; ++i)
+            seatings.append(Kept({{QStringLiteral("FK_event_ID"), event},
+                                  {QStringLiteral("FK_seat_ID"), FTables.value(QStringLiteral("Table %1").arg(i + 1)).first()},
+                                  {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[i])}}));
+        FServer.Seed(QStringLiteral("Seatings"), seatings);
+        FDora = SeedDora();
+    }
+    // The event loaded, Room Design with Hall's page in front.
+    void OpenHallInRoomDesign() {
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+        FPage = ShowRoom(QStringLiteral("Hall"));
+        ASSERT_NE(FPage, nullptr);
+    }
+
+    TRoom* Hall() const { return Rooms()->GetRoomByGuid(FHall); }
+    TQV_ViewControl* View() const { return FPage->View(); }
+    // The table of that number as Hall's plan here holds it, by its first seat; nullptr when
+    // the plan lacks it.
+    TQV_Table* HallTable(const QString& name) const {
+        TQV_Seat* seat = Event()->RoomSeating()->SeatByGuid(QUuid(FTables.value(name).value(0)));
+        return seat != nullptr ? dynamic_cast<TQV_Table*>(seat->EParent()) : nullptr;
+    }
+    // A point of the room view on the object (world rectangle), at its middle or, with `right`,
+    // on the middle of its right edge.
+    QPoint On(const TQV_Object* obj, bool right = false) const {
+        View()->ScrollIntoView(const_cast<TQV_Object*>(obj));
+        TPlannerSession::Settle();
+        const TGPRect r = obj->GetObjectWorldRect();
+        const TPoint p = View()->ViewToScreen(TPoint{right ? r.X + r.Width : r.X + r.Width / 2, r.Y + r.Height / 2});
+        return {p.X, p.Y};
+    }
+    void Click(QPoint at) const {
+        QTest::mouseClick(View(), Qt::LeftButton, {}, at);
+        TPlannerSession::Settle();
+    }
+    // The table made smaller by two cells: its right edge's handle dragged to the left.
+    void MakeSmaller(TQV_Table* table) const {
+        Click(On(table));
+        const QPoint from = On(table, true);
+        const TPoint to = View()->ViewToScreen(TPoint{table->GetObjectWorldRect().X + table->GetObjectWorldRect().Width - 2 * kTableCellPitch,
+                                                      table->GetObjectWorldRect().Y + table->GetObjectWorldRect().Height / 2});
+        QTest::mousePress(View(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (QPoint(to.X, to.Y) - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(View(), &move);
+        }
+        QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(to.X, to.Y));
+        TPlannerSession::Settle();
+    }
+
+    // Seats of every room's plan as the server stores it.
+    QSet<QString> SeatsOfServerRooms() const {
+        QSet<QString> seats;
+        for (const QJsonValue& room : FServer.Dump(QStringLiteral("EventRoomlayouts"))) {
+            QString error;
+            const std::unique_ptr<TQV_Group> plan = ParseRoomGroupXML(room[QStringLiteral("Layout_data")].toString().toUtf8(), error,
+                                                                      QUuid(room[QStringLiteral("FK_roomlayout_ID")].toString()));
+            if (!plan) continue;
+            TQV_SeatList list;
+            plan->GetSeats(list);
+            for (const TQV_Seat* seat : std::as_const(list)) seats.insert(GUIDToText36(seat->EGUID()));
+        }
+        return seats;
+    }
+    // The server's seatings on a seat that no room of the server holds: seat to guest.
+    QMap<QString, QString> SeatingsOfNoRoom() const {
+        const QSet<QString> seats = SeatsOfServerRooms();
+        QMap<QString, QString> lost;
+        const QMap<QString, QString> seatings = SeatingsOnServer();
+        for (auto it = seatings.cbegin(); it != seatings.cend(); ++it)
+            if (!seats.contains(it.key())) lost.insert(it.key(), it.value());
+        return lost;
+    }
+    // The server's seat numbers of seats no room of the server holds.
+    QStringList SeatNumbersOfNoRoom() const {
+        const QSet<QString> seats = SeatsOfServerRooms();
+        QStringList lost;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos")))
+            if (!seats.contains(v[QStringLiteral("FK_seat_ID")].toString())) lost << v[QStringLiteral("FK_seat_ID")].toString();
+        return lost;
+    }
+    // Whether Hall's plan on the server reads as the plan shown here.
+    bool ServerHasHallAsShown() const {
+        for (const QJsonValue& room : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (QUuid(room[QStringLiteral("FK_roomlayout_ID")].toString()) == FHall)
+                return Hall()->SameRESTValue(QStringLiteral("Layout_data"), room[QStringLiteral("Layout_data")], Hall()->GetAsXML());
+        return false;
+    }
+    QStringList LogSince(qsizetype since) const { return S->Form().LogConsole()->Lines().mid(since); }
+    // The server asks every client to sign in as "planner" with the password.
+    void AskForPassword(const QString& password) const {
+        FServer.Control(QStringLiteral("__control"), {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                                           {QStringLiteral("password"), password}}}});
+    }
+    TQV_Guest* Dora() const { return Event()->GetGuest(FDora); }
+
+    QMap<QString, QStringList> FTables;
+    QUuid FDora;
+    TTableView* FPage = nullptr;
+};
+
+// Each way Room Design takes seats out of Hall, one poll behind a colleague who seated Dora
+// there: the command is refused and said once, and the plan, its seatings and seat numbers stay
+// on the server and here. After the poll that brings Dora, the same command goes at once (Room
+// Design still open): the server's plan is the one shown, the seatings of the seats that went
+// go with them (a table made smaller seats its guests again, on the server too), and no seating
+// or seat number is left for a seat no room holds.
+TEST_F(ServerSeatRemovals, EveryCommandThatTakesSeatsOutIsRefusedByAColleaguesSeatingOrGoesWithIt) {
+    SeedHall();
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    const struct {
+        const char* name;
+        QString table;
+        int dorasseat;
+        std::function<void()> command;
+        QStringList gone;
+    } cases[] = {
+        {"Delete Table on the table's context menu", QStringLiteral("Table 1"), 1,
+         [&] { ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(QStringLiteral("Table 1"))), {QStringLiteral("Delete Table")})); },
+         {QStringLiteral("Table 1")}},
+        {"Delete key on the selected table", QStringLiteral("Table 2"), 1,
+         [&] {
+             Click(On(HallTable(QStringLiteral("Table 2"))));
+             QTest::keyClick(View(), Qt::Key_Delete);
+             TPlannerSession::Settle();
+         },
+         {QStringLiteral("Table 2")}},
+        {"Delete on the tool bar with a group of tables selected", QStringLiteral("Table 4"), 0,
+         [&] {
+             Click(On(HallTable(QStringLiteral("Table 3"))));
+             ASSERT_TRUE(S->ToolButton(QStringLiteral("Delete")));
+         },
+         {QStringLiteral("Table 3"), QStringLiteral("Table 4")}},
+        {"a table made smaller by its handle", QStringLiteral("Table 5"), 11, [&] { MakeSmaller(HallTable(QStringLiteral("Table 5"))); },
+         {QStringLiteral("Table 5")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(HallTable(c.table), nullptr);
+        const QString seat = FTables.value(c.table).value(c.dorasseat);
+        const QMap<QString, QString> seatedHere = [&] {
+            QMap<QString, QString> seated;
+            for (const auto& [table, seats] : FTables.asKeyValueRange())
+                for (const QString& key : seats)
+                    if (TQV_Seat* s = Event()->RoomSeating()->SeatByGuid(QUuid(key)); s && s->GetGuest()) seated.insert(key, s->GetGuest()->GuestName());
+            return seated;
+        }();
+        ASSERT_EQ(OtherSeats(seat, FDora), 201);
+        const QMap<QString, QString> seatings = SeatingsOnServer();
+        const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+        const QJsonObject numbers = FServer.Dump(QStringLiteral("Seatinfos"));
+        const QString plan = Hall()->GetAsXML();
+        const QString title = S->Form().windowTitle();
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        // The tables are named as the plan shows them now (tables without a name of their own
+        // are counted in the room's order).
+        QStringList shown;
+        for (const QString& name : c.gone) shown << HallTable(name)->GetDisplayName();
+        const QString said = (shown.size() == 1 ? shown.first() : QStringLiteral("The selection of ") + shown.join(QStringLiteral(" and "))) +
+                             QStringLiteral(" stays: another user changed the seatings at it");
+
+        ASSERT_NO_FATAL_FAILURE(c.command());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        TPlannerSession::Settle();
+        EXPECT_EQ(StatusText(), said);
+        EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+        EXPECT_EQ(SeatingsOnServer(), seatings);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Seatinfos")), numbers);
+        EXPECT_EQ(Hall()->GetAsXML(), plan) << "the plan here changed";
+        EXPECT_EQ(S->Form().windowTitle(), title) << "the refused command left a change behind";
+        for (const QString& name : c.gone) EXPECT_NE(HallTable(name), nullptr) << name.toStdString() << " went here";
+        for (const auto& [key, guest] : seatedHere.asKeyValueRange()) {
+            TQV_Seat* s = Event()->RoomSeating()->SeatByGuid(QUuid(key));
+            EXPECT_TRUE(s && s->GetGuest() && s->GetGuest()->GuestName() == guest) << guest.toStdString() << " lost the seat here";
+        }
+
+        ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Dora() && Dora()->GetSeat() && Dora()->GetSeat()->EGUID() == QUuid(seat); },
+                                          "Dora's seating does not come"));
+        QSet<QString> before;
+        for (const QString& name : c.gone) before.unite(QSet<QString>(FTables.value(name).cbegin(), FTables.value(name).cend()));
+        ASSERT_NO_FATAL_FAILURE(c.command());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        TPlannerSession::Settle();
+        EXPECT_TRUE(ServerHasHallAsShown()) << "the plan is not on the server at once";
+        EXPECT_TRUE(SeatingsOfNoRoom().isEmpty()) << SeatingsOfNoRoom().keys().join(u' ').toStdString();
+        EXPECT_TRUE(SeatNumbersOfNoRoom().isEmpty()) << SeatNumbersOfNoRoom().join(u' ').toStdString();
+        EXPECT_TRUE(SeatsOfServerRooms().intersect(before).isEmpty()) << "a seat that went is on the server's plan";
+        if (c.table == QLatin1String("Table 5")) {
+            // Made smaller, the table seats Dora again, here and on the server.
+            ASSERT_NE(Dora()->GetSeat(), nullptr);
+            EXPECT_EQ(SeatingsOnServer().value(GUIDToText36(Dora()->GetSeat()->EGUID())), GUIDToText36(FDora));
+            EXPECT_LT(Dora()->GetSeat()->EParent()->GetSeatCount(), 12);
+        } else {
+            for (const QString& name : c.gone) EXPECT_EQ(HallTable(name), nullptr) << name.toStdString() << " stayed here";
+            EXPECT_EQ(Dora()->GetSeat(), nullptr);
+            EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FDora)));
+        }
+        EXPECT_FALSE(Hall()->HoldsEditsForLater()) << "the plan is held as if not sent";
+        EXPECT_EQ(StatusText(), QString()) << "the refusal is still said after the command went";
+    }
+    // The guests of the tables that went are unseated here and on the server.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Guest(i)->GetSeat(), nullptr) << kFirst[i];
+        EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[i]))) << kFirst[i];
+    }
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The other planner changes Hall itself (its print areas) within one poll: Delete Table is
+// refused and said once, nothing is written, and the table stays with its guest; left, Room
+// Design takes the colleague's change, and the table goes the next time.
+TEST_F(ServerSeatRemovals, ARoomTheColleagueChangedMeanwhileKeepsTheTable) {
+    SeedHall();
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall),
+                                      {{QStringLiteral("Layout_printareas"), QStringLiteral("<printareas>\n<printarea name=\"Stage\" left=\"700\" "
+                                                                                             "top=\"40\" width=\"300\" height=\"150\" />\n</printareas>\n")}}),
+              204);
+    const QMap<QString, QString> seatings = SeatingsOnServer();
+    const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(QStringLiteral("Table 1"))), {QStringLiteral("Delete Table")}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Table 1 stays: another user changed the plan of Hall meanwhile");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+    EXPECT_EQ(SeatingsOnServer(), seatings);
+    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
+    ASSERT_NE(HallTable(QStringLiteral("Table 1")), nullptr);
+    EXPECT_EQ(Guest(0)->GetSeat(), HallTable(QStringLiteral("Table 1"))->GetSeat(0));
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_table_delete_refused.png"));
+
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Hall()->group()->PrintAreas() && Hall()->group()->PrintAreas()->Count() == 1; },
+                                      "the colleague's print area does not come"));
+    ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+    ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(QStringLiteral("Table 1"))), {QStringLiteral("Delete Table")}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(HallTable(QStringLiteral("Table 1")), nullptr);
+    EXPECT_TRUE(ServerHasHallAsShown());
+    EXPECT_EQ(Guest(0)->GetSeat(), nullptr);
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[0])));
+    EXPECT_TRUE(SeatingsOfNoRoom().isEmpty());
+    EXPECT_EQ(StatusText(), QString());
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Offline after the sign-in was refused, this planner deletes a table in Room Design: it goes
+// here and is kept whole for the next sign-in. At File > Synchronize it is refused when the
+// other planner seated Dora at it meanwhile (said once; the table and Anna's seat come back
+// here and stayed on the server); with nobody's change there it goes with its seatings and
+// seat numbers.
+TEST_F(ServerSeatRemovals, ATableDeletedOfflineIsCheckedAtSynchronize) {
+    SeedHall();
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    const struct {
+        const char* name;
+        QString table;
+        int guest;
+        bool colleague;
+    } cases[] = {{"Dora seated at it meanwhile", QStringLiteral("Table 1"), 0, true}, {"nobody's change", QStringLiteral("Table 2"), 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = HallTable(c.table)->GetDisplayName();
+        const QMap<QString, QString> seatings = SeatingsOnServer();
+        const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+        // The server asks for a password this program does not hold (it signed in with another
+        // at the synchronisation before), and the planner cancels the sign-in.
+        const QString password = QStringLiteral("%1 %2").arg(QLatin1String(c.name)).arg(QUuid::createUuid().toString());
+        AskForPassword(password);
+        CancelNextSignIn();
+        ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(c.table)), {QStringLiteral("Delete Table")}));
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        ASSERT_EQ(HallTable(c.table), nullptr) << "offline the table goes here and is kept for the sign-in";
+        EXPECT_EQ(Guest(c.guest)->GetSeat(), nullptr);
+        EXPECT_EQ(SeatingsOnServer(), seatings);
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
+        RequireSignIn(false);
+        const QString seat = FTables.value(c.table).value(1);
+        if (c.colleague) ASSERT_EQ(OtherSeats(seat, FDora), 201);
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        AskForPassword(password);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [&password](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), password);
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        if (c.colleague) {
+            const QString said = shown + QStringLiteral(" stays: another user changed the seatings at it");
+            EXPECT_EQ(StatusText(), said);
+            EXPECT_EQ(LogSince(logged).filter(said).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+            EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
+            QMap<QString, QString> theirs = seatings;
+            theirs.insert(seat, GUIDToText36(FDora));
+            EXPECT_EQ(SeatingsOnServer(), theirs);
+            ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return HallTable(c.table) && Guest(c.guest)->GetSeat() && Dora()->GetSeat(); },
+                                              "the table does not come back with its guests"));
+            EXPECT_EQ(Guest(c.guest)->GetSeat(), HallTable(c.table)->GetSeat(0));
+            EXPECT_EQ(Dora()->GetSeat(), HallTable(c.table)->GetSeat(1));
+        } else {
+            EXPECT_EQ(HallTable(c.table), nullptr);
+            EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[c.guest])));
+            EXPECT_TRUE(SeatsOfServerRooms().intersect(QSet<QString>(FTables.value(c.table).cbegin(), FTables.value(c.table).cend())).isEmpty());
+            ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return ServerHasHallAsShown(); }, "the plan here is not the server's"));
+        }
+        EXPECT_TRUE(SeatingsOfNoRoom().isEmpty()) << SeatingsOfNoRoom().keys().join(u' ').toStdString();
+        EXPECT_TRUE(SeatNumbersOfNoRoom().isEmpty()) << SeatNumbersOfNoRoom().join(u' ').toStdString();
+    }
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A seated table deleted in Room Design on a server event, then the event ended or replaced
+// every way there is (File > Exit, Alt+F4, File > Load from Server, File > Open Event...): the
+// deletion went to the server at once with the table's seatings, so that nothing is asked and
+// the next load, in this run or a new one, shows the table gone and its guests unseated, as the
+// server has them; a deletion the server refused leaves the table and its guests' seats.
+TEST_F(ServerSeatRemovals, ASeatedTableDeletedInRoomDesignIsOnTheServerWhateverEndsTheEvent) {
+    SeedHall();
+    ASSERT_EQ(OtherSeats(FTables.value(QStringLiteral("Table 5")).first(), FDora), 201);
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("other.qve"));
+    S->WatchForDialogs();
+    S->OnFileDialog(other);
+    ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+    ASSERT_TRUE(QFileInfo::exists(other));
+    const auto guestOf = [this](const QString& table) {
+        const QString first = FTables.value(table).first();
+        return SeatingsOnServer().value(first);
+    };
+    const struct {
+        const char* name;
+        QString table;
+        bool refused;
+        std::function<void()> leave;
+        bool ends;
+    } cases[] = {
+        {"File > Exit", QStringLiteral("Table 1"), false, [&] { ASSERT_TRUE(S->Menu({"File", "Exit"})); }, true},
+        {"Alt+F4", QStringLiteral("Table 2"), false, [&] { QTest::keyClick(View(), Qt::Key_F4, Qt::AltModifier); }, true},
+        {"File > Load from Server", QStringLiteral("Table 3"), false, [&] { ASSERT_TRUE(S->Menu({"File", "Load from Server"})); }, false},
+        {"File > Open Event...", QStringLiteral("Table 5"), false,
+         [&] {
+             S->OnFileDialog(other);
+             ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+         },
+         false},
+        {"File > Exit after the server refused the deletion", QStringLiteral("Table 4"), true, [&] { ASSERT_TRUE(S->Menu({"File", "Exit"})); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+        S->WatchForDialogs();
+        const QString guest = c.refused ? QString() : guestOf(c.table);
+        ASSERT_TRUE(c.refused || !guest.isEmpty()) << "the table has no guest";
+        if (c.refused) ASSERT_EQ(OtherSeats(FTables.value(c.table).first(), FDora), 201);
+        ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(c.table)), {QStringLiteral("Delete Table")}));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        ASSERT_EQ(HallTable(c.table) == nullptr, !c.refused);
+        ASSERT_NO_FATAL_FAILURE(c.leave());
+        TPlannerSession::Settle();
+        EXPECT_TRUE(S->AllDialogsAnswered());
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << "asked: " << S->UnexpectedDialogs().join(u'\n').toStdString();
+        if (c.ends) {
+            EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+            // A new run of the program.
+            S.reset();
+            S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
+            S->LetPass(QStringLiteral("ServerWaitForm"));
+        } else if (c.table == QLatin1String("Table 5")) {
+            EXPECT_EQ(QFileInfo(S->Form().Hub()->EventFileName()).fileName(), QStringLiteral("other.qve"));
+        }
+        // On the server.
+        const QSet<QString> seats(FTables.value(c.table).cbegin(), FTables.value(c.table).cend());
+        EXPECT_EQ(SeatsOfServerRooms().contains(seats), c.refused);
+        EXPECT_TRUE(SeatingsOfNoRoom().isEmpty()) << SeatingsOfNoRoom().keys().join(u' ').toStdString();
+        if (c.refused)
+            EXPECT_EQ(guestOf(c.table), GUIDToText36(FDora));
+        else
+            EXPECT_FALSE(SeatingsOnServer().values().contains(guest));
+        // Loaded again.
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        EXPECT_EQ(HallTable(c.table) != nullptr, c.refused);
+        if (c.refused) {
+            ASSERT_NE(HallTable(c.table), nullptr);
+            EXPECT_EQ(Dora()->GetSeat(), HallTable(c.table)->GetSeat(0));
+        } else {
+            EXPECT_EQ(Event()->GetGuest(QUuid(guest))->GetSeat(), nullptr);
+        }
+    }
+}
+
+// Rooms > Delete Room: the room's page goes with it, also the page of the event's last room,
+// which left an empty page "Room:" beside the rooms; deleted offline and back at File >
+// Synchronize (another user changed it meanwhile), the room has one page again, and no empty
+// page stays.
+TEST_F(ServerSeatRemovals, ADeletedRoomLeavesNoEmptyPageAlsoWhenItComesBack) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    // The tabs of the room pages, in order.
+    const auto roomTabs = [&] {
+        QStringList tabs;
+        for (int i = 0; i < Pages()->count(); ++i)
+            if (qobject_cast<TTableView*>(Pages()->widget(i))) tabs << Pages()->tabText(i);
+        return tabs;
+    };
+    ASSERT_EQ(roomTabs(), (QStringList{"Hall", "Terrace"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Terrace"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(roomTabs(), QStringList{"Hall"});
+    RequireSignIn(true);
+    S->OnMessage(QStringLiteral("Yes"));
+    CancelNextSignIn();
+    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
+    ASSERT_EQ(RoomNamed(QStringLiteral("Hall")), nullptr);
+    EXPECT_EQ(roomTabs(), QStringList{}) << "the last room's page stayed";
+    EXPECT_TRUE(PagesShowLiveRooms());
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall), {{QStringLiteral("Layout_name"), QStringLiteral("Great Hall")}}), 204);
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return RoomNamed(QStringLiteral("Great Hall")) != nullptr; }, "Hall does not come back"));
+    EXPECT_EQ(roomTabs(), QStringList{"Great Hall"});
+    EXPECT_TRUE(PagesShowLiveRooms());
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_room_back_after_synchronize.png"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace qv
