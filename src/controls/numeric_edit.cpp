@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QClipboard>
 #include <QDateTime>
 #include <QContextMenuEvent>
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QDoubleSpinBox>
@@ -373,6 +375,51 @@ private:
 };
 
 } // namespace
+
+// The press of the mouse that took the focus from a field to a push button, while the field's
+// typing would be refused: it comes to the button right after the focus, and is spent on the
+// refusal there (the button never goes down, so its release clicks nothing). A press that went
+// elsewhere leaves the field as leaving it does.
+class TPressRefusal : public QObject {
+public:
+    TPressRefusal(TNumericEdit* field, QWidget* button) : QObject(field), FField(field), FButton(button) {
+        button->installEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { End(false); }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != FButton || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
+            return false;
+        End(true);
+        return true;
+    }
+
+private:
+    void End(bool pressed) {
+        if (FEnded) return;
+        FEnded = true;
+        if (FButton) FButton->removeEventFilter(this);
+        if (pressed) {
+            FField->RefuseAtPress();
+        } else if (!FField->hasFocus()) {
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(FField, &out);
+        }
+        deleteLater();
+    }
+
+    TNumericEdit* FField;
+    QPointer<QWidget> FButton;
+    bool FEnded = false;
+};
+
+bool TakesTypedInput(const QWidget* button) {
+    const auto* push = qobject_cast<const QPushButton*>(button);
+    if (!push || push->property(kTakesNoTypedInput).toBool()) return false;
+    const auto* box = qobject_cast<const QDialogButtonBox*>(push->parentWidget());
+    return !box || box->buttonRole(const_cast<QPushButton*>(push)) != QDialogButtonBox::RejectRole;
+}
 
 // --- TUpDown32 ------------------------------------------------------------------------------
 
@@ -841,7 +888,7 @@ bool TSizeEdit::TypedSize(int& size) const {
 
 void TSizeEdit::focusOutEvent(QFocusEvent* event) {
     TNumericEdit::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason) return;
+    if (event->reason() == Qt::PopupFocusReason || PressRefusesTyping()) return;
     int size = 0;
     if (isModified()) TakeSize(size);
 }
@@ -939,12 +986,45 @@ void TNumericEdit::focusInEvent(QFocusEvent* event) {
         QMetaObject::invokeMethod(this, [this] { if (hasFocus()) selectAll(); }, Qt::QueuedConnection);
 }
 
+bool TNumericEdit::event(QEvent* event) {
+    if (event->type() != QEvent::FocusOut) return QLineEdit::event(event);
+    // Decided once as the focus goes, for every handler of the leaving (a combo box hands its
+    // edit the event of its own focus). A cell editor ends with its grid's rules instead.
+    FPressRefuses = false;
+    QWidget* to = QApplication::focusWidget();
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && to && to->window() == window() &&
+        TakesTypedInput(to) && !TypedTextTaken()) {
+        bool cell = false;
+        for (const QWidget* w = parentWidget(); w && !cell; w = w->parentWidget()) cell = qobject_cast<const QAbstractItemView*>(w);
+        if (!cell) {
+            FPressRefuses = true;
+            new TPressRefusal(this, to);
+        }
+    }
+    const bool handled = QLineEdit::event(event);
+    FPressRefuses = false;
+    return handled;
+}
+
+void TNumericEdit::RefuseAtPress() {
+    // The typing goes on where it was, as after a popup.
+    FPopupOut = true;
+    setFocus(Qt::MouseFocusReason);
+    if (!hasFocus()) FPopupOut = false;
+    RefuseUnwrittenText(false);
+}
+
 void TNumericEdit::focusOutEvent(QFocusEvent* event) {
-    // A popup (a menu, the context menu) leaves the typing unfinished.
-    if (event->reason() == Qt::PopupFocusReason)
+    // A popup (a menu, the context menu) leaves the typing unfinished, and so does a press that
+    // the refusal of the typing takes (see event()): the focus comes back.
+    if (event->reason() == Qt::PopupFocusReason) {
         FPopupOut = true;
-    else
+    } else if (FPressRefuses) {
+        QWidget::focusOutEvent(event);
+        return;
+    } else {
         RefuseUnwrittenText(true);
+    }
     QLineEdit::focusOutEvent(event);
 }
 
@@ -1062,7 +1142,7 @@ void TNumericStaticEdit::keyPressEvent(QKeyEvent* event) {
 void TNumericStaticEdit::focusOutEvent(QFocusEvent* event) {
     // A popup (a menu, the context menu) leaves the typing as it is: nothing is taken, refused or
     // written then; the command the menu runs takes the text as every command does.
-    if (event->reason() != Qt::PopupFocusReason) {
+    if (event->reason() != Qt::PopupFocusReason && !PressRefusesTyping()) {
         RefuseUnwrittenText(true);
         if (FSpin) {
             TakeTextIntoSpin();

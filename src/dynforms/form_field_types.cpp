@@ -881,6 +881,24 @@ void TFormField_Radio::UpdateControlState() {
 
 // --- BUTTON -------------------------------------------------------------------------------
 
+namespace {
+
+// A button the form names its page's default: it is the default button of its dialog whenever its
+// page shows, so that Enter presses the button of the page in view (the wizard's Next on its
+// first page, Create on the next), never one of a page out of view.
+class TPageDefaultButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QPushButton::showEvent(event);
+        setDefault(true);
+    }
+};
+
+} // namespace
+
 TFormField_Button::TFormField_Button(const TFormFieldArgs& a)
     : TFormFieldLabelled(a),
       fDefault(StrToBoolDefault(FormAttribute(a.attribs, QStringLiteral("@default")), false)) {}
@@ -890,7 +908,10 @@ QPushButton* TFormField_Button::Button() const {
 }
 
 void TFormField_Button::Instantiate() {
-    auto* button = new QPushButton(fdesc, OwnerWidget());
+    auto* button = fDefault ? new TPageDefaultButton(fdesc, OwnerWidget()) : new QPushButton(fdesc, OwnerWidget());
+    // A cancel button (CANCEL_BUTTON, CLOSE_CANCEL, the frame's CANCELBUTTON) takes nothing
+    // typed: a press on it leaves a number field as leaving it does, and goes on.
+    if (fid.contains(QLatin1String("CANCEL"), Qt::CaseInsensitive)) button->setProperty(kTakesNoTypedInput, true);
     button->setDefault(fDefault);
     button->setAutoDefault(fDefault);
     button->move(fpos.x() + flwidth, fpos.y());
