@@ -183,7 +183,6 @@ protected:
     bool FInChange = false;
 
 private:
-    friend class TPressRefusal;
     // The press that the focus went out with was spent on the refusal: the focus comes back and
     // the typing is refused as Enter refuses it.
     void RefuseAtPress();
