@@ -9,16 +9,28 @@
 #include "common/planner_session.h"
 #include "common/test_support.h"
 
+#include "controls/dock_controls.h"
 #include "controls/numeric_edit.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/room_group.h"
 #include "plan/table.h"
+#include "shell/guest_windows.h"
+#include "shell/main_window_layout.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -191,6 +203,87 @@ TEST_F(DialogRefusals, OkRefusesWhatTheNumberFieldRefusesAndTheDialogStaysOpen) 
                     }
                 }
             }
+        }
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+        S.reset();
+    }
+}
+
+// An impossible date and one written the other language's way, typed key by key into a guest's
+// Birth date, show as they are typed at every key, and so does the Age beside them: the field
+// showed another date on the way ("30.02.1980" as 28.02.1980, "2/30/1980" as 2/3/0000, with Age
+// 0). Refused as the Event workflow tab is clicked (the question answered Yes), the text stays as
+// typed as the guest's page shows again: the edit wrote its own date over it as it showed
+// ("12.03.2025" as 12/16/2026, "2/30/1980" as 2/3/2026); nothing is stored.
+TEST_F(DialogRefusals, ADateShowsAsTypedWhileItIsTypedAndOnceItIsRefused) {
+    struct TDateWords {
+        QStringList open, guests;
+        QString edit, yes, ok;
+        QStringList dates;
+    };
+    const TDateWords en{{"File", "Open Event..."}, {"View", "Guests"}, QStringLiteral("Edit"), QStringLiteral("Yes"),
+                        QStringLiteral("OK"), {QStringLiteral("2/30/1980"), QStringLiteral("12.03.2025")}};
+    const TDateWords de{{"Datei", "Veranstaltung öffnen..."}, {"Ansicht", "Gäste"}, QStringLiteral("Bearbeiten"),
+                        QStringLiteral("Ja"), QStringLiteral("OK"), {QStringLiteral("30.02.1980"), QStringLiteral("3/12/2025")}};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gala.qve"));
+    {
+        TQV_Event event;
+        TQV_Guest* guest = event.AddNewGuest();
+        guest->GetEDataset()->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Karl"));
+        guest->GetEDataset()->SetField(QStringLiteral("SURNAME"), QStringLiteral("Becker"));
+        guest->GetEDataset()->SetField(QStringLiteral("AGE"), QStringLiteral("50"));
+        guest->UpdateGuestName();
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(event, file, error)) << error.toStdString();
+    }
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        const TDateWords& w = QByteArray(code) == "DE" ? de : en;
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        S->OnFileDialog(file);
+        ASSERT_TRUE(S->Menu(w.open));
+        for (const QString& typed : w.dates) {
+            SCOPED_TRACE(typed.toStdString());
+            ASSERT_TRUE(S->Menu(w.guests));
+            QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+            const QModelIndex row = TPlannerSession::RowContaining(tree, QStringLiteral("Becker"));
+            ASSERT_TRUE(row.isValid());
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+            TPlannerSession::Settle();
+            TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+            if (!form->FormEnabled()) TPlannerSession::Click(form, w.edit);
+            ASSERT_TRUE(form->FormEnabled());
+            auto* date = qobject_cast<QDateEdit*>(form->Frame()->GetField(QStringLiteral("BTHDAT"))->GetWinControl());
+            auto* age = qobject_cast<QLineEdit*>(form->Frame()->GetField(QStringLiteral("AGE"))->GetWinControl());
+            ASSERT_TRUE(date && age);
+            QLineEdit* text = date->findChild<QLineEdit*>();
+            form->window()->activateWindow();
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(6, text->height() / 2));
+            ASSERT_TRUE(QTest::qWaitFor([date] { return QApplication::focusWidget() == date; }, 2000));
+            QTest::keyClick(date, Qt::Key_Delete);
+            // At every key the field shows the keys typed so far (with the parts not typed yet
+            // after them), and the age stays the one the guest has.
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                TPlannerSession::KeyClicks(date, typed.mid(i, 1));
+                TPlannerSession::Settle();
+                EXPECT_TRUE(text->text().startsWith(typed.left(i + 1))) << typed.left(i + 1).toStdString() << " shows as " << text->text().toStdString();
+                EXPECT_EQ(age->text(), QStringLiteral("50")) << "after " << typed.left(i + 1).toStdString();
+            }
+            EXPECT_EQ(text->text(), typed);
+            // The Event workflow tab: the question, Yes, and the refusal.
+            QString said, asked;
+            S->OnMessage(w.yes, &asked);
+            S->OnMessage(w.ok, &said);
+            TActionTabControl* tabs = S->Form().Layout()->WorkflowTabs();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TQVMainLayout::wtEventEditor).center());
+            EXPECT_TRUE(S->AllDialogsAnswered(3000));
+            EXPECT_TRUE(said.contains(typed)) << said.toStdString() << " / " << asked.toStdString();
+            EXPECT_EQ(text->text(), typed) << "the field shows another date after the refusal";
+            EXPECT_EQ(age->text(), QStringLiteral("50"));
+            EXPECT_EQ(Event()->GuestList()->GetGuest(0)->GetEDataset()->GetField(QStringLiteral("BTHDAT")), QString());
+            EXPECT_EQ(Event()->GuestList()->GetGuest(0)->GetEDataset()->GetField(QStringLiteral("AGE")), QStringLiteral("50"));
+            form->Frame()->RevertDataExecute();
         }
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
         S.reset();
