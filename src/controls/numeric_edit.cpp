@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QClipboard>
 #include <QDateTime>
@@ -367,11 +368,14 @@ private:
     bool FEnded = false;
 };
 
-// The push button the focus went to by a press of the mouse, in the window of field, when it
-// takes what is typed; null otherwise.
+// The push button the focus went to by a press of the mouse, in the dialog of field, when it
+// takes what is typed; null otherwise. (A dialog goes with its button; the main window and its
+// forms stay, and show what leaving the field said.)
 QWidget* PressedCommandButton(const QWidget* field, const QFocusEvent* event) {
     QWidget* to = QApplication::focusWidget();
-    if (event->reason() != Qt::MouseFocusReason || !to || to->window() != field->window() || !TakesTypedInput(to)) return nullptr;
+    if (event->reason() != Qt::MouseFocusReason || !to || to->window() != field->window() ||
+        !qobject_cast<const QDialog*>(field->window()) || !TakesTypedInput(to))
+        return nullptr;
     return to;
 }
 

@@ -44,8 +44,8 @@ QString NumberCutText(const QString& typed, const QString& taken, bool above);
 inline constexpr char kInputHintHost[] = "InputHintHost";
 // A push button whose property of this name is true takes nothing typed (a dialog's Cancel); so
 // does a button of a button box in the role that rejects. A press on it leaves a field as leaving
-// it does; a press on any other push button of the field's window is a command that takes what is
-// typed, as Enter presses a dialog's default button (see TNumericEdit::event).
+// it does; a press on any other push button of the field's dialog is a command that takes what is
+// typed, as Enter presses the dialog's default button (see TNumericEdit::event).
 inline constexpr char kTakesNoTypedInput[] = "TakesNoTypedInput";
 bool TakesTypedInput(const QWidget* button);
 
@@ -149,12 +149,12 @@ public:
     bool InContextMenu() const { return FInContextMenu; }
 
 protected:
-    // A press of the mouse on a push button of the window that takes what is typed (OK, Create,
-    // Next, Apply: see TakesTypedInput) is a way out of the field as Enter is: when the typing
-    // would be refused, the press is spent on the refusal. The button does nothing, the field
-    // keeps the focus, and the refusal is said beside it as Enter says it: text that is no
-    // number stays as typed, a number that lost a key shows its number again and names what
-    // was not taken. (Left by the focus going anywhere else, the field ends as leaving it does.)
+    // A press of the mouse on a push button of the field's dialog that takes what is typed (OK,
+    // Create, Next, Apply: see TakesTypedInput) is a way out of the field as Enter is: when the
+    // typing would be refused, the press is spent on the refusal. The button does nothing, the
+    // field keeps the focus, and the refusal is said beside it as Enter says it: text that is no
+    // number stays as typed, a number that lost a key shows its number again and names what was
+    // not taken. (Left by the focus going anywhere else, the field ends as leaving it does.)
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

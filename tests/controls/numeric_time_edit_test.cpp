@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLocale>
@@ -514,7 +515,7 @@ TEST(NumericEdit, SpinBoxesTakeSeparatorKeysAsTheEditsDo) {
 }
 
 // A number typed into a spin box that lost a refused separator on the way ("2.5" showing 25) is
-// not the number typed: Enter, leaving the box and a press on a command button of its window
+// not the number typed: Enter, leaving the box and a press on a command button of its dialog
 // give back the number from before the typing and say what was not taken; the press clicks
 // nothing, and the box keeps the focus. Keys that read as the number shown are taken ("1,200"
 // in a whole number in English, a separator typed last).
@@ -534,7 +535,7 @@ TEST(NumericEdit, ASpinBoxNumberThatLostAKeyIsNotTaken) {
         for (const TWay way : {Enter, Tab, Ok}) {
             SCOPED_TRACE(std::string(c.language) + " " + c.keys + (way == Enter ? " Enter" : way == Tab ? " Tab" : " OK"));
             const LanguageScope language(c.language);
-            QWidget window;
+            QDialog window;
             QAbstractSpinBox* spin = nullptr;
             if (c.decimal) {
                 auto* decimals = new QDoubleSpinBox(&window);
