@@ -4,6 +4,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QClipboard>
 #include <QDateTime>
 #include <QContextMenuEvent>
@@ -12,9 +14,11 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QPointer>
 #include <QTimer>
 #include <QToolTip>
@@ -328,33 +332,187 @@ QString NumNotTakenText(const QString& typed, const QString& why) {
            u' ' + why;
 }
 
-// The separator keys of a spin box (see WatchNumberKeys).
-class TSpinNumberKeys : public QObject {
+// The press of the mouse that took the focus from a field to a push button while the field's
+// typing was refused: it comes to the button right after the focus, and is spent there (the
+// button never goes down, so its release clicks nothing); atPress then gives the field the focus
+// back. A press that went elsewhere (the focus came with another) calls noPress instead.
+class TPressRefusal : public QObject {
 public:
-    explicit TSpinNumberKeys(QAbstractSpinBox* spin) : QObject(spin), FSpin(spin) { spin->installEventFilter(this); }
+    TPressRefusal(QObject* owner, QWidget* button, std::function<void()> atPress, std::function<void()> noPress = {})
+        : QObject(owner), FButton(button), FAtPress(std::move(atPress)), FNoPress(std::move(noPress)) {
+        button->installEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { End(false); }, Qt::QueuedConnection);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != FSpin || event->type() != QEvent::KeyPress) return false;
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (typed != QLatin1String(",") && typed != QLatin1String(".")) return false;
-        auto* decimals = qobject_cast<QDoubleSpinBox*>(FSpin);
-        auto* edit = FSpin->findChild<QLineEdit*>();
-        if (decimals && decimals->decimals() > 0 && edit && !FSpin->isReadOnly()) {
-            const QString separator = FSpin->locale().decimalPoint();
-            QString rest = edit->text();
-            if (edit->hasSelectedText()) rest.remove(edit->selectionStart(), edit->selectedText().size());
-            if (!rest.contains(separator)) {
-                edit->insert(separator);
-                return true;
-            }
-        }
-        ShowInputHint(FSpin, decimals && decimals->decimals() > 0 ? NumWrittenAsText() : NumWholeOnlyText());
+        if (watched != FButton || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
+            return false;
+        End(true);
         return true;
     }
 
 private:
+    void End(bool pressed) {
+        if (FEnded) return;
+        FEnded = true;
+        if (FButton) FButton->removeEventFilter(this);
+        if (pressed && FAtPress) FAtPress();
+        if (!pressed && FNoPress) FNoPress();
+        deleteLater();
+    }
+
+    QPointer<QWidget> FButton;
+    std::function<void()> FAtPress;
+    std::function<void()> FNoPress;
+    bool FEnded = false;
+};
+
+// The push button the focus went to by a press of the mouse, in the dialog of field, when it
+// takes what is typed; null otherwise. (A dialog goes with its button; the main window and its
+// forms stay, and show what leaving the field said.)
+QWidget* PressedCommandButton(const QWidget* field, const QFocusEvent* event) {
+    QWidget* to = QApplication::focusWidget();
+    if (event->reason() != Qt::MouseFocusReason || !to || to->window() != field->window() ||
+        !qobject_cast<const QDialog*>(field->window()) || !TakesTypedInput(to))
+        return nullptr;
+    return to;
+}
+
+// The separator keys of a spin box (see WatchNumberKeys), and the number typed: a separator
+// refused at the end of a number being typed is remembered with the keys that follow it, and
+// once the typing ends (Enter, leaving the box, a press on a command button of its window) a
+// number that lost it is not the number typed ("2.5" is no 25): the box shows its number from
+// before the typing again and says what was not taken. The keys read as the number shown
+// ("1,200" in a whole number in English) are taken.
+class TSpinNumberKeys : public QObject {
+public:
+    explicit TSpinNumberKeys(QAbstractSpinBox* spin) : QObject(spin), FSpin(spin) {
+        spin->installEventFilter(this);
+        FBefore = Value();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != FSpin) return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !FResuming) {
+                FBefore = Value();
+                FTypedAs.clear();
+            }
+            FResuming = false;
+            return false;
+        case QEvent::FocusOut: {
+            auto* out = static_cast<QFocusEvent*>(event);
+            if (out->reason() == Qt::PopupFocusReason || !RefuseLostKeys()) return false;
+            // A press on a command of the window is spent on the refusal, as Enter is.
+            if (QWidget* button = PressedCommandButton(FSpin, out)) {
+                QPointer<QAbstractSpinBox> spin = FSpin;
+                new TPressRefusal(this, button, [this, spin] {
+                    if (!spin) return;
+                    FResuming = true;
+                    spin->setFocus(Qt::MouseFocusReason);
+                    FResuming = false;
+                });
+            }
+            return false;
+        }
+        case QEvent::KeyPress:
+            return Key(static_cast<QKeyEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    QLineEdit* Edit() const { return FSpin->findChild<QLineEdit*>(); }
+    double Value() const {
+        if (auto* whole = qobject_cast<QSpinBox*>(FSpin)) return whole->value();
+        if (auto* decimals = qobject_cast<QDoubleSpinBox*>(FSpin)) return decimals->value();
+        return 0;
+    }
+    void SetValue(double value) {
+        if (auto* whole = qobject_cast<QSpinBox*>(FSpin)) whole->setValue(int(value));
+        if (auto* decimals = qobject_cast<QDoubleSpinBox*>(FSpin)) decimals->setValue(value);
+    }
+    bool Decimals() const {
+        auto* decimals = qobject_cast<QDoubleSpinBox*>(FSpin);
+        return decimals && decimals->decimals() > 0;
+    }
+    // The text of the box as the planner types it, the selection taken out; where the key goes.
+    QString Rest(int& at) const {
+        QLineEdit* edit = Edit();
+        if (!edit) return QString();
+        QString rest = edit->text();
+        at = edit->cursorPosition();
+        if (edit->hasSelectedText()) {
+            at = edit->selectionStart();
+            rest.remove(at, edit->selectedText().size());
+        }
+        return rest;
+    }
+    bool Key(QKeyEvent* event) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return RefuseLostKeys();
+        const QString typed = event->text();
+        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut) ||
+            event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Undo)) {
+            // The planner edits the text she sees: it is hers from then on.
+            FTypedAs.clear();
+            return false;
+        }
+        if (typed.isEmpty() || !typed.at(0).isPrint()) return false;
+        int at = 0;
+        const QString rest = Rest(at);
+        const bool atEnd = at == rest.size();
+        if (typed != QLatin1String(",") && typed != QLatin1String(".")) {
+            // A key after a refused one goes on as typed; one anywhere else is the planner's
+            // editing of what she sees.
+            if (!FTypedAs.isEmpty()) {
+                if (atEnd) FTypedAs += typed;
+                else FTypedAs.clear();
+            }
+            return false;
+        }
+        auto* decimals = qobject_cast<QDoubleSpinBox*>(FSpin);
+        QLineEdit* edit = Edit();
+        if (Decimals() && edit && !FSpin->isReadOnly()) {
+            const QString separator = FSpin->locale().decimalPoint();
+            if (!rest.contains(separator)) {
+                edit->insert(separator);
+                if (!FTypedAs.isEmpty()) FTypedAs += typed;
+                return true;
+            }
+        }
+        if (atEnd) FTypedAs = (FTypedAs.isEmpty() ? rest : FTypedAs) + typed;
+        ShowInputHint(FSpin, decimals && decimals->decimals() > 0 ? NumWrittenAsText() : NumWholeOnlyText());
+        return true;
+    }
+    // A number that lost a refused key goes back to the number from before the typing, said;
+    // false when there is none such.
+    bool RefuseLostKeys() {
+        if (FTypedAs.isEmpty()) return false;
+        const QString keys = FTypedAs.trimmed();
+        FTypedAs.clear();
+        QString number = keys;
+        while (number.endsWith(u',') || number.endsWith(u'.')) number.chop(1);
+        bool ok = false;
+        const double typed = ProgramLocale().toDouble(number, &ok);
+        QLineEdit* edit = Edit();
+        const double shown = edit ? FSpin->locale().toDouble(edit->text().trimmed(), &ok) : 0;
+        if (ok && typed == shown) return false;
+        SetValue(FBefore);
+        if (edit) edit->setText(FSpin->text());
+        ShowInputHint(FSpin, NumNotTakenText(keys, Decimals() ? NumWrittenAsText() : NumWholeOnlyText()));
+        return true;
+    }
+
     QAbstractSpinBox* FSpin;
+    // The keys of the number as typed since a separator was refused at its end.
+    QString FTypedAs;
+    // The number before the typing.
+    double FBefore = 0;
+    bool FResuming = false;
 };
 
 // Keeps text that is no number out of the edit whatever way it comes in (drops, the context
@@ -373,6 +531,13 @@ private:
 };
 
 } // namespace
+
+bool TakesTypedInput(const QWidget* button) {
+    const auto* push = qobject_cast<const QPushButton*>(button);
+    if (!push || push->property(kTakesNoTypedInput).toBool()) return false;
+    const auto* box = qobject_cast<const QDialogButtonBox*>(push->parentWidget());
+    return !box || box->buttonRole(const_cast<QPushButton*>(push)) != QDialogButtonBox::RejectRole;
+}
 
 // --- TUpDown32 ------------------------------------------------------------------------------
 
@@ -841,7 +1006,7 @@ bool TSizeEdit::TypedSize(int& size) const {
 
 void TSizeEdit::focusOutEvent(QFocusEvent* event) {
     TNumericEdit::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason) return;
+    if (event->reason() == Qt::PopupFocusReason || PressRefusesTyping()) return;
     int size = 0;
     if (isModified()) TakeSize(size);
 }
@@ -939,12 +1104,47 @@ void TNumericEdit::focusInEvent(QFocusEvent* event) {
         QMetaObject::invokeMethod(this, [this] { if (hasFocus()) selectAll(); }, Qt::QueuedConnection);
 }
 
+bool TNumericEdit::event(QEvent* event) {
+    if (event->type() != QEvent::FocusOut) return QLineEdit::event(event);
+    // Decided once as the focus goes, for every handler of the leaving (a combo box hands its
+    // edit the event of its own focus). A cell editor ends with its grid's rules instead.
+    FPressRefuses = false;
+    if (QWidget* button = PressedCommandButton(this, static_cast<QFocusEvent*>(event)); button && !TypedTextTaken()) {
+        bool cell = false;
+        for (const QWidget* w = parentWidget(); w && !cell; w = w->parentWidget()) cell = qobject_cast<const QAbstractItemView*>(w);
+        if (!cell) {
+            FPressRefuses = true;
+            new TPressRefusal(this, button, [this] { RefuseAtPress(); }, [this] {
+                if (hasFocus()) return;
+                QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(this, &out);
+            });
+        }
+    }
+    const bool handled = QLineEdit::event(event);
+    FPressRefuses = false;
+    return handled;
+}
+
+void TNumericEdit::RefuseAtPress() {
+    // The typing goes on where it was, as after a popup.
+    FPopupOut = true;
+    setFocus(Qt::MouseFocusReason);
+    if (!hasFocus()) FPopupOut = false;
+    RefuseUnwrittenText(false);
+}
+
 void TNumericEdit::focusOutEvent(QFocusEvent* event) {
-    // A popup (a menu, the context menu) leaves the typing unfinished.
-    if (event->reason() == Qt::PopupFocusReason)
+    // A popup (a menu, the context menu) leaves the typing unfinished, and so does a press that
+    // the refusal of the typing takes (see event()): the focus comes back.
+    if (event->reason() == Qt::PopupFocusReason) {
         FPopupOut = true;
-    else
+    } else if (FPressRefuses) {
+        QWidget::focusOutEvent(event);
+        return;
+    } else {
         RefuseUnwrittenText(true);
+    }
     QLineEdit::focusOutEvent(event);
 }
 
@@ -1062,7 +1262,7 @@ void TNumericStaticEdit::keyPressEvent(QKeyEvent* event) {
 void TNumericStaticEdit::focusOutEvent(QFocusEvent* event) {
     // A popup (a menu, the context menu) leaves the typing as it is: nothing is taken, refused or
     // written then; the command the menu runs takes the text as every command does.
-    if (event->reason() != Qt::PopupFocusReason) {
+    if (event->reason() != Qt::PopupFocusReason && !PressRefusesTyping()) {
         RefuseUnwrittenText(true);
         if (FSpin) {
             TakeTextIntoSpin();

@@ -42,6 +42,12 @@ QLabel* InputHintOf(const QWidget* field);
 // What is said when a number beyond the field's range was cut to the nearer end of it.
 QString NumberCutText(const QString& typed, const QString& taken, bool above);
 inline constexpr char kInputHintHost[] = "InputHintHost";
+// A push button whose property of this name is true takes nothing typed (a dialog's Cancel); so
+// does a button of a button box in the role that rejects. A press on it leaves a field as leaving
+// it does; a press on any other push button of the field's dialog is a command that takes what is
+// typed, as Enter presses the dialog's default button (see TNumericEdit::event).
+inline constexpr char kTakesNoTypedInput[] = "TakesNoTypedInput";
+bool TakesTypedInput(const QWidget* button);
 
 enum TTypeForEdit { teNumber, teInteger };
 enum TUpDownDirection { updNone, updUp, updDown };
@@ -143,6 +149,13 @@ public:
     bool InContextMenu() const { return FInContextMenu; }
 
 protected:
+    // A press of the mouse on a push button of the field's dialog that takes what is typed (OK,
+    // Create, Next, Apply: see TakesTypedInput) is a way out of the field as Enter is: when the
+    // typing would be refused, the press is spent on the refusal. The button does nothing, the
+    // field keeps the focus, and the refusal is said beside it as Enter says it: text that is no
+    // number stays as typed, a number that lost a key shows its number again and names what was
+    // not taken. (Left by the focus going anywhere else, the field ends as leaving it does.)
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -163,10 +176,16 @@ protected:
     // Whether the focus came back from a popup that took it while the planner was typing (a
     // menu, the context menu), whatever reason the window system gives: the typing goes on.
     bool FocusResumed() const { return FResumed; }
+    // While the focus goes: whether it went to a push button whose press the refusal of the
+    // typing takes (see event()); the typing then goes on, and leaving does nothing.
+    bool PressRefusesTyping() const { return FPressRefuses; }
 
     bool FInChange = false;
 
 private:
+    // The press that the focus went out with was spent on the refusal: the focus comes back and
+    // the typing is refused as Enter refuses it.
+    void RefuseAtPress();
     // A typed digit, and a typed "," or "." of a decimal number (the rules are written at their
     // definitions); false when it was refused.
     bool TypeDigit(QChar digit);
@@ -201,6 +220,7 @@ private:
     bool FInContextMenu = false;
     bool FPopupOut = false;
     bool FResumed = false;
+    bool FPressRefuses = false;
     // The text shown is the planner's typing (the program may have written the same text back).
     bool FEdited = false;
 };

@@ -197,6 +197,9 @@ void TDynamicPromptForm::SetValue(const QString& fieldname, const QString& value
 }
 
 void TDynamicPromptForm::OkExecute() {
+    // What the fields show and cannot read keeps the dialog open (said there), as it keeps it
+    // from being applied once the dialog is closed.
+    if (fdynform && !fdynform->TakeTypedInput()) return;
     if (FvalidateAction) {
         FvalidateAction->setEnabled(true);
         FvalidateAction->trigger();

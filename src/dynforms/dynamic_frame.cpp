@@ -861,17 +861,22 @@ void TdynamicFrame::UpdateActions() {
     emit Changed();
 }
 
-bool TdynamicFrame::ApplyDataExecute() {
+bool TdynamicFrame::TakeTypedInput() {
     for (TFormField* field : AllFields()) field->TakeShownInput();
     for (TFormField* field : AllFields()) {
         const QString unreadable = field->UnreadableInput();
         if (unreadable.isEmpty()) continue;
-        // Nothing is applied while a field shows what it cannot read: the user says what
-        // was meant first.
+        // Nothing is taken while a field shows what it cannot read: the user says what was
+        // meant first.
         ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description(), DateToShortText(QDate(2027, 6, 20))});
         field->SetFocus();
         return false;
     }
+    return true;
+}
+
+bool TdynamicFrame::ApplyDataExecute() {
+    if (!TakeTypedInput()) return false;
     RestoreUneditedValues();
     if (FCurrentDataSet) AssignEditedFields(*FCurrentDataSet, *FBoundValues, *localdata);
     // The applied values are the bound ones now.

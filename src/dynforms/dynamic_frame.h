@@ -110,8 +110,12 @@ public:
     QAction* ApplyDataDisableInput() const { return FApplyDataDisableInput; }
     QAction* RevertDataDisableInput() const { return FRevertDataDisableInput; }
     QAction* ClearData() const { return FClearData; }
+    // Takes into the working copy what the fields show and have not taken yet (a date typed
+    // and not left); false while a field shows what it cannot read (said, the field given the
+    // focus). A dialog's OK takes the working copy only after it: the dialog stays open instead.
+    bool TakeTypedInput();
     // Copies the working copy over the bound data set; false, with nothing applied, while a
-    // field shows what it cannot read (said, the field given the focus).
+    // field shows what it cannot read (TakeTypedInput).
     bool ApplyDataExecute();
     void RevertDataExecute();
     void ApplyDataDisableInputExecute();

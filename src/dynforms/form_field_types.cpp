@@ -494,20 +494,73 @@ void TFormDateEdit::ShowUnreadable(const QString& text) {
     QPalette pal = lineEdit()->palette();
     pal.setColor(QPalette::Text, text.isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
     lineEdit()->setPalette(pal);
-    // The edit's own reading of its text is left out: it would put a date in its place.
-    const QSignalBlocker block(lineEdit());
     if (!text.isEmpty()) {
-        const QValidator* validator = lineEdit()->validator();
-        lineEdit()->setValidator(nullptr);
-        lineEdit()->setText(text);
-        lineEdit()->setValidator(validator);
-        lineEdit()->setCursorPosition(0);
+        PutText(text, 0);
     } else if (wasUnreadable) {
-        lineEdit()->setText(date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime()));
+        PutText(date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime()));
     }
 }
 
+void TFormDateEdit::PutText(const QString& text, int cursor) {
+    // The edit's own reading of its text, and of the caret's moves, is left out: it would put a
+    // date in its place.
+    const QSignalBlocker block(lineEdit());
+    const QValidator* validator = lineEdit()->validator();
+    lineEdit()->setValidator(nullptr);
+    lineEdit()->setText(text);
+    lineEdit()->setValidator(validator);
+    if (cursor >= 0) lineEdit()->setCursorPosition(std::min(cursor, int(text.size())));
+}
+
+void TFormDateEdit::ShowTypedKeys() {
+    FShowTyped = true;
+    const QString shown = FTypingPrefix + FTyped;
+    PutText(shown, int(shown.size()));
+}
+
+void TFormDateEdit::BeginTyping() {
+    if (!FTyped.isEmpty()) return;
+    if (!FUnreadable.isEmpty()) ShowUnreadable(QString());
+    const QLineEdit* edit = lineEdit();
+    FTypingPrefix = edit->text().left(edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition());
+    // The keys go into the part where the text before them ends: after as many separators as
+    // it holds (all of it selected, the first part).
+    FTypingSection = 0;
+    for (qsizetype i = 0; i < FTypingPrefix.size(); ++i)
+        if (!FTypingPrefix.at(i).isDigit() && (i == 0 || FTypingPrefix.at(i - 1).isDigit())) ++FTypingSection;
+}
+
+bool TFormDateEdit::PartsShowTyped() const {
+    const bool longYear = displayFormat().count(u'y') >= 4;
+    QStringList parts(sectionCount());
+    int part = FTypingSection;
+    for (const QChar c : FTyped) {
+        if (!c.isDigit()) {
+            // A separator ends a part that holds digits; after a part the edit left by itself it
+            // is where the edit stands. Any other key has no place in a date.
+            if (!IsSeparator(QString(c))) return false;
+            if (part < parts.size() && !parts.at(part).isEmpty()) ++part;
+            continue;
+        }
+        if (part >= parts.size()) return false;
+        parts[part] += c;
+        const Section section = sectionAt(part);
+        const int most = section == YearSection ? (longYear ? 4 : 2) : 2;
+        const int top = section == DaySection ? 31 : section == MonthSection ? 12 : 9999;
+        // The edit goes on to the next part once no further digit fits this one.
+        if (parts.at(part).size() >= most || parts.at(part).toInt() * 10 > top) ++part;
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        if (parts.at(i).isEmpty()) continue;
+        const QString shown = sectionText(sectionAt(i));
+        const bool same = sectionAt(i) == YearSection ? shown == parts.at(i) : shown.toInt() == parts.at(i).toInt();
+        if (!same) return false;
+    }
+    return true;
+}
+
 void TFormDateEdit::SetNoDate() {
+    FShowTyped = false;
     ShowUnreadable(QString());
     setDate(minimumDate());
     // The same date as before shows its text again all the same.
@@ -533,21 +586,43 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (FShowTyped) {
+        // The keys typed show as they are until the typing ends.
+        if (printable) {
+            FTyped += text;
+            ShowTypedKeys();
+            // Typed: the field's frame sees an edit.
+            emit lineEdit()->textEdited(lineEdit()->text());
+            event->accept();
+            return;
+        }
+        // Any other key but Enter (which takes the typing itself) ends the typing first.
+        if (!IsModifierKey(key) && key != Qt::Key_Return && key != Qt::Key_Enter && !event->matches(QKeySequence::Paste))
+            TakeTypedText();
+    }
     if (key >= Qt::Key_0 && key <= Qt::Key_9 && plain) {
         // A digit typed into a field without a date starts one: today's, its first part
         // selected, so that the digits typed replace it part by part.
         if (date() == minimumDate() || !FUnreadable.isEmpty()) {
             ShowUnreadable(QString());
+            // Today's date is where the typing starts, no date the planner gave.
+            const QScopedValueRollback<bool> starting(FStartingDate, true);
             setDate(QDate::currentDate());
             setSelectedSection(sectionAt(0));
             FTyped.clear();
         }
+        BeginTyping();
         FTyped += event->text();
         FLastDigitSection = currentSectionIndex();
         QDateEdit::keyPressEvent(event);
+        if (!PartsShowTyped()) ShowTypedKeys();
         return;
     }
     if (IsSeparator(event->text())) {
+        BeginTyping();
         FTyped += event->text();
         if (FLastDigitSection >= 0 && currentSectionIndex() != FLastDigitSection) {
             // The digits filled their part and the next one is selected already: the
@@ -558,6 +633,7 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
         }
         FLastDigitSection = -1;
         QDateEdit::keyPressEvent(event);
+        if (!PartsShowTyped()) ShowTypedKeys();
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
@@ -574,15 +650,17 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    const QString typed = event->text();
-    if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (printable) {
         // A key the date has no place for ("." in English, "/" in German, a letter) is not
-        // passed over unsaid; it stays part of what was typed, so that another language's
-        // writing of a whole date ("12.03.1980" in English) is refused, not read with its day
-        // and month exchanged.
-        FTyped += typed;
+        // passed over unsaid; it stays part of what was typed, and shows, so that another
+        // language's writing of a whole date ("12.03.1980" in English) shows and is refused
+        // as typed, not read with its day and month exchanged.
+        BeginTyping();
+        FTyped += text;
         FLastDigitSection = -1;
-        ShowInputHint(this, DateKeyRefusedText(typed));
+        ShowInputHint(this, DateKeyRefusedText(text));
+        ShowTypedKeys();
+        emit lineEdit()->textEdited(lineEdit()->text());
         event->accept();
         return;
     }
@@ -602,6 +680,7 @@ void TFormDateEdit::PasteText(const QString& pasted) {
         return;
     }
     FTyped.clear();
+    FShowTyped = false;
     FLastDigitSection = -1;
     ShowUnreadable(QString());
     if (date != this->date()) setDate(date);
@@ -611,6 +690,8 @@ void TFormDateEdit::PasteText(const QString& pasted) {
 }
 
 void TFormDateEdit::mousePressEvent(QMouseEvent* event) {
+    // The keys shown as typed are read first: the click goes to a date or to what is no date.
+    if (FShowTyped) TakeTypedText();
     FTyped.clear();
     FLastDigitSection = -1;
     QDateEdit::mousePressEvent(event);
@@ -618,18 +699,21 @@ void TFormDateEdit::mousePressEvent(QMouseEvent* event) {
 
 QString TFormDateEdit::ReadTypedText() {
     FLastDigitSection = -1;
+    const bool shownTyped = FShowTyped;
+    FShowTyped = false;
     // A whole date typed is read as typed: the edit may have fitted it to its parts (31.02
-    // to 28.02, a year of two digits to a year 27).
-    QString text = TypedParts(FTyped) == 3 ? FTyped : lineEdit()->text();
+    // to 28.02, a year of two digits to a year 27); so are the keys shown as typed.
+    QString text = shownTyped ? FTypingPrefix + FTyped : TypedParts(FTyped) == 3 ? FTyped : lineEdit()->text();
     FTyped.clear();
     int pos = 0;
     QString shown = lineEdit()->text();
-    const bool whole = TypedParts(text) == 3 && text != shown;
+    const bool whole = shownTyped || (TypedParts(text) == 3 && text != shown);
     if (FUnreadable.isEmpty() && text != specialValueText() &&
         (whole || validate(shown, pos) != QValidator::Acceptable)) {
         const QDate typed = ShortTextToDate(text, FYears);
         if (!typed.isValid() || typed <= minimumDate() || typed > maximumDate()) return text;
         if (typed != date()) setDate(typed);
+        if (shownTyped) ShowDateText();
     }
     return QString();
 }
@@ -646,16 +730,14 @@ void TFormDateEdit::TakeTypedText() {
 
 void TFormDateEdit::ForgetTyped() {
     FTyped.clear();
+    FShowTyped = false;
     FLastDigitSection = -1;
     ShowDateText();
 }
 
 void TFormDateEdit::ShowDateText() {
     const QString full = date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime());
-    if (FUnreadable.isEmpty() && lineEdit()->text() != full) {
-        const QSignalBlocker block(lineEdit());
-        lineEdit()->setText(full);
-    }
+    if (FUnreadable.isEmpty() && lineEdit()->text() != full) PutText(full);
 }
 
 void TFormDateEdit::focusOutEvent(QFocusEvent* event) {
@@ -680,27 +762,40 @@ void TFormDateEdit::changeEvent(QEvent* event) {
     QDateEdit::changeEvent(event);
     // The edit reads its text when its window goes to the background: not a text that is no
     // date.
-    if (event->type() == QEvent::ActivationChange && !FUnreadable.isEmpty())
-        ShowUnreadable(FUnreadable);
+    if (event->type() == QEvent::ActivationChange) ShowOwnText();
 }
 
 void TFormDateEdit::hideEvent(QHideEvent* event) {
     QDateEdit::hideEvent(event);
+    ShowOwnText();
+}
+
+void TFormDateEdit::showEvent(QShowEvent* event) {
+    // The edit writes its date as it shows (its page in front again after a refusal).
+    QDateEdit::showEvent(event);
+    ShowOwnText();
+}
+
+void TFormDateEdit::ShowOwnText() {
     if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
+    else if (FShowTyped) ShowTypedKeys();
 }
 
 QValidator::State TFormDateEdit::validate(QString& input, int& pos) const {
     if (!FUnreadable.isEmpty() && input == FUnreadable) return QValidator::Invalid;
+    // The keys shown as typed are read once the typing ends, never fitted to a date before.
+    if (FShowTyped && input == FTypingPrefix + FTyped) return QValidator::Intermediate;
     return QDateEdit::validate(input, pos);
 }
 
 void TFormDateEdit::fixup(QString& input) const {
-    if (!FUnreadable.isEmpty() && input == FUnreadable) return;
+    if ((!FUnreadable.isEmpty() && input == FUnreadable) || FShowTyped) return;
     QDateEdit::fixup(input);
 }
 
 void TFormDateEdit::focusInEvent(QFocusEvent* event) {
     FTyped.clear();
+    FShowTyped = false;
     FLastDigitSection = -1;
     QDateEdit::focusInEvent(event);
     if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
@@ -729,7 +824,10 @@ void TFormField_Date::Instantiate() {
     PlaceControl(edit, 20);
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this, edit](QDate date) {
         FDTMDateEmpty = date == edit->minimumDate();
-        OwnChange();
+        // The parts the edit holds while keys are typed are no date the planner gave (an age
+        // made of "3" on the way to "30.02.1980" would be 0): the field takes the date typed
+        // once the typing ends.
+        if (!edit->Typing()) OwnChange();
     });
     QObject::connect(edit, &QDateEdit::editingFinished, edit, [this] {
         // The date read, or what cannot be read, which leaves the working copy as it was but is
@@ -747,7 +845,12 @@ void TFormField_Date::Instantiate() {
 }
 
 void TFormField_Date::TakeShownInput() {
-    if (TFormDateEdit* edit = FormDateEdit()) edit->TakeTypedText();
+    TFormDateEdit* edit = FormDateEdit();
+    if (!edit) return;
+    edit->TakeTypedText();
+    // The date typed is the field's now (taken as it was typed, not part by part); a text that is
+    // no date leaves the working copy as it was, and the field edited.
+    if (UnreadableInput().isEmpty()) OwnChange();
 }
 
 void TFormField_Date::OwnChange() {
@@ -881,6 +984,24 @@ void TFormField_Radio::UpdateControlState() {
 
 // --- BUTTON -------------------------------------------------------------------------------
 
+namespace {
+
+// A button the form names its page's default: it is the default button of its dialog whenever its
+// page shows, so that Enter presses the button of the page in view (the wizard's Next on its
+// first page, Create on the next), never one of a page out of view.
+class TPageDefaultButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QPushButton::showEvent(event);
+        setDefault(true);
+    }
+};
+
+} // namespace
+
 TFormField_Button::TFormField_Button(const TFormFieldArgs& a)
     : TFormFieldLabelled(a),
       fDefault(StrToBoolDefault(FormAttribute(a.attribs, QStringLiteral("@default")), false)) {}
@@ -890,7 +1011,10 @@ QPushButton* TFormField_Button::Button() const {
 }
 
 void TFormField_Button::Instantiate() {
-    auto* button = new QPushButton(fdesc, OwnerWidget());
+    auto* button = fDefault ? new TPageDefaultButton(fdesc, OwnerWidget()) : new QPushButton(fdesc, OwnerWidget());
+    // A cancel button (CANCEL_BUTTON, CLOSE_CANCEL, the frame's CANCELBUTTON) takes nothing
+    // typed: a press on it leaves a number field as leaving it does, and goes on.
+    if (fid.contains(QLatin1String("CANCEL"), Qt::CaseInsensitive)) button->setProperty(kTakesNoTypedInput, true);
     button->setDefault(fDefault);
     button->setAutoDefault(fDefault);
     button->move(fpos.x() + flwidth, fpos.y());

@@ -132,11 +132,17 @@ private:
 
 // The date picker of a DATE field. Typing follows the display format: the digits fill the
 // parts one after the other, and a separator typed after a part's digits moves on only where
-// the edit has not moved on by itself. A typed text that is no date stays in view, marked,
-// instead of being replaced by another date; so does a stored text that is no date.
+// the edit has not moved on by itself. The field shows what is typed: once the parts cannot
+// show the keys as typed (a day the month has not, a key the date has no place for, a digit
+// too many) the keys show as typed until the typing ends. A typed text that is no date stays in
+// view, marked, instead of being replaced by another date; so does a stored text that is no
+// date. While keys are typed the edit's date is no date the planner gave (the parts it holds
+// on the way): Typing() says so, and the field takes the date once the typing ends.
 class TFormDateEdit : public QDateEdit {
 public:
     explicit TFormDateEdit(QWidget* parent);
+    // Whether keys are being typed into the date and not read yet.
+    bool Typing() const { return !FTyped.isEmpty() || FStartingDate; }
     // The text shown that is no date; empty while the edit shows a date or none.
     QString UnreadableText() const;
     // Shows text marked as no date (empty: the mark goes).
@@ -162,6 +168,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // A text shown that is no date is never mended into one by the edit's own reading of its
     // text (as it is left, as its window goes behind another or hides): the edit keeps the date
     // it had, and the text stays as typed until the planner changes it.
@@ -175,9 +182,29 @@ private:
     QString ReadTypedText();
     // The text of the date (the prompt without one), unless a text that is no date shows.
     void ShowDateText();
+    // Whether the date's parts show the keys typed: each part the digits typed into it, as the
+    // edit fills them from the part the typing began in.
+    bool PartsShowTyped() const;
+    // Shows the keys typed as they are, after the text before the part the typing began in.
+    void ShowTypedKeys();
+    // Notes where the typing begins, before its first key.
+    void BeginTyping();
+    // Shows again the text that is no date, or the keys shown as typed, where the edit wrote its
+    // date over them (as it shows, hides, or its window goes behind another).
+    void ShowOwnText();
+    // Puts text into the text edit, the caret at cursor (-1: where the edit puts it), without
+    // the edit reading it as a date.
+    void PutText(const QString& text, int cursor = -1);
     QString FUnreadable;
     // The digits and separators typed since the edit took the focus or another key was used.
     QString FTyped;
+    // The part the typing began in, and the text before it.
+    int FTypingSection = 0;
+    QString FTypingPrefix;
+    // The keys typed show as they are.
+    bool FShowTyped = false;
+    // The first digit typed into a field without a date puts today's date in first.
+    bool FStartingDate = false;
     // The part the last digit was typed into; -1 after any other key.
     int FLastDigitSection = -1;
     // A key is being handled (what the text edit refuses meanwhile is said by the key).

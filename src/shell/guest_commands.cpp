@@ -619,6 +619,20 @@ void TQVGuestCommands::CreateSeatCommandActions() {
     });
     QAction* clear = AddAction(QStringLiteral("SEATROLECLEAR"));
     ConnectCommand(clear, this, [this] { SetContextSeatRole(-1); });
+    // "No Role" is offered where there is a role to take away: the seat's, or one of the table's
+    // seats'.
+    SetActionUpdate(clear, [this](QAction* a) {
+        TQV_Object* obj = ContextObject();
+        bool reserved = false;
+        if (TQV_Seat* seat = AsSeatObject(obj)) {
+            reserved = seat->GetSeatRole() >= 0;
+        } else if (TQV_Table* table = AsTableObject(obj)) {
+            TQV_SeatList seats;
+            table->GetSeats(seats);
+            reserved = std::any_of(seats.cbegin(), seats.cend(), [](const TQV_Seat* s) { return s->GetSeatRole() >= 0; });
+        }
+        a->setEnabled(reserved);
+    });
 }
 
 void TQVGuestCommands::SetContextSeatRole(int role) {

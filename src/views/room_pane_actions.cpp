@@ -583,10 +583,11 @@ void TTableView::CreateActions() {
         },
         areaUpdate);
 
-    // Seats of the context menu.
-    const auto seatFlagUpdate = [v](TSeatFlag flag, bool needsHidden) {
-        return [v, flag, needsHidden](QAction* a) {
+    // Seats of the context menu: offered on a seat only, where they act.
+    const auto seatFlagUpdate = [this, v](TSeatFlag flag, bool needsHidden) {
+        return [this, v, flag, needsHidden](QAction* a) {
             TQV_Seat* s = AsSeat(v->ContextMenuObject());
+            a->setEnabled(Room() && s);
             a->setChecked(s && s->SeatFlags().Contains(flag) && (!needsHidden || s->IsHidden()));
         };
     };

@@ -134,7 +134,7 @@ void TFormTableWizard::PlaceInNewRoom(std::unique_ptr<TQV_Table> table, const QS
 }
 
 bool TFormTableWizard::MakeRectTable() {
-    if (!FEvent) return false;
+    if (!FEvent || !fdynform->TakeTypedInput()) return false;
     fdataset->Assign(fdynform->LocalFormData());
     qint32 h = 0;
     qint32 v = 0;
@@ -152,7 +152,7 @@ bool TFormTableWizard::MakeRectTable() {
 }
 
 bool TFormTableWizard::MakeLTable() {
-    if (!FEvent) return false;
+    if (!FEvent || !fdynform->TakeTypedInput()) return false;
     fdataset->Assign(fdynform->LocalFormData());
     qint32 h = 0;
     qint32 v = 0;

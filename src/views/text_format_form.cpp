@@ -122,6 +122,7 @@ TTextFormatForm::TTextFormatForm(const QString& name, const QString& captionkey,
     CancelButton = new QPushButton(this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setAutoDefault(false);
+    CancelButton->setProperty(kTakesNoTypedInput, true);
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
     FLayout->addLayout(buttons);

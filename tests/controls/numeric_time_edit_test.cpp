@@ -7,9 +7,11 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -510,6 +512,71 @@ TEST(NumericEdit, SpinBoxesTakeSeparatorKeysAsTheEditsDo) {
     ASSERT_NE(RefusalHint(*whole), nullptr);
     EXPECT_TRUE(RefusalHint(*whole)->isVisible());
     EXPECT_NE(RefusalHint(*whole)->text(), RefusalHint(*decimals)->text()) << "no word of whole numbers";
+}
+
+// A number typed into a spin box that lost a refused separator on the way ("2.5" showing 25) is
+// not the number typed: Enter, leaving the box and a press on a command button of its dialog
+// give back the number from before the typing and say what was not taken; the press clicks
+// nothing, and the box keeps the focus. Keys that read as the number shown are taken ("1,200"
+// in a whole number in English, a separator typed last).
+TEST(NumericEdit, ASpinBoxNumberThatLostAKeyIsNotTaken) {
+    enum TWay { Enter, Tab, Ok };
+    struct TCase {
+        const char* language;
+        bool decimal;
+        const char* keys;
+        const char* after;
+    };
+    const TCase cases[] = {
+        {"EN", false, "2.5", "7"},   {"DE", false, "2,5", "7"},     {"DE", false, "2.5", "7"},
+        {"EN", false, "1,200", "1200"}, {"DE", true, "2,5,5", "7,0"}, {"DE", true, "2,5,", "2,5"},
+    };
+    for (const TCase& c : cases) {
+        for (const TWay way : {Enter, Tab, Ok}) {
+            SCOPED_TRACE(std::string(c.language) + " " + c.keys + (way == Enter ? " Enter" : way == Tab ? " Tab" : " OK"));
+            const LanguageScope language(c.language);
+            QDialog window;
+            QAbstractSpinBox* spin = nullptr;
+            if (c.decimal) {
+                auto* decimals = new QDoubleSpinBox(&window);
+                decimals->setLocale(ProgramLocale());
+                decimals->setDecimals(1);
+                decimals->setRange(0, 5000);
+                decimals->setValue(7);
+                spin = decimals;
+            } else {
+                auto* whole = new QSpinBox(&window);
+                whole->setRange(0, 5000);
+                whole->setValue(7);
+                spin = whole;
+            }
+            WatchNumberKeys(spin);
+            auto* other = new QLineEdit(&window);
+            other->move(0, 40);
+            auto* ok = new QPushButton(QStringLiteral("OK"), &window);
+            ok->move(0, 80);
+            int clicked = 0;
+            QObject::connect(ok, &QPushButton::clicked, [&clicked] { ++clicked; });
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            window.activateWindow();
+            spin->setFocus();
+            spin->selectAll();
+            QTest::keyClicks(spin, QString::fromLatin1(c.keys));
+            if (way == Enter) QTest::keyClick(spin, Qt::Key_Return);
+            else if (way == Tab) other->setFocus(Qt::TabFocusReason);
+            else QTest::mouseClick(ok, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(spin->text(), QString::fromLatin1(c.after));
+            const bool refused = QByteArray(c.after) == "7" || QByteArray(c.after) == "7,0";
+            const QLabel* hint = RefusalHint(*spin);
+            EXPECT_EQ(hint && hint->isVisible() && hint->text().contains(QString::fromLatin1(c.keys)), refused);
+            if (way == Ok) {
+                EXPECT_EQ(clicked, refused ? 0 : 1);
+                EXPECT_EQ(QApplication::focusWidget() == spin, refused);
+            }
+        }
+    }
 }
 
 TEST(TimeEdit, MaskBuildingByLengthAndDelimiters) {

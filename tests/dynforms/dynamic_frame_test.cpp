@@ -1,5 +1,7 @@
 #include "dynforms/dynamic_frame.h"
 
+#include "dialogs/dynamic_prompt.h"
+
 #include "common/scripted_prompts.h"
 #include "controls/flat_page_control.h"
 #include "dynforms/form_field_types.h"
@@ -8,6 +10,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
@@ -338,6 +343,49 @@ TEST_F(DynamicFrameTest, ExclusiveLinksAndEventsRunOnRealChangesOnly) {
     EXPECT_FALSE(radios[1]->isChecked());
     EXPECT_TRUE(qobject_cast<QCheckBox*>(frame.GetField(QStringLiteral("C"))->GetWinControl())->isChecked());
     EXPECT_EQ(frame.LocalFormData()->GetField(QStringLiteral("C")), QStringLiteral("1"));
+}
+
+// A data-set dialog's OK with a date typed that is no date ("2/30/2027") refuses it and says so,
+// and the dialog stays open with the text as typed: OK closed the dialog first, and the record
+// then took nothing, the typing lost without the dialog to mend it in.
+class DataSetDialog : public test::FormFolderTest {};
+
+TEST_F(DataSetDialog, OkRefusesADateThatIsNoneAndTheDialogStaysOpen) {
+    WriteForm(QStringLiteral("DATEDLG_EN.xml"), R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<form caption="Date" left-margin="8" top-margin="8" right-margin="8" bottom-margin="8">
+  <field id="DAY" type="DATE" description="Day" label-width="90" width="140"/><br/>
+  <field id="OK_BUTTON" type="BUTTON" description="OK" width="80" default="true"/><field id="CANCEL_BUTTON" type="BUTTON" description="Cancel" width="80"/><br/>
+</form>
+)xml");
+    test::TScriptedPrompts prompts;
+    prompts.Answers = {mrOk};
+    TGenericDataSet record;
+    record.SetField(QStringLiteral("DAY"), QStringLiteral("2027-06-20"));
+    bool openAfterOk = false;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* date = dialog->findChild<QDateEdit*>();
+        ASSERT_NE(date, nullptr);
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, QStringLiteral("2/30/2027"));
+        QPushButton* ok = nullptr;
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) (b->text() == QLatin1String("OK") ? ok : cancel) = b;
+        ASSERT_TRUE(ok && cancel);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        openAfterOk = dialog->isVisible();
+        shown = date->findChild<QLineEdit*>()->text();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(ShowDynamicDialog(QStringLiteral("DATEDLG"), record));
+    EXPECT_TRUE(openAfterOk) << "OK closed the dialog";
+    EXPECT_EQ(shown, QStringLiteral("2/30/2027"));
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("INVALID_DATE"));
+    EXPECT_EQ(record.GetField(QStringLiteral("DAY")), QStringLiteral("2027-06-20"));
 }
 
 } // namespace

@@ -311,6 +311,64 @@ TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
     EXPECT_FALSE(FFrame->IsModified());
 }
 
+// The date field shows what is typed at every key: where its parts cannot show the keys as typed
+// (a day the month has not, "30.02"; a key the date has no place for, "12.03" in English; a fifth
+// digit of a year) the keys show as they are, and are read when the field is left. The field
+// showed another date on the way ("28.02.2027", "2/3/0000") and took its parts into the record
+// part by part. A date the parts can show (29 February of a leap year typed before its year)
+// is taken whole; keys typed over the year alone go into the year.
+TEST_P(StoredValuesTest, ADateShowsTheKeysAsTypedAtEveryKey) {
+    Build("EVENTDATA");
+    auto* date = qobject_cast<QDateEdit*>(Control("EVT_DATE"));
+    ASSERT_NE(date, nullptr);
+    QLineEdit* text = date->findChild<QLineEdit*>();
+    QLineEdit* venue = Edit("EVT_PLACE");
+    TGenericDataSet event;
+    event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
+    FFrame->SetDataSet(&event);
+    const bool german = GetLanguage() == QLatin1String("DE");
+    const struct {
+        QString keys;
+        QString taken; // the date stored, empty for a text that is no date (it stays as typed)
+    } cases[] = {
+        {Typed("30.02.2027"), QString()},
+        {german ? QStringLiteral("3/12/2027") : QStringLiteral("12.03.2027"), QString()},
+        {Typed("01.03.20277"), QString()},
+        {Typed("29.02.2028"), QStringLiteral("2028-02-29")},
+        {Typed("21.06.2027"), QStringLiteral("2027-06-21")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        date->setFocus();
+        // Delete empties the date (a change of its own).
+        QTest::keyClick(date, Qt::Key_Delete);
+        const QString emptied = FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE"));
+        for (qsizetype i = 0; i < c.keys.size(); ++i) {
+            QTest::keyClicks(date, c.keys.mid(i, 1));
+            EXPECT_TRUE(text->text().startsWith(c.keys.left(i + 1))) << c.keys.left(i + 1).toStdString() << " shows as " << text->text().toStdString();
+            EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")), emptied)
+                << "taken part by part at " << c.keys.left(i + 1).toStdString();
+        }
+        QTest::mouseClick(venue, Qt::LeftButton);
+        if (c.taken.isEmpty()) {
+            // The field keeps the date it was given while it shows what is no date.
+            EXPECT_EQ(text->text(), c.keys);
+            EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")), event.GetField(QStringLiteral("EVT_DATE")));
+        } else {
+            EXPECT_EQ(text->text(), Shown(QDate::fromString(c.taken, Qt::ISODate)));
+            EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")), c.taken);
+        }
+        FFrame->RevertDataExecute();
+    }
+    // The year typed over the year alone (double-clicked, as a planner selects a part).
+    date->setFocus();
+    text->setSelection(int(text->text().size()) - 4, 4);
+    QTest::keyClicks(date, QStringLiteral("2029"));
+    EXPECT_EQ(text->text(), Shown(QDate(2029, 6, 20)));
+    QTest::mouseClick(venue, Qt::LeftButton);
+    EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2029-06-20"));
+}
+
 // A date typed key by key as the other language writes it ("12.03.1980" in English, "3/12/1980"
 // in German) is refused however the form takes it: Enter, leaving the field, the question's Yes
 // after a modifier on the way to a command (the Ctrl of Ctrl+S), and the form built anew in its

@@ -122,7 +122,8 @@ TEST(NamesInMenus, ANewGroupsMembersAreInTheSeatRoleMenuAtOnce) {
     QPoint at;
     TQV_Seat* seat = test::FreeSeatInSight(view, at);
     ASSERT_NE(seat, nullptr) << "the view shows no free seat";
-    ASSERT_TRUE(s.ContextMenu(view, at, {QStringLiteral("Seat Role"), QStringLiteral("No Role")}));
+    // The submenu built once: a role chosen ("No Role" is offered only where a role is set).
+    ASSERT_TRUE(s.ContextMenu(view, at, {QStringLiteral("Seat Role"), QStringLiteral("Guests of honour")}));
 
     s.OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
         TPlannerSession::Type(TPlannerSession::FieldByLabel(d, QStringLiteral("Name of the group")), QStringLiteral("Colleagues"));

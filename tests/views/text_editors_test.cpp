@@ -225,6 +225,43 @@ TEST_F(TextEditorsTest, CancelAndABadSizeLeaveTheLabelAlone) {
     EXPECT_EQ(label->ELinkedObject(), Table);
 }
 
+// OK clicked while the size field shows a size that lost a key ("12.5" showing 125) refuses it
+// there, as Enter does, and the editor stays open with the size it had; the size typed then is
+// the one OK takes. OK took the old size and closed, so the message went with the window. Cancel
+// goes at once.
+TEST_F(TextEditorsTest, OkRefusesASizeTheFieldRefusesAndTheEditorStaysOpen) {
+    MakeRoom();
+    auto* label = new TQV_LabelObject(0, 0, QStringLiteral("[TABLE.TABLEID]"), QStringLiteral("Arial"), Table, 10, {},
+                                      0xFF000000, TAlignment::taLeftJustify);
+    TFormLabelInput form;
+    form.SetELabelObj(label);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.FlatComboBox2->setFocus();
+    TypeInto(form.FlatComboBox2, QStringLiteral("12.5"));
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible()) << "OK closed the editor";
+    EXPECT_EQ(form.FlatComboBox2->currentText(), QStringLiteral("10"));
+    EXPECT_TRUE(form.FlatComboBox2->lineEdit()->hasFocus());
+    QLabel* hint = InputHintOf(form.FlatComboBox2->lineEdit());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible() && hint->text().contains(QStringLiteral("\"12.5\""))) << hint->text().toStdString();
+    TypeInto(form.FlatComboBox2, QStringLiteral("14"));
+    QTest::mouseClick(form.OKButton, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(label->EFontSize(), 14);
+
+    TFormLabelInput again;
+    again.SetELabelObj(label);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    again.FlatComboBox2->setFocus();
+    TypeInto(again.FlatComboBox2, QStringLiteral("9,5"));
+    QTest::mouseClick(again.CancelButton, Qt::LeftButton);
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+    EXPECT_EQ(label->EFontSize(), 14);
+}
+
 TEST_F(TextEditorsTest, TextEditorForANewTextAndUnchangedOk) {
     {
         TFormTextInput form;
