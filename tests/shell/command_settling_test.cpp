@@ -34,9 +34,13 @@
 #include "shell/report_views.h"
 #include "shell/room_panes.h"
 #include "shell/window_services.h"
+#include "role_manager_steps.h"
 #include "typed_edits_test.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStandardItem>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
@@ -173,6 +177,101 @@ TEST_F(CommandSettling, TheTicketWindowsButtonsAndContextMenuTakeWhatIsTyped) {
             EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
             S.reset();
         }
+    }
+}
+
+// The report settings dialog's Copy list and Export list… put the guests out as the event holds
+// them: with a guest's first name typed on the guest form and not applied, each asks first, and
+// Yes puts out the new name. Copy list in the dialog of Reports > New Report…, Export list… in the
+// dialog of Reports > Edit Report > the report. Before, both put out the stored name, asking
+// nothing.
+TEST_F(CommandSettling, TheReportSettingsListExportsTakeWhatIsTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        const QString report = QStringLiteral("Gäste");
+        const QString csv = Dir.filePath(QStringLiteral("list_%1.csv").arg(QLatin1String(code)));
+        QGuiApplication::clipboard()->clear();
+        // Copy list.
+        TQV_Guest* emma = TypeFirstName(QStringLiteral("Emma"), QStringLiteral("Annegret"));
+        ASSERT_NE(emma, nullptr);
+        QString question;
+        S->OnDialog(QStringLiteral("ReportForm1"), [&](QWidget* d) {
+            TPlannerSession::Type(d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME")), report);
+            S->OnMessage(Yes(), &question);
+            TPlannerSession::Click(d, Caption("RPT_EXPORT_CLIP"));
+            TPlannerSession::Settle();
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+        });
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_REPORTS"), Caption("ADDREPORT")}));
+        EXPECT_EQ(question, Question("GUESTDATA_MODIFIED_APPLY"));
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied.contains(QStringLiteral("Annegret"))) << "copied: [" << copied.toStdString() << "]" << S->UnexpectedDialogs().join(u'|').toStdString();
+        // Export list….
+        ASSERT_NE(TypeFirstName(QStringLiteral("Annegret"), QStringLiteral("Marlene")), nullptr);
+        question.clear();
+        S->OnDialog(QStringLiteral("ReportForm1"), [&](QWidget* d) {
+            S->OnMessage(Yes(), &question);
+            S->OnFileDialog(csv);
+            TPlannerSession::Click(d, Caption("RPT_EXPORT_FILE"));
+            TPlannerSession::Settle();
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_CANCEL"));
+        });
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_REPORTS"), Caption("EDITREPORT_SEL"), report}));
+        EXPECT_EQ(question, Question("GUESTDATA_MODIFIED_APPLY"));
+        const QString exported = QString::fromUtf8(test::ReadAll(csv));
+        EXPECT_TRUE(exported.contains(QStringLiteral("Marlene"))) << exported.toStdString();
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
+}
+
+// The Role Manager's Save roles… and Copy role take the role as its Name field holds it: a name
+// typed there and not applied, each asks whether to apply it, and Yes applies it; the file saved
+// holds the new name. Before, the stored name was written, asking nothing.
+TEST_F(CommandSettling, TheRoleManagersSaveAndCopyTakeTheNameTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        const QString press = German ? QStringLiteral("Presse") : QStringLiteral("Press");
+        const QString file = Dir.filePath(QStringLiteral("roles_%1.rol").arg(QLatin1String(code)));
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_SEATING"), Caption("WINDOW_ROLEMANAGER")}));
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        ASSERT_TRUE(manager && manager->isVisible());
+        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+        QString name = press;
+        // The role's name typed and not applied, then the command from the tree's context menu.
+        const auto typeName = [&](const QString& typed) {
+            const QPoint at = test::ClickRole(manager, name);
+            ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, {Caption("EDIT_ROLE")}));
+            auto* field = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
+            ASSERT_NE(field, nullptr);
+            TPlannerSession::Type(field, typed);
+        };
+        for (const char* command : {"SAVE_ROLES", "COPY_ROLE"}) {
+            SCOPED_TRACE(command);
+            const bool save = QByteArray(command) == "SAVE_ROLES";
+            const QString typed = (German ? QStringLiteral("Journalisten ") : QStringLiteral("Journalists ")) + QLatin1String(save ? "A" : "B");
+            const QString shown = name;
+            ASSERT_NO_FATAL_FAILURE(typeName(typed));
+            QStandardItem* node = test::RoleNode(manager, shown);
+            ASSERT_NE(node, nullptr) << "the tree no longer shows " << shown.toStdString();
+            QString question;
+            S->OnMessage(Yes(), &question);
+            if (save) S->OnFileDialog(file);
+            EXPECT_TRUE(S->ContextMenu(tree->viewport(), tree->visualRect(node->index()).center(), {Caption(command)}));
+            EXPECT_TRUE(S->AllDialogsAnswered(3000));
+            EXPECT_EQ(question, Question("ROLEDATA_MODIFIED_APPLY").replace(QStringLiteral("%s"), shown));
+            EXPECT_NE(test::RoleNode(manager, typed), nullptr) << "the tree does not show the name applied";
+            name = typed;
+            if (save) {
+                const QString written = QString::fromUtf8(test::ReadAll(file));
+                EXPECT_TRUE(written.contains(typed)) << written.toStdString();
+            }
+        }
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        manager->close();
+        S.reset();
     }
 }
 

@@ -8,7 +8,9 @@
 #include "shell/ticketing_mode.h"
 #include "typed_edits_test.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTextBrowser>
 
 namespace qv {
@@ -40,6 +42,20 @@ protected:
         QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, tree->Tree()->visualRect(row).center());
         TPlannerSession::Settle();
         return row;
+    }
+    // The ticket window's guest search typed, as a planner narrows the list.
+    void Search(const QString& name) {
+        TQVTicketForm* window = S->Form().Ticketing()->TicketForm();
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(window, German ? QStringLiteral("Gast") : QStringLiteral("Guest"));
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, name);
+        TPlannerSession::Settle();
+    }
+    static QString Label(const char* key) {
+        return LocalizeString(QStringLiteral("UI_LABELS"), QLatin1String(key), QLatin1String(key));
+    }
+    static QString Asked(const char* key, int count) {
+        return Question(key).replace(QStringLiteral("%d"), QString::number(count));
     }
     // The guest of the tree's current row (the row the keys move from).
     static const TQV_Guest* CurrentGuest(TTicketSelFrame* tree, const TQV_Event* event) {
@@ -85,6 +101,112 @@ TEST_F(CommandTargets, TheTicketMailIsTheChosenGuestsWithTheTypedName) {
             delete FormWebView();
             S.reset();
         }
+    }
+}
+
+// Anna's ticket checked, then the ticket window's search narrowed to Emma, which hides Anna: the
+// status line says 1 ticket, and Print Tickets… asks to print 1 (it prints Anna's ticket). With
+// Emma's ticket checked too, status and question say 2. Before, the hidden ticket was left out
+// of the job: nothing printed and nothing said while the status said 1, and 2 against 1. With no
+// ticket checked, Mark as Printed… says that no ticket is checked.
+TEST_F(CommandTargets, ATicketCheckedUnderTheSearchIsCountedAndPrinted) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        TTicketSelFrame* tree = OpenPrintTree();
+        ASSERT_NE(tree, nullptr);
+        TQV_Guest* anna = Event()->GuestList()->GetGuest(0);
+        TQV_Guest* emma = Event()->GuestList()->GetGuest(4);
+        ASSERT_EQ(emma->FGuestData->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Emma"));
+        TQVTicketForm* window = S->Form().Ticketing()->TicketForm();
+        const auto print = [&](int expected, QStringList& taken) {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QAbstractButton* b = TPlannerSession::Button(window, Caption("PRINT_TICKETSEL"));
+                return b && b->isEnabled();
+            }, 3000)) << "Print Tickets stays disabled";
+            const QString status = tree->StatusBar()->currentMessage();
+            EXPECT_EQ(status, Label(expected == 1 ? "TXT_TICKET_SELECTED_PRINT" : "TXT_TICKETS_SELECTED_PRINT")
+                                  .replace(QStringLiteral("%d"), QString::number(expected)));
+            // The job's question, and the guests it takes then; Cancel leaves it.
+            QString question;
+            taken.clear();
+            S->OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
+                if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) question = label->text();
+                QList<TQV_Guest*> guests;
+                tree->GetTicketGuests(guests);
+                for (const TQV_Guest* g : guests) taken << g->FGuestData->GetField(QStringLiteral("FIRSTNAME"));
+                TPlannerSession::Click(d, German ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
+            });
+            TPlannerSession::Click(window, Caption("PRINT_TICKETSEL"));
+            EXPECT_TRUE(S->AllDialogsAnswered(3000));
+            EXPECT_EQ(question, Asked(expected == 1 ? "TICKETS_PRINTING_SINGLE" : "TICKETS_PRINTING_MULTI", expected));
+        };
+        TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(anna)));
+        Search(QStringLiteral("Emma"));
+        ASSERT_TRUE(tree->Tree()->isRowHidden(tree->Model()->IndexOf(tree->GuestNode(anna)).row(), {}))
+            << "the search does not hide Anna";
+        QStringList taken;
+        ASSERT_NO_FATAL_FAILURE(print(1, taken));
+        EXPECT_EQ(taken, QStringList{QStringLiteral("Anna")});
+
+        Search(QStringLiteral("Emma"));
+        TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(emma)));
+        ASSERT_NO_FATAL_FAILURE(print(2, taken));
+        EXPECT_EQ(taken, (QStringList{QStringLiteral("Anna"), QStringLiteral("Emma")}));
+
+        // Nothing checked: the job says so.
+        for (TQV_Guest* g : {anna, emma}) {
+            Search(g->FGuestData->GetField(QStringLiteral("FIRSTNAME")));
+            TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(g)));
+        }
+        QString said;
+        S->OnMessage(QStringLiteral("OK"), &said);
+        TPlannerSession::Click(window, Caption("PRINTMARK_TICKETSEL"));
+        EXPECT_TRUE(S->AllDialogsAnswered(3000));
+        EXPECT_EQ(said, Question("TICKETS_MARKPRINTED_NONE"));
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
+}
+
+// A guest's first name corrected on the guest form and not applied; in the ticket window the
+// list searched by the old name and her ticket checked; Print Tickets… ▸ Yes applies the name,
+// and the guest drops out of the list searched by the old name. The job still takes her ticket,
+// with the new name. Before, nothing printed, without a word.
+TEST_F(CommandTargets, ATicketCheckedKeepsItsGuestWhenTheSettleTakesHerOutOfTheSearch) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        TQV_Guest* emma = TypeFirstName(QStringLiteral("Emma"), QStringLiteral("Annegret"));
+        ASSERT_NE(emma, nullptr);
+        TTicketSelFrame* tree = OpenPrintTree();
+        ASSERT_NE(tree, nullptr);
+        TQVTicketForm* window = S->Form().Ticketing()->TicketForm();
+        Search(QStringLiteral("Emma"));
+        TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(emma)));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QAbstractButton* b = TPlannerSession::Button(window, Caption("PRINT_TICKETSEL"));
+            return b && b->isEnabled();
+        }, 3000)) << "Print Tickets stays disabled";
+
+        QString applied;
+        QString question;
+        QStringList taken;
+        S->OnMessage(Yes(), &applied);
+        S->OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) question = label->text();
+            QList<TQV_Guest*> guests;
+            tree->GetTicketGuests(guests);
+            for (const TQV_Guest* g : guests) taken << g->FGuestData->GetField(QStringLiteral("FIRSTNAME"));
+            TPlannerSession::Click(d, German ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
+        });
+        TPlannerSession::Click(window, Caption("PRINT_TICKETSEL"));
+        EXPECT_TRUE(S->AllDialogsAnswered(3000));
+        EXPECT_EQ(applied, Question("GUESTDATA_MODIFIED_APPLY"));
+        EXPECT_EQ(question, Asked("TICKETS_PRINTING_SINGLE", 1));
+        EXPECT_EQ(taken, QStringList{QStringLiteral("Annegret")});
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
     }
 }
 
