@@ -29,12 +29,16 @@
 #include "cards/ui/card_designer.h"
 #include "controls/action_command.h"
 #include "controls/string_grid.h"
+#include "exchange/ui/db_explorer.h"
+#include "server/ui/mail_view.h"
 #include "guestviews/quick_entry.h"
 #include "reports/ui/report_viewer.h"
 #include "shell/report_views.h"
 #include "shell/room_panes.h"
 #include "shell/window_services.h"
+#include "new_report.h"
 #include "role_manager_steps.h"
+#include "command_walk.h"
 #include "typed_edits_test.h"
 
 #include <QApplication>
@@ -55,10 +59,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <iostream>
+#include <optional>
 
 namespace qv {
 namespace {
@@ -66,6 +73,9 @@ namespace {
 using test::TPlannerSession;
 
 using test::Caption;
+using test::GatherActions;
+using test::GatherMenu;
+using test::TWalkAnswers;
 using test::MenuCaption;
 using test::Question;
 
@@ -317,48 +327,6 @@ TEST_F(CommandSettling, AWorkflowTabAsksOnceAboutARefusedDate) {
     }
 }
 
-// Answers what every command of the walk below opens, whenever it comes (a message may follow
-// a helper program's end, long after its command): the question about the edits not applied
-// is counted and cancelled (the command then takes nothing); every other question is cancelled
-// and every other modal window closed as Escape closes it.
-class TWalkAnswers {
-public:
-    TWalkAnswers() {
-        FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
-        FTimer.start();
-    }
-    // Counting anew, for the next command.
-    void Reset() {
-        Asked = 0;
-        Opened.clear();
-    }
-    int Asked = 0;
-    QStringList Opened;
-
-private:
-    void Answer() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        QString text;
-        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"))) text = label->text();
-        const bool question = modal->objectName() == QLatin1String("MessageForm") &&
-                              (text == Question("EVENTDATA_MODIFIED_APPLY") || text == Question("GUESTDATA_MODIFIED_APPLY"));
-        if (question) {
-            ++Asked;
-            TPlannerSession::Click(modal, QStringLiteral("Cancel"));
-            return;
-        }
-        Opened << (modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className()) : modal->objectName()) + u':' + text;
-        // A question of the command's own (save the event first?) is cancelled, too.
-        if (modal->objectName() == QLatin1String("MessageForm") && TPlannerSession::Button(modal, QStringLiteral("Cancel")))
-            TPlannerSession::Click(modal, QStringLiteral("Cancel"));
-        else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-        else modal->close();
-    }
-    QTimer FTimer;
-};
-
 // The field of the Event page as it is now (a command may build the page again).
 QLineEdit* EventFieldNow(TQVMainForm& main, const char* fid) {
     TEventForm1* form = main.Layout()->EventForm();
@@ -366,50 +334,88 @@ QLineEdit* EventFieldNow(TQVMainForm& main, const char* fid) {
     return field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
 }
 
-// The commands a window offers: its actions and those of its children (buttons, toolbars and
-// context menus show these), each once.
-void GatherActions(QWidget* window, QList<QPointer<QAction>>& out) {
-    if (!window) return;
-    QList<QAction*> all = window->actions();
-    all += window->findChildren<QAction*>();
-    for (QWidget* child : window->findChildren<QWidget*>()) all += child->actions();
-    for (QAction* a : std::as_const(all))
-        if (!out.contains(a)) out.append(a);
+// What a command of the walk may put out without asking, since it is none of the event's:
+// the command or the button (its window's id, title and caption), and why.
+struct TOwnOutput {
+    const char* Step;
+    const char* Why;
+};
+const TOwnOutput kOwnOutputs[] = {
+    {"TFormCardDesigner:COPY_SELECTION", "the card designer's objects are the card designs, which no form edits"},
+};
+bool OwnOutput(const QString& step) {
+    for (const TOwnOutput& own : kOwnOutputs)
+        if (step == QLatin1String(own.Step)) return true;
+    return false;
 }
 
-// The entries of a menu and its submenus, each filled as it opens.
-void GatherMenu(const QList<QAction*>& actions, QList<QPointer<QAction>>& out) {
-    for (QAction* a : actions) {
-        if (a->isSeparator()) continue;
-        if (QMenu* sub = a->menu()) {
-            emit sub->aboutToShow();
-            GatherMenu(sub->actions(), out);
-            continue;
+// An address source of the database explorer: a club's members in a SQLite file, its table
+// "People" mapped to the guests' names.
+void WriteClubSource(const QString& userDir) {
+    const QString file = QDir(userDir).filePath(QStringLiteral("club.sqlite"));
+    QFile::remove(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create table People (Vorname text, Nachname text, Ort text);"
+                           "insert into People values ('Alma', 'Rieck', 'Bonn'), ('Bruno', 'Seidl', 'Kiel');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    test::WriteFile(QDir(userDir).filePath(QStringLiteral("config/dbconfig.ini")),
+                    QStringLiteral("[Data Sources]\nClub=DRIVER={SQLite3};Database=%1;\n"
+                                   "[Club]\nFieldMap.People=FIRSTNAME=Vorname,SURNAME=Nachname\n")
+                        .arg(file)
+                        .toUtf8());
+}
+
+// The database explorer shown by Window > External Data, the club's table People shown and its
+// first row chosen.
+TFormDBExplorer* ShowClubRows(TPlannerSession& s) {
+    if (!s.Menu({"Window", "External Data"})) return nullptr;
+    auto* explorer = s.Form().findChild<TFormDBExplorer*>();
+    if (!explorer) return nullptr;
+    QTreeWidget* sources = explorer->Frame()->DatabaseTreeFrame->DBTreeView;
+    sources->expandAll();
+    for (QTreeWidgetItemIterator it(sources); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("People")) {
+            sources->scrollToItem(*it);
+            QTest::mouseClick(sources->viewport(), Qt::LeftButton, {}, sources->visualItemRect(*it).center());
         }
-        if (!out.contains(a)) out.append(a);
-    }
+    QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
+    if (!QTest::qWaitFor([rows] { return rows->topLevelItemCount() > 0; }, 3000)) return nullptr;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(0)).center());
+    return explorer;
 }
 
-// Every command of every window that can take the event (the main window's menus, toolbars and
-// page tab menus, the ticket window, a report page, the card designer, the room pane), run with
-// a venue typed on the Event page and not applied, and again (through every window but the
-// ticket window, whose mode has no Quick Entry) with a guest's first name being typed in a Quick
-// Entry cell. A command that takes the event asks once (Cancel: it stops) or takes the cell as
-// Enter does; any other asks at most once (a page it leaves for). None applies the unapplied
-// form or drops the typed text: a cell ended by a window that opens holds it, or the event does.
+// Every command of every window (the main window's menus, toolbars and page tab menus, the
+// guest lists, the ticket window, a report page, the card designer, the room pane, the Role
+// Manager, the database explorer), and every button of every dialog they reach (the report
+// settings' among them), run with a venue typed on the Event page and not applied; and again
+// (through every window but the ticket window, whose mode has no Quick Entry, closing what they
+// open) with a guest's first name being typed in a Quick Entry cell. A command or a button that
+// takes the event asks once (Cancel: it stops) or takes the cell as Enter does; any other asks
+// at most once (a page it leaves for). None puts the event out without asking (a file, the
+// clipboard, a mail, a print), none applies the unapplied form or drops the typed text: a cell
+// ended by a window that opens holds it, or the event does. Last, each command of a list that
+// takes the event runs on a row chosen there, with that guest's first name (that role's name)
+// typed and applied by Yes: the command acts on the row chosen, whatever the settle rebuilt.
 TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     const QString venue = QStringLiteral("Schloss Lindenhof");
     const QString cellName = QStringLiteral("Zora");
     int walked = 0;
     QStringList takers;
     // The desktop's openers (help pages, mail) are stand-ins that take the page and end: nothing
-    // of the walk leaves the test, whatever the machine has.
+    // of the walk leaves the test, whatever the machine has. The mail stand-in notes each mail.
     QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
+    QTemporaryDir out;
+    ASSERT_TRUE(bin.isValid() && out.isValid());
+    const QString mailed = out.filePath(QStringLiteral("mailed"));
     for (const char* tool : {"xdg-open", "xdg-email"}) {
         QFile script(bin.filePath(QLatin1String(tool)));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit 0\n");
+        script.write(QByteArray(tool) == "xdg-email" ? "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(mailed) + "'\nexit 0\n"
+                                                     : QByteArray("#!/bin/sh\nexit 0\n"));
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -418,30 +424,53 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
     for (const bool cell : {false, true}) {
         SCOPED_TRACE(cell ? "a first name being typed in a Quick Entry cell" : "the venue typed on the Event page");
+        // The walk before removed it.
+        ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
         Start("EN");
         S->LetPass(QStringLiteral("QWidget"));
         TQVMainForm& main = S->Form();
         // The windows whose commands are walked besides the main window's.
         ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
         ASSERT_NE(CardDesignerWindow(false), nullptr);
+        // A report, whose page and entries of the report menus have commands.
+        ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
         TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
-        if (!viewer) viewer = main.ReportViewers()->NewReportViewer();
         ASSERT_NE(viewer, nullptr);
+        // A table of the room chosen, which the room's commands act on.
         ASSERT_FALSE(main.RoomPanes()->TableViews().isEmpty());
+        const QPointer<TTableView> pane = main.RoomPanes()->TableViews().constFirst();
+        ASSERT_TRUE(pane->Room() && pane->Room()->ChildCount() > 0);
+        pane->View()->SelectObject(pane->Room()->GetChild(0), true);
+        ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+        TFormRoleManager* roles = TFormRoleManager::Instance(false);
+        ASSERT_TRUE(roles && roles->isVisible());
+        test::ClickRole(roles, QStringLiteral("Press"));
+        TFormDBExplorer* explorer = ShowClubRows(*S);
+        ASSERT_NE(explorer, nullptr) << "the database explorer shows no rows of the club";
 
         QList<QPointer<QAction>> commands;
         GatherMenu(main.menuBar()->actions(), commands);
         for (QToolBar* bar : main.findChildren<QToolBar*>()) GatherMenu(bar->actions(), commands);
         for (QMenu* menu : {main.RoomTabPopupMenu(), main.ReportTabPopupMenu(), main.PageControlPopupMenu()})
             if (menu) GatherMenu(menu->actions(), commands);
+        for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) GatherActions(list, commands);
         GatherActions(CardDesignerWindow(false), commands);
         GatherActions(viewer, commands);
-        GatherActions(main.RoomPanes()->TableViews().constFirst(), commands);
+        GatherActions(pane, commands);
+        GatherActions(explorer, commands);
+        GatherActions(roles, commands);
         const qsizetype mainCommands = commands.size();
-        // The ticket window's, in the ticket mode's menus; its own last.
+        // The ticket window's, in the ticket mode's menus; its own last. A ticket checked to
+        // print and one to mail, which its jobs take.
         ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
         TQVTicketForm* tickets = main.Ticketing()->TicketForm();
         ASSERT_NE(tickets, nullptr);
+        for (TTicketSelFrame* list : {tickets->PrintTree(), tickets->MailTree()}) {
+            if (list == tickets->MailTree()) TPlannerSession::ShowTab(tickets, QStringLiteral("Mail tickets"));
+            ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+            TPlannerSession::ClickCheckBox(list->Tree(), list->Model()->IndexOf(list->GuestNode(Event()->GuestList()->GetGuest(0))));
+        }
+        TPlannerSession::ShowTab(tickets, QStringLiteral("Print tickets"));
         GatherMenu(main.menuBar()->actions(), commands);
         GatherActions(tickets, commands);
         ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
@@ -498,61 +527,125 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         };
 
         QString last;
-        QString opened;
-        TWalkAnswers answers;
+        TWalkAnswers answers(out.filePath(QStringLiteral("files")), mailed);
+        answers.PressButtons = !cell;
+        // The commands whose first question keeps its accepting button for the last pass.
+        QList<QPair<QPointer<QAction>, bool>> lastPass;
+        // Runs the command until every button of the windows it reaches was pressed; false after
+        // a failure.
+        const auto walk = [&](const QPointer<QAction>& a, bool ticketWindow) {
+            if (ticketWindow && !main.Ticketing()->Active()) {
+                EXPECT_TRUE(S->Menu({"Reports", "Tickets"})) << "after " << last.toStdString();
+            }
+            if (!ticketWindow && main.Ticketing()->Active()) {
+                EXPECT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+            }
+            if (cell && !cellTyped() && !typeCell()) {
+                ADD_FAILURE() << "Quick Entry cannot be typed into after " << last.toStdString();
+                return false;
+            }
+            if (QWidget* busy = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a modal window stayed open: " << busy->objectName().toStdString() << " after " << last.toStdString();
+                return false;
+            }
+            // What the room's and the Role Manager's commands act on stays chosen: a command
+            // before may have let go of it.
+            if (QPointer<TTableView> room = pane; room && a->parent() == room && room->View()->Selection().isEmpty() &&
+                room->Room() && room->Room()->ChildCount() > 0)
+                room->View()->SelectObject(room->Room()->GetChild(0), true);
+            if (TFormRoleManager* manager = TFormRoleManager::Instance(false);
+                manager && manager->RoleTreeFrame()->Actions().contains(a) && manager->RoleTreeFrame()->SelectedNodes().isEmpty())
+                TPlannerSession::ClickFirstLeaf(manager->RoleTreeFrame()->RoleListTreeView(), false);
+            // The state the update pass gives it now, as a menu opening shows it; the lists'
+            // own, as their menus opening show them.
+            main.WindowServices()->UpdateActions();
+            for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) list->UpdateActions();
+            if (TFormRoleManager* manager = TFormRoleManager::Instance(false)) manager->RoleTreeFrame()->UpdateActions();
+            if (auto* data = main.findChild<TFormDBExplorer*>()) data->Frame()->UpdateActions();
+            if (!a || !a->isEnabled() || !a->isVisible()) return true;
+            // Named with the window or pane it belongs to, where that is not the main window.
+            QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+            for (QObject* o = a->parent(); o; o = o->parent())
+                if (auto* w = qobject_cast<QWidget*>(o)) {
+                    if (w != &main) name = QString::fromLatin1(w->metaObject()->className()).remove(QStringLiteral("qv::")) + u':' + name;
+                    break;
+                }
+            SCOPED_TRACE(name.toStdString());
+            const bool takes = CommandKind(a) == TCommandKind::TakesEvent;
+            last = name;
+            for (int run = 0; a; ++run) {
+                answers.StartRun(name, takes, run == 0);
+                // Started from the event loop, as a click on a menu entry or a button starts it.
+                bool done = false;
+                QTimer::singleShot(0, &main, [a, &done] {
+                    if (a) a->trigger();
+                    done = true;
+                });
+                if (!QTest::qWaitFor([&done] { return done; }, 60000)) {
+                    ADD_FAILURE() << name.toStdString() << " does not end";
+                    return false;
+                }
+                for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+                if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) {
+                    ADD_FAILURE() << "a window of " << name.toStdString() << " stays open";
+                    return false;
+                }
+                for (QMenu* m : main.findChildren<QMenu*>())
+                    if (m->isVisible()) m->hide();
+                ++walked;
+                const QString opened = answers.Opened.join(u',');
+                if (takes && run == 0) takers << a->objectName();
+                if (cell) {
+                    // The cell, ended as Enter ends it, holds what was typed.
+                    if (takes) EXPECT_FALSE(cellTyped()) << name.toStdString() << " takes the event and left the cell being typed";
+                    else EXPECT_LE(answers.Asked(), 1) << name.toStdString() << " asked " << answers.Asked() << " times";
+                    // A command that takes the event, or a modal window that a command opens,
+                    // ends the cell as Enter ends it: its text is in its cell.
+                    EXPECT_TRUE(cellKept()) << name.toStdString() << " ended the cell being typed without its text (" << opened.toStdString() << ")";
+                } else {
+                    // The form asks for the command and each button that takes the event.
+                    for (const TWalkAnswers::TStep& step : answers.Steps) {
+                        if (step.Takes) EXPECT_EQ(step.Asked, 1) << step.Name.toStdString() << " takes the event and asked " << step.Asked << " times (" << opened.toStdString() << ")";
+                        else EXPECT_LE(step.Asked, 1) << step.Name.toStdString() << " asked " << step.Asked << " times (" << opened.toStdString() << ")";
+                    }
+                    // What was put out was put out unasked (every question was cancelled).
+                    const QStringList put = answers.PutOut();
+                    if (!put.isEmpty()) {
+                        bool own = false;
+                        for (const TWalkAnswers::TStep& step : answers.Steps) own = own || OwnOutput(step.Name);
+                        QStringList steps;
+                        for (const TWalkAnswers::TStep& step : answers.Steps) steps << step.Name;
+                        EXPECT_TRUE(own) << steps.join(QStringLiteral(", ")).toStdString() << " put out "
+                                         << put.join(QStringLiteral(", ")).toStdString() << " without asking about the edits";
+                    }
+                    // Nothing took the typed text in, nothing dropped it.
+                    QLineEdit* shown = EventFieldNow(main, "EVT_PLACE");
+                    EXPECT_TRUE(main.Layout()->EventForm() == form && form->Frame()->IsModified() && shown && shown->text() == venue)
+                        << name.toStdString() << " dropped the venue typed (" << opened.toStdString() << ")";
+                }
+                EXPECT_NE(Event()->GetField(QStringLiteral("EVT_PLACE")), venue) << name.toStdString() << " applied the venue";
+                if (HasFailure()) return false;
+                if (!answers.MoreToPress()) break;
+                if (run == 30) {
+                    ADD_FAILURE() << name.toStdString() << ": the walk could not press every button of " << opened.toStdString();
+                    return false;
+                }
+            }
+            if (a && answers.AcceptingLeft()) lastPass.append({a, ticketWindow});
+            return true;
+        };
         for (qsizetype i = 0; i < commands.size(); ++i) {
-            QAction* a = commands[i];
+            const QPointer<QAction> a = commands[i];
             if (!a || skipped(a)) continue;
             const bool ticketWindow = i >= mainCommands;
             // The ticket mode has no Quick Entry: the cell is walked through the other windows.
             if (cell && ticketWindow) break;
-            if (ticketWindow && !main.Ticketing()->Active()) {
-                ASSERT_TRUE(S->Menu({"Reports", "Tickets"})) << "after " << last.toStdString();
-            }
-            if (!ticketWindow && main.Ticketing()->Active()) {
-                ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
-            }
-            if (cell && !cellTyped() && !typeCell()) FAIL() << "Quick Entry cannot be typed into after " << last.toStdString();
-            if (QWidget* busy = QApplication::activeModalWidget()) FAIL() << "a modal window stayed open: " << busy->objectName().toStdString();
-            // The state the update pass gives it now, as a menu opening shows it.
-            main.WindowServices()->UpdateActions();
-            if (!a || !a->isEnabled() || !a->isVisible()) continue;
-            const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
-            SCOPED_TRACE(name.toStdString());
-            const bool takes = CommandKind(a) == TCommandKind::TakesEvent;
-            last = name;
-            {
-                answers.Reset();
-                a->trigger();
-                for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-                for (QMenu* m : main.findChildren<QMenu*>())
-                    if (m->isVisible()) m->hide();
-                ++walked;
-                if (takes) {
-                    takers << name;
-                    // The form asks; the cell, ended as Enter ends it, holds what was typed.
-                    if (!cell)
-                        EXPECT_EQ(answers.Asked, 1) << name.toStdString() << " takes the event and asked " << answers.Asked << " times";
-                    else
-                        EXPECT_FALSE(cellTyped()) << name.toStdString() << " takes the event and left the cell being typed";
-                } else {
-                    EXPECT_LE(answers.Asked, 1) << name.toStdString() << " asked " << answers.Asked << " times";
-                }
-                opened = answers.Opened.join(u',');
-            }
-            // Nothing took the typed text in (every question was cancelled), nothing dropped it.
-            EXPECT_NE(Event()->GetField(QStringLiteral("EVT_PLACE")), venue) << name.toStdString() << " applied the venue";
-            if (!cell) {
-                QLineEdit* shown = EventFieldNow(main, "EVT_PLACE");
-                EXPECT_TRUE(main.Layout()->EventForm() == form && form->Frame()->IsModified() && shown && shown->text() == venue)
-                    << name.toStdString() << " dropped the venue typed";
-            } else {
-                // A command that takes the event, or a modal window that a command opens, ends the
-                // cell as Enter ends it: its text is in its cell.
-                EXPECT_TRUE(cellKept()) << name.toStdString() << " ended the cell being typed without its text (" << opened.toStdString() << ")";
-            }
-            if (HasFailure()) return;
+            if (!walk(a, ticketWindow)) return;
         }
+        // The questions' accepting buttons last: they delete and reset what other commands work on.
+        answers.AcceptQuestions = true;
+        for (const auto& [a, ticketWindow] : std::as_const(lastPass))
+            if (!walk(a, ticketWindow)) return;
         if (main.Ticketing()->Active()) {
             ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
         }
@@ -562,9 +655,122 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     // The commands that read the event for an output or replace part of it are among those
     // walked, from every window.
     for (const char* name : {"SAVEEVENT", "EXPORTGUESTLIST_EVENT", "IMPORTGUESTLIST_EVENT", "EXIT_ACTION", "PRINT_ROOM",
-                             "SAVEPDF_ROOM", "PRINTMARK_TICKETSEL", "PRINT_TICKET"})
+                             "SAVEPDF_ROOM", "COPY_SELECTION", "SAVE_PDF", "PRINT_TICKETSEL", "EMAIL_TICKETSEL",
+                             "PRINTMARK_TICKETSEL", "PRINT_TICKET", "SAVE_ROLES", "COPY_ROLE", "DBRESULTS_IMPORT"})
         EXPECT_TRUE(takers.contains(QLatin1String(name))) << name;
-    std::cout << walked << " commands walked; these took the event: " << takers.join(u' ').toStdString() << std::endl;
+    std::cout << walked << " runs of commands; these took the event: " << takers.join(u' ').toStdString() << std::endl;
+
+    // Each command of a list that takes the event, on a row chosen with its record's name typed
+    // and applied by Yes: when its work begins (its first window), or when it is done, the list's
+    // selection and current row are the ones chosen.
+    Start("EN");
+    S->LetPass(QStringLiteral("QWidget"));
+    TQVMainForm& main = S->Form();
+    TWalkAnswers answers(out.filePath(QStringLiteral("files")), mailed);
+    answers.ApplyEdits = true;
+    int names = 0;
+    int checked = 0;
+    // The ticket window's lists, on Emma's row, her first name typed on the guest form anew.
+    QString emma = QStringLiteral("Emma");
+    ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+    QList<QPointer<QAction>> listCommands;
+    for (TTicketSelFrame* list : {main.Ticketing()->TicketForm()->PrintTree(), main.Ticketing()->TicketForm()->MailTree()})
+        GatherActions(list, listCommands);
+    ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+    // Started from the event loop, as a click on a menu entry starts it.
+    const auto trigger = [&main](QAction* a) {
+        bool done = false;
+        QTimer::singleShot(0, &main, [a = QPointer<QAction>(a), &done] {
+            if (a) a->trigger();
+            done = true;
+        });
+        return QTest::qWaitFor([&done] { return done; }, 60000);
+    };
+    // The ticket window on its list of the command, Emma's row chosen there; the list.
+    const auto chooseEmma = [&](QAction* a) -> TTicketSelFrame* {
+        if (!main.Ticketing()->Active() && !S->Menu({"Reports", "Tickets"})) return nullptr;
+        TQVTicketForm* window = main.Ticketing()->TicketForm();
+        TTicketSelFrame* list = nullptr;
+        for (TTicketSelFrame* l : {window->PrintTree(), window->MailTree()})
+            if (l && l->Actions().contains(a)) list = l;
+        if (!list) return nullptr;
+        TPlannerSession::ShowTab(window, list == window->MailTree() ? QStringLiteral("Mail tickets") : QStringLiteral("Print tickets"));
+        for (qint32 g = 0; g < Event()->GuestList()->Count(); ++g)
+            if (TQV_Guest* guest = Event()->GuestList()->GetGuest(g);
+                guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")).startsWith(QLatin1String("Emma")))
+                list->Tree()->selectionModel()->setCurrentIndex(list->Model()->IndexOf(list->GuestNode(guest)),
+                                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        main.WindowServices()->UpdateActions();
+        list->UpdateActions();
+        return list;
+    };
+    for (const QPointer<QAction>& a : std::as_const(listCommands)) {
+        if (!a || CommandKind(a) != TCommandKind::TakesEvent) continue;
+        const QString name = a->objectName();
+        SCOPED_TRACE(name.toStdString());
+        // Only a command that is on for the row gets the name typed.
+        TTicketSelFrame* list = chooseEmma(a);
+        ASSERT_NE(list, nullptr);
+        if (!a->isEnabled()) continue;
+        ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+        const QString typed = QStringLiteral("Emma%1").arg(++names);
+        TQV_Guest* guest = TypeFirstName(emma, typed);
+        ASSERT_NE(guest, nullptr);
+        emma = typed;
+        ASSERT_EQ(chooseEmma(a), list);
+        ASSERT_TRUE(a->isEnabled());
+        const TBaseTreeviewFrame::TTakenRows chosen = list->TakeRows();
+        std::optional<TBaseTreeviewFrame::TTakenRows> atWork;
+        answers.OnWorkBegun = [&] { atWork = list->TakeRows(); };
+        answers.StartRun(name, true, true);
+        ASSERT_TRUE(trigger(a));
+        for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
+        EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), typed) << name.toStdString() << " did not apply the name";
+        EXPECT_TRUE(atWork.value_or(list->TakeRows()) == chosen) << name.toStdString() << " acted on another row than the one chosen";
+        ++checked;
+        if (TFormWebView* mail = FormWebView(); mail->isVisible()) mail->close();
+        if (HasFailure()) return;
+    }
+    // The Role Manager's list, on the role Press, its name typed anew.
+    if (main.Ticketing()->Active()) {
+        ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+    }
+    ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+    TFormRoleManager* roles = TFormRoleManager::Instance(false);
+    ASSERT_TRUE(roles && roles->isVisible());
+    QString role = QStringLiteral("Press");
+    for (QAction* a : roles->RoleTreeFrame()->Actions()) {
+        if (CommandKind(a) != TCommandKind::TakesEvent) continue;
+        const QString name = a->objectName();
+        SCOPED_TRACE(name.toStdString());
+        const QString typed = QStringLiteral("Press %1").arg(++names);
+        const QPoint at = test::ClickRole(roles, role);
+        QTreeView* tree = roles->RoleTreeFrame()->RoleListTreeView();
+        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, {"Edit role"}));
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(roles, QStringLiteral("Name"));
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, typed);
+        roles->RoleTreeFrame()->UpdateActions();
+        if (!a->isEnabled()) continue;
+        const QList<TFrameRoleTree::TTakenRole> chosen = roles->RoleTreeFrame()->TakeRoles();
+        std::optional<QList<TFrameRoleTree::TTakenRole>> atWork;
+        answers.OnWorkBegun = [&] { atWork = roles->RoleTreeFrame()->TakeRoles(); };
+        answers.StartRun(name, true, true);
+        ASSERT_TRUE(trigger(a));
+        for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
+        EXPECT_NE(test::RoleNode(roles, typed), nullptr) << name.toStdString() << " did not apply the name";
+        EXPECT_TRUE(atWork.value_or(roles->RoleTreeFrame()->TakeRoles()) == chosen)
+            << name.toStdString() << " acted on another role than the one chosen";
+        role = typed;
+        ++checked;
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(checked, 8);
+    S.reset();
 }
 
 } // namespace
