@@ -663,9 +663,17 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     // Each command of a list that takes the event, on a row chosen with its record's name typed
     // and applied by Yes: when its work begins (its first window), or when it is done, the list's
     // selection and current row are the ones chosen.
+    ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
     Start("EN");
     S->LetPass(QStringLiteral("QWidget"));
     TQVMainForm& main = S->Form();
+    const QPointer<TTableView> pane = main.RoomPanes()->TableViews().value(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
+    TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
+    ASSERT_NE(viewer, nullptr);
+    TFormDBExplorer* explorer = ShowClubRows(*S);
+    ASSERT_NE(explorer, nullptr);
     TWalkAnswers answers(out.filePath(QStringLiteral("files")), mailed);
     answers.ApplyEdits = true;
     int names = 0;
@@ -769,7 +777,68 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         ++checked;
         if (HasFailure()) return;
     }
-    EXPECT_GE(checked, 8);
+    // The room's chosen table, a report page's report and the database explorer's chosen row,
+    // Emma's first name typed anew on the guest form: what each command there acts on.
+    roles->close();
+    struct TTarget {
+        QWidget* Window;
+        std::function<void()> Choose;
+        std::function<QString()> Chosen;
+    };
+    const TTarget targets[] = {
+        {pane,
+         [&] { pane->View()->SelectObject(pane->Room()->GetChild(0), true); },
+         [&] {
+             QStringList objects;
+             for (const TQV_Object* o : pane->View()->Selection()) objects << QString::number(quintptr(o));
+             return objects.join(u',');
+         }},
+        {viewer, [] {}, [viewer] { return viewer->EReport() ? viewer->EReport()->ShownName() : QString(); }},
+        {explorer,
+         [explorer] {
+             QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
+             rows->setCurrentItem(rows->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+         },
+         [explorer] {
+             QStringList rows;
+             for (const QTreeWidgetItem* row : explorer->Frame()->GuestListTreeView->selectedItems()) rows << row->text(0);
+             return rows.join(u',');
+         }},
+    };
+    for (const TTarget& target : targets) {
+        QList<QPointer<QAction>> actions;
+        GatherActions(target.Window, actions);
+        for (const QPointer<QAction>& a : std::as_const(actions)) {
+            if (!a || CommandKind(a) != TCommandKind::TakesEvent) continue;
+            const QString name = a->objectName();
+            SCOPED_TRACE(name.toStdString());
+            const QString typed = QStringLiteral("Emma%1").arg(++names);
+            TQV_Guest* guest = TypeFirstName(emma, typed);
+            ASSERT_NE(guest, nullptr);
+            emma = typed;
+            target.Choose();
+            main.WindowServices()->UpdateActions();
+            if (auto* data = qobject_cast<TFormDBExplorer*>(target.Window)) data->Frame()->UpdateActions();
+            if (!a->isEnabled()) continue;
+            const QString chosen = target.Chosen();
+            ASSERT_FALSE(chosen.isEmpty());
+            std::optional<QString> atWork;
+            answers.OnWorkBegun = [&] { atWork = target.Chosen(); };
+            answers.StartRun(name, true, true);
+            ASSERT_TRUE(trigger(a));
+            for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+            ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+            EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
+            EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), typed) << name.toStdString() << " did not apply the name";
+            // Without a window, a command whose own work lets go of what it acted on (a copy
+            // of the room's selection clears it) shows by what it put out that it found it.
+            const bool acted = atWork ? *atWork == chosen : target.Chosen() == chosen || !answers.PutOut().isEmpty();
+            EXPECT_TRUE(acted) << name.toStdString() << " acted on another target than the one chosen";
+            ++checked;
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GE(checked, 14);
     S.reset();
 }
 
