@@ -314,6 +314,14 @@ QList<QStandardItem*> TFrameRoleTree::SelectedNodes() const {
     return nodes;
 }
 
+bool TFrameRoleTree::ReleaseShownRole(const QString& command) {
+    const QList<TTakenRole> chosen = TakeRoles();
+    if (FManager && !FManager->SetRole(nullptr, false)) return false;
+    if (SelectTakenRoles(chosen)) return true;
+    SayNothingToActOn(FindAction(command));
+    return false;
+}
+
 QList<TFrameRoleTree::TTakenRole> TFrameRoleTree::TakeRoles() const {
     QList<TTakenRole> roles;
     for (const QStandardItem* node : SelectedNodes()) {
@@ -496,8 +504,11 @@ void TFrameRoleTree::AddNewRole() {
         ShowWarningFmt(QStringLiteral("NO_FREE_ROLE_ID_ROLE"), {RuntimeRoleIDCount});
         return;
     }
-    // Unapplied edits of the role shown are settled before the new role opens.
-    if (FManager && !FManager->SetRole(nullptr, false)) return;
+    // Unapplied edits of the role shown are settled before the new role opens; the role chosen
+    // is found again in the tree they may have built anew.
+    if (!ReleaseShownRole(QStringLiteral("ADD_ROLE"))) return;
+    selected = SelectedNodes().size() == 1 ? SelectedNodes().first() : nullptr;
+    parent = selected ? NodeRole(selected) : nullptr;
     TQV_Role* role = config->AddNewRole(parent);
     if (!role) return;
     QList<int> path;
@@ -520,9 +531,15 @@ bool TFrameRoleTree::RemoveSelectedRoles() {
     TRoleConfig* config = Roles();
     TQV_Role* root = RootRole();
     if (!config || !root) return false;
-    // Neither the guest editor nor the role form may hold a role that is about to go.
+    // Neither the guest editor nor the role form may hold a role that is about to go; the roles
+    // chosen stay chosen whatever the form's edits build anew.
+    const QList<TTakenRole> chosen = TakeRoles();
     if (!TFormRoleManager::ReleaseGuestEditor()) return false;
-    if (FManager && !FManager->SetRole(nullptr, false)) return false;
+    if (!SelectTakenRoles(chosen)) {
+        SayNothingToActOn(FindAction(QStringLiteral("REMOVE_ROLE")));
+        return false;
+    }
+    if (!ReleaseShownRole(QStringLiteral("REMOVE_ROLE"))) return false;
     QList<QPersistentModelIndex> selected;
     for (QStandardItem* node : SelectedNodes())
         if (NodeRole(node)) selected.append(QPersistentModelIndex(node->index()));

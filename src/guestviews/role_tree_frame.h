@@ -111,6 +111,10 @@ public:
     // The nodes taken are the selection again (settling may have rebuilt the tree); false when
     // nodes were taken and none of them is left.
     bool SelectTakenRoles(const QList<TTakenRole>& roles);
+    // The role form lets go of the role it shows, asking about its edits (applying them builds
+    // that role's members in the tree anew); the roles chosen in the tree stay chosen. False when
+    // the edits were kept (Cancel), or nothing chosen is left (said, naming the command).
+    bool ReleaseShownRole(const QString& command);
     int NodeCount() const;
 
     // ---- Drag and drop ----

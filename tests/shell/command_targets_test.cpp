@@ -5,6 +5,7 @@
 #include "guestviews/ticket_form.h"
 #include "guestviews/ticket_tree_frame.h"
 #include "server/ui/mail_view.h"
+#include "role_manager_steps.h"
 #include "shell/ticketing_mode.h"
 #include "typed_edits_test.h"
 
@@ -206,6 +207,57 @@ TEST_F(CommandTargets, ATicketCheckedKeepsItsGuestWhenTheSettleTakesHerOutOfTheS
         EXPECT_EQ(question, Asked("TICKETS_PRINTING_SINGLE", 1));
         EXPECT_EQ(taken, QStringList{QStringLiteral("Annegret")});
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
+}
+
+// In the Role Manager, Staff opened with Edit role and a new name typed, not applied; then its
+// member Musicians clicked in the tree (the form keeps Staff while it is being edited). New role
+// asks whether to apply Staff's name; Yes applies it, which builds Staff's members in the tree
+// anew, and the new role goes under Musicians, the role chosen. Remove role then takes out
+// Musicians, again after the question about the name typed. Before, New role worked on the
+// tree's row that the rebuild had freed, and Remove role removed nothing, without a word.
+TEST_F(CommandTargets, TheRoleManagersCommandsKeepTheRoleChosenWhenTheEditsAreApplied) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        const QString staff = German ? QStringLiteral("Personal") : QStringLiteral("Staff");
+        const QString musicians = German ? QStringLiteral("Musiker") : QStringLiteral("Musicians");
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_SEATING"), Caption("WINDOW_ROLEMANAGER")}));
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        ASSERT_TRUE(manager && manager->isVisible());
+        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+        TQV_Role* musiciansRole = S->Form().Hub()->RoleConfig()->RoleList()->FindRoleByID(62);
+        ASSERT_NE(musiciansRole, nullptr);
+        int typed = 0;
+        // Staff's name typed anew, then Musicians clicked and the command chosen from its menu.
+        const auto command = [&](const char* key) {
+            tree->expandAll();
+            const QPoint at = test::ClickRole(manager, staff + (typed > 0 ? QStringLiteral(" %1").arg(typed) : QString()));
+            ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, {Caption("EDIT_ROLE")}));
+            auto* name = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
+            ASSERT_NE(name, nullptr);
+            TPlannerSession::Type(name, staff + QStringLiteral(" %1").arg(++typed));
+            tree->expandAll();
+            const QPoint member = test::ClickRole(manager, musicians);
+            ASSERT_EQ(manager->RoleTreeFrame()->SelectedNodes().size(), 1);
+            QString question;
+            S->OnMessage(Yes(), &question);
+            if (QByteArray(key) == "REMOVE_ROLE") S->OnMessage(Yes());
+            ASSERT_TRUE(S->ContextMenu(tree->viewport(), member, {Caption(key)}));
+            EXPECT_TRUE(S->AllDialogsAnswered(3000));
+            EXPECT_TRUE(question.startsWith(Question("ROLEDATA_MODIFIED_APPLY").section(u'%', 0, 0))) << question.toStdString();
+            EXPECT_NE(test::RoleNode(manager, staff + QStringLiteral(" %1").arg(typed)), nullptr) << "the name was not applied";
+        };
+        ASSERT_NO_FATAL_FAILURE(command("ADD_ROLE"));
+        EXPECT_EQ(musiciansRole->GetSubRoleList().size(), 1) << "the new role is not Musicians' member";
+        ASSERT_NO_FATAL_FAILURE(command("REMOVE_ROLE"));
+        TQV_Role* staffRole = S->Form().Hub()->RoleConfig()->RoleList()->FindRoleByID(60);
+        ASSERT_NE(staffRole, nullptr);
+        for (const TQV_Role* member : staffRole->GetSubRoleList())
+            EXPECT_NE(member->RoleId(), 62) << "Musicians is still Staff's member";
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        manager->close();
         S.reset();
     }
 }
