@@ -18,6 +18,7 @@
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/ticket_form.h"
 #include "guestviews/ticket_tree_frame.h"
+#include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "shell/guest_windows.h"
 #include "controls/dock_controls.h"
@@ -36,6 +37,7 @@
 #include "shell/report_views.h"
 #include "shell/room_panes.h"
 #include "shell/window_services.h"
+#include "library_drag.h"
 #include "new_report.h"
 #include "role_manager_steps.h"
 #include "command_walk.h"
@@ -358,7 +360,8 @@ void WriteClubSource(const QString& userDir) {
     ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "create table People (Vorname text, Nachname text, Ort text);"
-                           "insert into People values ('Alma', 'Rieck', 'Bonn'), ('Bruno', 'Seidl', 'Kiel');",
+                           "insert into People values ('Alma', 'Rieck', 'Bonn'), ('Bruno', 'Seidl', 'Kiel'),"
+                           " ('Anna', 'Berger', 'Ulm');",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -372,7 +375,7 @@ void WriteClubSource(const QString& userDir) {
 // The database explorer shown by Window > External Data, the club's table People shown and its
 // first row chosen.
 TFormDBExplorer* ShowClubRows(TPlannerSession& s) {
-    if (!s.Menu({"Window", "External Data"})) return nullptr;
+    if (!s.Menu({MenuCaption("MENU_WINDOW"), Caption("WINDOW_DATABASE")})) return nullptr;
     auto* explorer = s.Form().findChild<TFormDBExplorer*>();
     if (!explorer) return nullptr;
     QTreeWidget* sources = explorer->Frame()->DatabaseTreeFrame->DBTreeView;
@@ -386,6 +389,42 @@ TFormDBExplorer* ShowClubRows(TPlannerSession& s) {
     if (!QTest::qWaitFor([rows] { return rows->topLevelItemCount() > 0; }, 3000)) return nullptr;
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(0)).center());
     return explorer;
+}
+
+// The database explorer's rows dropped onto the guest list come in as its Import takes them:
+// with a guest's first name typed on the guest form and not applied, the drop asks first (Yes
+// applies the name), and a row whose name the list has (Anna Berger) is asked about. Before, the
+// drop took the rows in without a word about either, and left the name that was there out.
+TEST_F(CommandSettling, DatabaseRowsDroppedOnTheGuestListTakeWhatIsTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
+        Start(code);
+        TFormDBExplorer* explorer = ShowClubRows(*S);
+        ASSERT_NE(explorer, nullptr) << "the database explorer shows no rows of the club";
+        QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
+        rows->selectAll();
+        TQV_Guest* emma = TypeFirstName(QStringLiteral("Emma"), QStringLiteral("Annegret"));
+        ASSERT_NE(emma, nullptr);
+        std::vector<std::unique_ptr<TGenericDataSet>> entries = explorer->Frame()->SelectedEntries();
+        ASSERT_EQ(entries.size(), 3u);
+        TDBEntryDragObject drag(QList<QImage>{});
+        for (auto& entry : entries) drag.AddDBEntry(std::move(entry));
+        QTreeView* list = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        QString applied;
+        QString duplicate;
+        S->OnMessage(Yes(), &applied);
+        S->OnMessage(German ? QStringLiteral("Nein") : QStringLiteral("No"), &duplicate);
+        const qint32 before = Event()->GuestList()->Count();
+        EXPECT_TRUE(test::DropOn(list->viewport(), drag, list->viewport()->rect().bottomLeft() + QPoint(10, -10), Qt::CopyAction));
+        EXPECT_TRUE(S->AllDialogsAnswered(3000));
+        EXPECT_EQ(applied, Question("GUESTDATA_MODIFIED_APPLY"));
+        EXPECT_TRUE(duplicate.contains(QStringLiteral("Anna Berger"))) << duplicate.toStdString();
+        EXPECT_EQ(emma->FGuestData->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Annegret"));
+        EXPECT_EQ(Event()->GuestList()->Count(), before + 2) << "Alma and Bruno came in, Anna not twice";
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
 }
 
 // Every command of every window (the main window's menus, toolbars and page tab menus, the

@@ -824,16 +824,19 @@ std::vector<std::unique_ptr<TGenericDataSet>> TDBExplorerFrame::SelectedEntries(
 }
 
 int TDBExplorerFrame::ImportSelected() {
-    TQV_Event* event = WindowShell() ? WindowShell()->EventData() : nullptr;
-    if (!event) return 0;
     std::vector<std::unique_ptr<TGenericDataSet>> entries = SelectedEntries();
-    if (entries.empty()) return 0;
     QList<TGenericDataSet*> list;
     for (const auto& e : entries) list.append(e.get());
+    return ImportDatabaseRows(list);
+}
+
+int ImportDatabaseRows(const QList<TGenericDataSet*>& rows) {
+    TQV_Event* event = WindowShell() ? WindowShell()->EventData() : nullptr;
+    if (!event || rows.isEmpty()) return 0;
     TQVImportPrompts prompts;
-    event->GuestList()->ImportDBEntries(list, &prompts);
+    event->GuestList()->ImportDBEntries(rows, &prompts);
     WindowShell()->NotifyGuestListChange(true);
-    return int(list.size());
+    return int(rows.size());
 }
 
 // ---- the window --------------------------------------------------------------------------------

@@ -133,6 +133,11 @@ private:
 };
 
 // The dockable window of the explorer.
+// Takes address rows into the open event as guests, as the explorer's Import does: a name the
+// guest list has already is asked about, and the guest lists follow. The number of rows handed
+// over (0 without an event).
+int ImportDatabaseRows(const QList<TGenericDataSet*>& rows);
+
 class TFormDBExplorer : public TDockableForm {
     Q_OBJECT
 public:
