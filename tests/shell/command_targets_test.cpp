@@ -58,6 +58,28 @@ protected:
     static QString Asked(const char* key, int count) {
         return Question(key).replace(QStringLiteral("%d"), QString::number(count));
     }
+    // Print Tickets… of the ticket window, once it is on (it follows the checked tickets when
+    // the program is idle again).
+    static QAbstractButton* PrintButton(TQVTicketForm* window) {
+        QAbstractButton* button = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            button = TPlannerSession::Button(window, Caption("PRINT_TICKETSEL"));
+            return button && button->isEnabled();
+        }, 3000)) << "Print Tickets stays disabled";
+        return button;
+    }
+    // The print job's own question, answered Cancel: its text, and the first names of the
+    // guests whose tickets the job takes.
+    void OnJobQuestion(TTicketSelFrame* tree, QString& question, QStringList& taken) {
+        taken.clear();
+        S->OnDialog(QStringLiteral("MessageForm"), [this, tree, &question, &taken](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) question = label->text();
+            QList<TQV_Guest*> guests;
+            tree->GetTicketGuests(guests);
+            for (const TQV_Guest* g : guests) taken << g->FGuestData->GetField(QStringLiteral("FIRSTNAME"));
+            TPlannerSession::Click(d, German ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
+        });
+    }
     // The guest of the tree's current row (the row the keys move from).
     static const TQV_Guest* CurrentGuest(TTicketSelFrame* tree, const TQV_Event* event) {
         const TTreeNode* node = tree->Model()->NodeFromIndex(tree->Tree()->currentIndex());
@@ -121,23 +143,12 @@ TEST_F(CommandTargets, ATicketCheckedUnderTheSearchIsCountedAndPrinted) {
         ASSERT_EQ(emma->FGuestData->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Emma"));
         TQVTicketForm* window = S->Form().Ticketing()->TicketForm();
         const auto print = [&](int expected, QStringList& taken) {
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                QAbstractButton* b = TPlannerSession::Button(window, Caption("PRINT_TICKETSEL"));
-                return b && b->isEnabled();
-            }, 3000)) << "Print Tickets stays disabled";
+            ASSERT_NE(PrintButton(window), nullptr);
             const QString status = tree->StatusBar()->currentMessage();
             EXPECT_EQ(status, Label(expected == 1 ? "TXT_TICKET_SELECTED_PRINT" : "TXT_TICKETS_SELECTED_PRINT")
                                   .replace(QStringLiteral("%d"), QString::number(expected)));
-            // The job's question, and the guests it takes then; Cancel leaves it.
             QString question;
-            taken.clear();
-            S->OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
-                if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) question = label->text();
-                QList<TQV_Guest*> guests;
-                tree->GetTicketGuests(guests);
-                for (const TQV_Guest* g : guests) taken << g->FGuestData->GetField(QStringLiteral("FIRSTNAME"));
-                TPlannerSession::Click(d, German ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
-            });
+            OnJobQuestion(tree, question, taken);
             TPlannerSession::Click(window, Caption("PRINT_TICKETSEL"));
             EXPECT_TRUE(S->AllDialogsAnswered(3000));
             EXPECT_EQ(question, Asked(expected == 1 ? "TICKETS_PRINTING_SINGLE" : "TICKETS_PRINTING_MULTI", expected));
@@ -185,22 +196,13 @@ TEST_F(CommandTargets, ATicketCheckedKeepsItsGuestWhenTheSettleTakesHerOutOfTheS
         TQVTicketForm* window = S->Form().Ticketing()->TicketForm();
         Search(QStringLiteral("Emma"));
         TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(emma)));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            QAbstractButton* b = TPlannerSession::Button(window, Caption("PRINT_TICKETSEL"));
-            return b && b->isEnabled();
-        }, 3000)) << "Print Tickets stays disabled";
+        ASSERT_NE(PrintButton(window), nullptr);
 
         QString applied;
         QString question;
         QStringList taken;
         S->OnMessage(Yes(), &applied);
-        S->OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
-            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) question = label->text();
-            QList<TQV_Guest*> guests;
-            tree->GetTicketGuests(guests);
-            for (const TQV_Guest* g : guests) taken << g->FGuestData->GetField(QStringLiteral("FIRSTNAME"));
-            TPlannerSession::Click(d, German ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
-        });
+        OnJobQuestion(tree, question, taken);
         TPlannerSession::Click(window, Caption("PRINT_TICKETSEL"));
         EXPECT_TRUE(S->AllDialogsAnswered(3000));
         EXPECT_EQ(applied, Question("GUESTDATA_MODIFIED_APPLY"));
