@@ -172,11 +172,39 @@ TEST_F(CommandTargets, ATicketCheckedUnderTheSearchIsCountedAndPrinted) {
             TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(g)));
         }
         QString said;
-        S->OnMessage(QStringLiteral("OK"), &said);
+        S->OnDialog(QStringLiteral("MessageForm"), [&said, code](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
+            TPlannerSession::Picture(d, QStringLiteral("ticket_job_none_checked_%1.png").arg(QLatin1String(code)));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
         TPlannerSession::Click(window, Caption("PRINTMARK_TICKETSEL"));
         EXPECT_TRUE(S->AllDialogsAnswered(3000));
         EXPECT_EQ(said, Question("TICKETS_MARKPRINTED_NONE"));
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
+}
+
+// A command that finds nothing left of what was chosen for it says so, naming itself as its menu
+// entry does (without the "&" and the dots). Review pictures in both languages.
+TEST_F(CommandTargets, ACommandThatFindsNothingLeftSaysSo) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        TTicketSelFrame* tree = OpenPrintTree();
+        ASSERT_NE(tree, nullptr);
+        QAction* print = tree->FindFrameAction(QStringLiteral("PRINT_TICKET"));
+        ASSERT_NE(print, nullptr);
+        QString said;
+        S->OnDialog(QStringLiteral("MessageForm"), [&said, code](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
+            TPlannerSession::Picture(d, QStringLiteral("command_target_gone_%1.png").arg(QLatin1String(code)));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        SayNothingToActOn(print);
+        EXPECT_TRUE(S->AllDialogsAnswered(3000));
+        const QString caption = German ? QStringLiteral("Ticket-Mail drucken") : QStringLiteral("Print Ticket Mail");
+        EXPECT_EQ(said, Question("COMMAND_TARGET_GONE").replace(QStringLiteral("%s"), caption));
         S.reset();
     }
 }
