@@ -30,11 +30,12 @@ if(NOT EXISTS "${QV_TEST_CACHE}" OR "${QV_TEST_EXE}" IS_NEWER_THAN "${QV_TEST_CA
     # suite. Batches of 24 tests instead of 12 (63 processes instead of 105) took the sum of the
     # batch times from 417 to 391 seconds.
     set(QV_TEST_BATCH 24)
-    # Suites that take far longer than the others (a walk through every menu, the planner's
-    # day, programs sharing one database): their batches start first, so that on few cores the
-    # run does not end waiting for one of them started last.
+    # Suites that take far longer than the others (a walk through every menu, the walk of every
+    # command and the buttons of its dialogs, the planner's day, programs sharing one database):
+    # their batches start first, so that on few cores the run does not end waiting for one of
+    # them started last.
     set(QV_SLOW_SUITES WindowCommands PlannerDay EventDatabaseProcesses AutoSeatingSameAsLiteralA
-        ServerCommands)
+        ServerCommands CommandSettling)
     set(content "")
     set(names "")
     set(filter "")

@@ -1,5 +1,7 @@
 #include "controls/action_command.h"
 
+#include "foundation/prompts.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <QVariant>
@@ -64,6 +66,14 @@ TQVCommandStart::TQVCommandStart(TCommandKind kind) {
 
 TQVCommandStart::~TQVCommandStart() {
     if (FCounted) --gSettledCommands;
+}
+
+void SayNothingToActOn(const QString& caption) {
+    ShowInformationFmt(QStringLiteral("COMMAND_TARGET_GONE"), {QString(caption).remove(u'&').remove(QStringLiteral("...")).remove(u'\u2026').trimmed()});
+}
+
+void SayNothingToActOn(const QAction* action) {
+    SayNothingToActOn(action ? action->text() : QString());
 }
 
 } // namespace qv

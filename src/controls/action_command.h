@@ -14,11 +14,21 @@
 // their edits not applied. A refusal there stops the command. Handlers are connected with
 // ConnectCommand, which does this however the action is started; a command nested in another
 // that settled, or started in the same turn of the event loop as one that settled, asks nothing
-// again.
+// again. Every command that puts the event out (a file, the clipboard, a mail, a printer) or
+// replaces part of it is declared so where it is made, a dialog's own buttons and the tool
+// windows' commands included.
+//
+// What a command acts on (the rows chosen, the checked rows, the record shown) is what the
+// planner chose when she started it. Settling may apply typed text and so rebuild lists; it never
+// changes the target. A command that acts on a choice declares its target (TakesTarget): the
+// target is taken first, then the settle runs, then the handler gets the target as it was taken.
+// A target is kept by what names it for good (GUIDs, ids), and the handler finds it again; when
+// nothing of it is left the handler says so in words (SayNothingToActOn) and does nothing.
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <type_traits>
@@ -62,6 +72,21 @@ private:
     bool FCounted = false;
 };
 
+// The target a command takes (see above): take() runs as the command starts, before the settle.
+template <class Take>
+struct TCommandTarget {
+    Take TakeNow;
+};
+template <class Take>
+TCommandTarget<Take> TakesTarget(Take take) {
+    return {std::move(take)};
+}
+
+// Says that nothing of what was chosen for the command is left (another user deleted it, or
+// the settle took it away): the command did nothing. The command's caption names it.
+void SayNothingToActOn(const QString& caption);
+void SayNothingToActOn(const QAction* action);
+
 namespace detail {
 template <class F>
 void RunCommand(TCommandKind kind, F& handler, bool checked) {
@@ -71,6 +96,14 @@ void RunCommand(TCommandKind kind, F& handler, bool checked) {
         handler(checked);
     else
         handler();
+}
+// The target first, the settle next, then the handler on the target as taken.
+template <class Take, class F>
+void RunTargetCommand(TCommandKind kind, Take& take, F& handler) {
+    auto target = take();
+    const TQVCommandStart start(kind);
+    if (!start.Go()) return;
+    handler(std::move(target));
 }
 } // namespace detail
 
@@ -98,6 +131,22 @@ QMetaObject::Connection ConnectCommand(QAbstractButton* button, TCommandKind kin
                             [kind, handler = std::move(handler)](bool checked) mutable {
                                 detail::RunCommand(kind, handler, checked);
                             });
+}
+// A command that acts on a target: handler(target) gets what take() returned when the command
+// started, before the settle its kind asks for.
+template <class Take, class F>
+QMetaObject::Connection ConnectCommand(QAction* action, const QObject* context, TCommandTarget<Take> take, F handler) {
+    MarkActionCommand(action);
+    return QObject::connect(action, &QAction::triggered, context,
+                            [action, take = std::move(take.TakeNow), handler = std::move(handler)]() mutable {
+                                detail::RunTargetCommand(CommandKind(action), take, handler);
+                            });
+}
+template <class Take, class F>
+QMetaObject::Connection ConnectCommand(QAction* action, TCommandKind kind, const QObject* context, TCommandTarget<Take> take,
+                                       F handler) {
+    SetCommandKind(action, kind);
+    return ConnectCommand(action, context, std::move(take), std::move(handler));
 }
 
 } // namespace qv

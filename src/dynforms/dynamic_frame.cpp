@@ -949,10 +949,10 @@ TKeptFormInput::~TKeptFormInput() {
 }
 
 QAction* AddNamedAction(QObject* owner, QList<QAction*>& actions, const char* name,
-                        std::function<void()> handler) {
+                        std::function<void()> handler, TCommandKind kind) {
     auto* action = new QAction(owner);
     action->setObjectName(QString::fromLatin1(name));
-    QObject::connect(action, &QAction::triggered, owner, std::move(handler));
+    ConnectCommand(action, kind, owner, [handler = std::move(handler)] { handler(); });
     actions.append(action);
     return action;
 }

@@ -4,6 +4,7 @@
 // it, turns the layout elements into texts, fields, pages and a bottom panel, lays them out,
 // and edits a working copy of one data set until the user applies or reverts.
 
+#include "controls/action_command.h"
 #include "dynforms/form_conditions.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_page.h"
@@ -283,9 +284,10 @@ private:
 };
 
 // A dialog's own action named for its form definition, which offers it as a custom action;
-// triggering it runs handler.
+// triggering it runs handler as a command of the kind (see ConnectCommand): one that puts the
+// event out settles what is being typed first.
 QAction* AddNamedAction(QObject* owner, QList<QAction*>& actions, const char* name,
-                        std::function<void()> handler);
+                        std::function<void()> handler, TCommandKind kind = TCommandKind::Ordinary);
 // The action of that name (without case), or none.
 QAction* FindNamedAction(const QList<QAction*>& actions, const QString& name);
 // The render area id of the frame's form paints with paint; other render areas stay blank.

@@ -405,7 +405,19 @@ QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<v
     auto* action = new QAction(name, this);
     action->setObjectName(name);
     if (execute) {
-        ConnectCommand(action, this, [execute = std::move(execute)] { execute(); });
+        // The command acts on the rows chosen when it started, whatever its settle rebuilt.
+        ConnectCommand(action, this, TakesTarget([this] { return TakeRows(); }),
+                       [this, action, execute = std::move(execute)](const TTakenRows& rows) {
+                           if (!SelectTakenRows(rows)) {
+                               SayNothingToActOn(action);
+                               return;
+                           }
+                           const QPointer<TBaseTreeviewFrame> alive(this);
+                           execute();
+                           // Rows the tree hides now were chosen before: once the command is
+                           // done, no other acts on them unseen.
+                           if (alive) DeselectRowsOutOfSight();
+                       });
     }
     ActionList1.append(action);
     addAction(action);
@@ -849,12 +861,37 @@ bool TBaseTreeviewFrame::NodeOutOfSight(const TTreeNode* node) {
     return false;
 }
 
-void TBaseTreeviewFrame::EndFilterPass() {
+TBaseTreeviewFrame::TTakenRows TBaseTreeviewFrame::TakeRows() const {
+    TTakenRows rows;
+    for (const TTreeNode* node : SelectedNodes()) rows.Selected.emplace_back(node->Kind, node->Guid);
+    if (const TTreeNode* current = FModel->NodeFromIndex(GuestListTreeView->currentIndex()))
+        rows.Current = {current->Kind, current->Guid};
+    return rows;
+}
+
+bool TBaseTreeviewFrame::SelectTakenRows(const TTakenRows& rows) {
+    if (TakeRows() == rows) return true;
+    QItemSelection selection;
+    for (const auto& [kind, guid] : rows.Selected)
+        if (TTreeNode* node = FModel->FindNode(kind, guid)) selection.select(FModel->IndexOf(node), FModel->IndexOf(node));
+    if (!rows.Selected.empty() && selection.isEmpty()) return false;
+    QItemSelectionModel* model = GuestListTreeView->selectionModel();
+    if (TTreeNode* current = rows.Current.second.isNull() ? nullptr : FModel->FindNode(rows.Current.first, rows.Current.second))
+        model->setCurrentIndex(FModel->IndexOf(current), QItemSelectionModel::NoUpdate);
+    model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
+
+void TBaseTreeviewFrame::DeselectRowsOutOfSight() {
     QItemSelection hidden;
     for (TTreeNode* node : SelectedNodes())
         if (NodeOutOfSight(node)) hidden.select(FModel->IndexOf(node), FModel->IndexOf(node));
     if (!hidden.isEmpty())
         GuestListTreeView->selectionModel()->select(hidden, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void TBaseTreeviewFrame::EndFilterPass() {
+    DeselectRowsOutOfSight();
     TQV_Event* event = CurrentEvent();
     FFilteredSeating = event && event->RoomSeating() ? event->RoomSeating()->Revision() : 0;
 }

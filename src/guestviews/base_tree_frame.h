@@ -203,6 +203,19 @@ public:
 
     // Selected nodes in tree order.
     std::vector<TTreeNode*> SelectedNodes() const;
+    // The rows a command of the frame acts on, taken as it starts, before the settle: the
+    // selected rows and the current one, by the kinds and GUIDs of their records, which a tree
+    // rebuilt meanwhile still has.
+    struct TTakenRows {
+        std::vector<std::pair<TTreeNodeKind, QUuid>> Selected;
+        std::pair<TTreeNodeKind, QUuid> Current{TTreeNodeKind::Guest, QUuid()};
+        bool operator==(const TTakenRows&) const = default;
+    };
+    TTakenRows TakeRows() const;
+    // The rows taken are the selection and the current row again (settling may have rebuilt
+    // the tree and chosen others), also where the tree now hides them: the command acts on what
+    // the planner chose. False when rows were taken and none of them is left.
+    bool SelectTakenRows(const TTakenRows& rows);
     bool IsSelected(const TTreeNode* node) const;
     void SetSelected(TTreeNode* node, bool selected);
     void ClearSelection();
@@ -306,6 +319,8 @@ protected:
     // The end of every filter pass: what the pass hid leaves the selection (no command acts on
     // guests or seats the planner cannot see), and the pass is noted with the seating it saw.
     void EndFilterPass();
+    // The selected rows the planner cannot see leave the selection.
+    void DeselectRowsOutOfSight();
     // One record whose seat-authorisation category the category commands set.
     struct TAuthTarget {
         const IQV_RESTObject* Object;

@@ -8,11 +8,13 @@
 #include "eventdata/event.h"
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
+#include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "eventdata/user_data.h"
+#include "exchange/ui/db_explorer.h"
 #include "foundation/date_time.h"
 #include "foundation/gp_image_list.h"
 #include "foundation/localization.h"
@@ -41,6 +43,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
+#include <QTimer>
 #include <QSet>
 #include <QToolBar>
 #include <QTreeView>
@@ -746,7 +749,22 @@ void TGuestTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int
     TQV_Event* event = CurrentEvent();
     if (!event) return;
     if (const auto* entries = dynamic_cast<const TDBEntryDragObject*>(data)) {
-        entries->DropOnTreeNode(*event->GuestList(), nullptr);
+        // The rows come in as the database explorer's Import takes them, a command that takes
+        // the event (what is being typed is settled first, a name the list has is asked about):
+        // once the drop is over, since no question opens in the middle of a drag.
+        auto rows = std::make_shared<std::vector<std::unique_ptr<TGenericDataSet>>>();
+        for (qint32 i = 0; i < entries->EntryCount(); ++i) {
+            auto row = std::make_unique<TGenericDataSet>();
+            row->Assign(entries->Entry(i));
+            rows->push_back(std::move(row));
+        }
+        QTimer::singleShot(0, this, [rows] {
+            const TQVCommandStart start(TCommandKind::TakesEvent);
+            if (!start.Go()) return;
+            QList<TGenericDataSet*> list;
+            for (const auto& row : *rows) list.append(row.get());
+            ImportDatabaseRows(list);
+        });
         return;
     }
     if (const auto* guests = dynamic_cast<const TGuestDragObject*>(data)) {

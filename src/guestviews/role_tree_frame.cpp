@@ -88,22 +88,25 @@ TFrameRoleTree::TFrameRoleTree(TFormRoleManager* manager, QWidget* parent)
         return dialog.selectedFiles().constFirst();
     };
 
+    // Saving the roles to a file and copying roles read them as the event holds them, with the
+    // role's name being typed; resetting and loading the roles replace them.
+    constexpr TCommandKind takes = TCommandKind::TakesEvent;
     AddFrameAction("ADD_ROLE", [this] { AddNewRole(); });
     QAction* remove = AddFrameAction("REMOVE_ROLE", [this] { RemoveSelectedRoles(); });
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     AddFrameAction("EDIT_ROLE", [this] { ModifySelectedRole(); });
     const std::pair<QAction*, QKeySequence::StandardKey> clipboard[] = {
-        {AddFrameAction("CUT_ROLE", [this] { CopySelectedRoles(true); }), QKeySequence::Cut},
-        {AddFrameAction("COPY_ROLE", [this] { CopySelectedRoles(false); }), QKeySequence::Copy},
+        {AddFrameAction("CUT_ROLE", [this] { CopySelectedRoles(true); }, takes), QKeySequence::Cut},
+        {AddFrameAction("COPY_ROLE", [this] { CopySelectedRoles(false); }, takes), QKeySequence::Copy},
         {AddFrameAction("PASTE_ROLE", [this] { PasteRoles(); }), QKeySequence::Paste}};
     for (const auto& [action, key] : clipboard) {
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
-    AddFrameAction("RESET_ROLES", [this] { ResetRoles(); });
-    AddFrameAction("SAVE_ROLES", [this] { SaveRoles(); });
-    AddFrameAction("LOAD_ROLES", [this] { LoadRoles(); });
+    AddFrameAction("RESET_ROLES", [this] { ResetRoles(); }, takes);
+    AddFrameAction("SAVE_ROLES", [this] { SaveRoles(); }, takes);
+    AddFrameAction("LOAD_ROLES", [this] { LoadRoles(); }, takes);
     for (const auto& pair : TreeColumnSettings(kRoleColumns))
         AddColumnAction(pair.first, FTree);
 
@@ -141,19 +144,24 @@ TFrameRoleTree::~TFrameRoleTree() {
     }
 }
 
-QAction* TFrameRoleTree::AddFrameAction(const char* name, std::function<void()> execute) {
+QAction* TFrameRoleTree::AddFrameAction(const char* name, std::function<void()> execute, TCommandKind kind) {
     auto* action = new QAction(QString::fromLatin1(name), this);
     action->setObjectName(QString::fromLatin1(name));
     const bool reads = qstrcmp(name, "SAVE_ROLES") == 0 || qstrcmp(name, "COPY_ROLE") == 0 ||
                        qstrcmp(name, "EDIT_ROLE") == 0;
-    connect(action, &QAction::triggered, this, [this, reads, execute = std::move(execute)] {
-        // The roles belong to the event: a busy event keeps them as they are (saving,
-        // copying and opening a role change nothing).
-        if (!reads && RefuseWhileEventBusy()) return;
-        execute();
-        UpdateActions();
-    });
-    MarkActionCommand(action);
+    // The command acts on the roles chosen when it started, whatever its settle rebuilt.
+    ConnectCommand(action, kind, this, TakesTarget([this] { return TakeRoles(); }),
+                   [this, action, reads, execute = std::move(execute)](const QList<TTakenRole>& roles) {
+                       // The roles belong to the event: a busy event keeps them as they are
+                       // (saving, copying and opening a role change nothing).
+                       if (!reads && RefuseWhileEventBusy()) return;
+                       if (!SelectTakenRoles(roles)) {
+                           SayNothingToActOn(action);
+                           return;
+                       }
+                       execute();
+                       UpdateActions();
+                   });
     ActionList1.append(action);
     addAction(action);
     return action;
@@ -306,6 +314,46 @@ QList<QStandardItem*> TFrameRoleTree::SelectedNodes() const {
     return nodes;
 }
 
+bool TFrameRoleTree::ReleaseShownRole(const QString& command) {
+    const QList<TTakenRole> chosen = TakeRoles();
+    if (FManager && !FManager->SetRole(nullptr, false)) return false;
+    if (SelectTakenRoles(chosen)) return true;
+    SayNothingToActOn(FindAction(command));
+    return false;
+}
+
+QList<TFrameRoleTree::TTakenRole> TFrameRoleTree::TakeRoles() const {
+    QList<TTakenRole> roles;
+    for (const QStandardItem* node : SelectedNodes()) {
+        TTakenRole path;
+        for (const QStandardItem* up = node; up; up = up->parent()) path.prepend(up->data(kRoleIdRole).toInt());
+        roles.append(path);
+    }
+    return roles;
+}
+
+bool TFrameRoleTree::SelectTakenRoles(const QList<TTakenRole>& roles) {
+    if (TakeRoles() == roles) return true;
+    QItemSelection selection;
+    QModelIndex first;
+    for (const TTakenRole& path : roles) {
+        QStandardItem* node = FModel->invisibleRootItem();
+        for (const int id : path) {
+            QStandardItem* child = nullptr;
+            for (int r = 0; node && r < node->rowCount() && !child; ++r)
+                if (QStandardItem* c = node->child(r, 0); c && c->data(kRoleIdRole).toInt() == id) child = c;
+            node = child;
+        }
+        if (!node) continue;
+        selection.select(node->index(), node->index());
+        if (!first.isValid()) first = node->index();
+    }
+    if (!roles.isEmpty() && selection.isEmpty()) return false;
+    if (first.isValid()) FTree->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    FTree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
+
 void TFrameRoleTree::FillCategoryRoleTree(TQV_RoleList* roles) {
     FTree->setUpdatesEnabled(false);
     FModel->removeRows(0, FModel->rowCount());
@@ -456,8 +504,11 @@ void TFrameRoleTree::AddNewRole() {
         ShowWarningFmt(QStringLiteral("NO_FREE_ROLE_ID_ROLE"), {RuntimeRoleIDCount});
         return;
     }
-    // Unapplied edits of the role shown are settled before the new role opens.
-    if (FManager && !FManager->SetRole(nullptr, false)) return;
+    // Unapplied edits of the role shown are settled before the new role opens; the role chosen
+    // is found again in the tree they may have built anew.
+    if (!ReleaseShownRole(QStringLiteral("ADD_ROLE"))) return;
+    selected = SelectedNodes().size() == 1 ? SelectedNodes().first() : nullptr;
+    parent = selected ? NodeRole(selected) : nullptr;
     TQV_Role* role = config->AddNewRole(parent);
     if (!role) return;
     QList<int> path;
@@ -480,9 +531,15 @@ bool TFrameRoleTree::RemoveSelectedRoles() {
     TRoleConfig* config = Roles();
     TQV_Role* root = RootRole();
     if (!config || !root) return false;
-    // Neither the guest editor nor the role form may hold a role that is about to go.
+    // Neither the guest editor nor the role form may hold a role that is about to go; the roles
+    // chosen stay chosen whatever the form's edits build anew.
+    const QList<TTakenRole> chosen = TakeRoles();
     if (!TFormRoleManager::ReleaseGuestEditor()) return false;
-    if (FManager && !FManager->SetRole(nullptr, false)) return false;
+    if (!SelectTakenRoles(chosen)) {
+        SayNothingToActOn(FindAction(QStringLiteral("REMOVE_ROLE")));
+        return false;
+    }
+    if (!ReleaseShownRole(QStringLiteral("REMOVE_ROLE"))) return false;
     QList<QPersistentModelIndex> selected;
     for (QStandardItem* node : SelectedNodes())
         if (NodeRole(node)) selected.append(QPersistentModelIndex(node->index()));

@@ -9,6 +9,8 @@
 // Nodes name their role by id and look it up again whenever they are used, so a node whose
 // role went meanwhile shows nothing and is never dereferenced.
 
+#include "controls/action_command.h"
+
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QStringList>
@@ -101,6 +103,18 @@ public:
     TQV_Role* NodeRole(const QStandardItem* node) const;
     // The selected nodes (column 0) in selection order.
     QList<QStandardItem*> SelectedNodes() const;
+    // A node a command acts on, taken as the command starts, before its settle: the role ids
+    // from the top down to it (a role shows under every group role it belongs to), which a
+    // rebuilt tree still has.
+    using TTakenRole = QList<int>;
+    QList<TTakenRole> TakeRoles() const;
+    // The nodes taken are the selection again (settling may have rebuilt the tree); false when
+    // nodes were taken and none of them is left.
+    bool SelectTakenRoles(const QList<TTakenRole>& roles);
+    // The role form lets go of the role it shows, asking about its edits (applying them builds
+    // that role's members in the tree anew); the roles chosen in the tree stay chosen. False when
+    // the edits were kept (Cancel), or nothing chosen is left (said, naming the command).
+    bool ReleaseShownRole(const QString& command);
     int NodeCount() const;
 
     // ---- Drag and drop ----
@@ -136,7 +150,8 @@ private:
     // Links every role to the role of targetnode (the root role for none) that can take it;
     // with move each leaves the group role it came from.
     void TransferRoles(QStandardItem* targetnode, const QList<TRoleTransfer>& roles, bool move);
-    QAction* AddFrameAction(const char* name, std::function<void()> execute);
+    QAction* AddFrameAction(const char* name, std::function<void()> execute,
+                            TCommandKind kind = TCommandKind::Ordinary);
     void LocalizeFrameActions();
     QStandardItem* AddRoleNode(QStandardItem* parent, TQV_Role* role, QList<int>& path);
     void AddChildNodes(QStandardItem* node, TQV_Role* role, QList<int>& path);

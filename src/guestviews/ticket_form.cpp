@@ -453,7 +453,12 @@ QList<TQV_Guest*> TQVTicketForm::LiveGuests(const QList<TQV_Guest*>& guests) con
 bool TQVTicketForm::StartJob(TTicketSelFrame* tree, const QString& promptid, const QString& startkey,
                              const QString& startdefault, QList<TQV_Guest*>& guests) {
     guests.clear();
-    if (!tree || tree->GetTicketGuests(guests) == 0) return false;
+    if (!tree) return false;
+    // A job with no ticket checked says so: it has nothing to print, mark or mail.
+    if (tree->GetTicketGuests(guests) == 0) {
+        ShowInformationFmt(promptid + QStringLiteral("_NONE"));
+        return false;
+    }
     TakeJobGuests(guests);
     tree->ShowOnlyTicketGuests();
     const int count = int(guests.size());

@@ -111,7 +111,7 @@ private:
     TTicketSelFrame* TreeOfField(const QString& fid) const;
     void SetSearchFrom(const QString& treefield, const QString& groupfield, const QString& namefield);
 
-    // Job start: the checked guests of the tree; false after Cancel or with no ticket.
+    // Job start: the checked guests of the tree; false after Cancel, or with no ticket (said).
     bool StartJob(TTicketSelFrame* tree, const QString& promptid, const QString& startkey,
                   const QString& startdefault, QList<TQV_Guest*>& guests);
     // Whether the guest of the job is still in the event; the guests still there (the number

@@ -29,6 +29,7 @@
 #include <QCollator>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QResizeEvent>
 #include <QStyle>
 
@@ -162,10 +163,22 @@ void TTicketSelFrame::FillTreeWithSearch(const TTreeViewState& state) {
     FillTree(state);
     // The search makes the rows guests found, escorts or group members, which have a ticket
     // state and a check box that works: a refilled tree (new columns, another language, another
-    // view mode, a changed guest list) runs it again and keeps the user's selection.
+    // view mode, a changed guest list) runs it again and keeps the user's selection and current
+    // row, where it still shows them; the search's first guest only where it shows none of them.
     UpdateSelection();
-    for (TTreeNode* node : FModel->AllNodes())
-        if (state.IsSelected(node->Guid)) SetSelected(node, true);
+    QItemSelection kept;
+    TTreeNode* current = nullptr;
+    for (TTreeNode* node : FModel->AllNodes()) {
+        if (NodeOutOfSight(node)) continue;
+        if (state.IsSelected(node->Guid)) kept.select(FModel->IndexOf(node), FModel->IndexOf(node));
+        if (state.IsFocused(node->Guid)) current = node;
+    }
+    if (kept.isEmpty()) return;
+    QItemSelectionModel* selection = GuestListTreeView->selectionModel();
+    if (!current) current = FModel->NodeFromIndex(kept.first().topLeft());
+    selection->setCurrentIndex(FModel->IndexOf(current), QItemSelectionModel::NoUpdate);
+    selection->select(kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    GuestListTreeView->scrollTo(FModel->IndexOf(current));
 }
 
 void TTicketSelFrame::CreateTicketActions() {
@@ -491,8 +504,10 @@ bool TTicketSelFrame::IsGuestNode(const TTreeNode* node) const {
 
 int TTicketSelFrame::GetTicketGuests(QList<TQV_Guest*>& list) const {
     list.clear();
+    // A ticket checked is the planner's choice, whether the search shows its guest or not: the
+    // job takes every checked guest, as the status line counts them.
     for (TTreeNode* node : FModel->AllNodes())
-        if (IsGuestNode(node) && CheckState(node) == Qt::Checked)
+        if (node->Kind == TTreeNodeKind::Guest && CheckState(node) == Qt::Checked)
             if (TQV_Guest* guest = LiveGuest(node); guest && IsSelected(guest)) list.append(guest);
     return int(list.size());
 }
@@ -644,7 +659,9 @@ TQV_Guest* TTicketSelFrame::GetSelectedGuest() const {
 }
 
 void TTicketSelFrame::SelectionHook() {
-    const int count = GetTicketSelCount();
+    // The tickets a job would take, which its question counts too.
+    QList<TQV_Guest*> tickets;
+    const int count = GetTicketGuests(tickets);
     const bool print = GetENature() == tsnPrint;
     const QString key = print ? (count == 1 ? QStringLiteral("TXT_TICKET_SELECTED_PRINT") : QStringLiteral("TXT_TICKETS_SELECTED_PRINT"))
                               : (count == 1 ? QStringLiteral("TXT_TICKET_SELECTED_MAIL") : QStringLiteral("TXT_TICKETS_SELECTED_MAIL"));

@@ -60,9 +60,10 @@ public:
     void FillResultTree(const QList<TQV_Guest*>& guests);
 
     // ---- The tickets chosen ----
-    // The guests of the checked guest nodes (visible or not) in tree order that are selected for
-    // this tree's job, the ones the status counts; their count. A tick the selection no longer
-    // backs (a ticket printed meanwhile) takes no ticket into a job.
+    // The guests of the checked guest nodes in tree order that are selected for this tree's job,
+    // the ones the status counts; their count. A guest the search or the filter hides counts as
+    // well: its ticket stays checked. A tick the selection no longer backs (a ticket printed
+    // meanwhile) takes no ticket into a job.
     int GetTicketGuests(QList<TQV_Guest*>& list) const;
     // Only the checked guests and their groups stay visible.
     void ShowOnlyTicketGuests();

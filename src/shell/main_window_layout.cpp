@@ -22,13 +22,13 @@
 #include "reports/ui/report_viewer.h"
 #include "shell/main_window.h"
 #include "shell/main_window_parts.h"
+#include "shell/qv_application.h"
 #include "shell/status_counters.h"
 #include "views/event_forms.h"
 #include "views/table_editor_form.h"
 #include "views/table_library_form.h"
 #include "views/room_pane.h"
 
-#include <QTimer>
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
@@ -540,13 +540,11 @@ void TQVMainLayout::PageChanged(int index) {
     QWidget* page = pages->widget(index);
     if (FLastPage && FLastPage != page && pages->indexOf(FLastPage) >= 0 && pages->isTabVisible(pages->indexOf(FLastPage))) {
         FInPageChange = true;
-        const bool leave = !FLeaveRefused && LeavePageCheck(FLastPage);
+        const bool refused = FLeaveRefusedIn != 0 && FLeaveRefusedIn == TQVApplication::OuterDelivery();
+        const bool leave = !refused && LeavePageCheck(FLastPage);
         if (!leave) {
             pages->setCurrentWidget(FLastPage);
-            if (!FLeaveRefused) {
-                FLeaveRefused = true;
-                QTimer::singleShot(0, this, [this] { FLeaveRefused = false; });
-            }
+            FLeaveRefusedIn = TQVApplication::OuterDelivery();
         }
         FInPageChange = false;
         if (!leave) return;

@@ -156,10 +156,10 @@ private:
     QPointer<QWidget> FLastPage;
     bool FSyncingTabs = false;
     bool FInPageChange = false;
-    // The page in front refused to be left in this turn of the event loop: the further page
-    // changes of the same command (a page docked, then brought forward) keep it without asking
-    // again.
-    bool FLeaveRefused = false;
+    // The page in front refused to be left while handling this event of the loop (its outer
+    // delivery; 0: none): the further page changes of the same command (a page docked, then
+    // brought forward after a report ran, which turns the loop) keep it without asking again.
+    quint64 FLeaveRefusedIn = 0;
     bool FDead = false;
 };
 

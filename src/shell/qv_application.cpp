@@ -16,9 +16,12 @@ namespace {
 
 // Events of the window's thread only: other threads' event loops are no command of the planner.
 thread_local int tDeliveryDepth = 0;
+thread_local quint64 tOuterDeliveries = 0;
 
 struct TDelivery {
-    TDelivery() { ++tDeliveryDepth; }
+    TDelivery() {
+        if (++tDeliveryDepth == 1) ++tOuterDeliveries;
+    }
     ~TDelivery() { --tDeliveryDepth; }
     TDelivery(const TDelivery&) = delete;
     TDelivery& operator=(const TDelivery&) = delete;
@@ -30,6 +33,10 @@ TQVApplication::TQVApplication(int& argc, char** argv) : QApplication(argc, argv
 
 int TQVApplication::DeliveryDepth() {
     return tDeliveryDepth;
+}
+
+quint64 TQVApplication::OuterDelivery() {
+    return tOuterDeliveries;
 }
 
 bool TQVApplication::notify(QObject* receiver, QEvent* event) {

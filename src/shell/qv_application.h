@@ -23,6 +23,10 @@ public:
     // loop delivers one, more while a handler turns the loop itself (a modal dialog, a progress
     // window, a step of a long command).
     static int DeliveryDepth();
+    // The number of events the event loop has delivered at the top so far: it stays the same
+    // while one of them is handled, the loops its handler turns included (the command that
+    // input started is under way).
+    static quint64 OuterDelivery();
 
 signals:
     // An exception reached the top of the event loop; sent in the thread that delivered the

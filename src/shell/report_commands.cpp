@@ -295,8 +295,10 @@ void TQVReportCommands::BindReportAction(QVContextAction* action) {
     else if (dynamic_cast<QVSavePDFReportAction*>(action)) command = &TQVReportCommands::SaveReportPDFAsked;
     else if (dynamic_cast<QVSendPDFReportAction*>(action)) command = &TQVReportCommands::SendReportPDF;
     if (!command) return;
-    // A report's PDF holds the event with what is being typed.
-    if (command == &TQVReportCommands::SaveReportPDFAsked || command == &TQVReportCommands::SendReportPDF)
+    // A report's PDF holds the event with what is being typed; an exported report puts out
+    // part of the event, as an exported room does.
+    if (command == &TQVReportCommands::SaveReportPDFAsked || command == &TQVReportCommands::SendReportPDF ||
+        command == &TQVReportCommands::ExportReportToFile)
         SetCommandKind(action, TCommandKind::TakesEvent);
     ConnectCommand(action, this, [this, action, command] {
         if (TQV_Report* report = CommandReport(action)) (this->*command)(report);

@@ -415,11 +415,13 @@ void TTableView::CreateActions() {
         [this](QAction* a) { a->setEnabled(dynamic_cast<TQV_ObjectGroup*>(SingleSelected()) != nullptr); });
     AddPaneAction(QStringLiteral("DUPLICATE_SELECTION"), [v](QAction*) { v->DuplicateSelection(); },
                   [v](QAction* a) { a->setEnabled(!v->Selection().isEmpty()); });
-    AddPaneAction(QStringLiteral("COPY_SELECTION"), [v](QAction*) { v->CopySelectionToClipboard(); },
-                  [v](QAction* a) { a->setEnabled(!v->Selection().isEmpty()); });
+    // Copying and saving the selection put the plan out, as the event holds it.
+    SetCommandKind(AddPaneAction(QStringLiteral("COPY_SELECTION"), [v](QAction*) { v->CopySelectionToClipboard(); },
+                                 [v](QAction* a) { a->setEnabled(!v->Selection().isEmpty()); }),
+                   TCommandKind::TakesEvent);
     AddPaneAction(QStringLiteral("INSERT_FROM_CLIPBOARD"), [v](QAction*) { v->PasteFromClipboard(); },
                   [this](QAction* a) { a->setEnabled(Room() && CanPasteFromClipboard(*QApplication::clipboard())); });
-    AddPaneAction(
+    QAction* save = AddPaneAction(
         QStringLiteral("SAVE_SELECTION"),
         [this, v](QAction*) {
             IQVWindowShell* main = WindowShell();
@@ -428,6 +430,7 @@ void TTableView::CreateActions() {
                                     [this](const TObjectFileDialogSettings& s) { return ChooseObjectFile(this, s); });
         },
         [this, v](QAction* a) { a->setEnabled(Room() && !v->Selection().isEmpty()); });
+    SetCommandKind(save, TCommandKind::TakesEvent);
     AddPaneAction(
         QStringLiteral("SAVE_AS_FAVORITE"),
         [this](QAction*) {

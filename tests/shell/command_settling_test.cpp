@@ -18,6 +18,7 @@
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/ticket_form.h"
 #include "guestviews/ticket_tree_frame.h"
+#include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "shell/guest_windows.h"
 #include "controls/dock_controls.h"
@@ -29,13 +30,23 @@
 #include "cards/ui/card_designer.h"
 #include "controls/action_command.h"
 #include "controls/string_grid.h"
+#include "exchange/ui/db_explorer.h"
+#include "server/ui/mail_view.h"
 #include "guestviews/quick_entry.h"
 #include "reports/ui/report_viewer.h"
 #include "shell/report_views.h"
 #include "shell/room_panes.h"
 #include "shell/window_services.h"
+#include "library_drag.h"
+#include "new_report.h"
+#include "role_manager_steps.h"
+#include "command_walk.h"
+#include "typed_edits_test.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStandardItem>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
@@ -50,25 +61,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <iostream>
+#include <optional>
 
 namespace qv {
 namespace {
 
 using test::TPlannerSession;
 
-QString Caption(const char* key) {
-    return LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QLatin1String(key), QLatin1String(key));
-}
-QString MenuCaption(const char* key) {
-    return LocalizeString(QStringLiteral("MENU_CAPTIONS"), QLatin1String(key), QLatin1String(key));
-}
-QString Question(const char* key) {
-    return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(key));
-}
+using test::Caption;
+using test::GatherActions;
+using test::GatherMenu;
+using test::TWalkAnswers;
+using test::MenuCaption;
+using test::Question;
 
 // An exchange file of the registration system with one guest, Anna Lindqvist (code A-1).
 const QByteArray kExchangeFile = "<Austauschdaten><Metadaten><Richtung>EVENT_nach_Quorvel</Richtung>"
@@ -76,83 +87,7 @@ const QByteArray kExchangeFile = "<Austauschdaten><Metadaten><Richtung>EVENT_nac
                                  "<Anmeldecode>A-1</Anmeldecode><Anrede>Frau</Anrede><Vorname>Anna</Vorname>"
                                  "<Nachname>Lindqvist</Nachname></Beteiligter></Beteiligte></Austauschdaten>";
 
-class CommandSettling : public ::testing::Test {
-protected:
-    void TearDown() override {
-        S.reset();
-        SetLanguage(QStringLiteral("EN"));
-    }
-
-    // The program in the language, an event of one seated room opened by File > Open Event.
-    void Start(const char* code) {
-        German = QByteArray(code) == "DE";
-        test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")),
-                        "[Settings]\r\nLANGUAGE=" + QByteArray(code) + "\r\n");
-        File = Dir.filePath(QStringLiteral("gala.qve"));
-        {
-            test::TSeatedRoom seated(1, 1);
-            seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Ballroom"));
-            // Each guest can be mailed a ticket.
-            for (int g = 0; g < seated.Event.GuestList()->Count(); ++g)
-                seated.Event.GuestList()->GetGuest(g)->FGuestData->SetField(QStringLiteral("EMAIL"), QStringLiteral("guest%1@example.org").arg(g));
-            QString error;
-            ASSERT_TRUE(SaveEventXMLFile(seated.Event, File, error)) << error.toStdString();
-        }
-        S = std::make_unique<TPlannerSession>(User.path());
-        ASSERT_EQ(GetLanguage(), QString::fromLatin1(code));
-        SetDataServices(&S->Form());
-        S->OnFileDialog(File);
-        ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("LOADEVENT")}));
-    }
-    QString Yes() const { return German ? QStringLiteral("Ja") : QStringLiteral("Yes"); }
-    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
-
-    // A field of the Event page brought to front by View > Event.
-    QLineEdit* EventField(const char* fid) {
-        EXPECT_TRUE(S->Menu({MenuCaption("MENU_VIEW"), Caption("EVENT_EDITOR")}));
-        TEventForm1* form = S->Form().Layout()->EventForm();
-        TFormField* field = form && form->Frame() ? form->Frame()->GetField(QLatin1String(fid)) : nullptr;
-        return field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
-    }
-    // The guest of the guest tree whose row holds the text, opened on the guest form with a
-    // double click and made editable; its first name typed there, not applied.
-    TQV_Guest* TypeFirstName(const QString& row, const QString& name) {
-        EXPECT_TRUE(S->Menu({MenuCaption("MENU_VIEW"), Caption("GUEST_EDITOR")}));
-        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
-        const QModelIndex index = row.isEmpty() ? QModelIndex() : TPlannerSession::RowContaining(tree, row);
-        if (row.isEmpty()) {
-            EXPECT_TRUE(TPlannerSession::ClickFirstLeaf(tree, true));
-        } else {
-            EXPECT_TRUE(index.isValid()) << "no guest " << row.toStdString();
-            tree->scrollTo(index);
-            const QPoint at = tree->visualRect(index).center();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-            TPlannerSession::Settle();
-        }
-        TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
-        if (!form || !form->Guest()) {
-            ADD_FAILURE() << "the guest form shows no guest";
-            return nullptr;
-        }
-        if (!form->FormEnabled()) TPlannerSession::Click(form, Caption("MODIFYBUTTON"));
-        TFormField* field = form->Frame()->GetField(QStringLiteral("FIRSTNAME"));
-        auto* edit = field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
-        if (!edit) {
-            ADD_FAILURE() << "the guest form has no first name field";
-            return nullptr;
-        }
-        TPlannerSession::Type(edit, name);
-        EXPECT_TRUE(form->Frame()->IsModified());
-        return form->Guest();
-    }
-
-    QTemporaryDir Dir;
-    QTemporaryDir User;
-    QString File;
-    bool German = false;
-    std::unique_ptr<TPlannerSession> S;
-};
+class CommandSettling : public test::TTypedEditsTest {};
 
 // The venue typed on the Event page and not applied, then File > Import Guests > From an
 // Exchange File: the import rebinds the event's pages. It asks first; Yes keeps the venue, which
@@ -257,6 +192,101 @@ TEST_F(CommandSettling, TheTicketWindowsButtonsAndContextMenuTakeWhatIsTyped) {
     }
 }
 
+// The report settings dialog's Copy list and Export list… put the guests out as the event holds
+// them: with a guest's first name typed on the guest form and not applied, each asks first, and
+// Yes puts out the new name. Copy list in the dialog of Reports > New Report…, Export list… in the
+// dialog of Reports > Edit Report > the report. Before, both put out the stored name, asking
+// nothing.
+TEST_F(CommandSettling, TheReportSettingsListExportsTakeWhatIsTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        const QString report = QStringLiteral("Gäste");
+        const QString csv = Dir.filePath(QStringLiteral("list_%1.csv").arg(QLatin1String(code)));
+        QGuiApplication::clipboard()->clear();
+        // Copy list.
+        TQV_Guest* emma = TypeFirstName(QStringLiteral("Emma"), QStringLiteral("Annegret"));
+        ASSERT_NE(emma, nullptr);
+        QString question;
+        S->OnDialog(QStringLiteral("ReportForm1"), [&](QWidget* d) {
+            TPlannerSession::Type(d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME")), report);
+            S->OnMessage(Yes(), &question);
+            TPlannerSession::Click(d, Caption("RPT_EXPORT_CLIP"));
+            TPlannerSession::Settle();
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+        });
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_REPORTS"), Caption("ADDREPORT")}));
+        EXPECT_EQ(question, Question("GUESTDATA_MODIFIED_APPLY"));
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied.contains(QStringLiteral("Annegret"))) << "copied: [" << copied.toStdString() << "]" << S->UnexpectedDialogs().join(u'|').toStdString();
+        // Export list….
+        ASSERT_NE(TypeFirstName(QStringLiteral("Annegret"), QStringLiteral("Marlene")), nullptr);
+        question.clear();
+        S->OnDialog(QStringLiteral("ReportForm1"), [&](QWidget* d) {
+            S->OnMessage(Yes(), &question);
+            S->OnFileDialog(csv);
+            TPlannerSession::Click(d, Caption("RPT_EXPORT_FILE"));
+            TPlannerSession::Settle();
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_CANCEL"));
+        });
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_REPORTS"), Caption("EDITREPORT_SEL"), report}));
+        EXPECT_EQ(question, Question("GUESTDATA_MODIFIED_APPLY"));
+        const QString exported = QString::fromUtf8(test::ReadAll(csv));
+        EXPECT_TRUE(exported.contains(QStringLiteral("Marlene"))) << exported.toStdString();
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
+}
+
+// The Role Manager's Save roles… and Copy role take the role as its Name field holds it: a name
+// typed there and not applied, each asks whether to apply it, and Yes applies it; the file saved
+// holds the new name. Before, the stored name was written, asking nothing.
+TEST_F(CommandSettling, TheRoleManagersSaveAndCopyTakeTheNameTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        const QString press = German ? QStringLiteral("Presse") : QStringLiteral("Press");
+        const QString file = Dir.filePath(QStringLiteral("roles_%1.rol").arg(QLatin1String(code)));
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_SEATING"), Caption("WINDOW_ROLEMANAGER")}));
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        ASSERT_TRUE(manager && manager->isVisible());
+        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+        QString name = press;
+        // The role's name typed and not applied, then the command from the tree's context menu.
+        const auto typeName = [&](const QString& typed) {
+            const QPoint at = test::ClickRole(manager, name);
+            ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, {Caption("EDIT_ROLE")}));
+            auto* field = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
+            ASSERT_NE(field, nullptr);
+            TPlannerSession::Type(field, typed);
+        };
+        for (const char* command : {"SAVE_ROLES", "COPY_ROLE"}) {
+            SCOPED_TRACE(command);
+            const bool save = QByteArray(command) == "SAVE_ROLES";
+            const QString typed = (German ? QStringLiteral("Journalisten ") : QStringLiteral("Journalists ")) + QLatin1String(save ? "A" : "B");
+            const QString shown = name;
+            ASSERT_NO_FATAL_FAILURE(typeName(typed));
+            QStandardItem* node = test::RoleNode(manager, shown);
+            ASSERT_NE(node, nullptr) << "the tree no longer shows " << shown.toStdString();
+            QString question;
+            S->OnMessage(Yes(), &question);
+            if (save) S->OnFileDialog(file);
+            EXPECT_TRUE(S->ContextMenu(tree->viewport(), tree->visualRect(node->index()).center(), {Caption(command)}));
+            EXPECT_TRUE(S->AllDialogsAnswered(3000));
+            EXPECT_EQ(question, Question("ROLEDATA_MODIFIED_APPLY").replace(QStringLiteral("%s"), shown));
+            EXPECT_NE(test::RoleNode(manager, typed), nullptr) << "the tree does not show the name applied";
+            name = typed;
+            if (save) {
+                const QString written = QString::fromUtf8(test::ReadAll(file));
+                EXPECT_TRUE(written.contains(typed)) << written.toStdString();
+            }
+        }
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        manager->close();
+        S.reset();
+    }
+}
+
 // A date the event page refuses, typed and not applied, then one click on the
 // Guests workflow tab: asked once whether to apply; Yes says once that it is no date, and the
 // event page stays in front with the text typed.
@@ -299,48 +329,6 @@ TEST_F(CommandSettling, AWorkflowTabAsksOnceAboutARefusedDate) {
     }
 }
 
-// Answers what every command of the walk below opens, whenever it comes (a message may follow
-// a helper program's end, long after its command): the question about the edits not applied
-// is counted and cancelled (the command then takes nothing); every other question is cancelled
-// and every other modal window closed as Escape closes it.
-class TWalkAnswers {
-public:
-    TWalkAnswers() {
-        FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
-        FTimer.start();
-    }
-    // Counting anew, for the next command.
-    void Reset() {
-        Asked = 0;
-        Opened.clear();
-    }
-    int Asked = 0;
-    QStringList Opened;
-
-private:
-    void Answer() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        QString text;
-        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"))) text = label->text();
-        const bool question = modal->objectName() == QLatin1String("MessageForm") &&
-                              (text == Question("EVENTDATA_MODIFIED_APPLY") || text == Question("GUESTDATA_MODIFIED_APPLY"));
-        if (question) {
-            ++Asked;
-            TPlannerSession::Click(modal, QStringLiteral("Cancel"));
-            return;
-        }
-        Opened << (modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className()) : modal->objectName()) + u':' + text;
-        // A question of the command's own (save the event first?) is cancelled, too.
-        if (modal->objectName() == QLatin1String("MessageForm") && TPlannerSession::Button(modal, QStringLiteral("Cancel")))
-            TPlannerSession::Click(modal, QStringLiteral("Cancel"));
-        else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-        else modal->close();
-    }
-    QTimer FTimer;
-};
-
 // The field of the Event page as it is now (a command may build the page again).
 QLineEdit* EventFieldNow(TQVMainForm& main, const char* fid) {
     TEventForm1* form = main.Layout()->EventForm();
@@ -348,50 +336,125 @@ QLineEdit* EventFieldNow(TQVMainForm& main, const char* fid) {
     return field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
 }
 
-// The commands a window offers: its actions and those of its children (buttons, toolbars and
-// context menus show these), each once.
-void GatherActions(QWidget* window, QList<QPointer<QAction>>& out) {
-    if (!window) return;
-    QList<QAction*> all = window->actions();
-    all += window->findChildren<QAction*>();
-    for (QWidget* child : window->findChildren<QWidget*>()) all += child->actions();
-    for (QAction* a : std::as_const(all))
-        if (!out.contains(a)) out.append(a);
+// What a command of the walk may put out without asking, since it is none of the event's:
+// the command or the button (its window's id, title and caption), and why.
+struct TOwnOutput {
+    const char* Step;
+    const char* Why;
+};
+const TOwnOutput kOwnOutputs[] = {
+    {"TFormCardDesigner:COPY_SELECTION", "the card designer's objects are the card designs, which no form edits"},
+};
+bool OwnOutput(const QString& step) {
+    for (const TOwnOutput& own : kOwnOutputs)
+        if (step == QLatin1String(own.Step)) return true;
+    return false;
 }
 
-// The entries of a menu and its submenus, each filled as it opens.
-void GatherMenu(const QList<QAction*>& actions, QList<QPointer<QAction>>& out) {
-    for (QAction* a : actions) {
-        if (a->isSeparator()) continue;
-        if (QMenu* sub = a->menu()) {
-            emit sub->aboutToShow();
-            GatherMenu(sub->actions(), out);
-            continue;
+// An address source of the database explorer: a club's members in a SQLite file, its table
+// "People" mapped to the guests' names.
+void WriteClubSource(const QString& userDir) {
+    const QString file = QDir(userDir).filePath(QStringLiteral("club.sqlite"));
+    QFile::remove(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create table People (Vorname text, Nachname text, Ort text);"
+                           "insert into People values ('Alma', 'Rieck', 'Bonn'), ('Bruno', 'Seidl', 'Kiel'),"
+                           " ('Anna', 'Berger', 'Ulm');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    test::WriteFile(QDir(userDir).filePath(QStringLiteral("config/dbconfig.ini")),
+                    QStringLiteral("[Data Sources]\nClub=DRIVER={SQLite3};Database=%1;\n"
+                                   "[Club]\nFieldMap.People=FIRSTNAME=Vorname,SURNAME=Nachname\n")
+                        .arg(file)
+                        .toUtf8());
+}
+
+// The database explorer shown by Window > External Data, the club's table People shown and its
+// first row chosen.
+TFormDBExplorer* ShowClubRows(TPlannerSession& s) {
+    if (!s.Menu({MenuCaption("MENU_WINDOW"), Caption("WINDOW_DATABASE")})) return nullptr;
+    auto* explorer = s.Form().findChild<TFormDBExplorer*>();
+    if (!explorer) return nullptr;
+    QTreeWidget* sources = explorer->Frame()->DatabaseTreeFrame->DBTreeView;
+    sources->expandAll();
+    for (QTreeWidgetItemIterator it(sources); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("People")) {
+            sources->scrollToItem(*it);
+            QTest::mouseClick(sources->viewport(), Qt::LeftButton, {}, sources->visualItemRect(*it).center());
         }
-        if (!out.contains(a)) out.append(a);
+    QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
+    if (!QTest::qWaitFor([rows] { return rows->topLevelItemCount() > 0; }, 3000)) return nullptr;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(0)).center());
+    return explorer;
+}
+
+// The database explorer's rows dropped onto the guest list come in as its Import takes them:
+// with a guest's first name typed on the guest form and not applied, the drop asks first (Yes
+// applies the name), and a row whose name the list has (Anna Berger) is asked about. Before, the
+// drop took the rows in without a word about either, and left the name that was there out.
+TEST_F(CommandSettling, DatabaseRowsDroppedOnTheGuestListTakeWhatIsTyped) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
+        Start(code);
+        TFormDBExplorer* explorer = ShowClubRows(*S);
+        ASSERT_NE(explorer, nullptr) << "the database explorer shows no rows of the club";
+        QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
+        rows->selectAll();
+        TQV_Guest* emma = TypeFirstName(QStringLiteral("Emma"), QStringLiteral("Annegret"));
+        ASSERT_NE(emma, nullptr);
+        std::vector<std::unique_ptr<TGenericDataSet>> entries = explorer->Frame()->SelectedEntries();
+        ASSERT_EQ(entries.size(), 3u);
+        TDBEntryDragObject drag(QList<QImage>{});
+        for (auto& entry : entries) drag.AddDBEntry(std::move(entry));
+        QTreeView* list = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        QString applied;
+        QString duplicate;
+        S->OnMessage(Yes(), &applied);
+        S->OnMessage(German ? QStringLiteral("Nein") : QStringLiteral("No"), &duplicate);
+        const qint32 before = Event()->GuestList()->Count();
+        EXPECT_TRUE(test::DropOn(list->viewport(), drag, list->viewport()->rect().bottomLeft() + QPoint(10, -10), Qt::CopyAction));
+        EXPECT_TRUE(S->AllDialogsAnswered(3000));
+        EXPECT_EQ(applied, Question("GUESTDATA_MODIFIED_APPLY"));
+        EXPECT_TRUE(duplicate.contains(QStringLiteral("Anna Berger"))) << duplicate.toStdString();
+        EXPECT_EQ(emma->FGuestData->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Annegret"));
+        EXPECT_EQ(Event()->GuestList()->Count(), before + 2) << "Alma and Bruno came in, Anna not twice";
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
     }
 }
 
-// Every command of every window that can take the event (the main window's menus, toolbars and
-// page tab menus, the ticket window, a report page, the card designer, the room pane), run with
-// a venue typed on the Event page and not applied, and again (through every window but the
-// ticket window, whose mode has no Quick Entry) with a guest's first name being typed in a Quick
-// Entry cell. A command that takes the event asks once (Cancel: it stops) or takes the cell as
-// Enter does; any other asks at most once (a page it leaves for). None applies the unapplied
-// form or drops the typed text: a cell ended by a window that opens holds it, or the event does.
+// Every command of every window (the main window's menus, toolbars and page tab menus, the
+// guest lists, the ticket window, a report page, the card designer, the room pane, the Role
+// Manager, the database explorer), and every button of every dialog they reach (the report
+// settings' among them), run with a venue typed on the Event page and not applied; and again
+// (through every window but the ticket window, whose mode has no Quick Entry, closing what they
+// open) with a guest's first name being typed in a Quick Entry cell. A command or a button that
+// takes the event asks once (Cancel: it stops) or takes the cell as Enter does; any other asks
+// at most once (a page it leaves for). None puts the event out without asking (a file, the
+// clipboard, a mail, a print), none applies the unapplied form or drops the typed text: a cell
+// ended by a window that opens holds it, or the event does. Last, each command of a list that
+// takes the event runs on a row chosen there, with that guest's first name (that role's name)
+// typed and applied by Yes: the command acts on the row chosen, whatever the settle rebuilt.
 TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     const QString venue = QStringLiteral("Schloss Lindenhof");
     const QString cellName = QStringLiteral("Zora");
     int walked = 0;
     QStringList takers;
     // The desktop's openers (help pages, mail) are stand-ins that take the page and end: nothing
-    // of the walk leaves the test, whatever the machine has.
+    // of the walk leaves the test, whatever the machine has. The mail stand-in notes each mail.
     QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
+    QTemporaryDir out;
+    ASSERT_TRUE(bin.isValid() && out.isValid());
+    const QString mailed = out.filePath(QStringLiteral("mailed"));
     for (const char* tool : {"xdg-open", "xdg-email"}) {
         QFile script(bin.filePath(QLatin1String(tool)));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit 0\n");
+        script.write(QByteArray(tool) == "xdg-email" ? "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(mailed) + "'\nexit 0\n"
+                                                     : QByteArray("#!/bin/sh\nexit 0\n"));
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -400,30 +463,53 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
     for (const bool cell : {false, true}) {
         SCOPED_TRACE(cell ? "a first name being typed in a Quick Entry cell" : "the venue typed on the Event page");
+        // The walk before removed it.
+        ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
         Start("EN");
         S->LetPass(QStringLiteral("QWidget"));
         TQVMainForm& main = S->Form();
         // The windows whose commands are walked besides the main window's.
         ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
         ASSERT_NE(CardDesignerWindow(false), nullptr);
+        // A report, whose page and entries of the report menus have commands.
+        ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
         TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
-        if (!viewer) viewer = main.ReportViewers()->NewReportViewer();
         ASSERT_NE(viewer, nullptr);
+        // A table of the room chosen, which the room's commands act on.
         ASSERT_FALSE(main.RoomPanes()->TableViews().isEmpty());
+        const QPointer<TTableView> pane = main.RoomPanes()->TableViews().constFirst();
+        ASSERT_TRUE(pane->Room() && pane->Room()->ChildCount() > 0);
+        pane->View()->SelectObject(pane->Room()->GetChild(0), true);
+        ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+        TFormRoleManager* roles = TFormRoleManager::Instance(false);
+        ASSERT_TRUE(roles && roles->isVisible());
+        test::ClickRole(roles, QStringLiteral("Press"));
+        TFormDBExplorer* explorer = ShowClubRows(*S);
+        ASSERT_NE(explorer, nullptr) << "the database explorer shows no rows of the club";
 
         QList<QPointer<QAction>> commands;
         GatherMenu(main.menuBar()->actions(), commands);
         for (QToolBar* bar : main.findChildren<QToolBar*>()) GatherMenu(bar->actions(), commands);
         for (QMenu* menu : {main.RoomTabPopupMenu(), main.ReportTabPopupMenu(), main.PageControlPopupMenu()})
             if (menu) GatherMenu(menu->actions(), commands);
+        for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) GatherActions(list, commands);
         GatherActions(CardDesignerWindow(false), commands);
         GatherActions(viewer, commands);
-        GatherActions(main.RoomPanes()->TableViews().constFirst(), commands);
+        GatherActions(pane, commands);
+        GatherActions(explorer, commands);
+        GatherActions(roles, commands);
         const qsizetype mainCommands = commands.size();
-        // The ticket window's, in the ticket mode's menus; its own last.
+        // The ticket window's, in the ticket mode's menus; its own last. A ticket checked to
+        // print and one to mail, which its jobs take.
         ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
         TQVTicketForm* tickets = main.Ticketing()->TicketForm();
         ASSERT_NE(tickets, nullptr);
+        for (TTicketSelFrame* list : {tickets->PrintTree(), tickets->MailTree()}) {
+            if (list == tickets->MailTree()) TPlannerSession::ShowTab(tickets, QStringLiteral("Mail tickets"));
+            ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+            TPlannerSession::ClickCheckBox(list->Tree(), list->Model()->IndexOf(list->GuestNode(Event()->GuestList()->GetGuest(0))));
+        }
+        TPlannerSession::ShowTab(tickets, QStringLiteral("Print tickets"));
         GatherMenu(main.menuBar()->actions(), commands);
         GatherActions(tickets, commands);
         ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
@@ -480,61 +566,125 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         };
 
         QString last;
-        QString opened;
-        TWalkAnswers answers;
+        TWalkAnswers answers(out.filePath(QStringLiteral("files")), mailed);
+        answers.PressButtons = !cell;
+        // The commands whose first question keeps its accepting button for the last pass.
+        QList<QPair<QPointer<QAction>, bool>> lastPass;
+        // Runs the command until every button of the windows it reaches was pressed; false after
+        // a failure.
+        const auto walk = [&](const QPointer<QAction>& a, bool ticketWindow) {
+            if (ticketWindow && !main.Ticketing()->Active()) {
+                EXPECT_TRUE(S->Menu({"Reports", "Tickets"})) << "after " << last.toStdString();
+            }
+            if (!ticketWindow && main.Ticketing()->Active()) {
+                EXPECT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+            }
+            if (cell && !cellTyped() && !typeCell()) {
+                ADD_FAILURE() << "Quick Entry cannot be typed into after " << last.toStdString();
+                return false;
+            }
+            if (QWidget* busy = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a modal window stayed open: " << busy->objectName().toStdString() << " after " << last.toStdString();
+                return false;
+            }
+            // What the room's and the Role Manager's commands act on stays chosen: a command
+            // before may have let go of it.
+            if (QPointer<TTableView> room = pane; room && a->parent() == room && room->View()->Selection().isEmpty() &&
+                room->Room() && room->Room()->ChildCount() > 0)
+                room->View()->SelectObject(room->Room()->GetChild(0), true);
+            if (TFormRoleManager* manager = TFormRoleManager::Instance(false);
+                manager && manager->RoleTreeFrame()->Actions().contains(a) && manager->RoleTreeFrame()->SelectedNodes().isEmpty())
+                TPlannerSession::ClickFirstLeaf(manager->RoleTreeFrame()->RoleListTreeView(), false);
+            // The state the update pass gives it now, as a menu opening shows it; the lists'
+            // own, as their menus opening show them.
+            main.WindowServices()->UpdateActions();
+            for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) list->UpdateActions();
+            if (TFormRoleManager* manager = TFormRoleManager::Instance(false)) manager->RoleTreeFrame()->UpdateActions();
+            if (auto* data = main.findChild<TFormDBExplorer*>()) data->Frame()->UpdateActions();
+            if (!a || !a->isEnabled() || !a->isVisible()) return true;
+            // Named with the window or pane it belongs to, where that is not the main window.
+            QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+            for (QObject* o = a->parent(); o; o = o->parent())
+                if (auto* w = qobject_cast<QWidget*>(o)) {
+                    if (w != &main) name = QString::fromLatin1(w->metaObject()->className()).remove(QStringLiteral("qv::")) + u':' + name;
+                    break;
+                }
+            SCOPED_TRACE(name.toStdString());
+            const bool takes = CommandKind(a) == TCommandKind::TakesEvent;
+            last = name;
+            for (int run = 0; a; ++run) {
+                answers.StartRun(name, takes, run == 0);
+                // Started from the event loop, as a click on a menu entry or a button starts it.
+                bool done = false;
+                QTimer::singleShot(0, &main, [a, &done] {
+                    if (a) a->trigger();
+                    done = true;
+                });
+                if (!QTest::qWaitFor([&done] { return done; }, 60000)) {
+                    ADD_FAILURE() << name.toStdString() << " does not end";
+                    return false;
+                }
+                for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+                if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) {
+                    ADD_FAILURE() << "a window of " << name.toStdString() << " stays open";
+                    return false;
+                }
+                for (QMenu* m : main.findChildren<QMenu*>())
+                    if (m->isVisible()) m->hide();
+                ++walked;
+                const QString opened = answers.Opened.join(u',');
+                if (takes && run == 0) takers << a->objectName();
+                if (cell) {
+                    // The cell, ended as Enter ends it, holds what was typed.
+                    if (takes) EXPECT_FALSE(cellTyped()) << name.toStdString() << " takes the event and left the cell being typed";
+                    else EXPECT_LE(answers.Asked(), 1) << name.toStdString() << " asked " << answers.Asked() << " times";
+                    // A command that takes the event, or a modal window that a command opens,
+                    // ends the cell as Enter ends it: its text is in its cell.
+                    EXPECT_TRUE(cellKept()) << name.toStdString() << " ended the cell being typed without its text (" << opened.toStdString() << ")";
+                } else {
+                    // The form asks for the command and each button that takes the event.
+                    for (const TWalkAnswers::TStep& step : answers.Steps) {
+                        if (step.Takes) EXPECT_EQ(step.Asked, 1) << step.Name.toStdString() << " takes the event and asked " << step.Asked << " times (" << opened.toStdString() << ")";
+                        else EXPECT_LE(step.Asked, 1) << step.Name.toStdString() << " asked " << step.Asked << " times (" << opened.toStdString() << ")";
+                    }
+                    // What was put out was put out unasked (every question was cancelled).
+                    const QStringList put = answers.PutOut();
+                    if (!put.isEmpty()) {
+                        bool own = false;
+                        for (const TWalkAnswers::TStep& step : answers.Steps) own = own || OwnOutput(step.Name);
+                        QStringList steps;
+                        for (const TWalkAnswers::TStep& step : answers.Steps) steps << step.Name;
+                        EXPECT_TRUE(own) << steps.join(QStringLiteral(", ")).toStdString() << " put out "
+                                         << put.join(QStringLiteral(", ")).toStdString() << " without asking about the edits";
+                    }
+                    // Nothing took the typed text in, nothing dropped it.
+                    QLineEdit* shown = EventFieldNow(main, "EVT_PLACE");
+                    EXPECT_TRUE(main.Layout()->EventForm() == form && form->Frame()->IsModified() && shown && shown->text() == venue)
+                        << name.toStdString() << " dropped the venue typed (" << opened.toStdString() << ")";
+                }
+                EXPECT_NE(Event()->GetField(QStringLiteral("EVT_PLACE")), venue) << name.toStdString() << " applied the venue";
+                if (HasFailure()) return false;
+                if (!answers.MoreToPress()) break;
+                if (run == 30) {
+                    ADD_FAILURE() << name.toStdString() << ": the walk could not press every button of " << opened.toStdString();
+                    return false;
+                }
+            }
+            if (a && answers.AcceptingLeft()) lastPass.append({a, ticketWindow});
+            return true;
+        };
         for (qsizetype i = 0; i < commands.size(); ++i) {
-            QAction* a = commands[i];
+            const QPointer<QAction> a = commands[i];
             if (!a || skipped(a)) continue;
             const bool ticketWindow = i >= mainCommands;
             // The ticket mode has no Quick Entry: the cell is walked through the other windows.
             if (cell && ticketWindow) break;
-            if (ticketWindow && !main.Ticketing()->Active()) {
-                ASSERT_TRUE(S->Menu({"Reports", "Tickets"})) << "after " << last.toStdString();
-            }
-            if (!ticketWindow && main.Ticketing()->Active()) {
-                ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
-            }
-            if (cell && !cellTyped() && !typeCell()) FAIL() << "Quick Entry cannot be typed into after " << last.toStdString();
-            if (QWidget* busy = QApplication::activeModalWidget()) FAIL() << "a modal window stayed open: " << busy->objectName().toStdString();
-            // The state the update pass gives it now, as a menu opening shows it.
-            main.WindowServices()->UpdateActions();
-            if (!a || !a->isEnabled() || !a->isVisible()) continue;
-            const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
-            SCOPED_TRACE(name.toStdString());
-            const bool takes = CommandKind(a) == TCommandKind::TakesEvent;
-            last = name;
-            {
-                answers.Reset();
-                a->trigger();
-                for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-                for (QMenu* m : main.findChildren<QMenu*>())
-                    if (m->isVisible()) m->hide();
-                ++walked;
-                if (takes) {
-                    takers << name;
-                    // The form asks; the cell, ended as Enter ends it, holds what was typed.
-                    if (!cell)
-                        EXPECT_EQ(answers.Asked, 1) << name.toStdString() << " takes the event and asked " << answers.Asked << " times";
-                    else
-                        EXPECT_FALSE(cellTyped()) << name.toStdString() << " takes the event and left the cell being typed";
-                } else {
-                    EXPECT_LE(answers.Asked, 1) << name.toStdString() << " asked " << answers.Asked << " times";
-                }
-                opened = answers.Opened.join(u',');
-            }
-            // Nothing took the typed text in (every question was cancelled), nothing dropped it.
-            EXPECT_NE(Event()->GetField(QStringLiteral("EVT_PLACE")), venue) << name.toStdString() << " applied the venue";
-            if (!cell) {
-                QLineEdit* shown = EventFieldNow(main, "EVT_PLACE");
-                EXPECT_TRUE(main.Layout()->EventForm() == form && form->Frame()->IsModified() && shown && shown->text() == venue)
-                    << name.toStdString() << " dropped the venue typed";
-            } else {
-                // A command that takes the event, or a modal window that a command opens, ends the
-                // cell as Enter ends it: its text is in its cell.
-                EXPECT_TRUE(cellKept()) << name.toStdString() << " ended the cell being typed without its text (" << opened.toStdString() << ")";
-            }
-            if (HasFailure()) return;
+            if (!walk(a, ticketWindow)) return;
         }
+        // The questions' accepting buttons last: they delete and reset what other commands work on.
+        answers.AcceptQuestions = true;
+        for (const auto& [a, ticketWindow] : std::as_const(lastPass))
+            if (!walk(a, ticketWindow)) return;
         if (main.Ticketing()->Active()) {
             ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
         }
@@ -544,9 +694,191 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     // The commands that read the event for an output or replace part of it are among those
     // walked, from every window.
     for (const char* name : {"SAVEEVENT", "EXPORTGUESTLIST_EVENT", "IMPORTGUESTLIST_EVENT", "EXIT_ACTION", "PRINT_ROOM",
-                             "SAVEPDF_ROOM", "PRINTMARK_TICKETSEL", "PRINT_TICKET"})
+                             "SAVEPDF_ROOM", "COPY_SELECTION", "SAVE_PDF", "PRINT_TICKETSEL", "EMAIL_TICKETSEL",
+                             "PRINTMARK_TICKETSEL", "PRINT_TICKET", "SAVE_ROLES", "COPY_ROLE", "DBRESULTS_IMPORT"})
         EXPECT_TRUE(takers.contains(QLatin1String(name))) << name;
-    std::cout << walked << " commands walked; these took the event: " << takers.join(u' ').toStdString() << std::endl;
+    std::cout << walked << " runs of commands; these took the event: " << takers.join(u' ').toStdString() << std::endl;
+
+    // Each command of a list that takes the event, on a row chosen with its record's name typed
+    // and applied by Yes: when its work begins (its first window), or when it is done, the list's
+    // selection and current row are the ones chosen.
+    ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
+    Start("EN");
+    S->LetPass(QStringLiteral("QWidget"));
+    TQVMainForm& main = S->Form();
+    const QPointer<TTableView> pane = main.RoomPanes()->TableViews().value(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
+    TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
+    ASSERT_NE(viewer, nullptr);
+    TFormDBExplorer* explorer = ShowClubRows(*S);
+    ASSERT_NE(explorer, nullptr);
+    TWalkAnswers answers(out.filePath(QStringLiteral("files")), mailed);
+    answers.ApplyEdits = true;
+    int names = 0;
+    int checked = 0;
+    // The ticket window's lists, on Emma's row, her first name typed on the guest form anew.
+    QString emma = QStringLiteral("Emma");
+    ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+    QList<QPointer<QAction>> listCommands;
+    for (TTicketSelFrame* list : {main.Ticketing()->TicketForm()->PrintTree(), main.Ticketing()->TicketForm()->MailTree()})
+        GatherActions(list, listCommands);
+    ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+    // Started from the event loop, as a click on a menu entry starts it.
+    const auto trigger = [&main](QAction* a) {
+        bool done = false;
+        QTimer::singleShot(0, &main, [a = QPointer<QAction>(a), &done] {
+            if (a) a->trigger();
+            done = true;
+        });
+        return QTest::qWaitFor([&done] { return done; }, 60000);
+    };
+    // The ticket window on its list of the command, Emma's row chosen there; the list.
+    const auto chooseEmma = [&](QAction* a) -> TTicketSelFrame* {
+        if (!main.Ticketing()->Active() && !S->Menu({"Reports", "Tickets"})) return nullptr;
+        TQVTicketForm* window = main.Ticketing()->TicketForm();
+        TTicketSelFrame* list = nullptr;
+        for (TTicketSelFrame* l : {window->PrintTree(), window->MailTree()})
+            if (l && l->Actions().contains(a)) list = l;
+        if (!list) return nullptr;
+        TPlannerSession::ShowTab(window, list == window->MailTree() ? QStringLiteral("Mail tickets") : QStringLiteral("Print tickets"));
+        for (qint32 g = 0; g < Event()->GuestList()->Count(); ++g)
+            if (TQV_Guest* guest = Event()->GuestList()->GetGuest(g);
+                guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")).startsWith(QLatin1String("Emma")))
+                list->Tree()->selectionModel()->setCurrentIndex(list->Model()->IndexOf(list->GuestNode(guest)),
+                                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        main.WindowServices()->UpdateActions();
+        list->UpdateActions();
+        return list;
+    };
+    for (const QPointer<QAction>& a : std::as_const(listCommands)) {
+        if (!a || CommandKind(a) != TCommandKind::TakesEvent) continue;
+        const QString name = a->objectName();
+        SCOPED_TRACE(name.toStdString());
+        // Only a command that is on for the row gets the name typed.
+        TTicketSelFrame* list = chooseEmma(a);
+        ASSERT_NE(list, nullptr);
+        if (!a->isEnabled()) continue;
+        ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+        const QString typed = QStringLiteral("Emma%1").arg(++names);
+        TQV_Guest* guest = TypeFirstName(emma, typed);
+        ASSERT_NE(guest, nullptr);
+        emma = typed;
+        ASSERT_EQ(chooseEmma(a), list);
+        ASSERT_TRUE(a->isEnabled());
+        const TBaseTreeviewFrame::TTakenRows chosen = list->TakeRows();
+        std::optional<TBaseTreeviewFrame::TTakenRows> atWork;
+        answers.OnWorkBegun = [&] { atWork = list->TakeRows(); };
+        answers.StartRun(name, true, true);
+        ASSERT_TRUE(trigger(a));
+        for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
+        EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), typed) << name.toStdString() << " did not apply the name";
+        EXPECT_TRUE(atWork.value_or(list->TakeRows()) == chosen) << name.toStdString() << " acted on another row than the one chosen";
+        ++checked;
+        if (TFormWebView* mail = FormWebView(); mail->isVisible()) mail->close();
+        if (HasFailure()) return;
+    }
+    // The Role Manager's list, on the role Press, its name typed anew.
+    if (main.Ticketing()->Active()) {
+        ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+    }
+    ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+    TFormRoleManager* roles = TFormRoleManager::Instance(false);
+    ASSERT_TRUE(roles && roles->isVisible());
+    QString role = QStringLiteral("Press");
+    for (QAction* a : roles->RoleTreeFrame()->Actions()) {
+        if (CommandKind(a) != TCommandKind::TakesEvent) continue;
+        const QString name = a->objectName();
+        SCOPED_TRACE(name.toStdString());
+        const QString typed = QStringLiteral("Press %1").arg(++names);
+        const QPoint at = test::ClickRole(roles, role);
+        QTreeView* tree = roles->RoleTreeFrame()->RoleListTreeView();
+        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, {"Edit role"}));
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(roles, QStringLiteral("Name"));
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, typed);
+        roles->RoleTreeFrame()->UpdateActions();
+        if (!a->isEnabled()) continue;
+        const QList<TFrameRoleTree::TTakenRole> chosen = roles->RoleTreeFrame()->TakeRoles();
+        std::optional<QList<TFrameRoleTree::TTakenRole>> atWork;
+        answers.OnWorkBegun = [&] { atWork = roles->RoleTreeFrame()->TakeRoles(); };
+        answers.StartRun(name, true, true);
+        ASSERT_TRUE(trigger(a));
+        for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
+        EXPECT_NE(test::RoleNode(roles, typed), nullptr) << name.toStdString() << " did not apply the name";
+        EXPECT_TRUE(atWork.value_or(roles->RoleTreeFrame()->TakeRoles()) == chosen)
+            << name.toStdString() << " acted on another role than the one chosen";
+        role = typed;
+        ++checked;
+        if (HasFailure()) return;
+    }
+    // The room's chosen table, a report page's report and the database explorer's chosen row,
+    // Emma's first name typed anew on the guest form: what each command there acts on.
+    roles->close();
+    struct TTarget {
+        QWidget* Window;
+        std::function<void()> Choose;
+        std::function<QString()> Chosen;
+    };
+    const TTarget targets[] = {
+        {pane,
+         [&] { pane->View()->SelectObject(pane->Room()->GetChild(0), true); },
+         [&] {
+             QStringList objects;
+             for (const TQV_Object* o : pane->View()->Selection()) objects << QString::number(quintptr(o));
+             return objects.join(u',');
+         }},
+        {viewer, [] {}, [viewer] { return viewer->EReport() ? viewer->EReport()->ShownName() : QString(); }},
+        {explorer,
+         [explorer] {
+             QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
+             rows->setCurrentItem(rows->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+         },
+         [explorer] {
+             QStringList rows;
+             for (const QTreeWidgetItem* row : explorer->Frame()->GuestListTreeView->selectedItems()) rows << row->text(0);
+             return rows.join(u',');
+         }},
+    };
+    for (const TTarget& target : targets) {
+        QList<QPointer<QAction>> actions;
+        GatherActions(target.Window, actions);
+        for (const QPointer<QAction>& a : std::as_const(actions)) {
+            if (!a || CommandKind(a) != TCommandKind::TakesEvent) continue;
+            const QString name = a->objectName();
+            SCOPED_TRACE(name.toStdString());
+            const QString typed = QStringLiteral("Emma%1").arg(++names);
+            TQV_Guest* guest = TypeFirstName(emma, typed);
+            ASSERT_NE(guest, nullptr);
+            emma = typed;
+            target.Choose();
+            main.WindowServices()->UpdateActions();
+            if (auto* data = qobject_cast<TFormDBExplorer*>(target.Window)) data->Frame()->UpdateActions();
+            if (!a->isEnabled()) continue;
+            const QString chosen = target.Chosen();
+            ASSERT_FALSE(chosen.isEmpty());
+            std::optional<QString> atWork;
+            answers.OnWorkBegun = [&] { atWork = target.Chosen(); };
+            answers.StartRun(name, true, true);
+            ASSERT_TRUE(trigger(a));
+            for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+            ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+            EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
+            EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), typed) << name.toStdString() << " did not apply the name";
+            // Without a window, a command whose own work lets go of what it acted on (a copy
+            // of the room's selection clears it) shows by what it put out that it found it.
+            const bool acted = atWork ? *atWork == chosen : target.Chosen() == chosen || !answers.PutOut().isEmpty();
+            EXPECT_TRUE(acted) << name.toStdString() << " acted on another target than the one chosen";
+            ++checked;
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GE(checked, 14);
+    S.reset();
 }
 
 } // namespace

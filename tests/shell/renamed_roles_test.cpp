@@ -9,6 +9,7 @@
 #include "guestviews/role_manager_form.h"
 #include "guestviews/role_tree_frame.h"
 #include "server/json_compare.h"
+#include "role_manager_steps.h"
 #include "server_event_fixture.h"
 
 #include <QLineEdit>
@@ -21,45 +22,12 @@
 namespace qv {
 namespace {
 
+using test::RenameRole;
 using test::TPlannerSession;
 
 constexpr int kServiceRole = 61;
 constexpr int kMusiciansRole = 62;
-constexpr int kRenamedPressRole = 70;
-
-// The node of the Role Manager's tree that shows the text, at any depth; null when none.
-QStandardItem* RenamedRoleNode(TFormRoleManager* manager, const QString& text) {
-    const std::function<QStandardItem*(QStandardItem*)> find = [&](QStandardItem* parent) -> QStandardItem* {
-        for (int r = 0; r < parent->rowCount(); ++r) {
-            if (parent->child(r, 0)->text() == text) return parent->child(r, 0);
-            if (QStandardItem* in = find(parent->child(r, 0))) return in;
-        }
-        return nullptr;
-    };
-    return find(manager->RoleTreeFrame()->Model()->invisibleRootItem());
-}
-
-// Seating > Role Manager, the role clicked in its tree, Edit, the name typed, Apply.
-void RenameRoleByHand(TPlannerSession& s, const QString& role, const QString& name) {
-    ASSERT_TRUE(s.Menu({"Seating", "Role Manager"}));
-    TFormRoleManager* manager = TFormRoleManager::Instance(false);
-    ASSERT_TRUE(manager && manager->isVisible()) << "Seating > Role Manager shows no window";
-    QStandardItem* node = RenamedRoleNode(manager, role);
-    ASSERT_NE(node, nullptr) << "the role tree shows no " << role.toStdString();
-    QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
-    tree->scrollTo(node->index());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node->index()).center());
-    TPlannerSession::Settle();
-    TPlannerSession::Click(manager, QStringLiteral("Edit"));
-    TPlannerSession::Settle();
-    auto* field = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
-    ASSERT_NE(field, nullptr);
-    TPlannerSession::Type(field, name);
-    TPlannerSession::Click(manager, QStringLiteral("Apply"));
-    TPlannerSession::Settle();
-    EXPECT_NE(RenamedRoleNode(manager, name), nullptr) << "the role tree does not show the new name";
-    manager->close();
-}
+constexpr int kPressRoleId = 70;
 
 QString RoleName(TPlannerSession& s, int id) {
     const TQV_Role* role = s.Form().Hub()->RoleConfig()->RoleList()->FindRoleByID(id);
@@ -72,24 +40,24 @@ TEST(RenamedRoles, AStandardRoleRenamedKeepsItsNameInTheNextRunAndInEveryLanguag
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("gala.qve"));
     TPlannerSession s;
-    ASSERT_EQ(RoleName(s, kRenamedPressRole), QStringLiteral("Press"));
-    ASSERT_NO_FATAL_FAILURE(RenameRoleByHand(s, QStringLiteral("Press"), QStringLiteral("Presse X")));
+    ASSERT_EQ(RoleName(s, kPressRoleId), QStringLiteral("Press"));
+    ASSERT_NO_FATAL_FAILURE(RenameRole(s, QStringLiteral("Press"), QStringLiteral("Presse X")));
     s.OnFileDialog(file);
     ASSERT_TRUE(s.Menu({"File", "Save Event As..."}));
     ASSERT_TRUE(QFileInfo::exists(file));
     s.Restart();
 
     ASSERT_TRUE(s.Menu({"File", "New Event"}));
-    ASSERT_EQ(RoleName(s, kRenamedPressRole), QStringLiteral("Press")) << "a new event does not start from the program's roles";
+    ASSERT_EQ(RoleName(s, kPressRoleId), QStringLiteral("Press")) << "a new event does not start from the program's roles";
     s.OnFileDialog(file);
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
-    EXPECT_EQ(RoleName(s, kRenamedPressRole), QStringLiteral("Presse X"));
+    EXPECT_EQ(RoleName(s, kPressRoleId), QStringLiteral("Presse X"));
     EXPECT_EQ(RoleName(s, 20), QStringLiteral("Family"));
     ASSERT_TRUE(s.Menu({"Options", "Language", "German"}));
-    EXPECT_EQ(RoleName(s, kRenamedPressRole), QStringLiteral("Presse X"));
+    EXPECT_EQ(RoleName(s, kPressRoleId), QStringLiteral("Presse X"));
     EXPECT_EQ(RoleName(s, 20), QStringLiteral("Familie"));
     ASSERT_TRUE(s.Menu({"Optionen", "Sprache", "Englisch"}));
-    EXPECT_EQ(RoleName(s, kRenamedPressRole), QStringLiteral("Presse X"));
+    EXPECT_EQ(RoleName(s, kPressRoleId), QStringLiteral("Presse X"));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
 }
 
@@ -117,7 +85,7 @@ TEST_F(RenamedRolesOnServer, AnUploadedCopyKeepsEveryPlannersRoleNames) {
     ASSERT_EQ(StoredRoleField(kServiceRole, "Rolename"), QStringLiteral("Service")) << "the program's roles did not reach the server";
     S->OnFileDialog(copy);
     ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
-    ASSERT_NO_FATAL_FAILURE(RenameRoleByHand(*S, QStringLiteral("Press"), QStringLiteral("Presse X")));
+    ASSERT_NO_FATAL_FAILURE(RenameRole(*S, QStringLiteral("Press"), QStringLiteral("Presse X")));
     ASSERT_TRUE(S->Menu({"File", "Save Event"}));
     S->Restart();
 
@@ -131,15 +99,15 @@ TEST_F(RenamedRolesOnServer, AnUploadedCopyKeepsEveryPlannersRoleNames) {
 
     S->OnFileDialog(copy);
     ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
-    ASSERT_EQ(RoleName(*S, kRenamedPressRole), QStringLiteral("Presse X"));
+    ASSERT_EQ(RoleName(*S, kPressRoleId), QStringLiteral("Presse X"));
     for (int upload = 1; upload <= 2; ++upload) {
         SCOPED_TRACE(upload);
         ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
         EXPECT_EQ(StoredRoleField(kServiceRole, "Rolename"), QStringLiteral("Service C"));
         EXPECT_EQ(StoredRoleField(kMusiciansRole, "Rolename"), QStringLiteral("Musiker"));
         EXPECT_EQ(StoredRoleField(300, "Rolename"), QStringLiteral("Sommeliers"));
-        EXPECT_EQ(StoredRoleField(kRenamedPressRole, "Rolename"), QStringLiteral("Presse X"));
-        EXPECT_EQ(StoredRoleField(kRenamedPressRole, "Rolelitid"), QString()) << "the server still translates the planner's name";
+        EXPECT_EQ(StoredRoleField(kPressRoleId, "Rolename"), QStringLiteral("Presse X"));
+        EXPECT_EQ(StoredRoleField(kPressRoleId, "Rolelitid"), QString()) << "the server still translates the planner's name";
         // This program shows the other planner's rename, and Musicians in its own language.
         EXPECT_EQ(RoleName(*S, kServiceRole), QStringLiteral("Service C"));
         EXPECT_EQ(RoleName(*S, kMusiciansRole), QStringLiteral("Musicians"));

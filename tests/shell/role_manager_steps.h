@@ -1,19 +1,66 @@
 #pragma once
 
-// A role made as a planner makes one: Seating > Role Manager, the button New role, the name
-// typed, a picture chosen from the list, Apply; the window is closed again.
+// The Role Manager as a planner uses it: opened by Seating > Role Manager, a role clicked in its
+// tree, a role renamed, a role made.
 
 #include "common/planner_session.h"
+#include "controls/small_controls.h"
 #include "eventdata/role.h"
 #include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 namespace qv::test {
+
+// Seating > Role Manager; its window (null, with a failure, when none shows).
+inline TFormRoleManager* OpenRoleManager(TPlannerSession& s) {
+    EXPECT_TRUE(s.Menu({"Seating", "Role Manager"}));
+    TFormRoleManager* manager = TFormRoleManager::Instance(false);
+    EXPECT_TRUE(manager && manager->isVisible()) << "Seating > Role Manager shows no window";
+    return manager && manager->isVisible() ? manager : nullptr;
+}
+
+// The one row of the tree that shows the name; null when none or several do.
+inline QStandardItem* RoleNode(TFormRoleManager* manager, const QString& name) {
+    const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+// Clicks the role's row in the tree; the point clicked.
+inline QPoint ClickRole(TFormRoleManager* manager, const QString& name) {
+    QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+    QStandardItem* node = RoleNode(manager, name);
+    if (!node) {
+        ADD_FAILURE() << "the Role Manager does not show " << name.toStdString();
+        return {};
+    }
+    tree->scrollTo(node->index());
+    const QPoint at = tree->visualRect(node->index()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    TPlannerSession::Settle();
+    return at;
+}
+
+// The role's name typed into the Role Manager's form and applied.
+inline void RenameRole(TPlannerSession& s, const QString& from, const QString& to) {
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    const QPoint at = ClickRole(manager, from);
+    ASSERT_TRUE(s.ContextMenu(manager->RoleTreeFrame()->RoleListTreeView()->viewport(), at, {"Edit role"}));
+    auto* name = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
+    ASSERT_NE(name, nullptr);
+    TPlannerSession::Type(name, to);
+    TPlannerSession::Click(manager, QStringLiteral("Apply"));
+    TPlannerSession::Settle();
+    manager->close();
+}
 
 // The new role (null, with a failure, when the Role Manager made none).
 inline TQV_Role* NewRoleInRoleManager(TPlannerSession& s, const QString& roleName) {

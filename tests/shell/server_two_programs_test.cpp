@@ -31,50 +31,12 @@
 namespace qv {
 namespace {
 
+using test::ClickRole;
+using test::OpenRoleManager;
+using test::RenameRole;
 using test::TPlannerSession;
 
 // ---- What a planner does, in either program --------------------------------------------------
-
-TFormRoleManager* OpenRoleManager(TPlannerSession& s) {
-    EXPECT_TRUE(s.Menu({"Seating", "Role Manager"}));
-    TFormRoleManager* manager = TFormRoleManager::Instance(false);
-    EXPECT_TRUE(manager && manager->isVisible()) << "Seating > Role Manager shows no window";
-    return manager && manager->isVisible() ? manager : nullptr;
-}
-
-QStandardItem* RoleNode(TFormRoleManager* manager, const QString& name) {
-    const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
-    return found.size() == 1 ? found.first() : nullptr;
-}
-
-// Clicks the role's row in the tree; the point clicked.
-QPoint ClickRole(TFormRoleManager* manager, const QString& name) {
-    QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
-    QStandardItem* node = RoleNode(manager, name);
-    if (!node) {
-        ADD_FAILURE() << "the Role Manager does not show " << name.toStdString();
-        return {};
-    }
-    tree->scrollTo(node->index());
-    const QPoint at = tree->visualRect(node->index()).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    TPlannerSession::Settle();
-    return at;
-}
-
-// The role's name typed into the Role Manager's form and applied.
-void RenameRole(TPlannerSession& s, const QString& from, const QString& to) {
-    TFormRoleManager* manager = OpenRoleManager(s);
-    ASSERT_NE(manager, nullptr);
-    const QPoint at = ClickRole(manager, from);
-    ASSERT_TRUE(s.ContextMenu(manager->RoleTreeFrame()->RoleListTreeView()->viewport(), at, {"Edit role"}));
-    auto* name = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
-    ASSERT_NE(name, nullptr);
-    TPlannerSession::Type(name, to);
-    TPlannerSession::Click(manager, QStringLiteral("Apply"));
-    TPlannerSession::Settle();
-    manager->close();
-}
 
 // Remove role from the tree's context menu, the question answered with Yes.
 void RemoveRole(TPlannerSession& s, const QString& name) {

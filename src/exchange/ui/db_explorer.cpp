@@ -243,7 +243,8 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
     AddFrameAction("DB_MODIFY_QUERY", [this] { ModifyQuery(); });
     AddFrameAction("DB_MODIFY_DATASET", [this] { ModifyDataset(DatabaseTreeFrame->GetSelectedDataset()); });
     AddFrameAction("DBRESULTS_SELECTALL", [this] { GuestListTreeView->selectAll(); });
-    AddFrameAction("DBRESULTS_IMPORT", [this] { ImportSelected(); });
+    // The import takes the rows into the event, as it holds them with what is being typed.
+    AddFrameAction("DBRESULTS_IMPORT", [this] { ImportSelected(); }, TCommandKind::TakesEvent);
     AddFrameAction("SELECTCOLUMNS", [this] { SelectColumns(); });
     PopupMenu1 = new QMenu(this);
     PopupMenu2 = new QMenu(this);
@@ -345,10 +346,10 @@ void TDBExplorerFrame::UpdateFormUIL() {
     FillGrid();
 }
 
-QAction* TDBExplorerFrame::AddFrameAction(const char* name, std::function<void()> run) {
+QAction* TDBExplorerFrame::AddFrameAction(const char* name, std::function<void()> run, TCommandKind kind) {
     auto* action = new QAction(this);
     action->setObjectName(QLatin1String(name));
-    if (run) connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    if (run) ConnectCommand(action, kind, this, [run = std::move(run)] { run(); });
     FActions.append(action);
     return action;
 }
@@ -823,16 +824,19 @@ std::vector<std::unique_ptr<TGenericDataSet>> TDBExplorerFrame::SelectedEntries(
 }
 
 int TDBExplorerFrame::ImportSelected() {
-    TQV_Event* event = WindowShell() ? WindowShell()->EventData() : nullptr;
-    if (!event) return 0;
     std::vector<std::unique_ptr<TGenericDataSet>> entries = SelectedEntries();
-    if (entries.empty()) return 0;
     QList<TGenericDataSet*> list;
     for (const auto& e : entries) list.append(e.get());
+    return ImportDatabaseRows(list);
+}
+
+int ImportDatabaseRows(const QList<TGenericDataSet*>& rows) {
+    TQV_Event* event = WindowShell() ? WindowShell()->EventData() : nullptr;
+    if (!event || rows.isEmpty()) return 0;
     TQVImportPrompts prompts;
-    event->GuestList()->ImportDBEntries(list, &prompts);
+    event->GuestList()->ImportDBEntries(rows, &prompts);
     WindowShell()->NotifyGuestListChange(true);
-    return int(list.size());
+    return int(rows.size());
 }
 
 // ---- the window --------------------------------------------------------------------------------

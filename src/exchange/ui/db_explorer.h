@@ -5,6 +5,7 @@
 // add and remove sources, add queries, map a table's columns to guest fields and take the
 // selected rows over as guests. The sources are kept by one manager for the whole run.
 
+#include "controls/action_command.h"
 #include "controls/dockable_form.h"
 
 #include <QFrame>
@@ -106,7 +107,7 @@ public:
     void ColumnDragged(int oldpos, int newpos);
 
 private:
-    QAction* AddFrameAction(const char* name, std::function<void()> run);
+    QAction* AddFrameAction(const char* name, std::function<void()> run, TCommandKind kind = TCommandKind::Ordinary);
     void FillGrid();
     void BuildColumnFields();
     void BuildColumns();
@@ -132,6 +133,11 @@ private:
 };
 
 // The dockable window of the explorer.
+// Takes address rows into the open event as guests, as the explorer's Import does: a name the
+// guest list has already is asked about, and the guest lists follow. The number of rows handed
+// over (0 without an event).
+int ImportDatabaseRows(const QList<TGenericDataSet*>& rows);
+
 class TFormDBExplorer : public TDockableForm {
     Q_OBJECT
 public:

@@ -160,9 +160,12 @@ void TReportForm1::SetExportRunner(std::function<bool(const TGenericDataSet&, QS
 TReportForm1::TReportForm1(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FChooseExportFile(ChooseExportFileWithDialog) {
     setObjectName(QStringLiteral("ReportForm1"));
-    const auto makeAction = [this](const char* name, std::function<void()> handler) {
-        return AddNamedAction(this, FActions, name, std::move(handler));
+    const auto makeAction = [this](const char* name, std::function<void()> handler,
+                                   TCommandKind kind = TCommandKind::Ordinary) {
+        return AddNamedAction(this, FActions, name, std::move(handler), kind);
     };
+    // The list exports put out the guests as the event holds them, with what is being typed.
+    constexpr TCommandKind takes = TCommandKind::TakesEvent;
     makeAction("CLOSE_OK", [this] {
         // The event is marked before the settings are taken over: the pages they run again are
         // then made of the event as it is marked, and are not run once more when shown.
@@ -187,7 +190,7 @@ TReportForm1::TReportForm1(QWidget* parent)
     makeAction("RPT_EXPORT_CLIP", [this] {
         const QString text = ExportText(true);
         if (!text.trimmed().isEmpty()) QGuiApplication::clipboard()->setText(text);
-    });
+    }, takes);
     makeAction("RPT_EXPORT_FILE", [this] {
         const QString text = ExportText(false);
         if (text.trimmed().isEmpty()) return;
@@ -195,7 +198,7 @@ TReportForm1::TReportForm1(QWidget* parent)
         if (file.isEmpty()) return;
         const QString error = WriteExportFile(file, text);
         if (!error.isEmpty()) ShowErrorFmt(QStringLiteral("EXPORT_WRITE_FAILED"), {file, error});
-    });
+    }, takes);
     // The designer opens on the chosen layout and stays usable while this dialog is open. The
     // standard folded cards are drawn by the program, not by a layout of the designer: to edit
     // them the report takes the designer's layout of the same cards, which the designer then

@@ -139,6 +139,17 @@ TEST_F(ReportSettingsDialog, SettingsExportWithTabsOrCommasAndAByteOrderMark) {
     ShowAndPress(form, report, [&] { form.FindFormAction(QStringLiteral("RPT_EXPORT_CLIP"))->trigger(); }, "CLOSE_CANCEL");
     const QString rows = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(rows.startsWith(QStringLiteral("Family name\r\nJones\r\n\"Tab\there\"\r\n"))) << rows.toStdString();
+
+    // Without columns chosen it lists what its page lists then: name, city, table and seat.
+    // Before, it listed no column, and Copy list and Export list put out nothing, saying nothing.
+    report->FReportData->SetField(QStringLiteral("RPT_GUESTLIST_COLS"), QString());
+    report->FReportData->SetField(QStringLiteral("RPT_GUESTLIST_DESCS"), QString());
+    QGuiApplication::clipboard()->clear();
+    ShowAndPress(form, report, [&] { form.FindFormAction(QStringLiteral("RPT_EXPORT_CLIP"))->trigger(); }, "CLOSE_CANCEL");
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Surname\tFirst name\tCity\tTable number\tSeat"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Jones\tBob\t"))) << lines[1].toStdString();
 }
 
 } // namespace

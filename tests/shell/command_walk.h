@@ -1,0 +1,316 @@
+#pragma once
+
+// The machinery of the walk of every command of every window (CommandSettling): the commands a
+// window offers, and the answers to every window they open. The answers press each button of
+// each dialog a command reaches, a button a run (the command runs again until every button was
+// pressed), and note what the command put out: a file written through a save dialog, the
+// clipboard, a mail, a print.
+
+#include "common/planner_session.h"
+#include "controls/action_command.h"
+#include "foundation/localization.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QHash>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMenu>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace qv::test {
+
+// The commands a window offers: its actions and those of its children (buttons, toolbars and
+// context menus show these), each once.
+inline void GatherActions(QWidget* window, QList<QPointer<QAction>>& out) {
+    if (!window) return;
+    QList<QAction*> all = window->actions();
+    all += window->findChildren<QAction*>();
+    for (QWidget* child : window->findChildren<QWidget*>()) all += child->actions();
+    for (QAction* a : std::as_const(all))
+        if (!a->isSeparator() && !a->menu() && !out.contains(a)) out.append(a);
+}
+
+// The entries of a menu and its submenus, each filled as it opens.
+inline void GatherMenu(const QList<QAction*>& actions, QList<QPointer<QAction>>& out) {
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        if (QMenu* sub = a->menu()) {
+            emit sub->aboutToShow();
+            GatherMenu(sub->actions(), out);
+            continue;
+        }
+        if (!out.contains(a)) out.append(a);
+    }
+}
+
+// Answers what the walk's commands open, whenever it comes (a message may follow a helper
+// program's end, long after its command). The question about the edits not applied is counted
+// and answered (Cancel: the command then takes nothing; or Yes). A save dialog gets a file in
+// the walk's folder, a print dialog and the other dialogs of the platform are closed. Every
+// other window has its buttons pressed, one a run, each once for the command; the accepting
+// button of a question a command asks first (Yes, OK, Retry, Yes to all: it deletes or resets)
+// only in a last pass, so that the walk keeps what the other commands work on. Without pressing,
+// each window is closed as Escape closes it.
+class TWalkAnswers {
+public:
+    // One step of a run: the command, or a button pressed; whether it takes the event, and how
+    // often it asked about the edits not applied.
+    struct TStep {
+        QString Name;
+        bool Takes = false;
+        int Asked = 0;
+    };
+
+    TWalkAnswers(QString outDir, QString mailMarker) : FOutDir(std::move(outDir)), FMailMarker(std::move(mailMarker)) {
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &FTimer, [this] { ++FClipboardChanges; });
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
+        FTimer.start();
+    }
+
+    // How the question about the edits not applied is answered: Yes, or Cancel.
+    bool ApplyEdits = false;
+    // Whether the buttons of the windows reached are pressed.
+    bool PressButtons = false;
+    // Whether the accepting buttons of a command's first question are pressed too.
+    bool AcceptQuestions = false;
+    // Runs once a run, at the first window the command opens beside the question about the
+    // edits: its work has begun.
+    std::function<void()> OnWorkBegun;
+
+    // A run of the command (its kind): counting anew; fresh: the command is another than the
+    // last one run (the buttons pressed for that one are forgotten).
+    void StartRun(const QString& command, bool takes, bool fresh) {
+        if (fresh) {
+            FPressed.clear();
+            FLeft.clear();
+            FAcceptingLeft = false;
+        }
+        FSeen.clear();
+        FLeft.clear();
+        Steps = {{command, takes, 0}};
+        Opened.clear();
+        Printed = false;
+        FWorkBegun = false;
+        FCurrentStep = 0;
+        QDir(FOutDir).removeRecursively();
+        QDir().mkpath(FOutDir);
+        QFile::remove(FMailMarker);
+        QGuiApplication::clipboard()->setText(QStringLiteral("the walk's clipboard"));
+        FClipboardChanges = 0;
+        ++FRun;
+    }
+    // After the run: whether a window it reached still has a button to press (the command runs
+    // again), or a question's accepting button left for the last pass.
+    bool MoreToPress() const { return !FLeft.isEmpty(); }
+    bool AcceptingLeft() const { return FAcceptingLeft; }
+
+    // What the run did.
+    QList<TStep> Steps;
+    QStringList Opened;
+    bool Printed = false;
+    // What it put out: files written through a save dialog, the clipboard, a mail, a print.
+    QStringList PutOut() const {
+        QStringList out;
+        for (const QString& f : QDir(FOutDir).entryList(QDir::Files)) out << QStringLiteral("the file ") + f;
+        if (FClipboardChanges > 0) out << QStringLiteral("the clipboard");
+        if (QFile::exists(FMailMarker)) out << QStringLiteral("a mail");
+        if (Printed) out << QStringLiteral("a print");
+        return out;
+    }
+    int Asked() const {
+        int asked = 0;
+        for (const TStep& s : Steps) asked += s.Asked;
+        return asked;
+    }
+
+private:
+    static QString Question(const char* key) {
+        return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(key));
+    }
+    // The question about edits not applied (the event page, a guest, a role of the Role Manager).
+    static bool SettleQuestion(QWidget* modal, const QString& text) {
+        if (modal->objectName() != QLatin1String("MessageForm")) return false;
+        for (const char* key : {"EVENTDATA_MODIFIED_APPLY", "GUESTDATA_MODIFIED_APPLY", "ROLEDATA_MODIFIED_APPLY"}) {
+            QStringList parts = Question(key).split(QStringLiteral("%s"));
+            for (QString& part : parts) part = QRegularExpression::escape(part);
+            const QString pattern = parts.join(QStringLiteral(".*"));
+            if (QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$"), QRegularExpression::DotMatchesEverythingOption)
+                    .match(text)
+                    .hasMatch())
+                return true;
+        }
+        return false;
+    }
+    static QString Signature(QWidget* modal) {
+        const QString id = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className()) : modal->objectName();
+        return id + u'|' + modal->windowTitle();
+    }
+    // A button is on a page not in front, or shown: a planner reaches it.
+    static bool Reachable(QWidget* button, QWidget* window) {
+        for (QWidget* w = button; w && w != window; w = w->parentWidget())
+            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide) && !qobject_cast<QStackedWidget*>(w->parentWidget()))
+                return false;
+        return true;
+    }
+    static QString ButtonName(QAbstractButton* b) {
+        const QString text = QString(b->text()).remove(u'&');
+        return text.isEmpty() ? b->objectName() : text;
+    }
+    // The buttons of the window, in a steady order.
+    static QList<QAbstractButton*> Buttons(QWidget* window) {
+        QList<QAbstractButton*> out;
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->window() == window && b->isEnabled() && Reachable(b, window) && !ButtonName(b).isEmpty()) out << b;
+        return out;
+    }
+    // Whether the button's command takes the event: its own kind, or its action's.
+    static bool ButtonTakes(QAbstractButton* b, QWidget* window) {
+        if (b->property("qvCommandKind").isValid()) return b->property("qvCommandKind").toInt() == int(TCommandKind::TakesEvent);
+        for (QAction* a : window->findChildren<QAction*>())
+            if ((!b->objectName().isEmpty() && a->objectName().compare(b->objectName(), Qt::CaseInsensitive) == 0) ||
+                (!a->text().isEmpty() && a->text() == b->text()))
+                return CommandKind(a) == TCommandKind::TakesEvent;
+        return false;
+    }
+    static bool Accepting(const QString& buttonObjectName) {
+        return buttonObjectName == QLatin1String("Yes") || buttonObjectName == QLatin1String("OK") ||
+               buttonObjectName == QLatin1String("Retry") || buttonObjectName == QLatin1String("YesToAll") ||
+               buttonObjectName == QLatin1String("All");
+    }
+    static void Close(QWidget* modal) {
+        if (modal->objectName() == QLatin1String("MessageForm")) {
+            for (const char* b : {"Cancel", "No", "OK"})
+                if (QAbstractButton* button = modal->findChild<QAbstractButton*>(QLatin1String(b))) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
+    }
+
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || FPressing) return;
+        QString text;
+        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"))) text = label->text();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text();
+        if (SettleQuestion(modal, text)) {
+            ++Steps[FCurrentStep].Asked;
+            Opened << QStringLiteral("the question about the edits, at ") + Steps[FCurrentStep].Name;
+            TPlannerSession::Click(modal, ApplyEdits ? QStringLiteral("Yes") : QStringLiteral("Cancel"));
+            return;
+        }
+        if (!FWorkBegun) {
+            FWorkBegun = true;
+            if (OnWorkBegun) OnWorkBegun();
+        }
+        const QString signature = Signature(modal);
+        if (!FSeen.contains(modal)) {
+            FSeen.insert(modal);
+            Opened << signature + u':' + text;
+        }
+        // The platform's dialogs: a file to save goes to the walk's folder; nothing is opened,
+        // printed or chosen.
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (files->acceptMode() == QFileDialog::AcceptSave && name && PressButtons) {
+                // From the event loop, as a button is pressed: a question the dialog asks (a
+                // file to replace) is answered meanwhile.
+                name->setText(QDir(FOutDir).filePath(QStringLiteral("file%1").arg(++FFiles)));
+                FPressing = true;
+                QTimer::singleShot(0, [this, name = QPointer<QLineEdit>(name)] {
+                    FPressing = false;
+                    if (name) QTest::keyClick(name, Qt::Key_Return);
+                });
+            } else {
+                files->reject();
+            }
+            return;
+        }
+        if (qobject_cast<QPrintDialog*>(modal)) Printed = true;
+        if (qobject_cast<QPrintDialog*>(modal) || qobject_cast<QColorDialog*>(modal) || qobject_cast<QFontDialog*>(modal) ||
+            qobject_cast<QInputDialog*>(modal) || qobject_cast<QProgressDialog*>(modal) || !PressButtons) {
+            Close(modal);
+            return;
+        }
+        // The question a command asks first keeps its accepting buttons for the last pass.
+        const bool question = modal->objectName() == QLatin1String("MessageForm") && Steps.size() == 1 &&
+                              Buttons(modal).size() > 1;
+        QSet<QString>& pressed = FPressed[signature];
+        QAbstractButton* next = nullptr;
+        bool accepting = false;
+        for (QAbstractButton* b : Buttons(modal)) {
+            const QString name = ButtonName(b);
+            if (pressed.contains(name)) continue;
+            if (question && Accepting(b->objectName()) && !AcceptQuestions) {
+                accepting = true;
+                continue;
+            }
+            if (!next) next = b;
+        }
+        FAcceptingLeft = FAcceptingLeft || accepting;
+        if (!next) {
+            FLeft.remove(signature);
+            Close(modal);
+            return;
+        }
+        pressed.insert(ButtonName(next));
+        // Whether another button is left once this one is pressed.
+        bool more = false;
+        for (QAbstractButton* b : Buttons(modal))
+            if (b != next && !pressed.contains(ButtonName(b)) && !(question && Accepting(b->objectName()) && !AcceptQuestions)) more = true;
+        if (more) FLeft.insert(signature);
+        else FLeft.remove(signature);
+        Steps.append({signature + QStringLiteral(" > ") + ButtonName(next), ButtonTakes(next, modal), 0});
+        const int step = int(Steps.size()) - 1;
+        // Pressed from the event loop, not from this answer: a window the button opens runs its
+        // own loop, in which the answers go on.
+        FPressing = true;
+        QPointer<QAbstractButton> button = next;
+        QTimer::singleShot(0, [this, button, step] {
+            FPressing = false;
+            FCurrentStep = step;
+            if (button && button->isEnabled()) button->click();
+        });
+    }
+
+    QString FOutDir;
+    QString FMailMarker;
+    QTimer FTimer;
+    int FRun = 0;
+    int FFiles = 0;
+    int FClipboardChanges = 0;
+    bool FPressing = false;
+    bool FWorkBegun = false;
+    int FCurrentStep = 0;
+    bool FAcceptingLeft = false;
+    QSet<QWidget*> FSeen;
+    // The buttons pressed for the command, by window; the windows with a button left.
+    QHash<QString, QSet<QString>> FPressed;
+    QSet<QString> FLeft;
+};
+
+} // namespace qv::test
