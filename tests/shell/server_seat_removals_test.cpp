@@ -364,7 +364,9 @@ TEST_F(ServerSeatRemovals, ATableDeletedOfflineIsCheckedAtSynchronize) {
         EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")), rooms);
         RequireSignIn(false);
         const QString seat = FTables.value(c.table).value(1);
-        if (c.colleague) ASSERT_EQ(OtherSeats(seat, FDora), 201);
+        if (c.colleague) {
+            ASSERT_EQ(OtherSeats(seat, FDora), 201);
+        }
         const qsizetype logged = S->Form().LogConsole()->Lines().size();
         AskForPassword(password);
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [&password](QWidget* d) {
@@ -443,7 +445,9 @@ TEST_F(ServerSeatRemovals, ASeatedTableDeletedInRoomDesignIsOnTheServerWhateverE
         S->WatchForDialogs();
         const QString guest = c.refused ? QString() : guestOf(c.table);
         ASSERT_TRUE(c.refused || !guest.isEmpty()) << "the table has no guest";
-        if (c.refused) ASSERT_EQ(OtherSeats(FTables.value(c.table).first(), FDora), 201);
+        if (c.refused) {
+            ASSERT_EQ(OtherSeats(FTables.value(c.table).first(), FDora), 201);
+        }
         ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(c.table)), {QStringLiteral("Delete Table")}));
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
         ASSERT_EQ(HallTable(c.table) == nullptr, !c.refused);
