@@ -248,6 +248,10 @@ void TTicketSelFrame::CreateTicketActions() {
         SetViewMode(FTreeViewMode == tvmShowGroups ? tvmHideGroups : tvmShowGroups);
     }, [this](QAction* a) { a->setChecked(FTreeViewMode == tvmShowGroups); });
     groups->setCheckable(true);
+    AddFrameAction(QStringLiteral("TREE_COLLAPSEALL"), [this] { GuestListTreeView->collapseAll(); },
+                   [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); });
+    AddFrameAction(QStringLiteral("TREE_EXPANDALL"), [this] { GuestListTreeView->expandAll(); },
+                   [this](QAction* a) { a->setEnabled(FTreeViewMode == tvmShowGroups); });
     // The ticket mail of the selected guest in the mail view: the new-seat mail when the seat
     // changed since the last ticket mail.
     const auto selectedGuest = [this]() -> TQV_Guest* {

@@ -295,6 +295,27 @@ TEST_F(TicketTree, TheQuestionsOfTheTicketCommandsHaveTitles) {
     SetLanguage(QStringLiteral("EN"));
 }
 
+// Both trees' context menus named every entry: Expand All and Collapse All of the menus were
+// left as empty lines, as no command of the tree answered them. Each entry now has its words,
+// and the two fold the groups.
+TEST_F(TicketTree, EveryEntryOfTheContextMenuHasItsWordsAndActs) {
+    for (const bool mail : {false, true}) {
+        SCOPED_TRACE(mail ? "mail" : "print");
+        std::unique_ptr<TTicketSelFrame> tree = mail ? std::make_unique<TMailTicketSelFrame>() : PrintTree();
+        tree->resize(700, 400);
+        tree->show();
+        const QModelIndex smith = tree->Model()->IndexOf(tree->GuestNode(Anna)).parent();
+        ASSERT_TRUE(smith.isValid());
+        ASSERT_TRUE(tree->Tree()->isExpanded(smith));
+        ChooseInContextMenu(tree.get(), smith, QStringLiteral("Collapse All"), Qt::RightButton);
+        EXPECT_FALSE(tree->Tree()->isExpanded(smith));
+        ChooseInContextMenu(tree.get(), smith, QStringLiteral("Expand All"), Qt::RightButton);
+        EXPECT_TRUE(tree->Tree()->isExpanded(smith));
+        for (const QAction* entry : tree->ContextMenu()->actions())
+            if (!entry->isSeparator()) EXPECT_FALSE(entry->text().isEmpty()) << "an empty line in the context menu";
+    }
+}
+
 TEST_F(TicketTree, ReviewPictures) {
     Ben->SetTicketNumber(17);
     Ben->TicketPrinted();
