@@ -671,10 +671,10 @@ private:
     bool TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change);
     // The member's value with the command's change taken back: the value it had before the
     // command where nothing changed it since; a member merged part by part has the parts the
-    // command changed put back as they were, and keeps every other change of this user's, made
-    // before the command or after it (a part changed again after the command keeps its later
-    // version); any other member a later change replaced keeps that change, and so does a
-    // member whose parts do not read.
+    // command changed put back as they were (also where a later change changed them again),
+    // and keeps every other change of this user's, made before the command or after it; any
+    // other member a later change replaced keeps that change, and so does a member whose parts
+    // do not read.
     QJsonValue TakenBackValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& before, const QJsonValue& after,
                               const QJsonValue& now) const;
     // Reads the command's guards and the addresses it makes objects at: 200 when all are as the

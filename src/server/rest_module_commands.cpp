@@ -347,11 +347,14 @@ QJsonValue TQVRESTModule::TakenBackValue(const IQV_RESTObject* obj, const QStrin
     if (SameRESTValue(obj, member, now, after)) return before;
     // The command's change undone on the value as it is now: the value the command left is the
     // base, the value now one side and the value before the command the other. A part this
-    // user changed again after the command keeps that later change.
+    // user changed again after the command (a table made smaller, then turned) goes back as it
+    // was before the command too, as the refusal says it stays: the later change was made on
+    // the command's version of it, and kept on the one before it would make neither (a table
+    // with the seats of both).
     if (const std::optional<QJsonValue> back = obj->MergeRESTParts(member, after, now, after, before, [&](const TRESTPartQuestion& q) {
-            Log(QStringLiteral("%1: %2, %3: changed again after the refused command (%4); that change stays")
-                    .arg(obj->GetRESTURI(), member, q.Part, q.Mine));
-            return true;
+            Log(QStringLiteral("%1: %2, %3: changed again after the refused command (%4); it goes back as it was before it (%5)")
+                    .arg(obj->GetRESTURI(), member, q.Part, q.Mine, q.Theirs));
+            return false;
         }))
         return *back;
     // A value that is not merged by parts (or whose parts do not read): a later change replaced

@@ -532,6 +532,8 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
             return SeatIn(plan, key) && SeatIn(plan, key)->SeatID() == number;
         });
     };
+    // Where Table 5 lies before it is made smaller.
+    TGPRect longtable;
     // The other planner moves Table 5 in Hall's plan on the server.
     qint32 theirtop = 0;
     const auto colleagueMovesTable5 = [&] {
@@ -600,15 +602,27 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
              keeps(QStringLiteral("a table added"), [this](const TQV_Group* plan) { return TablesIn(plan) == FTables.size() + 1; });
          },
          false},
-        {"a table made smaller; a seat renumbered before it, a table turned after it", QStringLiteral("Table 5"), -1, 11, frieda,
+        {"a table made smaller; a seat renumbered before it, a table and the smaller one turned after it", QStringLiteral("Table 5"), -1,
+         11, frieda,
          [&] {
              renumber(QStringLiteral("Table 5"), 0, QStringLiteral("F9"));
              numbered(QStringLiteral("Table 5"), 0, QStringLiteral("F9"));
+             longtable = HallTable(QStringLiteral("Table 5"))->GetObjectWorldRect();
          },
          [&] { MakeSmaller(HallTable(QStringLiteral("Table 5"))); },
          [&] {
              turn(QStringLiteral("Table 1"));
              turned(QStringLiteral("Table 1"));
+             // The smaller table (its seats are new, its corner where it was) turned too: that
+             // goes back with the command, as the refusal says the table stays.
+             TQV_OBjectList all;
+             Hall()->group()->GetTables(all);
+             const auto smaller = std::find_if(all.cbegin(), all.cend(), [&](const TQV_Object* t) {
+                 return t->GetObjectWorldRect().X == longtable.X && t->GetObjectWorldRect().Y == longtable.Y;
+             });
+             ASSERT_NE(smaller, all.cend()) << "the smaller table is not found";
+             ASSERT_LT((*smaller)->GetSeatCount(), 12);
+             ASSERT_TRUE(S->ContextMenu(View(), On(*smaller), {QStringLiteral("Rotate Right")}));
          },
          true},
         {"Delete Table refused by the other planner's change of the plan; a seat renumbered before it", QStringLiteral("Table 2"), 1,
@@ -666,6 +680,7 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
             },
             "the seats do not come back with their guests"));
         for (const QString& seat : seats) EXPECT_NE(SeatIn(Hall()->group(), seat), nullptr) << "a seat stays gone here";
+        EXPECT_EQ(HallTable(c.table)->GetSeatCount(), seats.size()) << "the table holds other seats than its own";
         EXPECT_TRUE(SeatsOfServerRooms().contains(seats)) << "a seat went on the server";
         for (const auto& [what, shownin] : kept) {
             EXPECT_TRUE(shownin(Hall()->group())) << what.toStdString() << " was lost here";
