@@ -673,10 +673,10 @@ private:
     // command where nothing changed it since; a member merged part by part has the parts the
     // command changed put back as they were (also where a later change changed them again),
     // and keeps every other change of this user's, made before the command or after it; any
-    // other member a later change replaced keeps that change, and so does a member whose parts
-    // do not read.
-    QJsonValue TakenBackValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& before, const QJsonValue& after,
-                              const QJsonValue& now) const;
+    // other member a later change replaced keeps that change. None where a version of a member
+    // merged part by part does not read: it cannot be taken back here.
+    std::optional<QJsonValue> TakenBackValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& before,
+                                             const QJsonValue& after, const QJsonValue& now) const;
     // Reads the command's guards and the addresses it makes objects at: 200 when all are as the
     // command needs them (or gone already), kDeleteLeft when one is not (*left names it, with
     // the words that say the refusal once: `lefttext` for a guard, when given, else the

@@ -327,9 +327,10 @@ bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::T
     bool here = true;
     for (const QString& member : change.members) {
         const QJsonValue current = now.value(member);
-        const QJsonValue back = TakenBackValue(obj, member, change.before.value(member), change.after.value(member), current);
-        if (SameRESTValue(obj, member, back, current)) continue;
-        if (obj->TakeBackRESTMember(member, back)) {
+        const std::optional<QJsonValue> back =
+            TakenBackValue(obj, member, change.before.value(member), change.after.value(member), current);
+        if (back && SameRESTValue(obj, member, *back, current)) continue;
+        if (back && obj->TakeBackRESTMember(member, *back)) {
             Log(QStringLiteral("%1: the change of %2 that the refused command made is taken back here; this user's other changes "
                                "of it stay")
                     .arg(obj->GetRESTURI(), member));
@@ -341,8 +342,8 @@ bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::T
     return here;
 }
 
-QJsonValue TQVRESTModule::TakenBackValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& before,
-                                         const QJsonValue& after, const QJsonValue& now) const {
+std::optional<QJsonValue> TQVRESTModule::TakenBackValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& before,
+                                                        const QJsonValue& after, const QJsonValue& now) const {
     // Nothing changed it since the command: it is as it was before.
     if (SameRESTValue(obj, member, now, after)) return before;
     // The command's change undone on the value as it is now: the value the command left is the
@@ -357,8 +358,11 @@ QJsonValue TQVRESTModule::TakenBackValue(const IQV_RESTObject* obj, const QStrin
             return false;
         }))
         return *back;
-    // A value that is not merged by parts (or whose parts do not read): a later change replaced
-    // the command's, and stays.
+    // A member merged part by part whose versions do not all read: not here.
+    const auto keep = [](const TRESTPartQuestion&) { return true; };
+    if (obj->MergeRESTParts(member, after, after, after, after, keep) || obj->MergeRESTParts(member, now, now, now, now, keep))
+        return std::nullopt;
+    // A value that is not merged by parts: a later change replaced the command's, and stays.
     return now;
 }
 
