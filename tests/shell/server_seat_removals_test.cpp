@@ -655,7 +655,9 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
         ASSERT_TRUE(S->AllDialogsAnswered());
         ASSERT_FALSE(Event()->RoomSeating()->SeatByGuid(QUuid(FTables.value(c.table).value(std::max(c.seat, 0))))) << "the seats did not go";
         ASSERT_NO_FATAL_FAILURE(c.after());
-        if (c.leftfirst) ASSERT_NO_FATAL_FAILURE(leave());
+        if (c.leftfirst) {
+            ASSERT_NO_FATAL_FAILURE(leave());
+        }
         RequireSignIn(false);
         if (c.theirs.isNull())
             ASSERT_NO_FATAL_FAILURE(colleagueMovesTable5());
@@ -710,7 +712,9 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
     ASSERT_NE(page, nullptr);
     for (QComboBox* box : page->findChildren<QComboBox*>())
         for (int z = 0; z < box->count(); ++z)
-            if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%")) EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+            if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%")) {
+                EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+            }
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_removal_refused_offline_keeps_plan.png"));
 }
 
