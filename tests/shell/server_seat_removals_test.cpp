@@ -452,15 +452,7 @@ TEST_F(ServerSeatRemovals, ATableDeletedOfflineIsCheckedAtSynchronize) {
         const QString seat = FTables.value(c.table).value(1);
         if (c.colleague) ASSERT_EQ(OtherSeats(seat, FDora), 201);
         const qsizetype logged = S->Form().LogConsole()->Lines().size();
-        AskForPassword(password);
-        S->OnDialog(QStringLiteral("DynamicPromptForm"), [&password](QWidget* d) {
-            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
-            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), password);
-            TPlannerSession::Click(d, QStringLiteral("OK"));
-        });
-        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
-        ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
-        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        ASSERT_NO_FATAL_FAILURE(SynchronizeWithPassword(password));
         if (c.colleague) {
             const QString said = shown + QStringLiteral(" stays: another user changed the seatings at it");
             EXPECT_EQ(StatusText(), said);
