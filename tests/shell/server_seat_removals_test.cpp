@@ -699,12 +699,12 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
     EXPECT_EQ(Dora()->GetSeat(), HallTable(QStringLiteral("Table 1"))->GetSeat(1));
     EXPECT_EQ(Event()->GetGuest(emil)->GetSeat(), HallTable(QStringLiteral("Table 4"))->GetSeat(0));
     EXPECT_EQ(Event()->GetGuest(frieda)->GetSeat(), HallTable(QStringLiteral("Table 5"))->GetSeat(11));
-    // The review picture: Hall whole.
+    // The review picture: Hall whole (at a quarter of its size the page shows all of it).
     TTableView* page = ShowRoom(QStringLiteral("Hall"));
     ASSERT_NE(page, nullptr);
     for (QComboBox* box : page->findChildren<QComboBox*>())
         for (int z = 0; z < box->count(); ++z)
-            if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%")) {
+            if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("25%")) {
                 EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
             }
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_removal_refused_offline_keeps_plan.png"));
