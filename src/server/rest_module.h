@@ -665,9 +665,9 @@ private:
     void SettleKeptCommands();
     void RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left);
     // A refused kept command takes back only its own change of an object it rewrote, on the
-    // object as this user has it now (see TakeBackMember); the members it cannot take back
-    // here come from the server's copy at the next synchronisation (FRESTGivenUp). True when
-    // every member was taken back here.
+    // object as this user has it now (IQV_RESTObject::TakeBackRESTMember); the members it
+    // cannot take back here come from the server's copy at the next synchronisation
+    // (FRESTGivenUp). True when every member was taken back here.
     bool TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change);
     // The member's value with the command's change taken back: the value it had before the
     // command where nothing changed it since; a member merged part by part has the parts the

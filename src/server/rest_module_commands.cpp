@@ -283,7 +283,12 @@ int TQVRESTModule::ReadCommandGuards(TKeptCommand& command, TPendingDelete* left
 void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left) {
     Log(QStringLiteral("%1: not as the command made offline needs it; the command leaves it and all its parts").arg(left.uri));
     SayDeleteLeft(left);
-    for (const QString& key : command.deletions) FPendingDeletes.remove(key);
+    // What it deleted here stays on the server, and comes back with the next poll of its list.
+    for (const QString& key : command.deletions)
+        if (const auto it = FPendingDeletes.constFind(key); it != FPendingDeletes.constEnd()) {
+            SyncEntityAtNextPoll(it->entity);
+            FPendingDeletes.erase(it);
+        }
     // A head another user deleted takes nothing more: its own kept changes go with the command
     // (the refusal says so, once).
     if (command.intohead && !command.guards.isEmpty() && left.uri == command.guards.constFirst().uri) {
