@@ -682,6 +682,45 @@ bool TRoom::HoldsEditsForLater() const {
     return FGroup && FGroup->ERoomModified();
 }
 
+bool TRoom::TakeBackRESTMember(const QString& member, const QJsonValue& value) {
+    if (!FGroup) return false;
+    if (IsMember(member, "Layout_printareas")) {
+        const std::optional<TPrintAreas> areas = ReadPrintAreasText(value);
+        if (!areas) return false;
+        FGroup->SetPrintAreasFrom(*areas);
+        FGroup->InvalidateViews();
+        return true;
+    }
+    if (!IsMember(member, "Layout_data")) return false;
+    std::unique_ptr<TQV_Group> plan = PlanToTakeBack(value);
+    if (!plan) return false;
+    const bool held = FGroup->ERoomModified();
+    ReplacePlan(std::move(plan));
+    FGroup->SetERoomModified(held);
+    ShowPlanTakenBack();
+    // The next change of the plan is measured against this one.
+    if (!FSettledPlan.isEmpty()) SettlePlan();
+    return true;
+}
+
+std::unique_ptr<TQV_Group> TRoom::PlanToTakeBack(const QJsonValue& text) const {
+    QString error;
+    std::unique_ptr<TQV_Group> plan = ReadPlanText(text, GetEGUID(), &error);
+    if (!plan || !FGroup) {
+        TQVLogger::Log(QStringLiteral("Room layout %1 not taken back: %2").arg(GUIDToText36(GetEGUID()), error));
+        return nullptr;
+    }
+    plan->SetObjectName(GetName());
+    if (FGroup->PrintAreas() != nullptr) plan->SetPrintAreasFrom(*FGroup->PrintAreas());
+    return plan;
+}
+
+void TRoom::ShowPlanTakenBack() {
+    FGroup->InvalidateViews();
+    NotifyRoomSeatList();
+    PlanShell().UpdateGuestTree();
+}
+
 void TRoom::CreateOnServer() {
     if (StoredOnServer()) return;
     if (IQVRESTClient* client = ServerEventClient()) client->CreateRESTObject(this);
@@ -904,12 +943,8 @@ void TRoom::SettleChange() {
 }
 
 void TRoom::TakeBackSeatsTakenOut(const QSet<QUuid>& seats) {
-    QString error;
-    std::unique_ptr<TQV_Group> plan = ReadPlanText(FSettledPlan, GetEGUID(), &error);
-    if (!plan || !FGroup) {
-        TQVLogger::Log(QStringLiteral("Room layout %1 not taken back: %2").arg(GUIDToText36(GetEGUID()), error));
-        return;
-    }
+    std::unique_ptr<TQV_Group> plan = PlanToTakeBack(FSettledPlan);
+    if (!plan) return;
     TRoomSeating* seating = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->RoomSeating() : nullptr;
     // A guest the change moved onto a seat that goes back with it (a copy made by grouping)
     // returns to the seat he had: the seating the change wrote there goes.
@@ -927,8 +962,6 @@ void TRoom::TakeBackSeatsTakenOut(const QSet<QUuid>& seats) {
                 seating->SetSeatLink(seat, nullptr);
         }
     }
-    plan->SetObjectName(GetName());
-    if (FGroup->PrintAreas() != nullptr) plan->SetPrintAreasFrom(*FGroup->PrintAreas());
     ReplacePlan(std::move(plan));
     FGroup->SetERoomModified(FSettledHeld);
     if (seating != nullptr) {
@@ -937,9 +970,7 @@ void TRoom::TakeBackSeatsTakenOut(const QSet<QUuid>& seats) {
             if (TQV_Seat* place = seating->SeatByGuid(seat); place != nullptr && place->GetGuest() == nullptr && guest->GetSeat() == nullptr)
                 seating->SetSeatLink(place, guest);
     }
-    FGroup->InvalidateViews();
-    NotifyRoomSeatList();
-    PlanShell().UpdateGuestTree();
+    ShowPlanTakenBack();
     // Nothing changed after all: an event that held no change then holds none now.
     if (!FSettledEventModified) PlanShell().SetEModified(false);
 }

@@ -135,6 +135,10 @@ public:
                                              const std::function<bool(const TRESTPartQuestion&)>& ask) const override;
     // The Room Design edited the plan (it goes to the server when the design is left).
     bool HoldsEditsForLater() const override;
+    // A refused kept command's change of the floor plan or the print areas taken back: the
+    // room shows the plan given, with the seatings of its seats by their keys and what Room
+    // Design holds still held.
+    bool TakeBackRESTMember(const QString& member, const QJsonValue& value) override;
 
     // Whether the server confirmed the room's creation.
     bool StoredOnServer() const { return FAuditData.Ts_create != 0; }
@@ -192,6 +196,11 @@ private:
     void SettleChange();
     // A refused change taken back: the plan as settled and the seatings of the seats.
     void TakeBackSeatsTakenOut(const QSet<QUuid>& seats);
+    // The plan of the text, named as the room and with its print areas as they are, to take
+    // the room's plan back to; nullptr (logged) when the text does not read.
+    std::unique_ptr<TQV_Group> PlanToTakeBack(const QJsonValue& text) const;
+    // The views, the seat list and the guest tree show the plan taken back.
+    void ShowPlanTakenBack();
 
     TRoomList* FOwner;
     TAuditData FAuditData;

@@ -634,7 +634,14 @@ private:
         QString vacanttext;
         QStringList deletions;
         QList<IQV_RESTObject*> made;
-        QHash<IQV_RESTObject*, QStringList> rewritten;
+        // What it changed in an object it rewrote: each member as it was before the command and
+        // as the command left it.
+        struct TRewritten {
+            QStringList members;
+            QJsonObject before;
+            QJsonObject after;
+        };
+        QHash<IQV_RESTObject*, TRewritten> rewritten;
         QString lefttext;
     };
     int FCommandDepth = 0;
@@ -657,6 +664,19 @@ private:
     // guards got no answer waits, and so do its deletions and the commands made after it.
     void SettleKeptCommands();
     void RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left);
+    // A refused kept command takes back only its own change of an object it rewrote, on the
+    // object as this user has it now (IQV_RESTObject::TakeBackRESTMember); the members it
+    // cannot take back here come from the server's copy at the next synchronisation
+    // (FRESTGivenUp). True when every member was taken back here.
+    bool TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change);
+    // The member's value with the command's change taken back: the value it had before the
+    // command where nothing changed it since; a member merged part by part has the parts the
+    // command changed put back as they were (also where a later change changed them again),
+    // and keeps every other change of this user's, made before the command or after it; any
+    // other member a later change replaced keeps that change. None where a version of a member
+    // merged part by part does not read: it cannot be taken back here.
+    std::optional<QJsonValue> TakenBackValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& before,
+                                             const QJsonValue& after, const QJsonValue& now) const;
     // Reads the command's guards and the addresses it makes objects at: 200 when all are as the
     // command needs them (or gone already), kDeleteLeft when one is not (*left names it, with
     // the words that say the refusal once: `lefttext` for a guard, when given, else the

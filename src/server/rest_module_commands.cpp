@@ -111,13 +111,18 @@ void TQVRESTModule::EndCommand() {
     for (auto it = FCommandBefore.cbegin(); it != FCommandBefore.cend(); ++it) {
         IQV_RESTObject* obj = it.key();
         const QJsonObject now = LocalEntityJSON(obj);
-        QStringList changed;
+        TKeptCommand::TRewritten changed;
+        const auto note = [&](const QString& member) {
+            changed.members.append(member);
+            if (it.value().contains(member)) changed.before.insert(member, it.value().value(member));
+            if (now.contains(member)) changed.after.insert(member, now.value(member));
+        };
         for (auto m = now.begin(); m != now.end(); ++m)
-            if (!SameRESTValue(obj, m.key(), m.value(), it.value().value(m.key()))) changed.append(m.key());
+            if (!SameRESTValue(obj, m.key(), m.value(), it.value().value(m.key()))) note(m.key());
         for (auto m = it.value().begin(); m != it.value().end(); ++m)
-            if (!now.contains(m.key()) && !SameRESTValue(obj, m.key(), QJsonValue(), m.value())) changed.append(m.key());
-        if (changed.isEmpty()) continue;
-        kept.rewritten.insert(obj, changed);
+            if (!now.contains(m.key()) && !SameRESTValue(obj, m.key(), QJsonValue(), m.value())) note(m.key());
+        if (changed.members.isEmpty()) continue;
+        kept.rewritten.insert(obj, std::move(changed));
         // It tells the module when it goes.
         obj->FRESTQueued = true;
     }
@@ -278,7 +283,12 @@ int TQVRESTModule::ReadCommandGuards(TKeptCommand& command, TPendingDelete* left
 void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left) {
     Log(QStringLiteral("%1: not as the command made offline needs it; the command leaves it and all its parts").arg(left.uri));
     SayDeleteLeft(left);
-    for (const QString& key : command.deletions) FPendingDeletes.remove(key);
+    // What it deleted here stays on the server, and comes back with the next poll of its list.
+    for (const QString& key : command.deletions)
+        if (const auto it = FPendingDeletes.constFind(key); it != FPendingDeletes.constEnd()) {
+            SyncEntityAtNextPoll(it->entity);
+            FPendingDeletes.erase(it);
+        }
     // A head another user deleted takes nothing more: its own kept changes go with the command
     // (the refusal says so, once).
     if (command.intohead && !command.guards.isEmpty() && left.uri == command.guards.constFirst().uri) {
@@ -294,18 +304,71 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
         // An object that went meanwhile (ForgetObject) is no longer among the kept commands'.
         if (FUnconfirmedWrites.contains(obj) || IsQueued(obj)) obj->RESTCommandRefused();
     }
-    // What it changed in the objects it rewrote comes back from the server with the next
-    // synchronisation of their lists; other changes of this user's in them are merged then.
+    // What it changed in the objects it rewrote is taken back here, and only that: the other
+    // changes this user made of them, before the command or after it, stay and go to the server
+    // as every kept change does. A member the object cannot take back here comes back from the
+    // server with the next synchronisation of its list; other changes of this user's in the
+    // object are merged then.
     for (auto it = command.rewritten.cbegin(); it != command.rewritten.cend(); ++it) {
         IQV_RESTObject* obj = it.key();
-        FModifiedQueue.removeIf([obj](const auto& q) { return q.value() == obj; });
-        for (const QString& member : it.value())
-            if (!obj->FRESTGivenUp.contains(member)) obj->FRESTGivenUp.append(member);
+        const auto unqueue = [this, obj] { FModifiedQueue.removeIf([obj](const auto& q) { return q.value() == obj; }); };
+        if (TakeBackRewritten(obj, it.value())) {
+            if (!DiffersFromAgreedCopy(obj))
+                unqueue();
+            else if (!IsQueued(obj))
+                MarkModified(obj);
+            continue;
+        }
+        unqueue();
         SyncEntityAtNextPoll(obj->GetRESTEntity());
     }
     SyncEntityAtNextPoll(left.entity);
     // A part refused it: the head it deleted here comes back too.
     if (!command.guards.isEmpty()) SyncEntityAtNextPoll(command.guards.constFirst().entity);
+}
+
+bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change) {
+    const QJsonObject now = LocalEntityJSON(obj);
+    bool here = true;
+    for (const QString& member : change.members) {
+        const QJsonValue current = now.value(member);
+        const std::optional<QJsonValue> back =
+            TakenBackValue(obj, member, change.before.value(member), change.after.value(member), current);
+        if (back && SameRESTValue(obj, member, *back, current)) continue;
+        if (back && obj->TakeBackRESTMember(member, *back)) {
+            Log(QStringLiteral("%1: the change of %2 that the refused command made is taken back here; this user's other changes "
+                               "of it stay")
+                    .arg(obj->GetRESTURI(), member));
+            continue;
+        }
+        here = false;
+        if (!obj->FRESTGivenUp.contains(member)) obj->FRESTGivenUp.append(member);
+    }
+    return here;
+}
+
+std::optional<QJsonValue> TQVRESTModule::TakenBackValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& before,
+                                                        const QJsonValue& after, const QJsonValue& now) const {
+    // Nothing changed it since the command: it is as it was before.
+    if (SameRESTValue(obj, member, now, after)) return before;
+    // The command's change undone on the value as it is now: the value the command left is the
+    // base, the value now one side and the value before the command the other. A part this
+    // user changed again after the command (a table made smaller, then turned) goes back as it
+    // was before the command too, as the refusal says it stays: the later change was made on
+    // the command's version of it, and kept on the one before it would make neither (a table
+    // with the seats of both).
+    if (const std::optional<QJsonValue> back = obj->MergeRESTParts(member, after, now, after, before, [&](const TRESTPartQuestion& q) {
+            Log(QStringLiteral("%1: %2, %3: changed again after the refused command (%4); it goes back as it was before it (%5)")
+                    .arg(obj->GetRESTURI(), member, q.Part, q.Mine, q.Theirs));
+            return false;
+        }))
+        return *back;
+    // A member merged part by part whose versions do not all read: not here.
+    const auto keep = [](const TRESTPartQuestion&) { return true; };
+    if (obj->MergeRESTParts(member, after, after, after, after, keep) || obj->MergeRESTParts(member, now, now, now, now, keep))
+        return std::nullopt;
+    // A value that is not merged by parts: a later change replaced the command's, and stays.
+    return now;
 }
 
 bool TQVRESTModule::RowsStillHeld(const QList<TRESTCommandParts::TRows>& parts) {

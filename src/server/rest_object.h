@@ -149,6 +149,17 @@ public:
     // never sent and goes here too, without a word of its own (the command's refusal is said).
     // Objects that are not made by such commands keep the default, which does nothing.
     virtual void RESTCommandRefused() {}
+    // Such a refused command changed a member of this object, which it did not delete: the
+    // member takes `value` here, the object as this user has it with only that command's change
+    // taken back (see IQVRESTClient::BeginCommand). It is this user's own change from now on,
+    // and goes to the server as every kept change does. False where the object takes no value
+    // of the member this way: the member then comes from the server's copy at the next
+    // synchronisation, as if this user had not changed it.
+    virtual bool TakeBackRESTMember(const QString& member, const QJsonValue& value) {
+        Q_UNUSED(member);
+        Q_UNUSED(value);
+        return false;
+    }
     // A member's value in words the user reads when asked about it (a floor plan by its
     // tables); empty where the value's own text serves.
     virtual QString RESTValueText(const QString& member, const QJsonValue& value) const {

@@ -11,6 +11,7 @@
 #include "eventdata/event_xml_rooms.h"
 #include "plan/object_group.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -176,6 +177,91 @@ protected:
                                                                                            {QStringLiteral("password"), password}}}});
     }
     TQV_Guest* Dora() const { return Event()->GetGuest(FDora); }
+    // A guest of the server's, invited and without a seat; the key.
+    QUuid SeedGuest(const QString& first) const {
+        const QUuid key = QUuid::createUuid();
+        FServer.Seed(QStringLiteral("Guests"), {test::Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                            {QStringLiteral("Person_ID"), GUIDToText36(key)},
+                                                            {QStringLiteral("FIRSTNAME"), first},
+                                                            {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
+                                                            {QStringLiteral("INVITED"), true}})});
+        return key;
+    }
+    // Hall's plan as the server stores it.
+    std::unique_ptr<TQV_Group> HallOnServer() const {
+        for (const QJsonValue& room : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (QUuid(room[QStringLiteral("FK_roomlayout_ID")].toString()) == FHall) {
+                QString error;
+                return ParseRoomGroupXML(room[QStringLiteral("Layout_data")].toString().toUtf8(), error, FHall);
+            }
+        return nullptr;
+    }
+    // The seat of the key in the plan, and the table of a name (by its first seat).
+    static TQV_Seat* SeatIn(const TQV_Group* plan, const QString& key) {
+        TQV_SeatList seats;
+        if (plan) plan->GetSeats(seats);
+        for (TQV_Seat* seat : std::as_const(seats))
+            if (seat->EGUID() == QUuid(key)) return seat;
+        return nullptr;
+    }
+    TQV_Table* TableIn(const TQV_Group* plan, const QString& name) const {
+        TQV_Seat* seat = SeatIn(plan, FTables.value(name).value(0));
+        return seat != nullptr ? dynamic_cast<TQV_Table*>(seat->EParent()) : nullptr;
+    }
+    static qsizetype TablesIn(const TQV_Group* plan) {
+        TQV_OBjectList tables;
+        if (plan) plan->GetTables(tables);
+        return tables.size();
+    }
+    // The server's seat number of the seat.
+    QString SeatNumberOnServer(const QString& seat) const {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos")))
+            if (v[QStringLiteral("FK_seat_ID")].toString() == seat) return v[QStringLiteral("SeatID")].toString();
+        return QString();
+    }
+    // Answers the seat number's dialog with the number.
+    void OnSeatNumber(const QString& number) const {
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [number](QWidget* d) {
+            auto* field = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Seat number"));
+            ASSERT_NE(field, nullptr);
+            TPlannerSession::Type(field, number);
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+    }
+    // The table dragged by its middle by the offset, in screen points.
+    void Drag(const TQV_Object* obj, QPoint by) const {
+        Click(On(obj));
+        const QPoint from = On(obj);
+        QTest::mousePress(View(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + by * i / 4;
+            QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(View(), &move);
+        }
+        QTest::mouseRelease(View(), Qt::LeftButton, {}, from + by);
+        TPlannerSession::Settle();
+    }
+    // File > Synchronize with the password the server asks for: the sign-in is cancelled, and the
+    // program keeps what is done from now on for the next sign-in.
+    void GoOffline(const QString& password) const {
+        AskForPassword(password);
+        CancelNextSignIn();
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    }
+    // File > Synchronize, the planner signing in with the password.
+    void SynchronizeWithPassword(const QString& password) const {
+        AskForPassword(password);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [&password](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
+            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), password);
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    }
 
     QMap<QString, QStringList> FTables;
     QUuid FDora;
@@ -368,15 +454,7 @@ TEST_F(ServerSeatRemovals, ATableDeletedOfflineIsCheckedAtSynchronize) {
             ASSERT_EQ(OtherSeats(seat, FDora), 201);
         }
         const qsizetype logged = S->Form().LogConsole()->Lines().size();
-        AskForPassword(password);
-        S->OnDialog(QStringLiteral("DynamicPromptForm"), [&password](QWidget* d) {
-            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
-            TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), password);
-            TPlannerSession::Click(d, QStringLiteral("OK"));
-        });
-        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
-        ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
-        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        ASSERT_NO_FATAL_FAILURE(SynchronizeWithPassword(password));
         if (c.colleague) {
             const QString said = shown + QStringLiteral(" stays: another user changed the seatings at it");
             EXPECT_EQ(StatusText(), said);
@@ -400,6 +478,238 @@ TEST_F(ServerSeatRemovals, ATableDeletedOfflineIsCheckedAtSynchronize) {
     }
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Offline, Room Design changes Hall before and after a command that takes seats out of it
+// (Delete Table, Delete on a group of tables, a table made smaller), which the other planner's
+// seating there refuses at File > Synchronize: the refusal is said once and takes back only that
+// command's change. The tables come back with their seats, the other planner's guest and this
+// program's guests on them; every other change of the plan made offline (kept before the
+// command, held in Room Design when the command wrote the plan, made after it, left in Room
+// Design or still held there at Synchronize) stays here and reaches the server, with the seat
+// numbers, and a new load shows them all.
+TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOfThePlan) {
+    SeedHall();
+    const QUuid emil = SeedGuest(QStringLiteral("Emil"));
+    const QUuid frieda = SeedGuest(QStringLiteral("Frieda"));
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    const auto roomDesign = [&] {
+        ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+        FPage = ShowRoom(QStringLiteral("Hall"));
+        ASSERT_NE(FPage, nullptr);
+    };
+    const auto leave = [&] { ASSERT_TRUE(S->Menu({"View", "Seating"})); };
+    const auto turn = [&](const QString& table) {
+        ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(table)), {QStringLiteral("Rotate Right")}));
+    };
+    const auto renumber = [&](const QString& table, int seat, const QString& number) {
+        OnSeatNumber(number);
+        ASSERT_TRUE(S->ContextMenu(View(), On(Event()->RoomSeating()->SeatByGuid(QUuid(FTables.value(table).value(seat)))),
+                                   {QStringLiteral("Seat number...")}));
+        ASSERT_TRUE(S->AllDialogsAnswered());
+    };
+    // What the offline changes other than the refused command leave, each as a plan shows it:
+    // gathered case by case, and checked here, on the server and after a new load.
+    QList<std::pair<QString, std::function<bool(const TQV_Group*)>>> kept;
+    qint32 moved = 0;
+    const auto keeps = [&](const QString& what, std::function<bool(const TQV_Group*)> shown) { kept.append({what, std::move(shown)}); };
+    const auto turned = [&](const QString& table) {
+        // Laid out anew, upright: the long side of the table (seeded lying) is its height.
+        keeps(table + QStringLiteral(" turned"), [this, table](const TQV_Group* plan) {
+            const TQV_Table* t = TableIn(plan, table);
+            return t && t->GetObjectWorldRect().Height > t->GetObjectWorldRect().Width;
+        });
+    };
+    const auto numbered = [&](const QString& table, int seat, const QString& number) {
+        const QString key = FTables.value(table).value(seat);
+        keeps(table + QStringLiteral(" seat ") + number, [key, number](const TQV_Group* plan) {
+            return SeatIn(plan, key) && SeatIn(plan, key)->SeatID() == number;
+        });
+    };
+    // Where Table 5 lies before it is made smaller.
+    TGPRect longtable;
+    // The other planner moves Table 5 in Hall's plan on the server.
+    qint32 theirtop = 0;
+    const auto colleagueMovesTable5 = [&] {
+        std::unique_ptr<TQV_Group> plan = HallOnServer();
+        ASSERT_NE(plan, nullptr);
+        TQV_Table* table = TableIn(plan.get(), QStringLiteral("Table 5"));
+        ASSERT_NE(table, nullptr);
+        theirtop = table->GetObjectWorldRect().Y - 300;
+        table->MoveAbsolute(table->GetObjectWorldRect().X, theirtop);
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        plan->WriteXML(buf);
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall),
+                                          {{QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}}),
+                  204);
+        keeps(QStringLiteral("the other planner's Table 5"), [this, &theirtop](const TQV_Group* plan) {
+            return TableIn(plan, QStringLiteral("Table 5")) && TableIn(plan, QStringLiteral("Table 5"))->GetObjectWorldRect().Y == theirtop;
+        });
+    };
+    const struct {
+        const char* name;
+        QString table;
+        // This program's guest at it (on its first seat), if any; the seat the other planner
+        // seats theirs on, and theirs (none: the other planner changes the plan instead).
+        int guest;
+        int seat;
+        QUuid theirs;
+        std::function<void()> before, command, after;
+        // Room Design left before File > Synchronize, else after it.
+        bool leftfirst;
+    } cases[] = {
+        {"Delete Table; a table turned and kept before it, a seat renumbered after it", QStringLiteral("Table 1"), 0, 1, FDora,
+         [&] {
+             turn(QStringLiteral("Table 2"));
+             turned(QStringLiteral("Table 2"));
+             // Room Design left and opened again: the turn is kept as a change of its own.
+             ASSERT_NO_FATAL_FAILURE(leave());
+             ASSERT_NO_FATAL_FAILURE(roomDesign());
+         },
+         [&] { ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(QStringLiteral("Table 1"))), {QStringLiteral("Delete Table")})); },
+         [&] {
+             renumber(QStringLiteral("Table 2"), 2, QStringLiteral("E7"));
+             numbered(QStringLiteral("Table 2"), 2, QStringLiteral("E7"));
+         },
+         true},
+        {"Delete on a group of tables; a table moved and held when it wrote the plan, a table added after it and held at "
+         "Synchronize",
+         QStringLiteral("Table 4"), -1, 0, emil,
+         [&] {
+             const qint32 x = HallTable(QStringLiteral("Table 2"))->GetObjectWorldRect().X;
+             Drag(HallTable(QStringLiteral("Table 2")), QPoint(120, 0));
+             moved = HallTable(QStringLiteral("Table 2"))->GetObjectWorldRect().X;
+             ASSERT_NE(moved, x) << "the table did not move";
+             keeps(QStringLiteral("Table 2 moved"), [this, &moved](const TQV_Group* plan) {
+                 return TableIn(plan, QStringLiteral("Table 2")) && TableIn(plan, QStringLiteral("Table 2"))->GetObjectWorldRect().X == moved;
+             });
+         },
+         [&] {
+             Click(On(HallTable(QStringLiteral("Table 3"))));
+             ASSERT_TRUE(S->ToolButton(QStringLiteral("Delete")));
+         },
+         [&] {
+             const qsizetype tables = TablesIn(Hall()->group());
+             ASSERT_TRUE(S->ContextMenu(View(), On(HallTable(QStringLiteral("Table 2"))), {QStringLiteral("Duplicate")}));
+             ASSERT_EQ(TablesIn(Hall()->group()), tables + 1) << "no table was added";
+             keeps(QStringLiteral("a table added"), [this](const TQV_Group* plan) { return TablesIn(plan) == FTables.size() + 1; });
+         },
+         false},
+        {"a table made smaller; a seat renumbered before it, a table and the smaller one turned after it", QStringLiteral("Table 5"), -1,
+         11, frieda,
+         [&] {
+             renumber(QStringLiteral("Table 5"), 0, QStringLiteral("F9"));
+             numbered(QStringLiteral("Table 5"), 0, QStringLiteral("F9"));
+             longtable = HallTable(QStringLiteral("Table 5"))->GetObjectWorldRect();
+         },
+         [&] { MakeSmaller(HallTable(QStringLiteral("Table 5"))); },
+         [&] {
+             turn(QStringLiteral("Table 1"));
+             turned(QStringLiteral("Table 1"));
+             // The smaller table (its seats are new, its corner where it was) turned too: that
+             // goes back with the command, as the refusal says the table stays.
+             TQV_OBjectList all;
+             Hall()->group()->GetTables(all);
+             const auto smaller = std::find_if(all.cbegin(), all.cend(), [&](const TQV_Object* t) {
+                 return t->GetObjectWorldRect().X == longtable.X && t->GetObjectWorldRect().Y == longtable.Y;
+             });
+             ASSERT_NE(smaller, all.cend()) << "the smaller table is not found";
+             ASSERT_LT((*smaller)->GetSeatCount(), 12);
+             ASSERT_TRUE(S->ContextMenu(View(), On(*smaller), {QStringLiteral("Rotate Right")}));
+         },
+         true},
+        {"Delete Table refused by the other planner's change of the plan; a seat renumbered before it", QStringLiteral("Table 2"), 1,
+         -1, QUuid(),
+         [&] {
+             renumber(QStringLiteral("Table 1"), 2, QStringLiteral("G3"));
+             numbered(QStringLiteral("Table 1"), 2, QStringLiteral("G3"));
+         },
+         [&] {
+             // On its corner: the table added beside it covers its middle.
+             ASSERT_NE(HallTable(QStringLiteral("Table 2")), nullptr);
+             const TGPRect r = HallTable(QStringLiteral("Table 2"))->GetObjectWorldRect();
+             On(HallTable(QStringLiteral("Table 2"))); // scrolled into view
+             const TPoint corner = View()->ViewToScreen(TPoint{r.X + kTableCellPitch / 3, r.Y + kTableCellPitch / 3});
+             ASSERT_TRUE(S->ContextMenu(View(), QPoint(corner.X, corner.Y), {QStringLiteral("Delete Table")}));
+         },
+         [] {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = c.table == QLatin1String("Table 4") ? QStringLiteral("The selection of %1 and %2")
+                                                                        .arg(HallTable(QStringLiteral("Table 3"))->GetDisplayName(),
+                                                                             HallTable(QStringLiteral("Table 4"))->GetDisplayName())
+                                                                  : HallTable(c.table)->GetDisplayName();
+        const QSet<QString> seats(FTables.value(c.table).cbegin(), FTables.value(c.table).cend());
+        const QString password = QStringLiteral("%1 %2").arg(QLatin1String(c.name)).arg(QUuid::createUuid().toString());
+        ASSERT_NO_FATAL_FAILURE(GoOffline(password));
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        ASSERT_NO_FATAL_FAILURE(c.command());
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_FALSE(Event()->RoomSeating()->SeatByGuid(QUuid(FTables.value(c.table).value(std::max(c.seat, 0))))) << "the seats did not go";
+        ASSERT_NO_FATAL_FAILURE(c.after());
+        if (c.leftfirst) {
+            ASSERT_NO_FATAL_FAILURE(leave());
+        }
+        RequireSignIn(false);
+        if (c.theirs.isNull())
+            ASSERT_NO_FATAL_FAILURE(colleagueMovesTable5());
+        else
+            ASSERT_EQ(OtherSeats(FTables.value(c.table).value(c.seat), c.theirs), 201);
+        const qsizetype logged = S->Form().LogConsole()->Lines().size();
+        ASSERT_NO_FATAL_FAILURE(SynchronizeWithPassword(password));
+        const QString said = shown + (c.theirs.isNull() ? QStringLiteral(" stays: another user changed the plan of Hall meanwhile")
+                                                        : QStringLiteral(" stays: another user changed the seatings at it"));
+        EXPECT_EQ(StatusText(), said);
+        EXPECT_EQ(LogSince(logged).filter(QStringLiteral(" stays: ")).size(), 1) << LogSince(logged).join(u'\n').toStdString();
+        if (!c.leftfirst) {
+            ASSERT_NO_FATAL_FAILURE(leave());
+            ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        }
+        // The tables are back with their seats, the other planner's guest and this program's.
+        ASSERT_NO_FATAL_FAILURE(PollUntil(
+            [&] {
+                TQV_Seat* theirs = Event()->RoomSeating()->SeatByGuid(QUuid(FTables.value(c.table).value(std::max(c.seat, 0))));
+                return theirs && (c.theirs.isNull() || (theirs->GetGuest() && theirs->GetGuest()->EGUID() == c.theirs)) &&
+                       (c.guest < 0 || Guest(c.guest)->GetSeat() == HallTable(c.table)->GetSeat(0));
+            },
+            "the seats do not come back with their guests"));
+        for (const QString& seat : seats) EXPECT_NE(SeatIn(Hall()->group(), seat), nullptr) << "a seat stays gone here";
+        EXPECT_EQ(HallTable(c.table)->GetSeatCount(), seats.size()) << "the table holds other seats than its own";
+        EXPECT_TRUE(SeatsOfServerRooms().contains(seats)) << "a seat went on the server";
+        for (const auto& [what, shownin] : kept) {
+            EXPECT_TRUE(shownin(Hall()->group())) << what.toStdString() << " was lost here";
+            EXPECT_TRUE(shownin(HallOnServer().get())) << what.toStdString() << " is not on the server";
+        }
+        ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return ServerHasHallAsShown(); }, "the plan here is not the server's"));
+        EXPECT_TRUE(SeatingsOfNoRoom().isEmpty()) << SeatingsOfNoRoom().keys().join(u' ').toStdString();
+        EXPECT_TRUE(SeatNumbersOfNoRoom().isEmpty()) << SeatNumbersOfNoRoom().join(u' ').toStdString();
+        ASSERT_NO_FATAL_FAILURE(roomDesign());
+    }
+    EXPECT_EQ(SeatNumberOnServer(FTables.value(QStringLiteral("Table 2")).value(2)), QStringLiteral("E7"));
+    EXPECT_EQ(SeatNumberOnServer(FTables.value(QStringLiteral("Table 5")).value(0)), QStringLiteral("F9"));
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+
+    // Loaded anew: every change and every guest as they were.
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    for (const auto& [what, shownin] : kept) EXPECT_TRUE(shownin(Hall()->group())) << what.toStdString() << " was lost";
+    EXPECT_EQ(Guest(0)->GetSeat(), HallTable(QStringLiteral("Table 1"))->GetSeat(0));
+    EXPECT_EQ(Guest(1)->GetSeat(), HallTable(QStringLiteral("Table 2"))->GetSeat(0));
+    EXPECT_EQ(Guest(2)->GetSeat(), HallTable(QStringLiteral("Table 3"))->GetSeat(0));
+    EXPECT_EQ(Dora()->GetSeat(), HallTable(QStringLiteral("Table 1"))->GetSeat(1));
+    EXPECT_EQ(Event()->GetGuest(emil)->GetSeat(), HallTable(QStringLiteral("Table 4"))->GetSeat(0));
+    EXPECT_EQ(Event()->GetGuest(frieda)->GetSeat(), HallTable(QStringLiteral("Table 5"))->GetSeat(11));
+    // The review picture: Hall whole (at a quarter of its size the page shows all of it).
+    TTableView* page = ShowRoom(QStringLiteral("Hall"));
+    ASSERT_NE(page, nullptr);
+    for (QComboBox* box : page->findChildren<QComboBox*>())
+        for (int z = 0; z < box->count(); ++z)
+            if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("25%")) {
+                EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+            }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_removal_refused_offline_keeps_plan.png"));
 }
 
 // A seated table deleted in Room Design on a server event, then the event ended or replaced
