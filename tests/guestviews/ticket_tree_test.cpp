@@ -311,8 +311,11 @@ TEST_F(TicketTree, EveryEntryOfTheContextMenuHasItsWordsAndActs) {
         EXPECT_FALSE(tree->Tree()->isExpanded(smith));
         ChooseInContextMenu(tree.get(), smith, QStringLiteral("Expand All"), Qt::RightButton);
         EXPECT_TRUE(tree->Tree()->isExpanded(smith));
-        for (const QAction* entry : tree->ContextMenu()->actions())
-            if (!entry->isSeparator()) EXPECT_FALSE(entry->text().isEmpty()) << "an empty line in the context menu";
+        for (const QAction* entry : tree->ContextMenu()->actions()) {
+            if (!entry->isSeparator()) {
+                EXPECT_FALSE(entry->text().isEmpty()) << "an empty line in the context menu";
+            }
+        }
     }
 }
 
