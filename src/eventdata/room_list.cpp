@@ -682,7 +682,7 @@ bool TRoom::HoldsEditsForLater() const {
     return FGroup && FGroup->ERoomModified();
 }
 
-bool TRoom::TakeBackRESTMember(const QString& member, const QJsonValue& value) {
+bool TRoom::TakeBackRESTMember(const QString& member, const QJsonValue& value, QStringList& lost) {
     if (!FGroup) return false;
     if (IsMember(member, "Layout_printareas")) {
         const std::optional<TPrintAreas> areas = ReadPrintAreasText(value);
@@ -694,6 +694,18 @@ bool TRoom::TakeBackRESTMember(const QString& member, const QJsonValue& value) {
     if (!IsMember(member, "Layout_data")) return false;
     std::unique_ptr<TQV_Group> plan = PlanToTakeBack(value);
     if (!plan) return false;
+    // A guest seated on a seat that goes back with the command (one it made) loses that seat:
+    // the refusal names him, so that he is not unseated without a word.
+    TQV_SeatList goes, comes;
+    FGroup->GetSeats(goes);
+    plan->GetSeats(comes);
+    QSet<QUuid> kept;
+    for (const TQV_Seat* seat : std::as_const(comes)) kept.insert(seat->EGUID());
+    for (const TQV_Seat* seat : std::as_const(goes))
+        if (seat->GetGuest() != nullptr && !kept.contains(seat->EGUID()))
+            lost.append(FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_SEAT_WENT_BACK"),
+                                                  QStringLiteral("%s is unseated: the seat given was made by that change and went back with it")),
+                                   {seat->GetGuest()->GuestName()}));
     const bool held = FGroup->ERoomModified();
     ReplacePlan(std::move(plan));
     FGroup->SetERoomModified(held);

@@ -138,7 +138,7 @@ public:
     // A refused kept command's change of the floor plan or the print areas taken back: the
     // room shows the plan given, with the seatings of its seats by their keys and what Room
     // Design holds still held.
-    bool TakeBackRESTMember(const QString& member, const QJsonValue& value) override;
+    bool TakeBackRESTMember(const QString& member, const QJsonValue& value, QStringList& lost) override;
 
     // Whether the server confirmed the room's creation.
     bool StoredOnServer() const { return FAuditData.Ts_create != 0; }

@@ -759,13 +759,14 @@ int TQVRESTModule::DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTO
     return status;
 }
 
-void TQVRESTModule::SayDeleteLeft(const TPendingDelete& held) {
-    const QString text =
+void TQVRESTModule::SayDeleteLeft(const TPendingDelete& held, const QStringList& lost) {
+    QString text =
         !held.lefttext.isEmpty()
             ? held.lefttext
             : FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_DELETE_LEFT"),
                                         QStringLiteral("%s was changed by another user meanwhile; it stays on the server")),
                          {held.name.isEmpty() || held.name == held.uri ? held.entity : held.name});
+    for (const QString& words : lost) text += QStringLiteral(". ") + words;
     Log(text);
     if (FHost) FHost->ShowStatusLine(text);
 }

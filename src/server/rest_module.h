@@ -610,8 +610,9 @@ private:
     // 404 when the server had it no more, kDeleteLeft when another user's object stayed (said
     // as SayDeleteLeft), 0 without answer.
     int DeleteIfStillHeld(const TPendingDelete& held, const IQV_RESTObject* obj);
-    // Tells the user, in the status bar and the log, that another user's object stayed.
-    void SayDeleteLeft(const TPendingDelete& held);
+    // Tells the user, in the status bar and the log, that another user's object stayed, and
+    // what of the user's own went with the refused command (`lost`, in words).
+    void SayDeleteLeft(const TPendingDelete& held, const QStringList& lost = {});
     // The server's copy at the address, read to guard a deletion or a command: 200 with
     // `server` set, 404 when the server has none, else the status (500 for an answer without a
     // readable copy), logged.
@@ -668,7 +669,7 @@ private:
     // object as this user has it now (IQV_RESTObject::TakeBackRESTMember); the members it
     // cannot take back here come from the server's copy at the next synchronisation
     // (FRESTGivenUp). True when every member was taken back here.
-    bool TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change);
+    bool TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change, QStringList& lost);
     // The member's value with the command's change taken back: the value it had before the
     // command where nothing changed it since; a member merged part by part has the parts the
     // command changed put back as they were (also where a later change changed them again),

@@ -282,7 +282,8 @@ int TQVRESTModule::ReadCommandGuards(TKeptCommand& command, TPendingDelete* left
 
 void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left) {
     Log(QStringLiteral("%1: not as the command made offline needs it; the command leaves it and all its parts").arg(left.uri));
-    SayDeleteLeft(left);
+    // Said once the command is taken back, with what of the planner's went with it.
+    QStringList lost;
     // What it deleted here stays on the server, and comes back with the next poll of its list.
     for (const QString& key : command.deletions)
         if (const auto it = FPendingDeletes.constFind(key); it != FPendingDeletes.constEnd()) {
@@ -312,7 +313,7 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
     for (auto it = command.rewritten.cbegin(); it != command.rewritten.cend(); ++it) {
         IQV_RESTObject* obj = it.key();
         const auto unqueue = [this, obj] { FModifiedQueue.removeIf([obj](const auto& q) { return q.value() == obj; }); };
-        if (TakeBackRewritten(obj, it.value())) {
+        if (TakeBackRewritten(obj, it.value(), lost)) {
             if (!DiffersFromAgreedCopy(obj))
                 unqueue();
             else if (!IsQueued(obj))
@@ -325,9 +326,10 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
     SyncEntityAtNextPoll(left.entity);
     // A part refused it: the head it deleted here comes back too.
     if (!command.guards.isEmpty()) SyncEntityAtNextPoll(command.guards.constFirst().entity);
+    SayDeleteLeft(left, lost);
 }
 
-bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change) {
+bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change, QStringList& lost) {
     const QJsonObject now = LocalEntityJSON(obj);
     bool here = true;
     for (const QString& member : change.members) {
@@ -335,7 +337,7 @@ bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::T
         const std::optional<QJsonValue> back =
             TakenBackValue(obj, member, change.before.value(member), change.after.value(member), current);
         if (back && SameRESTValue(obj, member, *back, current)) continue;
-        if (back && obj->TakeBackRESTMember(member, *back)) {
+        if (back && obj->TakeBackRESTMember(member, *back, lost)) {
             Log(QStringLiteral("%1: the change of %2 that the refused command made is taken back here; this user's other changes "
                                "of it stay")
                     .arg(obj->GetRESTURI(), member));

@@ -154,10 +154,13 @@ public:
     // taken back (see IQVRESTClient::BeginCommand). It is this user's own change from now on,
     // and goes to the server as every kept change does. False where the object takes no value
     // of the member this way: the member then comes from the server's copy at the next
-    // synchronisation, as if this user had not changed it.
-    virtual bool TakeBackRESTMember(const QString& member, const QJsonValue& value) {
+    // synchronisation, as if this user had not changed it. What the planner made on the part
+    // that goes back and that goes with it (a guest seated on a seat the command made) is added
+    // to `lost` in words, for the refusal to say.
+    virtual bool TakeBackRESTMember(const QString& member, const QJsonValue& value, QStringList& lost) {
         Q_UNUSED(member);
         Q_UNUSED(value);
+        Q_UNUSED(lost);
         return false;
     }
     // A member's value in words the user reads when asked about it (a floor plan by its

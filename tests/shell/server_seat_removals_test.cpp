@@ -10,6 +10,8 @@
 #include "dialogs/log_console.h"
 #include "eventdata/event_xml_rooms.h"
 #include "plan/object_group.h"
+#include "plan/guest_drag_object.h"
+#include "library_drag.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -710,6 +712,57 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
                 EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
             }
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_removal_refused_offline_keeps_plan.png"));
+}
+
+// Offline, Table 5 made smaller and Emil seated on a seat of the smaller table; meanwhile the
+// other planner seats Frieda on a seat the smaller table lacks. At File > Synchronize the change
+// is refused and Table 5 comes back as it was, without the seat Emil was given: the refusal says
+// so in the same line, instead of leaving him unseated without a word. Nothing of his seating
+// reaches the server, and no seating is left for a seat of no room.
+TEST_F(ServerSeatRemovals, AGuestSeatedOfflineOnASeatOfARefusedChangeIsSaidUnseated) {
+    SeedHall();
+    const QUuid emil = SeedGuest(QStringLiteral("Emil"));
+    const QUuid frieda = SeedGuest(QStringLiteral("Frieda"));
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    const QString password = QStringLiteral("smaller %1").arg(QUuid::createUuid().toString());
+    ASSERT_NO_FATAL_FAILURE(GoOffline(password));
+    const TGPRect longtable = HallTable(QStringLiteral("Table 5"))->GetObjectWorldRect();
+    MakeSmaller(HallTable(QStringLiteral("Table 5")));
+    ASSERT_EQ(HallTable(QStringLiteral("Table 5")), nullptr) << "the table was not made smaller";
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    FPage = ShowRoom(QStringLiteral("Hall"));
+    ASSERT_NE(FPage, nullptr);
+    TQV_OBjectList tables;
+    Hall()->group()->GetTables(tables);
+    const auto smaller = std::find_if(tables.cbegin(), tables.cend(), [&](const TQV_Object* t) {
+        return t->GetObjectWorldRect().X == longtable.X && t->GetObjectWorldRect().Y == longtable.Y;
+    });
+    ASSERT_NE(smaller, tables.cend()) << "the smaller table is not found";
+    TQV_Seat* given = dynamic_cast<TQV_Table*>(*smaller)->GetSeat(0);
+    ASSERT_NE(given, nullptr);
+    QDrag* drag = HoldGuestDrag(QStringLiteral("Emil"));
+    ASSERT_NE(drag, nullptr);
+    test::DropOn(View(), *drag->mimeData(), OnSeat(View(), given), kGuestDragActions);
+    delete drag;
+    ASSERT_EQ(Event()->GetGuest(emil)->GetSeat(), given) << "Emil was not seated";
+    RequireSignIn(false);
+    ASSERT_EQ(OtherSeats(FTables.value(QStringLiteral("Table 5")).value(11), frieda), 201);
+    ASSERT_NO_FATAL_FAILURE(SynchronizeWithPassword(password));
+    ASSERT_NO_FATAL_FAILURE(PollUntil(
+        [&] {
+            const TQV_Guest* f = Event()->GetGuest(frieda);
+            return f && f->GetSeat() && f->GetSeat()->EGUID() == QUuid(FTables.value(QStringLiteral("Table 5")).value(11));
+        },
+        "Table 5 does not come back with Frieda"));
+    EXPECT_EQ(Event()->GetGuest(emil)->GetSeat(), nullptr);
+    EXPECT_EQ(StatusText(), QStringLiteral("%1 stays: another user changed the seatings at it. Emil Meier is unseated: the seat given was "
+                                           "made by that change and went back with it")
+                                .arg(HallTable(QStringLiteral("Table 5"))->GetDisplayName()));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(emil))) << "Emil's seating reached the server";
+    EXPECT_TRUE(SeatingsOfNoRoom().isEmpty()) << SeatingsOfNoRoom().keys().join(u' ').toStdString();
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
 // A seated table deleted in Room Design on a server event, then the event ended or replaced
