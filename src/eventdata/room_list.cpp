@@ -740,7 +740,9 @@ void TRoom::CreateOnServer() {
 
 void TRoom::SendToServer() {
     if (!StoredOnServer()) return CreateOnServer();
-    MarkServerObjectModified(this);
+    // Room Design may be left while the program takes another user's changes (a room's page
+    // that closed): the plan it held goes once that is over.
+    MarkServerObjectModifiedAfterSync(this);
 }
 
 void TRoom::SendPlanToServer() {
@@ -748,6 +750,12 @@ void TRoom::SendPlanToServer() {
     if (services == nullptr || services->IsLoading() || services->IsSyncing()) return;
     SendToServer();
     if (FOwner != nullptr) FOwner->SendSeatNumbers(false);
+}
+
+bool TRoom::SeatNumbersGoNow() const {
+    if (!StoredOnServer() || FLeaving) return false;
+    IQVRESTClient* client = ServerEventClient();
+    return client == nullptr || !client->HoldsUnsavedChanges(const_cast<TRoom*>(this));
 }
 
 QString TRoom::SeatNumbersText() const {
@@ -1084,6 +1092,8 @@ std::unique_ptr<TRoom> TRoomList::Detach(TRoom* room) {
         return std::find_if(FRooms.begin(), FRooms.end(), [room](const auto& r) { return r.get() == room; });
     };
     if (room == nullptr || find() == FRooms.end()) return {};
+    // Whatever its pages do as they close, the numbers of its seats no longer go.
+    room->FLeaving = true;
     if (gRoomWindows != nullptr) gRoomWindows->RoomLeaving(room);
     const auto it = find();
     if (it == FRooms.end()) return {};
@@ -1192,7 +1202,7 @@ bool TRoomList::SendSeatNumbers(bool always) {
     // The numbers of the seats of a room removed meanwhile (offline) go too.
     bool changed = always || !FSeatsOfRemovedRooms.isEmpty();
     for (const auto& room : FRooms) {
-        if (!room->StoredOnServer()) continue;
+        if (!room->SeatNumbersGoNow()) continue;
         stored.append({room.get(), room->SeatNumbersText()});
         changed = changed || stored.last().second != room->SeatNumbersSent();
     }
@@ -1283,6 +1293,36 @@ void TSeatInfo::SetAuditDataJson(const QJsonObject& json) {
     ReadAuditDataFromJSON(FAuditData, json);
 }
 
+namespace {
+
+// The number of a table's automatic name ("Table 3" gives 3) in the current language, or with
+// `anylanguage` in any of the program's languages; 0 for a text that is none.
+qint64 AutoTableNumber(const QString& name, bool anylanguage) {
+    const QString section = QStringLiteral("UI_LABELS"), key = QStringLiteral("AUTO_TABLE_NAME");
+    QStringList formats{LocalizeString(section, key, QStringLiteral("Table %d"))};
+    if (anylanguage) formats += LocalizeStringInEveryLanguage(section, key);
+    for (const QString& format : std::as_const(formats)) {
+        const qsizetype at = format.indexOf(QLatin1String("%d"));
+        if (at < 0) continue;
+        const QString head = format.left(at), tail = format.mid(at + 2);
+        if (name.size() <= head.size() + tail.size() || !name.startsWith(head) || !name.endsWith(tail)) continue;
+        const QString digits = name.mid(head.size(), name.size() - head.size() - tail.size());
+        bool ok = false;
+        const qint64 number = digits.toLongLong(&ok);
+        if (ok && number > 0 && digits == QString::number(number)) return number;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool TSeatInfo::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {
+    if (member.compare(QLatin1String("TableID"), Qt::CaseInsensitive) != 0 || !a.isString() || !b.isString()) return false;
+    const TQV_Object* table = FSeat->EParent();
+    const qint64 number = table != nullptr && table->IsTable() ? AutoTableNumber(table->GetTableIdent(), false) : 0;
+    return number > 0 && AutoTableNumber(a.toString(), true) == number && AutoTableNumber(b.toString(), true) == number;
+}
+
 QString TSeatInfo::GetRESTURI() const {
     if (!FRESTURI.isEmpty()) return FRESTURI;
     return QStringLiteral("Seatinfos(FK_event_ID=") + GUIDToODataLiteral(RoomEventGUID(nullptr)) +
@@ -1293,7 +1333,7 @@ TSeatInfoList::TSeatInfoList(TQV_Event* event) : FEvent(event) {
     if (event == nullptr || event->RoomList() == nullptr) return;
     for (qint32 i = 0; i < event->RoomList()->Count(); ++i) {
         const TRoom* room = event->RoomList()->GetRoom(i);
-        if (!room->StoredOnServer()) continue;
+        if (!room->SeatNumbersGoNow()) continue;
         TQV_SeatList seats;
         event->RoomList()->GetRoomGroup(i)->GetSeats(seats);
         for (TQV_Seat* seat : seats)

@@ -173,6 +173,11 @@ public:
     // goes its usual way.
     bool SeatsTakenOutDue(bool indesign);
 
+    // Whether the numbers of the room's seats may go to the server now: the server has the
+    // room, it is not leaving the event, and the server has its plan as this client has it (no
+    // change of it waits to be sent or confirmed). The numbers follow the plan the server took,
+    // never seats it may not have: those of a plan that waits go once the server took it.
+    bool SeatNumbersGoNow() const;
     // The numbers and table names of the plan's seats, as one text that changes when any of
     // them changes.
     QString SeatNumbersText() const;
@@ -181,6 +186,7 @@ public:
     void SetSeatNumbersSent(const QString& text) { FSeatNumbersSent = text; }
 
 private:
+    friend class TRoomList;
     void CreateActions();
     void TakeServerPlan(const QString& xml, const QString& printareas);
     void TakeServerPrintAreas(const QString& printareas);
@@ -206,6 +212,8 @@ private:
     TAuditData FAuditData;
     std::unique_ptr<TQV_Group> FGroup;
     bool FModified = false;
+    // The room is being taken out of its list (its pages close).
+    bool FLeaving = false;
     QString FSeatNumbersSent;
     std::vector<std::unique_ptr<QVContextAction>> FActions;
     // The plan as last settled (SettlePlan): its text, its seats, who sat on them, whether Room
@@ -276,9 +284,11 @@ public:
     bool IsModified() const override { return FModified; }
     void NotifyUpdate() override;
 
-    // On an open server event: the numbers of the seats of the rooms the server has go there
-    // (a local-wins synchronisation of the seat infos), unless `always` is false and none of
-    // them changed since they last went or came. False when they could not go.
+    // On an open server event: the numbers of the seats of the rooms whose numbers may go
+    // (TRoom::SeatNumbersGoNow) go there (a local-wins synchronisation of the seat infos),
+    // unless `always` is false and none of them changed since they last went or came. False
+    // when they could not go. The numbers of a room whose plan waits go after the server took
+    // it (the program calls this once a batch of changes was taken).
     bool SendSeatNumbers(bool always);
     // Room Design was left in a view that showed `shown` (may be null): that room and every
     // room whose plan Room Design changed go to the server, a room it does not have yet is
@@ -328,6 +338,10 @@ public:
     void BeforeDestroy() override {}
     // The seat's number is the plan's: it goes as the plan gives it.
     bool MirrorsLocalData() const override { return true; }
+    // The name a table is given automatically is written in the language of the program that
+    // wrote it ("Table 3", "Tisch 3"): while the seat's table is named so here, the automatic
+    // name in any language of the same table number is the same name.
+    bool SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const override;
 
 private:
     TAuditData FAuditData;
@@ -335,8 +349,9 @@ private:
     QString FRESTURI;
 };
 
-// The seats of the rooms the server has, rooms in list order, seats in plan order: the seat
-// numbers of a room go to the server once the room is there.
+// The seats of the rooms whose numbers may go (TRoom::SeatNumbersGoNow), rooms in list order,
+// seats in plan order: the seat numbers of a room go to the server once the room is there, as
+// the server has its plan.
 class TSeatInfoList : public IQV_RESTObjectList {
 public:
     explicit TSeatInfoList(TQV_Event* event);
@@ -350,9 +365,9 @@ public:
     bool IsModified() const override { return false; }
     void NotifyUpdate() override {}
     bool MirrorsLocalList() const override { return true; }
-    // The seats of the rooms this program holds, and those they had when their numbers were
-    // last sent: the numbers of other seats (a room another user made that this program has
-    // not read yet) are left on the server.
+    // The seats of those rooms, and those they had when their numbers were last sent, and the
+    // seats of the rooms this user removed: the numbers of other seats (a room another user
+    // made that this program has not read yet, a room whose plan waits) are left on the server.
     bool StandsFor(const QJsonObject& entity) const override;
     // The numbers of the seats of a room an upload left on the server stay there with it.
     bool PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const override;

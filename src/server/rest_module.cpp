@@ -1044,6 +1044,8 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     QHash<QString, QJsonObject> sent;
     // Per part of the batch: the pending key of the object a POST creates, else empty.
     QList<QString> created;
+    // The words of the objects the upload brings back against another user's deletion.
+    QStringList back;
     // The upload's deletions, and the held objects it left because another user changed them.
     QList<QString> deleted;
     int left = 0;
@@ -1188,10 +1190,24 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                     Log(QStringLiteral("Entity: %1: %2 keeps %3 as the server has it: the upload left what it names there")
                             .arg(entityname, uri, keptnames.join(QStringLiteral(", "))));
                 }
-                if (UploadNeedsPut(obj, view, localcopy)) queuePut(obj, uri, key, srv, keptnames);
+                if (UploadNeedsPut(obj, view, localcopy)) {
+                    // A value the server writes otherwise for the same thing (a table's automatic
+                    // name in another language) goes as the server has it: it is no change.
+                    QStringList same = keptnames;
+                    const QJsonObject local = LocalEntityJSON(obj);
+                    for (auto m = local.begin(); m != local.end(); ++m)
+                        if (!same.contains(m.key()) && srv.contains(m.key()) && m.value() != srv.value(m.key()) &&
+                            SameRESTValue(obj, m.key(), m.value(), srv.value(m.key())))
+                            same << m.key();
+                    queuePut(obj, uri, key, srv, same);
+                }
             } else if (!serverkeepsnone && DeletedByOtherSinceHeld(obj)) {
                 gone.append(obj);
             } else {
+                // This client held it there and changed it since: written against another
+                // user's deletion, which the upload says.
+                if (!FUploadingAll && !obj->MirrorsLocalData() && audit.Ts_create != 0 && FHeld.contains(key))
+                    back << UploadGoneText(obj, true);
                 const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',
                                        WithKeysAsRead(obj, uri, restmetadata->GetEntityJSONData(*data, entityname)));
@@ -1249,6 +1265,11 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         ok = SendSyncBatch(batch, entityname, pending, sent, created, mode == lsLocalWins);
     if (ok)
         for (const QString& key : std::as_const(deleted)) FHeld.remove(key);
+    for (const QString& text : std::as_const(back)) {
+        if (!ok) break;
+        Log(text);
+        if (FHost) FHost->ShowStatusLine(text);
+    }
     // An upload of the whole event says them once, for all its lists (EndUpload).
     if (FUploadDepth > 0)
         FUploadLeftCount += left;

@@ -318,7 +318,7 @@ public:
     // Whether the object holds changes of this user that the server does not have: unconfirmed
     // as above, or edits it keeps for later (HoldsEditsForLater) that differ from the copy this
     // client and the server last agreed on.
-    bool HoldsUnsavedChanges(IQV_RESTObject* obj) const;
+    bool HoldsUnsavedChanges(IQV_RESTObject* obj) const override;
     // Whether the object holds a change of this user: marked modified, or holding unsaved
     // changes as above. A synchronisation merges such an object with the server's copy and
     // never simply takes the server's copy over it.
@@ -388,8 +388,8 @@ private:
     void StartRetryCheck(const QList<IQV_RESTObject*>& objects);
     void PersistRunSucceeded(qsizetype count);
     void PersistRunFailed(qsizetype count, const QString& reason);
-    // Changes of objects the server no longer has are given up: said so, and the failed tries
-    // they caused are over.
+    // Changes of objects the server no longer has are given up (each said lost on its own, see
+    // ChangesOfGoneObjectLost): the failed tries they caused are over.
     void PersistChangesDropped(qsizetype count);
     void ForgetObject(IQV_RESTObject* obj);
     bool Skipped() const;
@@ -509,6 +509,18 @@ private:
     // Takes the objects another user deleted out of the list here too, as a synchronisation
     // takes that user's deletions, and says each in the log and the status bar.
     void DropDeletedByOthers(IQV_RESTObjectList* list, const QList<IQV_RESTObject*>& gone);
+    // The words that say the upload left the object deleted (or, `back`, brought it back with
+    // this user's changes).
+    static QString UploadGoneText(const IQV_RESTObject* obj, bool back);
+    // While the program takes in another user's deletions, what it changes in its other objects
+    // to follow them (a deleted group or role taken off a guest) is no change of this user's:
+    // each member such a change touched moves the object's agreed copy along, so that no
+    // comparison with that copy counts it as this user's. Begin notes the objects of the current
+    // event's lists other than `list` (which loses the deleted ones) as they are; End compares.
+    void BeginFollowing(const IQV_RESTObjectList* list);
+    void EndFollowing();
+    // The objects noted by BeginFollowing, as they were then (LocalEntityJSON).
+    QHash<IQV_RESTObject*, QJsonObject> FFollowBefore;
     // The upload under way sends every object (see IQVRESTClient::smUploadAll).
     bool FUploadingAll = false;
     // Whether the program is loading or synchronising (the model changes without the user).

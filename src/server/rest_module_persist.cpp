@@ -75,6 +75,7 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     FUnconfirmedWrites.remove(obj);
     FAfterSync.remove(obj);
     FCommandBefore.remove(obj);
+    FFollowBefore.remove(obj);
     FCommandKept.made.removeAll(obj);
     for (TKeptCommand& command : FKeptCommands) {
         command.made.removeAll(obj);
@@ -302,6 +303,7 @@ bool TQVRESTModule::ExecPersistModified() {
             continue;
         }
         FModifiedQueue.removeIf([obj](const auto& it) { return it.value() == obj; });
+        if (decision == TRetryDecision::Dropped) ChangesOfGoneObjectLost(obj);
         ++(decision == TRetryDecision::Dropped ? dropped : settled);
     }
     // What the server no longer has is given up, and not counted as saved.
@@ -466,6 +468,15 @@ void TQVRESTModule::FinishPersistRun() {
             movedcopies.insert(key, server);
         }
     }
+    // Objects another user deleted meanwhile were not sent either: their changes are lost, and
+    // said so once (the next synchronisation takes them away here).
+    for (const QString& uri : outcome.gone) {
+        const QString key = RESTURIKey(uri);
+        if (IQV_RESTObject* obj = FPersistRunTable.take(key)) {
+            FPersistRunBodies.remove(key);
+            ChangesOfGoneObjectLost(obj);
+        }
+    }
     const qsizetype count = FPersistRunTable.size();
     if (outcome.ok) {
         for (const QJsonObject& d : outcome.results) {
@@ -513,11 +524,8 @@ void TQVRESTModule::PersistRunSucceeded(qsizetype count) {
 }
 
 void TQVRESTModule::PersistChangesDropped(qsizetype count) {
-    SayWriteResult(QStringLiteral("BATCH_PERSIST_DROPPED"),
-                   QStringLiteral("Not saved on the server, given up (%d objects): they are no longer there (another user deleted "
-                                  "them), so the changes are not sent again"),
-                   {count});
-    if (FHost) FHost->ShowLogConsole();
+    // Each was said lost (ChangesOfGoneObjectLost), in words and once.
+    Log(QStringLiteral("Not saved on the server, given up (%1 objects): no longer there").arg(count));
     // Nothing of these is tried again: the next failure is a first one.
     FPersistFailures = 0;
     FPersistRetryDelay = 0;

@@ -310,6 +310,12 @@ public:
         Q_UNUSED(obj);
         return true;
     }
+    // Whether the object holds changes of this user that the server does not have yet: queued,
+    // under way, not confirmed, or held for later (a plan in Room Design).
+    virtual bool HoldsUnsavedChanges(IQV_RESTObject* obj) const {
+        Q_UNUSED(obj);
+        return false;
+    }
 
     // A command that writes several server objects (a guest with his seating, ticket and
     // relations; a room with the seatings of its seats and their numbers; a group with its

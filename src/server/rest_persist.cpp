@@ -82,9 +82,10 @@ TPersistRetryCheck CheckPersistRetry(const TQVHttpClient& client, const QString&
 namespace {
 
 // The server's copy of a part with a base, when it moved since that base; nothing when it did
-// not or when the server gives no readable copy (the part is then sent as it is).
+// not or when the server gives no readable copy (the part is then sent as it is). *gone tells
+// that the server answered it has no such object.
 std::optional<QJsonObject> MovedServerCopy(const TQVHttpRequest& batchrequest, const TQVHttpClient& client,
-                                           const TPersistPart& part) {
+                                           const TPersistPart& part, bool* gone) {
     if (part.base < 0 || part.checkurl.isEmpty()) return std::nullopt;
     TQVHttpRequest get = batchrequest;
     get.method = "GET";
@@ -96,6 +97,7 @@ std::optional<QJsonObject> MovedServerCopy(const TQVHttpRequest& batchrequest, c
     });
     get.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
     const TQVHttpResponse answer = client.Execute(get);
+    *gone = answer.status == 404;
     if (answer.status != 200) return std::nullopt;
     QJsonObject d = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
     if (!IsODataDate(d.value(QStringLiteral("Ts_modif"))) || !IsODataDate(d.value(QStringLiteral("Ts_create"))))
@@ -113,11 +115,16 @@ TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPar
     client.SetBodyLimit(bodylimit);
     // What another user wrote since this client's copy is not overwritten: such parts stay
     // back, and their server copies go to the merge.
+    // Nor is an object another user deleted written: it is no longer there to take a change.
     QList<TPersistPart> parts;
     QList<QJsonObject> moved;
+    QStringList gone;
     for (const TPersistPart& part : allparts) {
-        if (std::optional<QJsonObject> server = MovedServerCopy(request, client, part))
+        bool deleted = false;
+        if (std::optional<QJsonObject> server = MovedServerCopy(request, client, part, &deleted))
             moved.append(*server);
+        else if (deleted)
+            gone.append(part.uri);
         else
             parts.append(part);
     }
@@ -125,6 +132,7 @@ TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPar
         TPersistOutcome outcome;
         outcome.ok = true;
         outcome.moved = moved;
+        outcome.gone = gone;
         return outcome;
     }
     TBATCHRequest batch;
@@ -142,6 +150,7 @@ TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPar
         answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(100000)) : answer.error));
     TPersistOutcome outcome = EvaluatePersistAnswer(answer, parts.size());
     outcome.moved = moved;
+    outcome.gone = gone;
     outcome.status = answer.status;
     return outcome;
 }

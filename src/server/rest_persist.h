@@ -41,6 +41,9 @@ struct TPersistOutcome {
     // The server's copies of the parts held back because another user wrote them since their
     // base ("__metadata" replaced by "__resturi", the part's URI).
     QList<QJsonObject> moved;
+    // The URIs of the parts held back because the server no longer has their object (another
+    // user deleted it): nothing of them is sent.
+    QStringList gone;
 };
 
 // What the server holds of an object whose earlier batch failed without a clear answer, asked

@@ -3,35 +3,34 @@
 
 #include "server/rest_module.h"
 
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
 namespace qv {
 
-namespace {
-
-// The words that say the upload left the object deleted; a seating and a ticket are named by
-// their guest, a relation by its two guests.
-QString GoneText(const IQV_RESTObject* obj) {
+QString TQVRESTModule::UploadGoneText(const IQV_RESTObject* obj, bool back) {
+    // A seating and a ticket are named by their guest, a relation by its two guests.
     const QString entity = obj->GetRESTEntity();
     QString name = obj->GetRESTDisplayName();
     if (name.isEmpty() || name == obj->GetRESTURI()) name = entity;
-    QString key = QStringLiteral("SERVER_UPLOAD_GONE");
-    QString fallback = QStringLiteral("%s was deleted by another user meanwhile; the upload did not bring it back");
+    const QString done = back ? QStringLiteral("the upload brought it back with your changes")
+                              : QStringLiteral("the upload did not bring it back");
+    QString key = back ? QStringLiteral("SERVER_UPLOAD_BACK") : QStringLiteral("SERVER_UPLOAD_GONE");
+    QString fallback = QStringLiteral("%s was deleted by another user meanwhile; ") + done;
     if (entity == QLatin1String("Seating")) {
-        key = QStringLiteral("SERVER_UPLOAD_GONE_SEATING");
-        fallback = QStringLiteral("The seating of %s was deleted by another user meanwhile; the upload did not bring it back");
+        key += QStringLiteral("_SEATING");
+        fallback = QStringLiteral("The seating of %s was deleted by another user meanwhile; ") + done;
     } else if (entity == QLatin1String("Ticket")) {
-        key = QStringLiteral("SERVER_UPLOAD_GONE_TICKET");
-        fallback = QStringLiteral("The ticket of %s was deleted by another user meanwhile; the upload did not bring it back");
+        key += QStringLiteral("_TICKET");
+        fallback = QStringLiteral("The ticket of %s was deleted by another user meanwhile; ") + done;
     } else if (entity == QLatin1String("Guestrelation")) {
-        key = QStringLiteral("SERVER_UPLOAD_GONE_RELATION");
-        fallback = QStringLiteral("The relation %s was deleted by another user meanwhile; the upload did not bring it back");
+        key += QStringLiteral("_RELATION");
+        fallback = QStringLiteral("The relation %s was deleted by another user meanwhile; ") + done;
     }
     return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), key, fallback), {name});
 }
-
-} // namespace
 
 bool TQVRESTModule::DeletedByOtherSinceHeld(IQV_RESTObject* obj) const {
     if (FUploadingAll || obj->MirrorsLocalData() || !obj->FRESTHasBase || obj->GetAuditData().Ts_create == 0) return false;
@@ -44,26 +43,68 @@ bool TQVRESTModule::DeletedByOtherSinceHeld(IQV_RESTObject* obj) const {
 void TQVRESTModule::DropDeletedByOthers(IQV_RESTObjectList* list, const QList<IQV_RESTObject*>& gone) {
     if (gone.isEmpty()) return;
     // Taken in as a synchronisation takes another user's deletion: what goes with the object
-    // here (a guest's seat and ticket) is not written to the server on its own.
+    // here (a guest's seat and ticket) is not written to the server on its own, and what it
+    // takes off other objects is none of this user's changes.
     const bool loading = FHost && FHost->IsLoading();
     const bool syncing = FHost && FHost->IsSyncing();
     if (FHost) FHost->SetBusyFlags(loading, true);
+    BeginFollowing(list);
     QStringList said;
     for (IQV_RESTObject* obj : gone) {
         // Gone with another object of the list already.
         if (!list->GetEntryList().contains(obj)) continue;
         const QString key = RESTURIKey(obj->GetRESTURI());
-        said << GoneText(obj);
+        said << UploadGoneText(obj, false);
         list->Delete(obj);
         obj->BeforeDestroy();
         delete obj;
         FHeld.remove(key);
     }
+    EndFollowing();
     if (FHost) FHost->SetBusyFlags(loading, syncing);
     list->NotifyUpdate();
     for (const QString& text : std::as_const(said)) {
         Log(text);
         if (FHost) FHost->ShowStatusLine(text);
+    }
+}
+
+void TQVRESTModule::BeginFollowing(const IQV_RESTObjectList* list) {
+    FFollowBefore.clear();
+    IQVDataServices* services = GetDataServices();
+    const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+    if (event == nullptr) return;
+    for (IQV_RESTObjectList* other : event->RESTLists()) {
+        if (other == list || !OffersEntity(other->GetRESTEntity())) continue;
+        // Without an agreed copy every difference from the server counts: nothing to move.
+        for (IQV_RESTObject* obj : other->GetEntryList()) {
+            if (!obj->FRESTHasBase || obj->MirrorsLocalData()) continue;
+            FFollowBefore.insert(obj, LocalEntityJSON(obj));
+            // It tells the module when it goes (a guest's seating goes with him).
+            obj->FRESTQueued = true;
+        }
+    }
+}
+
+void TQVRESTModule::EndFollowing() {
+    const QHash<IQV_RESTObject*, QJsonObject> before = std::exchange(FFollowBefore, {});
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        IQV_RESTObject* obj = it.key();
+        const QJsonObject now = LocalEntityJSON(obj);
+        QStringList moved;
+        const auto follow = [&](const QString& member) {
+            if (moved.contains(member) || SameRESTValue(obj, member, now.value(member), it.value().value(member))) return;
+            moved << member;
+            if (now.contains(member))
+                obj->FRESTBaseLocal.insert(member, now.value(member));
+            else
+                obj->FRESTBaseLocal.remove(member);
+        };
+        for (auto m = now.begin(); m != now.end(); ++m) follow(m.key());
+        for (auto m = it.value().begin(); m != it.value().end(); ++m) follow(m.key());
+        if (!moved.isEmpty())
+            Log(QStringLiteral("%1: %2 changed here to follow another user's deletion; no change of this user's")
+                    .arg(obj->GetRESTURI(), moved.join(QStringLiteral(", "))));
     }
 }
 

@@ -68,6 +68,9 @@ TQVServerHost::~TQVServerHost() {
 void TQVServerHost::CreateModule() {
     TGenericDataSet* system = FData.GetDataSetByName(QStringLiteral("SYSTEM"));
     FRESTModule = std::make_unique<TQVRESTModule>(this);
+    connect(FRESTModule.get(), &TQVRESTModule::PersistRunFinished, this, [this](bool ok) {
+        if (ok) SendSeatNumbersOfPlansTaken();
+    });
     FSignInResources = ProgramCards().ServerResources();
     FRESTModule->GoOnline(system->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
     // A later sign-in (after a refused one) comes when the cards were read already.
@@ -196,6 +199,16 @@ void TQVServerHost::PollTick() {
         if (auto* settings = dynamic_cast<TRESTIniFile*>(FShell.UserSettings()); settings && settings->GetModified())
             StoreSettings(*settings, [settings] { settings->UpdateFile(); });
     });
+}
+
+void TQVServerHost::SendSeatNumbersOfPlansTaken() {
+    TQV_Event* event = FData.CurrentEvent();
+    // While the program reads or takes another user's changes, the rooms may be changing: the
+    // synchronisation sends the numbers once it is over.
+    if (!event || !FData.ServerEventOpen() || !FRESTModule->ERESTOnline() || FData.IsLoading() || FData.IsSyncing() ||
+        FHooks.IsExiting())
+        return;
+    event->RoomList()->SendSeatNumbers(false);
 }
 
 bool TQVServerHost::ProgramBusy() const {

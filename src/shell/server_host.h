@@ -108,6 +108,9 @@ private:
     void SyncPolledLists();
     // Loading, synchronising, importing, closing, waiting for the server or running a report.
     bool ProgramBusy() const;
+    // A batch of changes was taken: the numbers of the seats follow the plans it took (those of
+    // a plan that waited for it did not go before).
+    void SendSeatNumbersOfPlansTaken();
 
     IQVShellServices& FShell;
     IQVDataServices& FData;

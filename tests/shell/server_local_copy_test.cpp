@@ -90,6 +90,16 @@ QWidget* GuestFormPage(TPlannerSession& s, const QString& caption) {
     return form;
 }
 
+// The guest's city typed into the guest form and applied.
+void ApplyCity(TPlannerSession& s, const QString& first, const QString& city) {
+    ASSERT_NO_FATAL_FAILURE(OpenGuestInForm(s, first));
+    auto* field = TPlannerSession::FieldByLabel<QLineEdit>(GuestFormPage(s, QStringLiteral("Contact")), QStringLiteral("City"));
+    ASSERT_NE(field, nullptr);
+    TPlannerSession::Type(field, city);
+    TPlannerSession::Click(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Apply"));
+    TPlannerSession::Settle();
+}
+
 // The text a field of a form shows.
 QString ShownText(QWidget* field) {
     if (auto* combo = qobject_cast<QComboBox*>(field)) return combo->currentText();
@@ -269,15 +279,6 @@ protected:
         QStringList out;
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Images"))) out << v[QStringLiteral("Image_ID")].toString();
         return out;
-    }
-    // The guest's city typed into the guest form and applied.
-    static void ApplyCity(TPlannerSession& s, const QString& first, const QString& city) {
-        ASSERT_NO_FATAL_FAILURE(OpenGuestInForm(s, first));
-        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(GuestFormPage(s, QStringLiteral("Contact")), QStringLiteral("City"));
-        ASSERT_NE(field, nullptr);
-        TPlannerSession::Type(field, city);
-        TPlannerSession::Click(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Apply"));
-        TPlannerSession::Settle();
     }
     // The first table of the first room moved with the mouse in the Room Design, which is
     // left again.
@@ -644,6 +645,8 @@ TEST_F(ServerLocalCopySpellings, AnUnchangedCopyAsksNothingAndARoomChangedOnBoth
 // the copy held and no longer holds.
 class ServerCopyUploads : public test::TServerEventFixture {
 protected:
+    ServerCopyUploads() = default;
+    explicit ServerCopyUploads(const QStringList& serverargs) : TServerEventFixture(serverargs) {}
     // The gala with Hall loaded from the server and saved as a local copy, which stays open.
     void LoadAndSaveCopy() {
         FServer.Seed(QStringLiteral("EventRoomlayouts"), {RoomRow(FHall, QStringLiteral("Hall"), 4, &FSeats)});
@@ -869,6 +872,99 @@ TEST_F(ServerCopyUploads, AnUploadLeavesDeletedWhatAnotherPlannerDeleted) {
         << StatusText().toStdString();
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
+
+// The gala's copy as the program saved it, with the role Sommeliers that Bert and Dora have.
+// Another planner's program deletes the group Family (its members Anna and Bert leave it) and
+// Cora of it, and Remove Role takes Sommeliers (Bert loses it) before Dora is deleted. The next
+// program run opens the copy and uploads it. What the program takes off the guests as it
+// follows those deletions is no change of this planner's: when the copy is as it was saved,
+// nothing of it comes back, and the message names each deletion it followed; when the planner
+// changed Cora's and Dora's city in the copy, those two come back with the change, in no group
+// and without the role, and the message says so of each.
+class ServerCopyFollows : public ServerCopyUploads, public ::testing::WithParamInterface<bool> {
+protected:
+    ServerCopyFollows() : ServerCopyUploads({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE")}) {}
+    QString Stored(const QUuid& guest, const QString& member) const {
+        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests")))
+            if (QUuid(g[QStringLiteral("Person_ID")].toString()) == guest) return g[member].toVariant().toString();
+        return QStringLiteral("<none>");
+    }
+};
+
+TEST_P(ServerCopyFollows, AnUploadSendsOnlyWhatThePlannerChangedInTheCopy) {
+    const bool changed = GetParam();
+    const QString event = GUIDToText36(FEvent);
+    SeedSommeliers();
+    const QUuid dora = QUuid::createUuid();
+    // The guests as the program writes them; Anna, Bert and Cora in Family, Bert and Dora
+    // sommeliers.
+    QJsonArray guests;
+    for (const auto& [guest, first, family, role] : {std::tuple{FGuests[0], "Anna", true, ""}, std::tuple{FGuests[1], "Bert", true, "300"},
+                                                     std::tuple{FGuests[2], "Cora", true, ""}, std::tuple{dora, "Dora", false, "300"}})
+        guests.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Person_ID"), GUIDToText36(guest)},
+                            {QStringLiteral("FK_person_ID"), GUIDToText36(guest)}, {QStringLiteral("FIRSTNAME"), QLatin1String(first)},
+                            {QStringLiteral("SURNAME"), QStringLiteral("Meier")}, {QStringLiteral("INVITED"), true},
+                            {QStringLiteral("FK_guestgroup_ID"), family ? QJsonValue(GUIDToText36(FFamily)) : QJsonValue()},
+                            {QStringLiteral("EVENTROLE"), QLatin1String(role)}}));
+    FServer.Seed(QStringLiteral("Guests"), guests);
+    ASSERT_NO_FATAL_FAILURE(LoadAndSaveCopy());
+    ASSERT_EQ(Guest(1)->ERole(), 300);
+    if (changed) {
+        for (const char* first : {"Cora", "Dora"}) ASSERT_NO_FATAL_FAILURE(ApplyCity(*S, QLatin1String(first), QStringLiteral("Ulm")));
+        ASSERT_TRUE(S->Menu({"File", "Save Event"}));
+    }
+    S->Restart();
+
+    // The other planner's Delete Group and Remove Role, and the two guests deleted.
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", GroupResource(FFamily), {}), 204);
+    for (int i : {0, 1})
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[i]), {{QStringLiteral("FK_guestgroup_ID"), QJsonValue()}}), 204);
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", GuestResource(FGuests[2]), {}), 204);
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=300)").arg(event), {}), 204);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
+                                      {{QStringLiteral("Member_roles"), QString()}}), 204);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[1]), {{QStringLiteral("EVENTROLE"), QString()}}), 204);
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", GuestResource(dora), {}), 204);
+
+    ASSERT_NO_FATAL_FAILURE(OpenCopy());
+    const qsizetype before = FServer.RequestLog().size();
+    QString message;
+    S->OnMessage(QStringLiteral("OK"), &message);
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+
+    const QString kept = QStringLiteral("was deleted by another user meanwhile; the upload did not bring it back");
+    const QString back = QStringLiteral("was deleted by another user meanwhile; the upload brought it back with your changes");
+    for (const QString& said : {QStringLiteral("Family ") + kept, QStringLiteral("Sommeliers ") + kept,
+                                QStringLiteral("Cora Meier ") + (changed ? back : kept), QStringLiteral("Dora Meier ") + (changed ? back : kept)})
+        EXPECT_TRUE(message.contains(said)) << said.toStdString() << "\n" << message.toStdString();
+    const QStringList written = WritesSince(FServer, before, QStringLiteral("Guests"));
+    if (!changed) {
+        EXPECT_TRUE(written.isEmpty()) << written.join(u'\n').toStdString();
+        EXPECT_EQ(NamesOnServer(), (QStringList{QStringLiteral("Anna Meier"), QStringLiteral("Bert Meier")}));
+    } else {
+        EXPECT_EQ(NamesOnServer(), (QStringList{QStringLiteral("Anna Meier"), QStringLiteral("Bert Meier"), QStringLiteral("Cora Meier"),
+                                                QStringLiteral("Dora Meier")}));
+        for (const QUuid& guest : {FGuests[2], dora}) {
+            EXPECT_EQ(Stored(guest, QStringLiteral("CITY")), QStringLiteral("Ulm"));
+            EXPECT_EQ(Stored(guest, QStringLiteral("FK_guestgroup_ID")), QString());
+            EXPECT_EQ(Stored(guest, QStringLiteral("EVENTROLE")), QString());
+        }
+    }
+    EXPECT_EQ(NamesHere(), NamesOnServer());
+    EXPECT_EQ(Stored(FGuests[1], QStringLiteral("FK_guestgroup_ID")), QString());
+    EXPECT_EQ(Stored(FGuests[1], QStringLiteral("EVENTROLE")), QString());
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Guestgroups")).isEmpty());
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Roles")).size(), 1);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    // A second upload brings nothing back either.
+    const qsizetype after = FServer.RequestLog().size();
+    ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
+    EXPECT_TRUE(WritesSince(FServer, after, QStringLiteral("Guests")).isEmpty())
+        << WritesSince(FServer, after, QStringLiteral("Guests")).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAsSavedOrChanged, ServerCopyFollows, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Changed" : "AsSaved"; });
 
 // The copy, with Cora deleted in it while the server was set, is opened in a program run with
 // no server set, where the planner deletes Bert, and saved. A run with the server set again

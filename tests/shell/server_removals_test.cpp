@@ -383,16 +383,18 @@ TEST_F(ServerRemovals, ARoomDeletedWhileADialogIsOpenWaitsForTheDialog) {
     ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "Hall"}));
     ASSERT_TRUE(asked);
     EXPECT_NE(RoomNamed(QStringLiteral("Great Hall")), nullptr);
-    // The server refuses the new name (the room is gone there); the change is given up, said
-    // so, and not counted as saved.
+    // The server no longer has a room for the new name: the change is given up, said so once in
+    // words (not kept to be sent again, no log window), and not counted as saved.
     TLogConsoleForm* console = S->Form().LogConsole();
     ASSERT_NE(console, nullptr);
     const auto logged = [console](const char* text) { return console->Lines().join(u'\n').contains(QLatin1String(text)); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("the change is not sent again"); }, 20000))
-        << console->Lines().join(u'\n').toStdString();
+    const char* lost = "Great Hall was deleted by another user; your unsaved changes are lost";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(lost); }, 20000)) << console->Lines().join(u'\n').toStdString();
     TPlannerSession::Settle();
+    EXPECT_EQ(StatusText(), QLatin1String(lost));
     EXPECT_FALSE(logged("now saved on the server")) << console->Lines().join(u'\n').toStdString();
-    EXPECT_TRUE(logged("Not saved on the server, given up (1 objects)")) << console->Lines().join(u'\n').toStdString();
+    EXPECT_FALSE(logged("sent again")) << console->Lines().join(u'\n').toStdString();
+    EXPECT_FALSE(console->isVisible());
     ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Great Hall")) == nullptr; }, "the room stays"));
     EXPECT_TRUE(PagesShowLiveRooms());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);

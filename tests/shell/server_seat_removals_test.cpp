@@ -8,6 +8,7 @@
 
 #include "server_event_fixture.h"
 #include "dialogs/log_console.h"
+#include "foundation/localization.h"
 #include "eventdata/event_xml_rooms.h"
 #include "plan/object_group.h"
 #include "plan/guest_drag_object.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QLineEdit>
 
@@ -263,6 +265,82 @@ protected:
         ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
         ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    }
+
+    // The other planner's program deletes the server's rows of the set that the test holds.
+    void OtherDeletes(const QString& set, const std::function<bool(const QJsonObject&)>& row) const {
+        const QJsonObject rows = FServer.Dump(set);
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            if (row(it->toObject())) {
+                ASSERT_EQ(FServer.OtherUserWrites("DELETE", set + u'(' + it.key() + u')', {}), 204) << set.toStdString();
+            }
+    }
+    // The room "Terrace" beside Hall, a table of two, the numbers of its seats published; its
+    // seats.
+    QSet<QString> SeedTerrace() const {
+        QList<std::pair<QString, QString>> seats;
+        FServer.Seed(QStringLiteral("EventRoomlayouts"), {RoomRow(FTerrace, QStringLiteral("Terrace"), 2, &seats)});
+        QJsonArray infos;
+        QSet<QString> keys;
+        for (const auto& [seat, number] : std::as_const(seats)) {
+            keys.insert(seat);
+            infos.append(Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_seat_ID"), seat},
+                               {QStringLiteral("SeatID"), number}, {QStringLiteral("TableID"), QStringLiteral("Table 1")}}));
+        }
+        FServer.Seed(QStringLiteral("Seatinfos"), infos);
+        return keys;
+    }
+    // Its Delete Room: the room, and the seatings and seat numbers of its seats.
+    void OtherDeletesRoom(const QUuid& room, const QSet<QString>& seats) const {
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", RoomResource(room), {}), 204);
+        const auto ofSeats = [&seats](const QJsonObject& row) { return seats.contains(row[QStringLiteral("FK_seat_ID")].toString()); };
+        ASSERT_NO_FATAL_FAILURE(OtherDeletes(QStringLiteral("Seatings"), ofSeats));
+        ASSERT_NO_FATAL_FAILURE(OtherDeletes(QStringLiteral("Seatinfos"), ofSeats));
+    }
+    QSet<QString> HallSeats() const {
+        QSet<QString> seats;
+        for (const QStringList& table : FTables) seats.unite(QSet<QString>(table.cbegin(), table.cend()));
+        return seats;
+    }
+    // It writes Hall's plan.
+    void OtherWritesHall(const TQV_Group& plan) const {
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        plan.WriteXML(buf);
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall),
+                                          {{QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}}),
+                  204);
+    }
+    // Its Delete Table of the tables of Hall: the plan without them, and the seatings and seat
+    // numbers of their seats.
+    void OtherDeletesTables(const QStringList& names) const {
+        std::unique_ptr<TQV_Group> plan = HallOnServer();
+        ASSERT_NE(plan, nullptr);
+        QSet<QString> seats;
+        for (const QString& name : names) {
+            TQV_Table* table = TableIn(plan.get(), name);
+            ASSERT_NE(table, nullptr) << name.toStdString();
+            seats.unite(QSet<QString>(FTables.value(name).cbegin(), FTables.value(name).cend()));
+            ASSERT_NE(plan->RemoveChild(table), nullptr) << name.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(OtherWritesHall(*plan));
+        const auto ofSeats = [&seats](const QJsonObject& row) { return seats.contains(row[QStringLiteral("FK_seat_ID")].toString()); };
+        ASSERT_NO_FATAL_FAILURE(OtherDeletes(QStringLiteral("Seatings"), ofSeats));
+        ASSERT_NO_FATAL_FAILURE(OtherDeletes(QStringLiteral("Seatinfos"), ofSeats));
+    }
+    // This program's writes of seat numbers since the request of that number.
+    QStringList SeatNumberWrites(qsizetype since) const {
+        QStringList written;
+        const QJsonArray log = FServer.RequestLog();
+        for (qsizetype i = since; i < log.size(); ++i) {
+            if (log[i][QStringLiteral("sessid")].toString() == QLatin1String("other")) continue;
+            QJsonArray parts = log[i][QStringLiteral("parts")].toArray();
+            parts.prepend(log[i]);
+            for (const QJsonValue& r : std::as_const(parts))
+                if (r[QStringLiteral("method")].toString() != QLatin1String("GET") && r[QStringLiteral("path")].toString().contains(QLatin1String("Seatinfos")))
+                    written << r[QStringLiteral("method")].toString() + u' ' + r[QStringLiteral("path")].toString();
+        }
+        return written;
     }
 
     QMap<QString, QStringList> FTables;
@@ -539,12 +617,7 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
         ASSERT_NE(table, nullptr);
         theirtop = table->GetObjectWorldRect().Y - 300;
         table->MoveAbsolute(table->GetObjectWorldRect().X, theirtop);
-        QBuffer buf;
-        buf.open(QIODevice::WriteOnly);
-        plan->WriteXML(buf);
-        ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall),
-                                          {{QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}}),
-                  204);
+        ASSERT_NO_FATAL_FAILURE(OtherWritesHall(*plan));
         keeps(QStringLiteral("the other planner's Table 5"), [this, &theirtop](const TQV_Group* plan) {
             return TableIn(plan, QStringLiteral("Table 5")) && TableIn(plan, QStringLiteral("Table 5"))->GetObjectWorldRect().Y == theirtop;
         });
@@ -881,6 +954,133 @@ TEST_F(ServerSeatRemovals, ADeletedRoomLeavesNoEmptyPageAlsoWhenItComesBack) {
     EXPECT_EQ(roomTabs(), QStringList{"Great Hall"});
     EXPECT_TRUE(PagesShowLiveRooms());
     TPlannerSession::Picture(&S->Form(), QStringLiteral("server_room_back_after_synchronize.png"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// What the program takes out of its plan as it follows another planner's deletion is no change of
+// this planner's, and no seat number is written for a seat no room of the server holds. Room
+// Design holds Table 5 of Hall moved, and: shows Terrace, unchanged, while the other planner
+// deletes it (the next poll closes its page; the move still goes); the other planner deletes
+// Table 1 and Table 2 of Hall, and Room Design is left (the plan goes merged); offline after a
+// refused sign-in, Room Design is left, the other planner deletes Hall, and File > Synchronize
+// signs in again (the move is lost, and said so once; nothing is kept to send again).
+enum class TFollowedDeletion { TerraceShown, TablesWhileMoveHeld, HallWhileMoveKeptOffline };
+class ServerSeatNumbersFollow : public ServerSeatRemovals, public ::testing::WithParamInterface<TFollowedDeletion> {};
+
+TEST_P(ServerSeatNumbersFollow, NoSeatNumberIsWrittenForASeatOfARoomOrTableAnotherPlannerDeleted) {
+    using enum TFollowedDeletion;
+    const TFollowedDeletion c = GetParam();
+    S->WatchForDialogs();
+    SeedHall();
+    const QSet<QString> terrace = SeedTerrace();
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    const QString password = QUuid::createUuid().toString();
+    if (c == HallWhileMoveKeptOffline) {
+        ASSERT_NO_FATAL_FAILURE(GoOffline(password));
+    }
+    ASSERT_NO_FATAL_FAILURE(Drag(HallTable(QStringLiteral("Table 5")), QPoint(0, 60)));
+    ASSERT_TRUE(Hall()->HoldsEditsForLater()) << "the table did not move";
+    if (c == TerraceShown) {
+        ASSERT_NE(ShowRoom(QStringLiteral("Terrace")), nullptr);
+    }
+    if (c == HallWhileMoveKeptOffline) {
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+        RequireSignIn(false);
+    }
+    const qsizetype before = FServer.RequestLog().size();
+    if (c == TerraceShown) {
+        ASSERT_NO_FATAL_FAILURE(OtherDeletesRoom(FTerrace, terrace));
+    } else if (c == TablesWhileMoveHeld) {
+        ASSERT_NO_FATAL_FAILURE(OtherDeletesTables({QStringLiteral("Table 1"), QStringLiteral("Table 2")}));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(OtherDeletesRoom(FHall, HallSeats()));
+    }
+    const qsizetype logged = S->Form().LogConsole() ? S->Form().LogConsole()->Lines().size() : 0;
+    if (c == HallWhileMoveKeptOffline) {
+        // One result, said in the status bar (several would come in one message, which no
+        // handler answers here).
+        ASSERT_NO_FATAL_FAILURE(SynchronizeWithPassword(password));
+        EXPECT_EQ(Hall(), nullptr);
+        EXPECT_EQ(StatusText(), QStringLiteral("Hall was deleted by another user; your unsaved changes are lost"));
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("server_synchronize_room_gone.png"));
+    } else if (c == TerraceShown) {
+        ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return RoomNamed(QStringLiteral("Terrace")) == nullptr; }, "Terrace does not go"));
+        // The move held in Hall goes as Room Design is left, whether the page that closed left it.
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        EXPECT_TRUE(QTest::qWaitFor([module] { return module->UnconfirmedCount() == 0 && !module->PersistModifiedBusy(); }, 20000))
+            << "the move held in Hall does not go";
+        EXPECT_TRUE(ServerHasHallAsShown()) << "the move held in Hall was lost";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(Polls(1));
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        EXPECT_EQ(HallTable(QStringLiteral("Table 1")), nullptr);
+        EXPECT_EQ(HallTable(QStringLiteral("Table 2")), nullptr);
+        EXPECT_TRUE(ServerHasHallAsShown()) << "the merged plan is not the server's";
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(SeatNumbersOfNoRoom().isEmpty()) << SeatNumbersOfNoRoom().join(u' ').toStdString();
+    EXPECT_TRUE(SeatNumberWrites(before).filter(QStringLiteral("POST")).isEmpty())
+        << SeatNumberWrites(before).join(u'\n').toStdString();
+    EXPECT_TRUE(SeatingsOfNoRoom().isEmpty());
+    EXPECT_EQ(S->Form().ServerHost()->RESTModule()->UnconfirmedCount(), 0);
+    EXPECT_FALSE(S->Form().LogConsole() && S->Form().LogConsole()->isVisible())
+        << LogSince(logged).join(u'\n').toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+std::string FollowedDeletionName(const ::testing::TestParamInfo<TFollowedDeletion>& info) {
+    switch (info.param) {
+    case TFollowedDeletion::TerraceShown: return "TerraceShownInRoomDesign";
+    case TFollowedDeletion::TablesWhileMoveHeld: return "TablesWhileAMoveIsHeld";
+    case TFollowedDeletion::HallWhileMoveKeptOffline: return "HallWhileAMoveIsKeptOffline";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDeletion, ServerSeatNumbersFollow,
+                         ::testing::Values(TFollowedDeletion::TerraceShown, TFollowedDeletion::TablesWhileMoveHeld,
+                                           TFollowedDeletion::HallWhileMoveKeptOffline),
+                         FollowedDeletionName);
+
+// The server's seat numbers were written by a program in English ("Table 1"). A second program
+// in German moves Table 5 in Room Design and leaves it, then gives a seat of it the number A7:
+// the plan and the new number go, and the automatic table names of the server's rows stay as
+// they are, that of the renumbered seat too, not rewritten as "Tisch 5".
+TEST_F(ServerSeatRemovals, AnAutomaticTableNameInAnotherLanguageIsNotWrittenOverTheServersRow) {
+    SeedHall();
+    const QJsonObject numbers = FServer.Dump(QStringLiteral("Seatinfos"));
+    S->WatchForDialogs();
+    ASSERT_NO_FATAL_FAILURE(OpenHallInRoomDesign());
+    const auto english = qScopeGuard([] { SetLanguage(QStringLiteral("EN")); });
+    ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+    ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+    ASSERT_EQ(HallTable(QStringLiteral("Table 5"))->GetTableIdent(), QStringLiteral("Tisch 5"));
+    const qsizetype before = FServer.RequestLog().size();
+    ASSERT_NO_FATAL_FAILURE(Drag(HallTable(QStringLiteral("Table 5")), QPoint(0, 60)));
+    ASSERT_TRUE(S->Menu({"Ansicht", "Platzierung"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(ServerHasHallAsShown()) << "the moved table did not reach the server";
+    EXPECT_TRUE(SeatNumberWrites(before).isEmpty()) << SeatNumberWrites(before).join(u'\n').toStdString();
+
+    const QString seat = FTables.value(QStringLiteral("Table 5")).value(0);
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Platznummer"));
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, QStringLiteral("A7"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->ContextMenu(View(), On(Event()->RoomSeating()->SeatByGuid(QUuid(seat))), {QStringLiteral("Platznummer...")}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(SeatNumberOnServer(seat), QStringLiteral("A7"));
+    QStringList renamed;
+    const QJsonObject now = FServer.Dump(QStringLiteral("Seatinfos"));
+    for (auto it = numbers.begin(); it != numbers.end(); ++it)
+        if (now.value(it.key())[QStringLiteral("TableID")] != it.value()[QStringLiteral("TableID")])
+            renamed << it.value()[QStringLiteral("TableID")].toString() + QStringLiteral(" -> ") + now.value(it.key())[QStringLiteral("TableID")].toString();
+    EXPECT_TRUE(renamed.isEmpty()) << renamed.join(u'\n').toStdString();
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
