@@ -70,6 +70,7 @@
 #include "shell/database_commands.h"
 #include "shell/export_commands.h"
 #include "shell/main_window_layout.h"
+#include "shell/session_end.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
 
@@ -134,6 +135,11 @@ TQVMainForm::TQVMainForm(QWidget* parent)
     CreateWindowServices();
     FormCreate();
     new TTypedInputWatch(this, [this] { if (P->FWindowServices) P->FWindowServices->ScheduleActionUpdate(); });
+    P->FSessionEnd = std::make_unique<TQVSessionEnd>(
+        TQVSessionEndHooks{.AskAsExit = [this] { return !RefuseWhileEventBusy() && CloseQuery(); },
+                           .KeepHeld = [this] { KeepHeldUnasked(); },
+                           .EndUnasked = [this] { EndUnasked(); }},
+        this);
 }
 
 // ---- Creation ------------------------------------------------------------------------------
@@ -672,9 +678,47 @@ void TQVMainForm::SaveSettingsAtExit() {
     }
 }
 
+void TQVMainForm::KeepHeldUnasked() {
+    const TQVUnattendedPrompts unattended;
+    // Cell editors end as Enter ends them; the forms' edits are applied as Apply applies them.
+    // A text that cannot be taken stays where it was typed (and the log says why).
+    FinishTypedInput();
+    if (P->FLayout) {
+        for (QWidget* page : std::initializer_list<QWidget*>{P->FLayout->EventForm(), P->FLayout->PlannerForm(), P->FLayout->BudgetForm()})
+            if (auto* form = qobject_cast<TEventDataFormBase*>(page); form && form->Frame() && form->Frame()->IsModified())
+                form->Frame()->ApplyDataExecute();
+    }
+    if (TGuestForm1* guest = P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr;
+        guest && guest->Guest() && guest->Frame()->IsModified())
+        guest->Frame()->ApplyDataExecute();
+    if (TFormRoleManager* roles = TFormRoleManager::Instance(false); roles && roles->Role() && roles->RoleDataFrame()->IsModified())
+        roles->RoleDataFrame()->ApplyDataExecute();
+    P->FEventFiles->KeepHeld();
+}
+
+void TQVMainForm::EndUnasked() {
+    if (P->FClosed) return;
+    P->FEndingUnasked = true;
+    // The dialogs and other windows go first (an open question's loop ends with its window), so
+    // that the main window's close is the last one, which ends the program.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible()) window->hide();
+    close();
+}
+
 void TQVMainForm::closeEvent(QCloseEvent* event) {
     if (P->FClosed) {
         event->accept();
+        return;
+    }
+    // The session's end (answered already, or letting nobody ask) or a termination signal:
+    // nothing is asked any more.
+    const TQVSessionEnd::TAnswer sessionAnswer = P->FSessionEnd ? P->FSessionEnd->Answer() : TQVSessionEnd::TAnswer::None;
+    if (P->FEndingUnasked || sessionAnswer != TQVSessionEnd::TAnswer::None) {
+        const TQVUnattendedPrompts unattended;
+        // What the planner answered at the session's end stays answered.
+        if (sessionAnswer != TQVSessionEnd::TAnswer::Asked) KeepHeldUnasked();
+        FinishClose(event);
         return;
     }
     if (RefuseWhileEventBusy()) {
@@ -685,6 +729,15 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A termination signal that came while a question was open closed the window already.
+    if (P->FClosed) {
+        event->accept();
+        return;
+    }
+    FinishClose(event);
+}
+
+void TQVMainForm::FinishClose(QCloseEvent* event) {
     FormClose();
     P->FClosed = true;
     // The program's other windows go with this one, asking nothing more: the tool windows,

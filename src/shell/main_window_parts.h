@@ -20,6 +20,7 @@ class TQVDialogPrompts;
 class TQVExportCommands;
 class TQVFolderPicker;
 class TQVPictureCommands;
+class TQVSessionEnd;
 class TQVSettingsCommands;
 
 struct TQVMainForm::TParts {
@@ -46,6 +47,7 @@ struct TQVMainForm::TParts {
     std::unique_ptr<TQVReportCommands> FReportCommands;
     std::unique_ptr<TQVWindowServices> FWindowServices;
     std::unique_ptr<TQVTicketingMode> FTicketing;
+    std::unique_ptr<TQVSessionEnd> FSessionEnd;
     // The window services' action table (the commands add to it).
     TQVActionTable* FActionTable = nullptr;
     QToolBar* FToolBar = nullptr;
@@ -59,6 +61,8 @@ struct TQVMainForm::TParts {
     QColor FMenuSelectionColor;
     bool FShown = false;
     bool FClosed = false;
+    // A termination signal closes the window: nothing is asked.
+    bool FEndingUnasked = false;
     TQVMainLayout* FLayout = nullptr;
 };
 
