@@ -136,7 +136,9 @@ TQVMainForm::TQVMainForm(QWidget* parent)
     FormCreate();
     new TTypedInputWatch(this, [this] { if (P->FWindowServices) P->FWindowServices->ScheduleActionUpdate(); });
     P->FSessionEnd = std::make_unique<TQVSessionEnd>(
-        TQVSessionEndHooks{.AskAsExit = [this] { return !RefuseWhileEventBusy() && CloseQuery(); },
+        // A termination signal that came while a question of the session's end was open ended
+        // the program: the session's end goes on.
+        TQVSessionEndHooks{.AskAsExit = [this] { return (!RefuseWhileEventBusy() && CloseQuery()) || P->FClosed; },
                            .KeepHeld = [this] { KeepHeldUnasked(); },
                            .EndUnasked = [this] { EndUnasked(); }},
         this);
@@ -698,9 +700,15 @@ void TQVMainForm::KeepHeldUnasked() {
 
 void TQVMainForm::EndUnasked() {
     if (P->FClosed) return;
-    P->FEndingUnasked = true;
+    // From here on nobody answers: a question that a step on its way out still asks (one that
+    // was open when the end came) gets its Escape answer.
+    P->FUnattended = std::make_unique<TQVUnattendedPrompts>();
+    KeepHeldUnasked();
+    FormClose();
+    P->FClosed = true;
     // The dialogs and other windows go first (an open question's loop ends with its window), so
-    // that the main window's close is the last one, which ends the program.
+    // that the main window's close is the last one, which ends the program. A close that was
+    // under way (File > Exit asking) takes that part once its question is gone.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible()) window->hide();
     close();
@@ -711,13 +719,12 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The session's end (answered already, or letting nobody ask) or a termination signal:
-    // nothing is asked any more.
+    // The session's end, answered already or letting nobody ask: nothing is asked any more.
     const TQVSessionEnd::TAnswer sessionAnswer = P->FSessionEnd ? P->FSessionEnd->Answer() : TQVSessionEnd::TAnswer::None;
-    if (P->FEndingUnasked || sessionAnswer != TQVSessionEnd::TAnswer::None) {
+    if (sessionAnswer != TQVSessionEnd::TAnswer::None) {
         const TQVUnattendedPrompts unattended;
         // What the planner answered at the session's end stays answered.
-        if (sessionAnswer != TQVSessionEnd::TAnswer::Asked) KeepHeldUnasked();
+        if (sessionAnswer == TQVSessionEnd::TAnswer::Kept) KeepHeldUnasked();
         FinishClose(event);
         return;
     }
@@ -725,13 +732,14 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!CloseQuery()) {
-        event->ignore();
-        return;
-    }
-    // A termination signal that came while a question was open closed the window already.
+    const bool leave = CloseQuery();
+    // A termination signal that came while a question was open ended the program meanwhile.
     if (P->FClosed) {
         event->accept();
+        return;
+    }
+    if (!leave) {
+        event->ignore();
         return;
     }
     FinishClose(event);
@@ -788,6 +796,7 @@ TQVMainForm::~TQVMainForm() {
 
     TQVLogger::SetLogSink(nullptr);
     SetFolderPicker(nullptr);
+    P->FUnattended.reset();
     if (P->FPrompts && InstalledPromptService() == P->FPrompts.get()) SetPromptService(nullptr);
     SetPlanShell(nullptr);
     P->FGuestWindows.reset();

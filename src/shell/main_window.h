@@ -99,8 +99,8 @@ public:
     // termination signal): what is being typed goes in as far as it can be taken, without a
     // word, and the event files keep what the event holds (TQVEventFiles::KeepHeld).
     void KeepHeldUnasked();
-    // Closes the window as the program's end without a question: what is held is kept, other
-    // windows and dialogs go, the lock of the file is released.
+    // Ends the program without a question: what is held is kept, the lock of the file is
+    // released, the other windows and any open question go, and the window closes.
     void EndUnasked();
     // The program's one change of language, from the language menu and from the settings: the
     // language (a code the program does not know gives its first language) is set and every

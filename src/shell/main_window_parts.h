@@ -21,6 +21,7 @@ class TQVExportCommands;
 class TQVFolderPicker;
 class TQVPictureCommands;
 class TQVSessionEnd;
+class TQVUnattendedPrompts;
 class TQVSettingsCommands;
 
 struct TQVMainForm::TParts {
@@ -48,6 +49,8 @@ struct TQVMainForm::TParts {
     std::unique_ptr<TQVWindowServices> FWindowServices;
     std::unique_ptr<TQVTicketingMode> FTicketing;
     std::unique_ptr<TQVSessionEnd> FSessionEnd;
+    // Nobody answers once the program ends without a question.
+    std::unique_ptr<TQVUnattendedPrompts> FUnattended;
     // The window services' action table (the commands add to it).
     TQVActionTable* FActionTable = nullptr;
     QToolBar* FToolBar = nullptr;
@@ -61,8 +64,6 @@ struct TQVMainForm::TParts {
     QColor FMenuSelectionColor;
     bool FShown = false;
     bool FClosed = false;
-    // A termination signal closes the window: nothing is asked.
-    bool FEndingUnasked = false;
     TQVMainLayout* FLayout = nullptr;
 };
 

@@ -214,9 +214,9 @@ TEST_P(SessionEnd, ACommitRequestThatLetsNobodyAskKeepsWhatIsHeld) {
 }
 
 // The termination signal (a shutdown, a logout) ends the program without a question: a venue
-// typed or applied goes into the automatic copy, not into the file, and the file is free; a
-// plan held in Room Design goes to the server. Offline, the plan is kept in a local copy of the
-// event among the automatic copies.
+// typed or applied goes into the automatic copy, not into the file, and the file is free, also
+// when the signal comes while File > Exit asks; a plan held in Room Design goes to the server.
+// Offline, the plan is kept in a local copy of the event among the automatic copies.
 TEST_P(SessionEnd, TheTerminationSignalKeepsWhatIsHeldAndFreesTheFile) {
     for (const TKind kind : {Typed, Applied, Held}) {
         SCOPED_TRACE(kind == Held ? "held" : kind == Typed ? "typed" : "applied");
@@ -228,8 +228,22 @@ TEST_P(SessionEnd, TheTerminationSignalKeepsWhatIsHeldAndFreesTheFile) {
         ExpectKept(kind);
         EXPECT_FALSE(QFile::exists(LockFileName(FLocal))) << "the file is still locked";
     }
+    // The signal comes while File > Exit asks: the question goes, and the change is kept.
     ASSERT_NO_FATAL_FAILURE(StartIn(GetParam()));
-    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(MakeChange(Applied));
+    S->OnDialog(QStringLiteral("MessageForm"), [](QWidget* d) {
+        const QPointer<QWidget> question(d);
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&question] { return !question || !question->isVisible(); }, 20000));
+    });
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 20000));
+    ExpectEnded();
+    ExpectKept(Applied);
+    EXPECT_FALSE(QFile::exists(LockFileName(FLocal))) << "the file is still locked";
+
+    ASSERT_NO_FATAL_FAILURE(StartIn(GetParam()));
+    SeedRoomsOnce();
     ASSERT_TRUE(S->Menu(W->LoadFromServer));
     ASSERT_NO_FATAL_FAILURE(GoOffline());
     FTurned = TurnHallsTable();
