@@ -584,7 +584,7 @@ void TQVEventFiles::Release(bool removeLock) {
     if (removeLock) RemoveLockFile(FHub.ELoadedEventFileName());
 }
 
-void TQVEventFiles::KeepHeld() {
+void TQVEventFiles::KeepHeld(bool mayWait) {
     // A load under way has taken the old event apart: what it held was asked about before.
     if (!FHub.EventData() || FHub.FLoading) return;
     if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
@@ -596,7 +596,7 @@ void TQVEventFiles::KeepHeld() {
     // The copy comes first: the end may not wait for the server's answer.
     const bool held = server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
     const QString copy = held ? KeepServerEventCopy() : QString();
-    if (server->ERESTOnline()) {
+    if (mayWait && server->ERESTOnline()) {
         server->SendQueuedNow();
         if (server->ERESTOnline()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
     }

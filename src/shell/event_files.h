@@ -136,7 +136,9 @@ public:
     // auto-save settings), a server event sends what the server does not have yet, and what
     // still did not reach it (offline, or unanswered) is kept in a local copy among the
     // automatic copies, named after the event. Nothing is asked: the caller sees to that.
-    void KeepHeld();
+    // Without mayWait (the process is ending where no event may be handled any more) nothing
+    // is sent: what the server has not confirmed goes into the local copy.
+    void KeepHeld(bool mayWait = true);
 
     // ---- Recent files ----
     // "MAX_RECENT_FILES_COUNT" (default 4).

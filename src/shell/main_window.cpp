@@ -140,7 +140,9 @@ TQVMainForm::TQVMainForm(QWidget* parent)
         // the program: the session's end goes on.
         TQVSessionEndHooks{.AskAsExit = [this] { return (!RefuseWhileEventBusy() && CloseQuery()) || P->FClosed; },
                            .KeepHeld = [this] { KeepHeldUnasked(); },
-                           .EndUnasked = [this] { EndUnasked(); }},
+                           .EndUnasked = [this] { EndUnasked(); },
+                           .KeepAtExit = [this] { KeepAtExit(); },
+                           .ReleaseAtExit = [this] { if (!P->FClosed) RemoveLockFile(FHub->ELoadedEventFileName()); }},
         this);
 }
 
@@ -680,7 +682,7 @@ void TQVMainForm::SaveSettingsAtExit() {
     }
 }
 
-void TQVMainForm::KeepHeldUnasked() {
+void TQVMainForm::KeepHeldUnasked(bool mayWait) {
     const TQVUnattendedPrompts unattended;
     // Cell editors end as Enter ends them; the forms' edits are applied as Apply applies them.
     // A text that cannot be taken stays where it was typed (and the log says why).
@@ -695,7 +697,7 @@ void TQVMainForm::KeepHeldUnasked() {
         guest->Frame()->ApplyDataExecute();
     if (TFormRoleManager* roles = TFormRoleManager::Instance(false); roles && roles->Role() && roles->RoleDataFrame()->IsModified())
         roles->RoleDataFrame()->ApplyDataExecute();
-    P->FEventFiles->KeepHeld();
+    P->FEventFiles->KeepHeld(mayWait);
 }
 
 void TQVMainForm::EndUnasked() {
@@ -712,6 +714,17 @@ void TQVMainForm::EndUnasked() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible()) window->hide();
     close();
+}
+
+void TQVMainForm::KeepAtExit() {
+    if (P->FClosed) return;
+    // No window is touched and no event handled any more: the display is gone. The settings
+    // stay as the files hold them.
+    P->FUnattended = std::make_unique<TQVUnattendedPrompts>();
+    FHub->FExiting = true;
+    KeepHeldUnasked(false);
+    P->FEventFiles->Close();
+    P->FClosed = true;
 }
 
 void TQVMainForm::closeEvent(QCloseEvent* event) {

@@ -98,7 +98,8 @@ public:
     // The program ends without a question (the desktop session's end that lets nobody ask, a
     // termination signal): what is being typed goes in as far as it can be taken, without a
     // word, and the event files keep what the event holds (TQVEventFiles::KeepHeld).
-    void KeepHeldUnasked();
+    // Without mayWait nothing waits for the server (see TQVEventFiles::KeepHeld).
+    void KeepHeldUnasked(bool mayWait = true);
     // Ends the program without a question: what is held is kept, the lock of the file is
     // released, the other windows and any open question go, and the window closes.
     void EndUnasked();
@@ -159,6 +160,9 @@ private:
     // The end of a close that was let through: the window's own close steps, then its other
     // windows go.
     void FinishClose(QCloseEvent* event);
+    // The display is gone and the process ends by exit() with the window open: what is held is
+    // kept and the lock goes.
+    void KeepAtExit();
     // The user's settings, the address sources and the recorded missing texts written as the
     // program ends; what cannot be written is said, with Retry.
     void SaveSettingsAtExit();

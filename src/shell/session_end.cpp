@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -74,10 +75,32 @@ extern "C" void EndSignalHandler(int number) {
 
 int gSocketPair[2] = {-1, -1};
 
+// The object that sees to the process's end by exit(); none once the window went as the
+// program ends.
+TQVSessionEnd* gLive = nullptr;
+
+void ReleaseAtProgramExit() {
+    if (TQVSessionEnd* live = std::exchange(gLive, nullptr)) live->EndingByExit(false);
+}
+
+// The platform says that the connection to the display broke the moment before it ends the
+// process with exit(): what is held is kept now, while the program is still whole.
+QtMessageHandler gEarlierMessageHandler = nullptr;
+void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")))
+        if (TQVSessionEnd* live = std::exchange(gLive, nullptr)) live->EndingByExit(true);
+    if (gEarlierMessageHandler) gEarlierMessageHandler(type, context, message);
+}
+
 } // namespace
 
 TQVSessionEnd::TQVSessionEnd(TQVSessionEndHooks hooks, QObject* parent) : QObject(parent), FHooks(std::move(hooks)) {
     setObjectName(QStringLiteral("SessionEnd"));
+    static const bool atExit = std::atexit(ReleaseAtProgramExit) == 0;
+    if (atExit && !gLive) {
+        gLive = this;
+        gEarlierMessageHandler = qInstallMessageHandler(WatchForLostDisplay);
+    }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this, &TQVSessionEnd::CommitDataRequest, Qt::DirectConnection);
     if (gSignalWriteEnd.load() >= 0 ||
@@ -100,6 +123,10 @@ TQVSessionEnd::TQVSessionEnd(TQVSessionEndHooks hooks, QObject* parent) : QObjec
 }
 
 TQVSessionEnd::~TQVSessionEnd() {
+    if (gLive == this) {
+        gLive = nullptr;
+        qInstallMessageHandler(gEarlierMessageHandler);
+    }
     SetAnswer(TAnswer::None);
     if (!FSignalNotifier) return;
     for (int i = 0; i < kEndSignalCount; ++i)
@@ -123,6 +150,11 @@ void TQVSessionEnd::SignalArrived() {
     TQVLogger::Log(QStringLiteral("SESSION_END_SIGNAL"), {QString::fromLatin1(name)});
     FHooks.EndUnasked();
     gSignalPending = false;
+}
+
+void TQVSessionEnd::EndingByExit(bool lostDisplay) {
+    const auto& hook = lostDisplay ? FHooks.KeepAtExit : FHooks.ReleaseAtExit;
+    if (hook) hook();
 }
 
 // ---- The session manager's request -----------------------------------------------------------

@@ -45,12 +45,20 @@ struct TQVSessionEndHooks {
     std::function<void()> KeepHeld;
     // Closes the program's window asking nothing, what is held kept first.
     std::function<void()> EndUnasked;
+    // The connection to the display broke, and the platform ends the process with exit() at
+    // once: what is held is kept and the lock released, without a window or an event handled
+    // any more.
+    std::function<void()> KeepAtExit;
+    // The process ends by exit() of another kind with the window open: its lock goes. (By then
+    // the program's statics may be gone: nothing more is done.)
+    std::function<void()> ReleaseAtExit;
 };
 
 class TQVSessionEnd : public QObject {
 public:
     // Answers the session manager's commit requests and takes the termination signals from now
-    // on, for the lifetime of the object (the signals' earlier handling comes back after).
+    // on, for the lifetime of the object (the signals' earlier handling comes back after), and
+    // watches for the process's end by exit().
     TQVSessionEnd(TQVSessionEndHooks hooks, QObject* parent);
     ~TQVSessionEnd() override;
     TQVSessionEnd(const TQVSessionEnd&) = delete;
@@ -63,6 +71,9 @@ public:
     // declined). Kept: the request let nobody ask, and what was held was kept.
     enum class TAnswer { None, Asked, Kept };
     TAnswer Answer() const { return FAnswer; }
+    // The process ends by exit(): see TQVSessionEndHooks; lostDisplay: the platform said that
+    // the display's connection broke.
+    void EndingByExit(bool lostDisplay);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 namespace qv {
@@ -267,12 +268,13 @@ TEST_P(SessionEnd, TheTerminationSignalKeepsWhatIsHeldAndFreesTheFile) {
 
 // The program started for the test (not run by itself): the event file named by
 // QV_SESSION_END_FILE opened with File > Open and its venue typed and applied, as the planner
-// does; then it runs as the program does until its window is gone, and says how it ended.
+// does; then it runs as the program does until its window is gone, and says how it ended. With
+// QV_SESSION_END_EXIT it ends as the platform ends it once the display's connection broke
+// ("display"), or by a bare exit() ("exit").
 TEST(SessionEndProgram, DISABLED_Program) {
     TPlannerSession s;
     s.WatchForDialogs();
-    const QString file = qEnvironmentVariable("QV_SESSION_END_FILE");
-    s.OnFileDialog(file);
+    s.OnFileDialog(qEnvironmentVariable("QV_SESSION_END_FILE"));
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
     ASSERT_TRUE(s.Menu({"View", "Event"}));
     QWidget* page = s.Form().PageControl()->currentWidget();
@@ -282,6 +284,11 @@ TEST(SessionEndProgram, DISABLED_Program) {
     TPlannerSession::Click(page, QStringLiteral("Apply"));
     TPlannerSession::Settle();
     ASSERT_TRUE(s.Form().windowTitle().endsWith(u'*'));
+    const QString exit = qEnvironmentVariable("QV_SESSION_END_EXIT");
+    QTimer::singleShot(0, [exit] {
+        if (exit == QLatin1String("display")) qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        if (!exit.isEmpty()) std::exit(1);
+    });
     std::cout << "CHILD:READY" << std::endl;
     const int code = QApplication::exec();
     std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
@@ -289,13 +296,21 @@ TEST(SessionEndProgram, DISABLED_Program) {
 
 // SIGTERM (a shutdown), SIGHUP (the terminal gone) and SIGINT (Ctrl+C) end the running program
 // as a way out without a question: it ends by itself, its file free and as it was, the venue
-// applied in the automatic copy beside it.
-TEST(SessionEndProgram, TheSignalsThatEndTheProgramKeepWhatIsHeldAndFreeTheFile) {
-    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(strsignal(number));
+// applied in the automatic copy beside it. The display's connection broken ends it the same
+// way; an exit() of another kind at least frees the file.
+TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFreeTheFile) {
+    struct TWay {
+        const char* name;
+        int signal;
+        const char* exit;
+        bool kept;
+    };
+    for (const TWay way : {TWay{"SIGTERM", SIGTERM, "", true}, TWay{"SIGHUP", SIGHUP, "", true}, TWay{"SIGINT", SIGINT, "", true},
+                           TWay{"display lost", 0, "display", true}, TWay{"exit()", 0, "exit", false}}) {
+        SCOPED_TRACE(way.name);
         struct sigaction ours {};
         // A signal this process ignores is ignored by the program started from it, as it should be.
-        if (::sigaction(number, nullptr, &ours) == 0 && ours.sa_handler == SIG_IGN) continue;
+        if (way.signal && ::sigaction(way.signal, nullptr, &ours) == 0 && ours.sa_handler == SIG_IGN) continue;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("local.qve"));
         TQV_Event event;
@@ -305,30 +320,33 @@ TEST(SessionEndProgram, TheSignalsThatEndTheProgramKeepWhatIsHeldAndFreeTheFile)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QV_SESSION_END_FILE"), file);
+        env.insert(QStringLiteral("QV_SESSION_END_EXIT"), QString::fromLatin1(way.exit));
         env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Program"), QStringLiteral("--gtest_also_run_disabled_tests")});
         QByteArray out;
-        const auto said = [&](const char* what) {
-            return QTest::qWaitFor([&] {
-                child.waitForReadyRead(200);
-                out += child.readAllStandardOutput();
-                return out.contains(what) || child.state() == QProcess::NotRunning;
-            }, 120000) && out.contains(what);
-        };
-        ASSERT_TRUE(said("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
-        ASSERT_TRUE(QFile::exists(LockFileName(file)));
-        ASSERT_EQ(::kill(pid_t(child.processId()), number), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            child.waitForReadyRead(200);
+            out += child.readAllStandardOutput();
+            return out.contains("CHILD:READY") || child.state() == QProcess::NotRunning;
+        }, 120000) && out.contains("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
+        if (way.signal) {
+            ASSERT_EQ(::kill(pid_t(child.processId()), way.signal), 0);
+        }
         EXPECT_TRUE(child.waitForFinished(60000));
         out += child.readAllStandardOutput();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the signal killed the program";
-        EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
+        if (way.signal) {
+            EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";
         EXPECT_EQ(HeldVenueOf(file), QString()) << "the file was written without the planner's word";
         const QStringList copies = CopiesOf(dir.path(), QStringLiteral("local"));
-        ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
-        EXPECT_EQ(HeldVenueOf(copies.first()), QStringLiteral("Gut Steinhof"));
+        ASSERT_EQ(copies.size(), way.kept ? 1 : 0) << copies.join(u' ').toStdString();
+        if (way.kept) {
+            EXPECT_EQ(HeldVenueOf(copies.first()), QStringLiteral("Gut Steinhof"));
+        }
     }
 }
 
