@@ -101,8 +101,10 @@ TQVSessionEnd::TQVSessionEnd(TQVSessionEndHooks hooks, QObject* parent) : QObjec
         gLive = this;
         gEarlierMessageHandler = qInstallMessageHandler(WatchForLostDisplay);
     }
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &TQVSessionEnd::CommitDataRequest, Qt::DirectConnection);
+        connect(app, &QGuiApplication::saveStateRequest, this, &TQVSessionEnd::SaveStateRequest, Qt::DirectConnection);
+    }
     if (gSignalWriteEnd.load() >= 0 ||
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSocketPair) != 0)
         return;
@@ -172,6 +174,15 @@ void TQVSessionEnd::CommitDataRequest(QSessionManager& manager) {
         SetAnswer(TAnswer::Asked);
         return;
     }
+    FHooks.KeepHeld();
+    SetAnswer(TAnswer::Kept);
+}
+
+void TQVSessionEnd::SaveStateRequest(QSessionManager&) {
+    // A session's end that asks only for the state (a quick logout, a shutdown of the system)
+    // gives no commit request: what is held is kept here, and the end that follows asks
+    // nothing. After a commit request of the same round nothing more is done.
+    if (FAnswer != TAnswer::None) return;
     FHooks.KeepHeld();
     SetAnswer(TAnswer::Kept);
 }

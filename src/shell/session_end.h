@@ -3,7 +3,8 @@
 // The end of the desktop session, and the signals that end the program from outside, are ways
 // out like File > Exit. The session manager's request to commit the data is answered with the
 // questions of File > Exit when it lets the program ask (Cancel cancels the session's end), and
-// otherwise by keeping what the open event holds without a question. The termination signals
+// otherwise by keeping what the open event holds without a question; so is a request for the
+// state alone (a session's end without a commit request). The termination signals
 // (SIGTERM from a shutdown or a logout, SIGHUP when the terminal goes, SIGINT from Ctrl+C)
 // keep what is held the same way and close the window, which ends the program and releases the
 // lock of its file. What is kept, and how, is the main window's one step for every end without
@@ -80,6 +81,7 @@ protected:
 
 private:
     void CommitDataRequest(QSessionManager& manager);
+    void SaveStateRequest(QSessionManager& manager);
     void SignalArrived();
     void SetAnswer(TAnswer answer);
 

@@ -48,14 +48,18 @@ private:
     bool FInteraction;
 };
 
-// The session manager's commit request, made through the platform's path with the manager
-// standing in the platform's place.
-void RequestCommit(TTestSessionManager& manager) {
+// The session manager's commit request (or, with stateOnly, its request for the state alone, as
+// a session's end of save type "local" makes), made through the platform's path with the
+// manager standing in the platform's place.
+void RequestCommit(TTestSessionManager& manager, bool stateOnly = false) {
     QSessionManager* session = QGuiApplicationPrivate::instance()->session_manager;
     ASSERT_NE(session, nullptr);
     auto* d = static_cast<QSessionManagerPrivate*>(QObjectPrivate::get(session));
     QPlatformSessionManager* platform = std::exchange(d->platformSessionManager, &manager);
-    manager.appCommitData();
+    if (stateOnly)
+        manager.appSaveState();
+    else
+        manager.appCommitData();
     d->platformSessionManager = platform;
 }
 
@@ -183,17 +187,19 @@ TEST_P(SessionEnd, TheCommitRequestAsksAsExitDoes) {
     }
 }
 
-// The session manager lets nobody ask: what is held is kept without a word and the program
-// runs on until the session quits it, which asks nothing either and frees the file. After a
-// commit request whose session's end was cancelled elsewhere, the planner's next key or click
-// makes File > Exit ask again.
+// The session manager lets nobody ask, or asks only for the state (a quick logout, a shutdown
+// of the system): what is held is kept without a word and the program runs on until the
+// session quits it, which asks nothing either and frees the file. After a commit request whose
+// session's end was cancelled elsewhere, the planner's next key or click makes File > Exit ask
+// again.
 TEST_P(SessionEnd, ACommitRequestThatLetsNobodyAskKeepsWhatIsHeld) {
-    for (const TKind kind : {Typed, Applied, Held}) {
-        SCOPED_TRACE(kind == Held ? "held" : kind == Typed ? "typed" : "applied");
+    for (const auto& [kind, stateOnly] : {std::pair{Typed, false}, std::pair{Applied, false}, std::pair{Held, false},
+                                          std::pair{Typed, true}, std::pair{Held, true}}) {
+        SCOPED_TRACE(std::string(kind == Held ? "held" : kind == Typed ? "typed" : "applied") + (stateOnly ? ", state only" : ""));
         ASSERT_NO_FATAL_FAILURE(StartIn(GetParam()));
         ASSERT_NO_FATAL_FAILURE(MakeChange(kind));
         TTestSessionManager manager(false);
-        ASSERT_NO_FATAL_FAILURE(RequestCommit(manager));
+        ASSERT_NO_FATAL_FAILURE(RequestCommit(manager, stateOnly));
         TPlannerSession::Settle();
         EXPECT_FALSE(manager.Cancelled);
         EXPECT_TRUE(S->Form().isVisible());
