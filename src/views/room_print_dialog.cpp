@@ -398,21 +398,21 @@ QStringList TRoomPrintConfigForm::BadLengths() const {
 }
 
 void TRoomPrintConfigForm::accept() {
-    if (const QStringList bad = BadLengths(); !bad.isEmpty()) {
-        // Refused on its page, where the planner mends it.
-        QWidget* field = FieldControl(bad.constFirst());
+    // A length is refused on its page, where the planner mends it.
+    const auto refuse = [this](const QString& fieldname, const QString& msgid, const QVariantList& args) {
+        QWidget* field = FieldControl(fieldname);
         ShowPageOf(field);
-        ShowWarningFmt(QStringLiteral("ROOMPRT_BAD_LENGTH"), {FWorkingCopy->GetField(bad.constFirst())});
+        ShowWarningFmt(msgid, args);
         if (field) field->setFocus();
+    };
+    if (const QStringList bad = BadLengths(); !bad.isEmpty()) {
+        refuse(bad.constFirst(), QStringLiteral("ROOMPRT_BAD_LENGTH"), {FWorkingCopy->GetField(bad.constFirst())});
         return;
     }
     if (fView && !SameText(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_PRINTTYPE")), "SINGLE")) {
         const qint32 overlap = ReadPrintLength(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_OVERLAP")), DefaultPrintOverlapMM) + PrintCutBand;
         if (!TileOverlapFits(fView->PrinterPage(), overlap)) {
-            QWidget* field = FieldControl(QStringLiteral("ROOMPRT_OVERLAP"));
-            ShowPageOf(field);
-            ShowWarningFmt(QStringLiteral("ROOMPRT_OVERLAP_TOO_LARGE"));
-            if (field) field->setFocus();
+            refuse(QStringLiteral("ROOMPRT_OVERLAP"), QStringLiteral("ROOMPRT_OVERLAP_TOO_LARGE"), {});
             return;
         }
     }
