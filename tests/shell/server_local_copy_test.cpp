@@ -901,11 +901,11 @@ TEST_P(ServerCopyFollows, AnUploadSendsOnlyWhatThePlannerChangedInTheCopy) {
     QJsonArray guests;
     for (const auto& [guest, first, family, role] : {std::tuple{FGuests[0], "Anna", true, ""}, std::tuple{FGuests[1], "Bert", true, "300"},
                                                      std::tuple{FGuests[2], "Cora", true, ""}, std::tuple{dora, "Dora", false, "300"}})
-        guests.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Person_ID"), GUIDToText36(guest)},
-                            {QStringLiteral("FK_person_ID"), GUIDToText36(guest)}, {QStringLiteral("FIRSTNAME"), QLatin1String(first)},
-                            {QStringLiteral("SURNAME"), QStringLiteral("Meier")}, {QStringLiteral("INVITED"), true},
-                            {QStringLiteral("FK_guestgroup_ID"), family ? QJsonValue(GUIDToText36(FFamily)) : QJsonValue()},
-                            {QStringLiteral("EVENTROLE"), QLatin1String(role)}}));
+        guests.append(test::Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Person_ID"), GUIDToText36(guest)},
+                                  {QStringLiteral("FK_person_ID"), GUIDToText36(guest)}, {QStringLiteral("FIRSTNAME"), QLatin1String(first)},
+                                  {QStringLiteral("SURNAME"), QStringLiteral("Meier")}, {QStringLiteral("INVITED"), true},
+                                  {QStringLiteral("FK_guestgroup_ID"), family ? QJsonValue(GUIDToText36(FFamily)) : QJsonValue()},
+                                  {QStringLiteral("EVENTROLE"), QLatin1String(role)}}));
     FServer.Seed(QStringLiteral("Guests"), guests);
     ASSERT_NO_FATAL_FAILURE(LoadAndSaveCopy());
     ASSERT_EQ(Guest(1)->ERole(), 300);
