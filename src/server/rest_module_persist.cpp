@@ -75,10 +75,17 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     FUnconfirmedWrites.remove(obj);
     FAfterSync.remove(obj);
     FCommandBefore.remove(obj);
+    FCommandTaken.remove(obj);
     FCommandKept.made.removeAll(obj);
     for (TKeptCommand& command : FKeptCommands) {
-        command.made.removeAll(obj);
-        command.rewritten.remove(obj);
+        // A later change took out what the command made or rewrote: a refusal of the command
+        // finds it where that change puts it back.
+        if (command.made.removeAll(obj) > 0) command.madegone.insert(command.madekeys.value(obj));
+        command.madekeys.remove(obj);
+        if (const auto it = command.rewritten.constFind(obj); it != command.rewritten.constEnd()) {
+            command.rewrittengone.insert(it->key, it.value());
+            command.rewritten.erase(it);
+        }
     }
 }
 
