@@ -12,6 +12,8 @@
 #include "server/guid_text.h"
 #include "server/modif_tracking.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace qv {
