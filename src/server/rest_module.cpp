@@ -675,19 +675,22 @@ int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
         // Deleted while offline: the server deletes it when the module is online again. What
         // the server never had needs nothing.
         if (obj->GetAuditData().Ts_create != 0) {
-            FPendingDeletes.insert(RESTURIKey(uri), DeletionOf(obj));
+            TPendingDelete deletion = DeletionOf(obj);
+            deletion.taken = std::make_shared<const TTakenObject>(FCommandRecording ? FCommandKept.taken.constLast() : TakenObjectOf(obj));
+            FPendingDeletes.insert(RESTURIKey(uri), deletion);
             // A part of a command goes, or stays, with its head.
             if (FCommandRecording) FCommandKept.deletions.append(RESTURIKey(uri));
             if (FHost) FHost->MarkEventUnsaved();
         }
         return 0;
     }
-    const TPendingDelete deletion = DeletionOf(obj);
+    TPendingDelete deletion = DeletionOf(obj);
     const int status = DeleteIfStillHeld(deletion, obj);
     // The sign-in was refused meanwhile: the deletion waits for the next one.
-    if (status / 100 != 2 && status != 404 && status != kDeleteLeft && !FRESTOnline && obj->GetAuditData().Ts_create != 0)
+    if (status / 100 != 2 && status != 404 && status != kDeleteLeft && !FRESTOnline && obj->GetAuditData().Ts_create != 0) {
+        deletion.taken = std::make_shared<const TTakenObject>(TakenObjectOf(obj));
         FPendingDeletes.insert(RESTURIKey(uri), deletion);
-    else if (status / 100 != 2 && status != 404 && status != kDeleteLeft) {
+    } else if (status / 100 != 2 && status != 404 && status != kDeleteLeft) {
         // Refused or not answered: the server keeps it, and this program reads it again.
         SayWriteResult(QStringLiteral("SERVER_DELETE_REFUSED"),
                        QStringLiteral("The server refused to delete %s (%s): it stays there and shows here again"),

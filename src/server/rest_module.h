@@ -585,9 +585,30 @@ private:
     bool FAskingSignIn = false;
     // See KeepsChangesOffline.
     bool FOfflineSpell = false;
+    // An object as this client held it just before a change made offline took it out here (a
+    // command, or a deletion of its own): its members as the server keeps them (with its address
+    // and audit members, as a server entity its list reads), what this client and the server
+    // last agreed on, and the changes of this user's it held that the server did not have yet
+    // (kept for the sign-in). A refusal of the change puts it back into its list so, and those
+    // changes go to the server as every kept change does.
+    struct TTakenObject {
+        QString key;
+        QString entity;
+        QJsonObject server;
+        bool hasbase = false;
+        QJsonObject baselocal;
+        QJsonObject baseserver;
+        QStringList givenup;
+        bool modified = false;
+        // A PUT kept for the sign-in, and a POST (or a write not confirmed).
+        bool queued = false;
+        bool unconfirmed = false;
+    };
+    TTakenObject TakenObjectOf(IQV_RESTObject* obj) const;
     // A deletion: the URI, the name the user knows, the entity type, and what this client holds
     // of the object: its stamps (0 for an object the server never confirmed), its members as
-    // this client sends them (empty when not known) and the words that say it stayed.
+    // this client sends them (empty when not known) and the words that say it stayed; kept
+    // offline, the object as it was then (put back when the deletion is left).
     struct TPendingDelete {
         QString uri;
         QString name;
@@ -596,6 +617,7 @@ private:
         qint64 modif = 0;
         QJsonObject local;
         QString lefttext;
+        std::shared_ptr<const TTakenObject> taken = {};
     };
     // Deletions kept while offline, by URI key.
     QHash<QString, TPendingDelete> FPendingDeletes;
@@ -617,26 +639,6 @@ private:
     // `server` set, 404 when the server has none, else the status (500 for an answer without a
     // readable copy), logged.
     int ReadGuardCopy(const QString& uri, QJsonObject& server);
-    // An object as this client held it just before a command made offline took it out here:
-    // its members as the server keeps them (with its address and audit members, as a server
-    // entity its list reads), what this client and the server last agreed on, and the changes of
-    // this user's it held that the server did not have yet (kept for the sign-in). A refusal of
-    // the command puts it back into its list so, and those changes go to the server as every
-    // kept change does.
-    struct TTakenObject {
-        QString key;
-        QString entity;
-        QJsonObject server;
-        bool hasbase = false;
-        QJsonObject baselocal;
-        QJsonObject baseserver;
-        QStringList givenup;
-        bool modified = false;
-        // A PUT kept for the sign-in, and a POST (or a write not confirmed).
-        bool queued = false;
-        bool unconfirmed = false;
-    };
-    TTakenObject TakenObjectOf(IQV_RESTObject* obj) const;
     // A command made offline (see BeginCommand): what guards it (its head and the objects it
     // must find as held, as this client held them then), the keys of the deletions it made, the
     // objects it wrote (kept for the sign-in) and the members it changed in the objects it

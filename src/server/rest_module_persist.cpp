@@ -151,7 +151,12 @@ bool TQVRESTModule::SendPendingDeletions() {
         const int status = DeleteIfStillHeld(deletion, nullptr);
         if (status / 100 == 2 || status == 404 || status == kDeleteLeft)
             FPendingDeletes.remove(key);
-        else
+        // Left: it comes back as this user held it when it was deleted, with the changes of
+        // this user's it held then, merged with the other user's at the synchronisation.
+        if (status == kDeleteLeft && deletion.taken) {
+            QStringList lost;
+            GiveBackTaken({*deletion.taken}, lost);
+        } else if (status / 100 != 2 && status != 404 && status != kDeleteLeft)
             SayWriteResult(QStringLiteral("SERVER_DELETE_KEPT"),
                            QStringLiteral("The server refused to delete %s (%s); the deletion is kept for File > Synchronize "
                                           "with Server"),

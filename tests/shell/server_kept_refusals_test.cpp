@@ -16,6 +16,7 @@
 #include "guestviews/role_manager_form.h"
 #include "guestviews/role_tree_frame.h"
 #include "plan/guest_group.h"
+#include "reports/report_list.h"
 #include "library_drag.h"
 
 #include <QJsonArray>
@@ -96,9 +97,21 @@ struct TEventState {
     }
 };
 
-class ServerKeptRefusals : public test::TServerEventFixture, public ::testing::WithParamInterface<int> {
+class ServerKeptChanges : public test::TServerEventFixture {
 protected:
-    ServerKeptRefusals() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE")}) {}
+    ServerKeptChanges() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE")}) {}
+    // File > Synchronize with the sign-in cancelled: the program keeps what is done from now on
+    // for the next sign-in.
+    void GoOffline() const {
+        RequireSignIn(true);
+        CancelNextSignIn();
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    }
+};
+
+class ServerKeptRefusals : public ServerKeptChanges, public ::testing::WithParamInterface<int> {
+protected:
     static constexpr int kSommeliers = 300;
 
     // Hall (a round table of four: Anna, Bert and Cora on its first seats, the fourth free) and
@@ -205,15 +218,6 @@ protected:
         TQV_Seat* seat = Event()->RoomSeating()->SeatByGuid(QUuid(FTerraceSeats.first()));
         return seat != nullptr ? dynamic_cast<TQV_Table*>(seat->EParent()) : nullptr;
     }
-    // File > Synchronize with the sign-in cancelled: the program keeps what is done from now on
-    // for the next sign-in.
-    void GoOffline() const {
-        RequireSignIn(true);
-        CancelNextSignIn();
-        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
-        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
-    }
-
     QStringList FTerraceSeats;
     QUuid FDora;
     QUuid FEmil;
@@ -401,6 +405,60 @@ std::string RefusalName(const ::testing::TestParamInfo<int>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 11), RefusalName);
+
+// Offline, a report renamed and then deleted; meanwhile the other planner leaves out its rooms'
+// plans. At File > Synchronize the deletion is left, said once: the report comes back as this
+// planner had it, renamed, and the rename reaches the server beside the other planner's change.
+TEST_F(ServerKeptChanges, ADeletionLeftBringsBackTheObjectWithThePlannersEarlierChange) {
+    const QString id = GUIDToText36(QUuid::createUuid());
+    const auto data = [&id](const QString& name, int plan) {
+        return QStringLiteral("<report guid=\"%1\" description=\"%2\">\n<report-data>\n<RPT_NAME>%2</RPT_NAME>\n"
+                              "<RPT_TYPE>RPT_TYPE_TABLES</RPT_TYPE>\n<RPT_SHOW_PLAN>%3</RPT_SHOW_PLAN>\n</report-data>\n</report>\n")
+            .arg(id, name)
+            .arg(plan);
+    };
+    FServer.Seed(QStringLiteral("Reports"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                   {QStringLiteral("Report_ID"), id},
+                                                   {QStringLiteral("Report_name"), QStringLiteral("Seating")},
+                                                   {QStringLiteral("Reporttemplate"), QStringLiteral("process_report.xml")},
+                                                   {QStringLiteral("Report_data"), data(QStringLiteral("Seating"), 1)}})});
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    TReportList* reports = Event()->ReportList();
+    ASSERT_EQ(reports->Count(), 1);
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
+    S->OnNamePrompt(QStringLiteral("Seating plan"));
+    ASSERT_TRUE(S->Menu({"Reports", "Rename Report", "Seating"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_TRUE(S->Menu({"Reports", "Delete Report", "Seating plan"}));
+    ASSERT_EQ(reports->Count(), 0);
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Reports(FK_event_ID=guid'%1',Report_ID=guid'%2')").arg(GUIDToText36(FEvent), id),
+                                      {{QStringLiteral("Report_data"), data(QStringLiteral("Seating"), 0)}}),
+              204);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Seating plan was changed by another user meanwhile; it stays on the server");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(S->Form().LogConsole()->Lines().mid(logged).filter(said).size(), 1);
+    const auto stored = [this] {
+        QStringList rows;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Reports")))
+            rows << v[QStringLiteral("Report_name")].toString() + u' ' + v[QStringLiteral("Report_data")].toString();
+        return rows.join(u'\n');
+    };
+    S->PollUntil([&] { return reports->Count() == 1 && reports->GetReport(0)->FReportData->GetField(QStringLiteral("RPT_SHOW_PLAN")) == QLatin1String("0"); });
+    ASSERT_EQ(reports->Count(), 1) << "the report does not come back";
+    EXPECT_EQ(reports->GetReport(0)->EName(), QStringLiteral("Seating plan")) << "the rename made before the deletion was lost here";
+    EXPECT_EQ(reports->GetReport(0)->FReportData->GetField(QStringLiteral("RPT_SHOW_PLAN")), QStringLiteral("0"));
+    const QString row = stored();
+    EXPECT_TRUE(row.startsWith(QStringLiteral("Seating plan <report")) && row.contains(QStringLiteral("<RPT_NAME>Seating plan</RPT_NAME>")) &&
+                row.contains(QStringLiteral("<RPT_SHOW_PLAN>0</RPT_SHOW_PLAN>")))
+        << "the server lacks one of the changes: " << row.toStdString();
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
 
 } // namespace
 } // namespace qv
