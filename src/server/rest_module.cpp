@@ -129,6 +129,9 @@ void TQVRESTModule::SetERESTOnline(bool value) {
     FModifiedQueue.clear();
     FPendingDeletes.clear();
     FKeptCommands.clear();
+    FWentBack.clear();
+    FTakeBackLater.clear();
+    FNotDone.clear();
     FRetryTimer->stop();
     FPersistRetryDelay = 0;
     FPersistFailures = 0;
@@ -667,22 +670,27 @@ int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
     const QString uri = obj->GetRESTURI();
     if (uri.isEmpty()) return 0;
     if (!FRESTOnline) {
+        // A command kept for the sign-in puts it back as it is now when it is refused.
+        if (FCommandRecording) FCommandKept.taken.append(FCommandTaken.contains(obj) ? FCommandTaken.take(obj) : TakenObjectOf(obj));
         // Deleted while offline: the server deletes it when the module is online again. What
         // the server never had needs nothing.
         if (obj->GetAuditData().Ts_create != 0) {
-            FPendingDeletes.insert(RESTURIKey(uri), DeletionOf(obj));
+            TPendingDelete deletion = DeletionOf(obj);
+            deletion.taken = std::make_shared<const TTakenObject>(FCommandRecording ? FCommandKept.taken.constLast() : TakenObjectOf(obj));
+            FPendingDeletes.insert(RESTURIKey(uri), deletion);
             // A part of a command goes, or stays, with its head.
             if (FCommandRecording) FCommandKept.deletions.append(RESTURIKey(uri));
             if (FHost) FHost->MarkEventUnsaved();
         }
         return 0;
     }
-    const TPendingDelete deletion = DeletionOf(obj);
+    TPendingDelete deletion = DeletionOf(obj);
     const int status = DeleteIfStillHeld(deletion, obj);
     // The sign-in was refused meanwhile: the deletion waits for the next one.
-    if (status / 100 != 2 && status != 404 && status != kDeleteLeft && !FRESTOnline && obj->GetAuditData().Ts_create != 0)
+    if (status / 100 != 2 && status != 404 && status != kDeleteLeft && !FRESTOnline && obj->GetAuditData().Ts_create != 0) {
+        deletion.taken = std::make_shared<const TTakenObject>(TakenObjectOf(obj));
         FPendingDeletes.insert(RESTURIKey(uri), deletion);
-    else if (status / 100 != 2 && status != 404 && status != kDeleteLeft) {
+    } else if (status / 100 != 2 && status != 404 && status != kDeleteLeft) {
         // Refused or not answered: the server keeps it, and this program reads it again.
         SayWriteResult(QStringLiteral("SERVER_DELETE_REFUSED"),
                        QStringLiteral("The server refused to delete %s (%s): it stays there and shows here again"),
@@ -698,6 +706,35 @@ TQVRESTModule::TPendingDelete TQVRESTModule::DeletionOf(IQV_RESTObject* obj) con
     return {obj->GetRESTURI(), obj->GetRESTDisplayName(), obj->GetRESTEntity(), audit.Ts_create, audit.Ts_modif,
             restmetadata && restmetadata->Entity(obj->GetRESTEntity()) != nullptr ? LocalEntityJSON(obj) : QJsonObject(),
             obj->RESTDeleteLeftText()};
+}
+
+TQVRESTModule::TTakenObject TQVRESTModule::TakenObjectOf(IQV_RESTObject* obj) const {
+    TTakenObject taken;
+    const QString uri = obj->GetRESTURI();
+    taken.key = RESTURIKey(uri);
+    taken.entity = obj->GetRESTEntity();
+    TJsonOrderedObject full;
+    if (!restmetadata || !restmetadata->GetFullEntityJSONData(*RESTDataOf(obj), taken.entity, full)) return taken;
+    QJsonObject server = WithKeysAsRead(obj, uri, full).ToObject();
+    const TAuditData audit = obj->GetAuditData();
+    for (const char* member : {"Ts_create", "Ts_modif", "Created_by", "Modified_by"}) server.remove(QLatin1String(member));
+    // An object the server never had has no stamps.
+    if (audit.Ts_create != 0) {
+        server.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(%1)/").arg(audit.Ts_create));
+        server.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(%1)/").arg(audit.Ts_modif));
+        server.insert(QStringLiteral("Created_by"), audit.Created_by);
+        server.insert(QStringLiteral("Modified_by"), audit.Modified_by);
+    }
+    server.insert(QStringLiteral("__resturi"), uri);
+    taken.server = server;
+    taken.hasbase = obj->FRESTHasBase;
+    taken.baselocal = obj->FRESTBaseLocal;
+    taken.baseserver = obj->FRESTBaseServer;
+    taken.givenup = obj->FRESTGivenUp;
+    taken.modified = obj->IsModified();
+    taken.queued = IsQueued(obj);
+    taken.unconfirmed = FUnconfirmedWrites.contains(obj);
+    return taken;
 }
 
 bool TQVRESTModule::StillHeldOnServer(const TPendingDelete& held, const QJsonObject& server,

@@ -597,9 +597,30 @@ private:
     bool FAskingSignIn = false;
     // See KeepsChangesOffline.
     bool FOfflineSpell = false;
+    // An object as this client held it just before a change made offline took it out here (a
+    // command, or a deletion of its own): its members as the server keeps them (with its address
+    // and audit members, as a server entity its list reads), what this client and the server
+    // last agreed on, and the changes of this user's it held that the server did not have yet
+    // (kept for the sign-in). A refusal of the change puts it back into its list so, and those
+    // changes go to the server as every kept change does.
+    struct TTakenObject {
+        QString key;
+        QString entity;
+        QJsonObject server;
+        bool hasbase = false;
+        QJsonObject baselocal;
+        QJsonObject baseserver;
+        QStringList givenup;
+        bool modified = false;
+        // A PUT kept for the sign-in, and a POST (or a write not confirmed).
+        bool queued = false;
+        bool unconfirmed = false;
+    };
+    TTakenObject TakenObjectOf(IQV_RESTObject* obj) const;
     // A deletion: the URI, the name the user knows, the entity type, and what this client holds
     // of the object: its stamps (0 for an object the server never confirmed), its members as
-    // this client sends them (empty when not known) and the words that say it stayed.
+    // this client sends them (empty when not known) and the words that say it stayed; kept
+    // offline, the object as it was then (put back when the deletion is left).
     struct TPendingDelete {
         QString uri;
         QString name;
@@ -608,6 +629,7 @@ private:
         qint64 modif = 0;
         QJsonObject local;
         QString lefttext;
+        std::shared_ptr<const TTakenObject> taken = {};
     };
     // Deletions kept while offline, by URI key.
     QHash<QString, TPendingDelete> FPendingDeletes;
@@ -647,15 +669,24 @@ private:
         QString vacanttext;
         QStringList deletions;
         QList<IQV_RESTObject*> made;
+        // Their keys (an object that goes tells the module only after it lost its own).
+        QHash<IQV_RESTObject*, QString> madekeys;
         // What it changed in an object it rewrote: each member as it was before the command and
         // as the command left it.
         struct TRewritten {
+            QString key;
             QStringList members;
             QJsonObject before;
             QJsonObject after;
         };
         QHash<IQV_RESTObject*, TRewritten> rewritten;
         QString lefttext;
+        // The objects it took out here, in the order it took them, as they were before it.
+        QList<TTakenObject> taken;
+        // What it made or rewrote that a later change took out here since, by key (see
+        // FWentBack and FTakeBackLater).
+        QSet<QString> madegone;
+        QHash<QString, TRewritten> rewrittengone;
     };
     int FCommandDepth = 0;
     // A command is being made offline: its parts are recorded in FCommandKept.
@@ -663,7 +694,21 @@ private:
     TKeptCommand FCommandKept;
     // The rewritten objects of that command as they were before it.
     QHash<IQV_RESTObject*, QJsonObject> FCommandBefore;
+    // Its head and the parts it holds, as they were before it (what it takes out of them goes
+    // into its record as it was then).
+    QHash<IQV_RESTObject*, TTakenObject> FCommandTaken;
     QList<TKeptCommand> FKeptCommands;
+    // While kept commands are settled: what a refused one made that a later command took out
+    // here (it went back with the refused one, and does not come back with the later one), and
+    // what a refused one changed in an object a later command took out here (taken back when the
+    // later one puts the object back), by key.
+    QSet<QString> FWentBack;
+    QHash<QString, TKeptCommand::TRewritten> FTakeBackLater;
+    // What the refused ones made or changed, by key: a later command that took one of them out
+    // here was made on a change that was not done.
+    QSet<QString> FNotDone;
+    // The refusal of a command that followed a change that was not done, in its own words.
+    TPendingDelete FollowedRefusal(const TKeptCommand& command) const;
     // The uploads of the event under way, and the objects they left on the server.
     int FUploadDepth = 0;
     TRESTLeftObjects FLeftByUpload;
@@ -680,8 +725,20 @@ private:
     // A refused kept command takes back only its own change of an object it rewrote, on the
     // object as this user has it now (IQV_RESTObject::TakeBackRESTMember); the members it
     // cannot take back here come from the server's copy at the next synchronisation
-    // (FRESTGivenUp). True when every member was taken back here.
-    bool TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change, QStringList& lost);
+    // (FRESTGivenUp). What is left of this user's changes goes to the server as every kept
+    // change does.
+    void TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change, QStringList& lost);
+    // The members themselves; true when every one was taken back here.
+    bool TakeBackMembers(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change, QStringList& lost);
+    // A member the object does not take back itself takes the value as a server copy brings it
+    // (the object as it is, with that member's value); whether it holds the value then.
+    bool TakeBackAsCopy(IQV_RESTObject* obj, const QString& member, const QJsonValue& value);
+    // A refused kept command puts back what it took out here, each object into its list (in the
+    // order of the event's lists: a room before its seatings, a guest before his), as this
+    // client held it just before the command: its values, its base and its kept changes, which
+    // go to the server as every kept change does. What this user made at its address since (a
+    // later change) stays instead.
+    void GiveBackTaken(const QList<TTakenObject>& taken, QStringList& lost);
     // The member's value with the command's change taken back: the value it had before the
     // command where nothing changed it since; a member merged part by part has the parts the
     // command changed put back as they were (also where a later change changed them again),

@@ -8,8 +8,11 @@
 #include "eventdata/event.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "plan/seat.h"
 #include "server/guid_text.h"
 #include "server/modif_tracking.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -101,6 +104,16 @@ bool TQVRESTModule::BeginCommand(const TCommand& command) {
     FCommandBefore.clear();
     for (IQV_RESTObject* obj : command.rewritten)
         if (obj != nullptr && OffersEntity(obj->GetRESTEntity())) FCommandBefore.insert(obj, LocalEntityJSON(obj));
+    // What it may take out is kept as it is now: the command changes some of it before it
+    // takes it out (a guest leaves his group first).
+    FCommandTaken.clear();
+    TRESTCommandParts parts = command.head->RESTCommandParts();
+    parts.held += command.parts.held;
+    QList<IQV_RESTObject*> held = command.held;
+    held.append(command.head);
+    for (const TRESTCommandParts::THeld& part : std::as_const(parts.held)) held.append(part.obj);
+    for (IQV_RESTObject* obj : std::as_const(held))
+        if (obj != nullptr && OffersEntity(obj->GetRESTEntity()) && !FCommandTaken.contains(obj)) FCommandTaken.insert(obj, TakenObjectOf(obj));
     return true;
 }
 
@@ -122,14 +135,17 @@ void TQVRESTModule::EndCommand() {
         for (auto m = it.value().begin(); m != it.value().end(); ++m)
             if (!now.contains(m.key()) && !SameRESTValue(obj, m.key(), QJsonValue(), m.value())) note(m.key());
         if (changed.members.isEmpty()) continue;
+        changed.key = RESTURIKey(obj->GetRESTURI());
         kept.rewritten.insert(obj, std::move(changed));
         // It tells the module when it goes.
         obj->FRESTQueued = true;
     }
     FCommandBefore.clear();
+    FCommandTaken.clear();
     if ((kept.guards.isEmpty() && kept.vacant.isEmpty() && kept.rows.isEmpty()) ||
-        (kept.deletions.isEmpty() && kept.made.isEmpty() && kept.rewritten.isEmpty()))
+        (kept.deletions.isEmpty() && kept.made.isEmpty() && kept.rewritten.isEmpty() && kept.taken.isEmpty()))
         return;
+    for (IQV_RESTObject* obj : std::as_const(kept.made)) kept.madekeys.insert(obj, RESTURIKey(obj->GetRESTURI()));
     FKeptCommands.append(std::move(kept));
 }
 
@@ -173,7 +189,12 @@ void TQVRESTModule::SettleKeptCommands() {
             continue;
         }
         TPendingDelete left;
-        const int status = ReadCommandGuards(command, &left, &undone);
+        // It took out here what a refused command made or changed: it was made on a change
+        // that was not done, and goes back as that one does (said in its own words).
+        const bool followed =
+            std::any_of(command.taken.cbegin(), command.taken.cend(), [this](const TTakenObject& t) { return FNotDone.contains(t.key); });
+        if (followed) left = FollowedRefusal(command);
+        const int status = followed ? kDeleteLeft : ReadCommandGuards(command, &left, &undone);
         // No answer: the command and its parts wait for the next try.
         if (status == 0) {
             waiting = true;
@@ -184,7 +205,17 @@ void TQVRESTModule::SettleKeptCommands() {
         if (status != kDeleteLeft) continue;
         for (const QString& key : std::as_const(command.deletions))
             if (const auto it = FPendingDeletes.constFind(key); it != FPendingDeletes.constEnd()) undone.insert(key, it.value());
+        FNotDone.unite(command.madegone);
+        for (const QString& key : std::as_const(command.madekeys)) FNotDone.insert(key);
+        for (const TKeptCommand::TRewritten& change : std::as_const(command.rewritten)) FNotDone.insert(change.key);
+        for (auto it = command.rewrittengone.cbegin(); it != command.rewrittengone.cend(); ++it) FNotDone.insert(it.key());
         RefuseKeptCommand(command, left);
+    }
+    // What a refused command left for the later ones matters no more once none is left.
+    if (FKeptCommands.isEmpty()) {
+        FWentBack.clear();
+        FTakeBackLater.clear();
+        FNotDone.clear();
     }
 }
 
@@ -269,19 +300,26 @@ int TQVRESTModule::ReadCommandGuards(TKeptCommand& command, TPendingDelete* left
         // This program's own object stays there, as an earlier command that would have freed
         // the address was refused: that refusal is said, and this one in its own words.
         if (undone != nullptr && undone->contains(key) && StillHeldOnServer(undone->value(key), server, nullptr) &&
-            !command.guards.isEmpty()) {
-            const TPendingDelete& head = command.guards.constFirst();
-            left->lefttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_KEPT_COMMAND_FOLLOWED"),
-                                                       QStringLiteral("%s stays as it was: it followed a change that was not done")),
-                                        {head.name.isEmpty() || head.name == head.uri ? head.entity : head.name});
-        }
+            !command.guards.isEmpty())
+            *left = FollowedRefusal(command);
         return kDeleteLeft;
     }
     return 200;
 }
 
+TQVRESTModule::TPendingDelete TQVRESTModule::FollowedRefusal(const TKeptCommand& command) const {
+    TPendingDelete head = command.guards.isEmpty() ? TPendingDelete{} : command.guards.constFirst();
+    head.lefttext = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_KEPT_COMMAND_FOLLOWED"),
+                                              QStringLiteral("%s stays as it was: it followed a change that was not done")),
+                               {head.name.isEmpty() || head.name == head.uri ? head.entity : head.name});
+    return head;
+}
+
 void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendingDelete& left) {
     Log(QStringLiteral("%1: not as the command made offline needs it; the command leaves it and all its parts").arg(left.uri));
+    // A seat of a plan taken back keeps the role reserved for it, which may come back only
+    // after the plan (a removed role).
+    const TQV_Seat::TDeferredRoleCheckScope seats;
     // Said once the command is taken back, with what of the planner's went with it.
     QStringList lost;
     // What it deleted here stays on the server, and comes back with the next poll of its list.
@@ -305,31 +343,89 @@ void TQVRESTModule::RefuseKeptCommand(const TKeptCommand& command, const TPendin
         // An object that went meanwhile (ForgetObject) is no longer among the kept commands'.
         if (FUnconfirmedWrites.contains(obj) || IsQueued(obj)) obj->RESTCommandRefused();
     }
+    // What a later change took out of what it made or rewrote goes back with it, or is taken
+    // back, where that change puts it back (when that change is refused too).
+    FWentBack.unite(command.madegone);
+    for (auto it = command.rewrittengone.cbegin(); it != command.rewrittengone.cend(); ++it) FTakeBackLater.insert(it.key(), it.value());
     // What it changed in the objects it rewrote is taken back here, and only that: the other
     // changes this user made of them, before the command or after it, stay and go to the server
     // as every kept change does. A member the object cannot take back here comes back from the
     // server with the next synchronisation of its list; other changes of this user's in the
     // object are merged then.
-    for (auto it = command.rewritten.cbegin(); it != command.rewritten.cend(); ++it) {
-        IQV_RESTObject* obj = it.key();
-        const auto unqueue = [this, obj] { FModifiedQueue.removeIf([obj](const auto& q) { return q.value() == obj; }); };
-        if (TakeBackRewritten(obj, it.value(), lost)) {
-            if (!DiffersFromAgreedCopy(obj))
-                unqueue();
-            else if (!IsQueued(obj))
-                MarkModified(obj);
-            continue;
-        }
-        unqueue();
-        SyncEntityAtNextPoll(obj->GetRESTEntity());
-    }
+    for (auto it = command.rewritten.cbegin(); it != command.rewritten.cend(); ++it) TakeBackRewritten(it.key(), it.value(), lost);
+    // What it took out here comes back as it was just before it, with this user's changes kept
+    // for the sign-in.
+    GiveBackTaken(command.taken, lost);
     SyncEntityAtNextPoll(left.entity);
     // A part refused it: the head it deleted here comes back too.
     if (!command.guards.isEmpty()) SyncEntityAtNextPoll(command.guards.constFirst().entity);
     SayDeleteLeft(left, lost);
 }
 
-bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change, QStringList& lost) {
+void TQVRESTModule::GiveBackTaken(const QList<TTakenObject>& taken, QStringList& lost) {
+    IQVDataServices* services = GetDataServices();
+    TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+    if (event == nullptr || taken.isEmpty()) return;
+    QList<IQV_RESTObjectList*> changed;
+    // What an earlier refused command changed in them, taken back once they are there.
+    QList<std::pair<IQV_RESTObject*, TKeptCommand::TRewritten>> takeback;
+    // Put back as a synchronisation puts the server's objects into the lists: nothing goes to
+    // the server while they come (their kept changes go afterwards, as kept).
+    const bool loading = FHost && FHost->IsLoading();
+    const bool syncing = FHost && FHost->IsSyncing();
+    if (FHost) FHost->SetBusyFlags(loading, true);
+    for (IQV_RESTObjectList* list : event->RESTLists()) {
+        bool back = false;
+        for (const TTakenObject& kept : taken) {
+            if (kept.entity != list->GetRESTEntity() || kept.server.isEmpty()) continue;
+            // Made by a refused command, it went back with that one.
+            if (FWentBack.contains(kept.key)) continue;
+            const QList<IQV_RESTObject*> members = list->GetEntryList();
+            if (std::any_of(members.cbegin(), members.cend(), [&kept](IQV_RESTObject* obj) { return RESTURIKey(obj->GetRESTURI()) == kept.key; })) {
+                Log(QStringLiteral("%1: this user made it anew since; that stays").arg(kept.server.value(QStringLiteral("__resturi")).toString()));
+                continue;
+            }
+            IQV_RESTObject* obj = CreateFromServer(list, kept.server);
+            if (obj == nullptr) continue;
+            back = true;
+            obj->SetModified(kept.modified);
+            obj->FRESTHasBase = kept.hasbase;
+            obj->FRESTBaseLocal = kept.baselocal;
+            obj->FRESTBaseServer = kept.baseserver;
+            obj->FRESTGivenUp = kept.givenup;
+            if (kept.unconfirmed) WriteNotConfirmed(obj);
+            if (kept.queued) {
+                FModifiedQueue.insert(kept.key, obj);
+                obj->FRESTQueued = true;
+            }
+            Log(QStringLiteral("%1: back as this user held it before the refused command").arg(obj->GetRESTURI()));
+            if (const auto later = FTakeBackLater.constFind(kept.key); later != FTakeBackLater.constEnd()) {
+                takeback.append({obj, later.value()});
+                FTakeBackLater.erase(later);
+            }
+        }
+        if (back) changed.append(list);
+    }
+    if (FHost) FHost->SetBusyFlags(loading, syncing);
+    for (const auto& [obj, change] : std::as_const(takeback)) TakeBackRewritten(obj, change, lost);
+    for (IQV_RESTObjectList* list : std::as_const(changed)) list->NotifyUpdate();
+    if (FRESTOnline && !FModifiedQueue.isEmpty()) FIdleTimer->start(0);
+}
+
+void TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change, QStringList& lost) {
+    const auto unqueue = [this, obj] { FModifiedQueue.removeIf([obj](const auto& q) { return q.value() == obj; }); };
+    if (TakeBackMembers(obj, change, lost)) {
+        if (!DiffersFromAgreedCopy(obj))
+            unqueue();
+        else if (!IsQueued(obj))
+            MarkModified(obj);
+        return;
+    }
+    unqueue();
+    SyncEntityAtNextPoll(obj->GetRESTEntity());
+}
+
+bool TQVRESTModule::TakeBackMembers(IQV_RESTObject* obj, const TKeptCommand::TRewritten& change, QStringList& lost) {
     const QJsonObject now = LocalEntityJSON(obj);
     bool here = true;
     for (const QString& member : change.members) {
@@ -337,7 +433,7 @@ bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::T
         const std::optional<QJsonValue> back =
             TakenBackValue(obj, member, change.before.value(member), change.after.value(member), current);
         if (back && SameRESTValue(obj, member, *back, current)) continue;
-        if (back && obj->TakeBackRESTMember(member, *back, lost)) {
+        if (back && (obj->TakeBackRESTMember(member, *back, lost) || TakeBackAsCopy(obj, member, *back))) {
             Log(QStringLiteral("%1: the change of %2 that the refused command made is taken back here; this user's other changes "
                                "of it stay")
                     .arg(obj->GetRESTURI(), member));
@@ -347,6 +443,18 @@ bool TQVRESTModule::TakeBackRewritten(IQV_RESTObject* obj, const TKeptCommand::T
         if (!obj->FRESTGivenUp.contains(member)) obj->FRESTGivenUp.append(member);
     }
     return here;
+}
+
+bool TQVRESTModule::TakeBackAsCopy(IQV_RESTObject* obj, const QString& member, const QJsonValue& value) {
+    QJsonObject copy = TakenObjectOf(obj).server;
+    if (copy.isEmpty()) return false;
+    copy.insert(member, value);
+    bool read = false;
+    {
+        const TApplyingServerCopy applying(this);
+        read = ReadServerEntity(obj->GetRESTEntity(), copy, [obj, &copy] { obj->SetDBDataJson(copy); });
+    }
+    return read && SameRESTValue(obj, member, LocalEntityJSON(obj).value(member), value);
 }
 
 std::optional<QJsonValue> TQVRESTModule::TakenBackValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& before,

@@ -76,10 +76,17 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     FAfterSync.remove(obj);
     FCommandBefore.remove(obj);
     FFollowBefore.remove(obj);
+    FCommandTaken.remove(obj);
     FCommandKept.made.removeAll(obj);
     for (TKeptCommand& command : FKeptCommands) {
-        command.made.removeAll(obj);
-        command.rewritten.remove(obj);
+        // A later change took out what the command made or rewrote: a refusal of the command
+        // finds it where that change puts it back.
+        if (command.made.removeAll(obj) > 0) command.madegone.insert(command.madekeys.value(obj));
+        command.madekeys.remove(obj);
+        if (const auto it = command.rewritten.constFind(obj); it != command.rewritten.constEnd()) {
+            command.rewrittengone.insert(it->key, it.value());
+            command.rewritten.erase(it);
+        }
     }
 }
 
@@ -145,7 +152,12 @@ bool TQVRESTModule::SendPendingDeletions() {
         const int status = DeleteIfStillHeld(deletion, nullptr);
         if (status / 100 == 2 || status == 404 || status == kDeleteLeft)
             FPendingDeletes.remove(key);
-        else
+        // Left: it comes back as this user held it when it was deleted, with the changes of
+        // this user's it held then, merged with the other user's at the synchronisation.
+        if (status == kDeleteLeft && deletion.taken) {
+            QStringList lost;
+            GiveBackTaken({*deletion.taken}, lost);
+        } else if (status / 100 != 2 && status != 404 && status != kDeleteLeft)
             SayWriteResult(QStringLiteral("SERVER_DELETE_KEPT"),
                            QStringLiteral("The server refused to delete %s (%s); the deletion is kept for File > Synchronize "
                                           "with Server"),

@@ -153,10 +153,11 @@ public:
     // member takes `value` here, the object as this user has it with only that command's change
     // taken back (see IQVRESTClient::BeginCommand). It is this user's own change from now on,
     // and goes to the server as every kept change does. False where the object takes no value
-    // of the member this way: the member then comes from the server's copy at the next
-    // synchronisation, as if this user had not changed it. What the planner made on the part
-    // that goes back and that goes with it (a guest seated on a seat the command made) is added
-    // to `lost` in words, for the refusal to say.
+    // of the member this way: the client then puts the value in as it puts in a server copy
+    // (SetDBDataJson of the object with that value), and where that does not take, the member
+    // comes from the server's copy at the next synchronisation, as if this user had not changed
+    // it. What the planner made on the part that goes back and that goes with it (a guest
+    // seated on a seat the command made) is added to `lost` in words, for the refusal to say.
     virtual bool TakeBackRESTMember(const QString& member, const QJsonValue& value, QStringList& lost) {
         Q_UNUSED(member);
         Q_UNUSED(value);

@@ -88,16 +88,16 @@ protected:
         S->LetPass(QStringLiteral("ServerWaitForm"));
     }
 
-    // The rooms "Hall" (a table of four) and "Terrace" (a table of two, or without tables) on
-    // the server, the three guests seated in Hall with the seat numbers of its seats published,
-    // as the program that made them leaves them. Made once the program runs: its table library
-    // sizes the seats.
-    void SeedRooms(int terraceseats = 2) {
+    // The rooms "Hall" (a table of four) and "Terrace" (a table of two, or without tables, or a
+    // long table lying) on the server, the three guests seated in Hall with the seat numbers of
+    // its seats published, as the program that made them leaves them. Made once the program
+    // runs: its table library sizes the seats.
+    void SeedRooms(int terraceseats = 2, bool longterrace = false) {
         QJsonArray rooms, infos, seatings;
         const QString event = GUIDToText36(FEvent);
         for (const auto& [guid, name, count] : {std::tuple{FHall, "Hall", 4}, std::tuple{FTerrace, "Terrace", terraceseats}}) {
             QList<std::pair<QString, QString>> seats;
-            rooms.append(RoomRow(guid, QLatin1String(name), count, &seats));
+            rooms.append(RoomRow(guid, QLatin1String(name), count, &seats, longterrace && guid == FTerrace));
             for (const auto& [seat, number] : std::as_const(seats)) {
                 if (guid == FHall) FHallSeats << seat;
                 infos.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), seat},
@@ -134,14 +134,17 @@ protected:
                                                       {QStringLiteral("INVITED"), true}})});
         return dora;
     }
-    // A room's server row: a plan with one round table of the seats ("Table 1"), none without
-    // seats; the seats' keys and numbers go to *seats.
+    // A room's server row: a plan with one round table of the seats ("Table 1"), or a long one
+    // lying (one seat at each end, an even count), none without seats; the seats' keys and
+    // numbers go to *seats.
     QJsonObject RoomRow(const QUuid& guid, const QString& name, int count,
-                        QList<std::pair<QString, QString>>* seats = nullptr) const {
+                        QList<std::pair<QString, QString>>* seats = nullptr, bool lying = false) const {
         TQV_Group plan(guid, nullptr, TGPRect{0, 0, 900, 700});
         plan.SetObjectName(name);
         if (count > 0) {
-            std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(count, 0, QStringLiteral("rctable2"), false);
+            const qint32 side = (count - 2) / 2;
+            std::unique_ptr<TQV_Table> table = lying ? TableFactory->CreateRectTable(1, side, 1, side, 1, side, QStringLiteral("rctable2"), 0, 0, false)
+                                                     : TableFactory->CreateRoundTable(count, 0, QStringLiteral("rctable2"), false);
             table->MoveAbsolute(300, 300);
             TQV_Table* t = table.get();
             plan.AddChild(table.release());
@@ -294,6 +297,23 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
         std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
         return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
+    }
+    // Seating > Role Manager, the role's node in its tree, the context menu's Remove role, Yes.
+    void RemoveRole(const QString& name) const {
+        // The menu shows the window, or hides it when it is shown already.
+        if (TFormRoleManager* shown = TFormRoleManager::Instance(false); !shown || !shown->isVisible()) {
+            ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+        }
+        TFormRoleManager* manager = TFormRoleManager::Instance(false);
+        ASSERT_TRUE(manager && manager->isVisible());
+        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+        const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << "the Role Manager does not show " << name.toStdString();
+        tree->scrollTo(found.first()->index());
+        const QPoint at = tree->visualRect(found.first()->index()).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, {QStringLiteral("Remove role")}));
     }
     // The rooms and Dora on the server, the event open in the seating mode with Hall's page in
     // front; Hall's free seat and a point on it.

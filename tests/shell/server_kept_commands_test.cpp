@@ -316,23 +316,6 @@ class ServerRoleRemoval : public test::TServerEventFixture, public ::testing::Wi
 protected:
     ServerRoleRemoval() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE")}) {}
     static constexpr int kSommeliers = 300;
-    // Seating > Role Manager, the role's node in its tree, the context menu's Remove role, Yes.
-    void RemoveRole(const QString& name) const {
-        // The menu shows the window, or hides it when it is shown already.
-        if (TFormRoleManager* shown = TFormRoleManager::Instance(false); !shown || !shown->isVisible()) {
-            ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
-        }
-        TFormRoleManager* manager = TFormRoleManager::Instance(false);
-        ASSERT_TRUE(manager && manager->isVisible());
-        QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
-        const QList<QStandardItem*> found = manager->RoleTreeFrame()->Model()->findItems(name, Qt::MatchRecursive);
-        ASSERT_EQ(found.size(), 1) << "the Role Manager does not show " << name.toStdString();
-        tree->scrollTo(found.first()->index());
-        const QPoint at = tree->visualRect(found.first()->index()).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        S->OnMessage(QStringLiteral("Yes"));
-        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, {QStringLiteral("Remove role")}));
-    }
     // Hall's plan on the server with its seat of that number reserved for the role.
     QString HallWithSeatReserved(int seat, int role) const {
         QString plan;

@@ -12,6 +12,7 @@
 #include "guestviews/image_selection.h"
 #include "plan/guest_group.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -233,6 +234,65 @@ TEST_F(ServerPictureDelete, APictureDeletedOfflineThatTheColleagueRenamedComesBa
                                       "the picture and its wearers do not come back"));
     EXPECT_EQ(Picture()->ImageName(), QStringLiteral("Sommelière"));
     EXPECT_EQ(WearersOnServer(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Family"), QStringLiteral("Sommeliers")}));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Offline, the picture renamed in place and then deleted; meanwhile the other planner changes
+// Anna, who wears it. File > Synchronize refuses the deletion, said once: the picture comes back
+// as this planner had it just before, renamed, with all who wear it, and the rename reaches the
+// server.
+TEST_F(ServerPictureDelete, APictureRenamedOfflineThenDeletedComesBackRenamedWhenTheColleagueChangedAWearer) {
+    ASSERT_NO_FATAL_FAILURE(SeedPictureAndWearers());
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QStringList all{QStringLiteral("Sommeliers"), QStringLiteral("Anna"), QStringLiteral("Family")};
+    const QStringList onServer{QStringLiteral("Anna"), QStringLiteral("Family"), QStringLiteral("Sommeliers")};
+    RequireSignIn(true);
+    CancelNextSignIn();
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
+    TFormImageSelection* form = TFormImageSelection::Instance(false);
+    ASSERT_TRUE(form && form->isVisible());
+    QListWidget* list = form->Frame()->ImageSelListView();
+    const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Sommelier"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    // A click on the picture shown selected would start the editor too, after a delay.
+    if (!items.first()->isSelected()) QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F2);
+    QLineEdit* editor = list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Wine Steward"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    TPlannerSession::Settle();
+    ASSERT_EQ(Picture()->ImageName(), QStringLiteral("Wine Steward"));
+    form->hide();
+    ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Wine Steward")));
+    ASSERT_EQ(Picture(), nullptr);
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Bonn")}}), 204);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Anna Meier was changed by another user meanwhile; it stays on the server");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(S->Form().LogConsole()->Lines().mid(logged).filter(said).size(), 1);
+    const auto imageName = [this] {
+        const QJsonObject images = FServer.Dump(QStringLiteral("Images"));
+        return images.size() == 1 ? images.begin()->toObject().value(QStringLiteral("Img_name")).toString() : QString();
+    };
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Picture() && WearersHere() == all && imageName() == QStringLiteral("Wine Steward"); },
+                                      "the picture does not come back renamed, here and on the server"));
+    ASSERT_NO_FATAL_FAILURE(Polls(2));
+    ASSERT_NE(Picture(), nullptr);
+    EXPECT_EQ(Picture()->ImageName(), QStringLiteral("Wine Steward"));
+    EXPECT_EQ(WearersHere(), all);
+    EXPECT_EQ(imageName(), QStringLiteral("Wine Steward"));
+    EXPECT_EQ(WearersOnServer(), onServer);
+    EXPECT_EQ(Guest(0)->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("Bonn"));
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 

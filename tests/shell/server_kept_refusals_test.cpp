@@ -1,0 +1,464 @@
+// A command kept offline that the other planner's change refuses at File > Synchronize leaves
+// everything as it was just before it: what it deleted or rewrote comes back as this program held
+// it then, with what this planner's earlier kept changes made of it (a guest keeps the seat she
+// gave him offline; a table or room comes back with her seatings and her turn), and those earlier
+// changes still reach the server. Each case on a fresh server: an earlier change made offline,
+// then a command that writes several server objects touching the same rows, then the other
+// planner's change that refuses it.
+
+#include "server_event_fixture.h"
+#include "dialogs/log_console.h"
+#include "eventdata/event_xml_rooms.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/role.h"
+#include "eventdata/ticketing.h"
+#include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
+#include "plan/guest_group.h"
+#include "reports/report_list.h"
+#include "library_drag.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::Kept;
+using test::TPlannerSession;
+
+// A key as the server and this program may each spell it.
+QString Key(const QString& text) {
+    return QUuid(text.trimmed()).toString(QUuid::WithoutBraces);
+}
+QString Key(const QUuid& key) {
+    return key.toString(QUuid::WithoutBraces);
+}
+
+// What a plan holds as the planner sees it: each table where it lies, and each seat with its key,
+// where it lies and the role it is reserved for.
+QString PlanSummary(const QString& xml, const QUuid& room) {
+    QString error;
+    const std::unique_ptr<TQV_Group> plan = ParseRoomGroupXML(xml.toUtf8(), error, room);
+    if (!plan) return QStringLiteral("(unreadable: %1)").arg(error);
+    TQV_OBjectList tables;
+    plan->GetTables(tables);
+    QStringList lines;
+    for (const TQV_Object* table : std::as_const(tables)) {
+        const TGPRect r = table->GetObjectWorldRect();
+        QStringList seats;
+        for (qint32 k = 0; k < table->GetSeatCount(); ++k) {
+            const TQV_Seat* seat = table->GetSeat(k);
+            const TGPRect s = seat->GetObjectWorldRect();
+            seats << QStringLiteral("%1@%2,%3 role %4").arg(Key(seat->EGUID())).arg(s.X).arg(s.Y).arg(seat->ESeatRole());
+        }
+        seats.sort();
+        lines << QStringLiteral("table %1,%2 %3x%4 turned %5: %6")
+                     .arg(r.X)
+                     .arg(r.Y)
+                     .arg(r.Width)
+                     .arg(r.Height)
+                     .arg(table->GetRotAngle())
+                     .arg(seats.join(QStringLiteral("; ")));
+    }
+    lines.sort();
+    return lines.join(u'\n');
+}
+
+// The event as both planners can compare it, here and on the server.
+struct TEventState {
+    // Each guest by key: name, group key and role.
+    QMap<QString, QString> guests;
+    // Who sits where: seat key to guest key.
+    QMap<QString, QString> seatings;
+    QSet<QString> tickets;
+    // "guest key > linked guest key".
+    QSet<QString> relations;
+    // Each room by key: its name and its plan.
+    QMap<QString, QString> rooms;
+    // Each role by its number: its name.
+    QMap<int, QString> roles;
+
+    bool operator==(const TEventState&) const = default;
+    std::string Text() const {
+        QStringList out;
+        for (const auto& [k, v] : guests.asKeyValueRange()) out << QStringLiteral("guest %1: %2").arg(k, v);
+        for (const auto& [k, v] : seatings.asKeyValueRange()) out << QStringLiteral("seat %1: %2").arg(k, v);
+        QStringList t(tickets.cbegin(), tickets.cend()), r(relations.cbegin(), relations.cend());
+        t.sort();
+        r.sort();
+        out << QStringLiteral("tickets: ") + t.join(u' ') << QStringLiteral("relations: ") + r.join(u' ');
+        for (const auto& [k, v] : rooms.asKeyValueRange()) out << QStringLiteral("room %1: %2").arg(k, v);
+        for (const auto& [k, v] : roles.asKeyValueRange()) out << QStringLiteral("role %1: %2").arg(k).arg(v);
+        return out.join(u'\n').toStdString();
+    }
+};
+
+class ServerKeptChanges : public test::TServerEventFixture {
+protected:
+    ServerKeptChanges() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE")}) {}
+    // File > Synchronize with the sign-in cancelled: the program keeps what is done from now on
+    // for the next sign-in.
+    void GoOffline() const {
+        RequireSignIn(true);
+        CancelNextSignIn();
+        ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    }
+};
+
+class ServerKeptRefusals : public ServerKeptChanges, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int kSommeliers = 300;
+
+    // Hall (a round table of four: Anna, Bert and Cora on its first seats, the fourth free) and
+    // Terrace (a long table of six free seats, lying), the numbers of their seats published; Dora
+    // without a seat, Emil (whom the other planner seats), the role Sommeliers.
+    void SeedGala() {
+        SeedRooms(6, true);
+        FDora = SeedDora();
+        FEmil = QUuid::createUuid();
+        FServer.Seed(QStringLiteral("Guests"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                      {QStringLiteral("Person_ID"), GUIDToText36(FEmil)},
+                                                      {QStringLiteral("FIRSTNAME"), QStringLiteral("Emil")},
+                                                      {QStringLiteral("SURNAME"), QStringLiteral("Meier")}, {QStringLiteral("INVITED"), true}})});
+        SeedSommeliers();
+    }
+    // The event loaded; the keys of Terrace's seats.
+    void OpenGala() {
+        ASSERT_NO_FATAL_FAILURE(OpenEvent());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        ASSERT_NE(RoomNamed(QStringLiteral("Terrace")), nullptr);
+        TQV_SeatList seats;
+        RoomNamed(QStringLiteral("Terrace"))->group()->GetSeats(seats);
+        for (const TQV_Seat* seat : std::as_const(seats)) FTerraceSeats << GUIDToText36(seat->EGUID());
+        ASSERT_EQ(FTerraceSeats.size(), 6);
+    }
+
+    // The event as this program holds it.
+    TEventState Here() const {
+        TEventState s;
+        for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i) {
+            const TQV_Guest* g = Event()->GuestList()->GetGuest(i);
+            s.guests.insert(Key(g->EGUID()), QStringLiteral("%1|%2|%3")
+                                                 .arg(g->GuestName(), g->Group() ? Key(g->Group()->EGUID()) : QString())
+                                                 .arg(g->ERole()));
+            if (const TQV_Seat* seat = g->GetSeat()) s.seatings.insert(Key(seat->EGUID()), Key(g->EGUID()));
+            if (Event()->Ticketing()->GetTicket(g) != nullptr) s.tickets.insert(Key(g->EGUID()));
+        }
+        for (IQV_RESTObject* obj : Event()->GuestRelationList()->GetEntryList()) {
+            const auto* r = dynamic_cast<const TGuestRelation*>(obj);
+            s.relations.insert(Key(r->guestID1) + QStringLiteral(" > ") + Key(r->guestID2));
+        }
+        for (qint32 i = 0; i < Rooms()->Count(); ++i) {
+            const TRoom* room = Rooms()->GetRoom(i);
+            s.rooms.insert(Key(room->GetEGUID()), room->GetName() + u'\n' + PlanSummary(room->GetAsXML(), room->GetEGUID()));
+        }
+        const TQV_RoleList* roles = S->Form().Hub()->RoleConfig()->RoleList();
+        // A group's own role is made by each program from its group.
+        for (int i = 0; i < roles->GetCount(); ++i)
+            if (roles->GetRole(i)->RoleKind() != rtGuestGroupRole) s.roles.insert(roles->GetRole(i)->RoleId(), roles->GetRole(i)->GetDisplayName());
+        return s;
+    }
+    // The event as the server holds it.
+    TEventState OnServer() const {
+        TEventState s;
+        const auto text = [](const QJsonValue& row, const char* member) { return row[QLatin1String(member)].toVariant().toString(); };
+        for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests"))) {
+            const QString group = text(g, "FK_guestgroup_ID");
+            s.guests.insert(Key(text(g, "Person_ID")), QStringLiteral("%1 %2|%3|%4")
+                                                           .arg(text(g, "FIRSTNAME"), text(g, "SURNAME"), group.isEmpty() ? QString() : Key(group))
+                                                           .arg(text(g, "EVENTROLE").toInt()));
+        }
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatings"))) s.seatings.insert(Key(text(v, "FK_seat_ID")), Key(text(v, "FK_person_ID")));
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Tickets"))) s.tickets.insert(Key(text(v, "FK_person_ID")));
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guestrelations")))
+            s.relations.insert(Key(text(v, "FK_guest_ID")) + QStringLiteral(" > ") + Key(text(v, "FK_linkedguest_ID")));
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("EventRoomlayouts"))) {
+            const QUuid key(text(v, "FK_roomlayout_ID"));
+            s.rooms.insert(Key(key), text(v, "Layout_name") + u'\n' + PlanSummary(text(v, "Layout_data"), key));
+        }
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles"))) s.roles.insert(v[QStringLiteral("Role_ID")].toInt(), text(v, "Rolename"));
+        return s;
+    }
+
+    // The page of the room in front in the seating mode; the guest dragged from the guest list
+    // onto the seat of that key.
+    void SeatOn(const QString& guest, const QString& room, const QString& seat) {
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+        TTableView* page = ShowRoom(room);
+        ASSERT_NE(page, nullptr);
+        TQV_Seat* place = Event()->RoomSeating()->SeatByGuid(QUuid(seat));
+        ASSERT_NE(place, nullptr);
+        QDrag* drag = HoldGuestDrag(guest);
+        ASSERT_NE(drag, nullptr);
+        test::DropOn(page->View(), *drag->mimeData(), OnSeat(page->View(), place), kGuestDragActions);
+        delete drag;
+        TPlannerSession::Settle();
+    }
+    // Room Design with Terrace's page in front, the context menu's entry on its table, then the
+    // seating mode again.
+    void OnTerraceTable(const QString& entry) {
+        ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+        TTableView* page = ShowRoom(QStringLiteral("Terrace"));
+        ASSERT_NE(page, nullptr);
+        const TQV_Object* table = TerraceTable();
+        ASSERT_NE(table, nullptr);
+        page->View()->ScrollIntoView(const_cast<TQV_Object*>(table));
+        TPlannerSession::Settle();
+        const TGPRect r = table->GetObjectWorldRect();
+        const TPoint p = page->View()->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+        ASSERT_TRUE(S->ContextMenu(page->View(), QPoint(p.X, p.Y), {entry}));
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    }
+    TQV_Table* TerraceTable() const {
+        TQV_Seat* seat = Event()->RoomSeating()->SeatByGuid(QUuid(FTerraceSeats.first()));
+        return seat != nullptr ? dynamic_cast<TQV_Table*>(seat->EParent()) : nullptr;
+    }
+    QStringList FTerraceSeats;
+    QUuid FDora;
+    QUuid FEmil;
+};
+
+TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
+    const QString event = GUIDToText36(FEvent);
+    // The other planner's changes.
+    const auto seatsEmil = [&](int seat) { ASSERT_EQ(OtherSeats(FTerraceSeats[seat], FEmil), 201); };
+    struct TCase {
+        const char* name;
+        // The earlier change and the command, both made offline.
+        std::function<void()> earlier, command;
+        // The other planner's change, and what it adds to the state.
+        std::function<void()> theirs;
+        std::function<void(TEventState&)> theirsShown;
+        // The refusal's words (each refusal's, in the order of the commands).
+        QStringList said;
+        // A command made between the earlier change and the command, which the other planner's
+        // change refuses too.
+        std::function<void()> alsorefused = {};
+    };
+    const auto emilOn = [&](int seat) { return [this, seat](TEventState& s) { s.seatings.insert(Key(FTerraceSeats[seat]), Key(FEmil)); }; };
+    const auto deleteGuest = [&](const char* name) {
+        return [this, name] {
+            ASSERT_TRUE(S->Menu({"View", "Guests"}));
+            S->OnMessage(QStringLiteral("Yes"));
+            ASSERT_NO_FATAL_FAILURE(GuestListMenu(QLatin1String(name), {QStringLiteral("Delete Guest")}));
+        };
+    };
+    const auto deleteTerrace = [&] {
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Terrace"}));
+    };
+    const auto doraOnTerrace = [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Dora"), QStringLiteral("Terrace"), FTerraceSeats[0])); };
+    const auto deleteFamily = [&] {
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")}));
+    };
+    // The other planner puts the guest into Family (the key is known once the server is seeded).
+    const auto intoFamily = [&](const QUuid* key) {
+        return [this, key] {
+            ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(*key), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)}}), 204);
+        };
+    };
+    const auto shownInFamily = [&](const QUuid* key) {
+        return [this, key](TEventState& s) { s.guests[Key(*key)].replace(QStringLiteral("||"), QStringLiteral("|%1|").arg(Key(FFamily))); };
+    };
+    const TCase cases[] = {
+        {"a guest moved, then deleted; the other planner gives him a ticket",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Anna"),
+         [&] {
+             ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Tickets"),
+                                               {{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[0])},
+                                                {QStringLiteral("Ticket_number"), 7}}),
+                       201);
+         },
+         [&](TEventState& s) { s.tickets.insert(Key(FGuests[0])); }, {QStringLiteral("Anna Meier stays: another user changed the ticket")}},
+        {"a guest seated, then deleted; the other planner relates him to another guest", doraOnTerrace, deleteGuest("Dora"),
+         [&] {
+             ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guestrelations"),
+                                               {{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_guest_ID"), GUIDToText36(FDora)},
+                                                {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[1])},
+                                                {QStringLiteral("TYPE"), QStringLiteral("LINK0")}, {QStringLiteral("PREF"), 5}}),
+                       201);
+         },
+         [&](TEventState& s) { s.relations.insert(Key(FDora) + QStringLiteral(" > ") + Key(FGuests[1])); },
+         {QStringLiteral("Dora Meier stays: another user changed the relations")}},
+        {"a guest seated at a table, then Delete Table; the other planner seats another there", doraOnTerrace,
+         [&] { ASSERT_NO_FATAL_FAILURE(OnTerraceTable(QStringLiteral("Delete Table"))); }, [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Table 1 stays: another user changed the seatings at it")}},
+        {"a guest seated in a room, then Delete Room; the other planner seats another there", doraOnTerrace, deleteTerrace,
+         [&] { seatsEmil(1); }, emilOn(1), {QStringLiteral("Terrace stays: another user changed the seatings in it")}},
+        {"a table turned, then Delete Room; the other planner seats a guest there",
+         [&] { ASSERT_NO_FATAL_FAILURE(OnTerraceTable(QStringLiteral("Rotate Right"))); }, deleteTerrace, [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Terrace stays: another user changed the seatings in it")}},
+        {"a guest moved, then moved again; the other planner seats another on the seat moved to",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); },
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Terrace"), FTerraceSeats[0])); }, [&] { seatsEmil(0); },
+         emilOn(0), {QStringLiteral("Seat 1 at Table 1 (Terrace) was taken by another user; Anna Meier stays on Seat 4 at Table 1 (Hall)")}},
+        {"a guest seated, then swapped with a seated guest; the other planner changes the other seating", doraOnTerrace,
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Dora"), QStringLiteral("Hall"), FHallSeats[0])); },
+         [&] {
+             ASSERT_EQ(FServer.OtherUserWrites("PUT", SeatingResource(FHallSeats[0]), {{QStringLiteral("FK_person_ID"), GUIDToText36(FEmil)}}),
+                       204);
+         },
+         [&](TEventState& s) { s.seatings.insert(Key(FHallSeats[0]), Key(FEmil)); },
+         {QStringLiteral("Dora Meier and Anna Meier were not swapped: another user changed their seats meanwhile")}},
+        {"a member deleted, then Delete Group; the other planner puts another guest into the group", deleteGuest("Cora"), deleteFamily,
+         intoFamily(&FDora), shownInFamily(&FDora), {QStringLiteral("Family stays: another user changed the members")}},
+        {"a guest put into a group, then Delete Group; the other planner puts another guest into it",
+         [&] {
+             ASSERT_TRUE(S->Menu({"View", "Guests"}));
+             QDrag* drag = HoldGuestDrag(QStringLiteral("Dora"));
+             ASSERT_NE(drag, nullptr);
+             QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+             const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Family"), 1,
+                                                               Qt::MatchContains | Qt::MatchRecursive);
+             ASSERT_EQ(rows.size(), 1);
+             test::DropOn(tree->viewport(), *drag->mimeData(), tree->visualRect(rows.first()).center(), kGuestDragActions);
+             delete drag;
+             ASSERT_NE(Event()->GetGuest(FDora)->Group(), nullptr) << "Dora did not join the group";
+         },
+         deleteFamily, intoFamily(&FEmil), shownInFamily(&FEmil), {QStringLiteral("Family stays: another user changed the members")}},
+        {"a guest seated at a table, Delete Table, then Delete Room; the other planner seats another at the table", doraOnTerrace,
+         deleteTerrace, [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Table 1 stays: another user changed the seatings at it"),
+          QStringLiteral("Terrace stays as it was: it followed a change that was not done")},
+         [&] { ASSERT_NO_FATAL_FAILURE(OnTerraceTable(QStringLiteral("Delete Table"))); }},
+        {"a seat reserved for a role, then Remove Role; the other planner gives the role to a guest",
+         [&] {
+             ASSERT_TRUE(S->Menu({"View", "Seating"}));
+             TTableView* page = ShowRoom(QStringLiteral("Terrace"));
+             ASSERT_NE(page, nullptr);
+             QDrag* drag = HoldRoleDrag(QStringLiteral("Sommeliers"));
+             ASSERT_NE(drag, nullptr);
+             test::DropOn(page->View(), *drag->mimeData(),
+                          OnSeat(page->View(), Event()->RoomSeating()->SeatByGuid(QUuid(FTerraceSeats[2]))),
+                          Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+             delete drag;
+             TFormRoleManager::Instance(false)->close();
+             ASSERT_EQ(Event()->RoomSeating()->SeatByGuid(QUuid(FTerraceSeats[2]))->ESeatRole(), kSommeliers) << "the seat was not reserved";
+         },
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(RemoveRole(QStringLiteral("Sommeliers")));
+             TFormRoleManager::Instance(false)->close();
+         },
+         [&] { ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("EVENTROLE"), QStringLiteral("300")}}), 204); },
+         [&](TEventState& s) { s.guests[Key(FGuests[0])].replace(QStringLiteral("|0"), QStringLiteral("|300")); },
+         {QStringLiteral("Sommeliers stays: another user changed the guests with this role")}},
+    };
+    const TCase& c = cases[GetParam()];
+    SCOPED_TRACE(c.name);
+    SeedGala();
+    ASSERT_NO_FATAL_FAILURE(OpenGala());
+    ASSERT_EQ(Here(), OnServer()) << Here().Text() << "\n---- on the server:\n" << OnServer().Text();
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
+    ASSERT_NO_FATAL_FAILURE(c.earlier());
+    const TEventState before = Here();
+    ASSERT_NE(before, OnServer()) << "the earlier change did nothing here";
+    if (c.alsorefused) {
+        ASSERT_NO_FATAL_FAILURE(c.alsorefused());
+    }
+    ASSERT_NO_FATAL_FAILURE(c.command());
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline()) << "the commands were not made offline";
+    ASSERT_NE(Here(), before) << "the command did nothing here";
+    RequireSignIn(false);
+    ASSERT_NO_FATAL_FAILURE(c.theirs());
+    TEventState expected = before;
+    c.theirsShown(expected);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    // Several results are said together in a message, one line each.
+    QString results;
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize(c.said.size() > 1 ? &results : nullptr));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(StatusText(), c.said.join(QStringLiteral("  \u00b7  ")));
+    const QStringList lines = S->Form().LogConsole()->Lines().mid(logged);
+    for (const QString& said : c.said) {
+        EXPECT_EQ(lines.filter(said).size(), 1) << lines.join(u'\n').toStdString();
+        if (c.said.size() > 1) {
+            EXPECT_TRUE(results.contains(QStringLiteral("- ") + said)) << results.toStdString();
+        }
+    }
+    // Here and on the server: the state just before the command, with the other planner's change.
+    // (Said below, with what differs.)
+    S->PollUntil([&] { return Here() == expected && OnServer() == expected; });
+    EXPECT_EQ(Here(), expected) << Here().Text() << "\n---- expected:\n" << expected.Text();
+    EXPECT_EQ(OnServer(), expected) << OnServer().Text() << "\n---- expected:\n" << expected.Text();
+    // And stays so.
+    ASSERT_NO_FATAL_FAILURE(Polls(2));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_EQ(Here(), expected) << Here().Text() << "\n---- expected:\n" << expected.Text();
+    EXPECT_EQ(OnServer(), expected) << OnServer().Text() << "\n---- expected:\n" << expected.Text();
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+std::string RefusalName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const names[] = {"MoveThenDeleteGuest",    "SeatThenDeleteGuest",        "SeatThenDeleteTable",
+                                        "SeatThenDeleteRoom",     "TurnThenDeleteRoom",         "MoveThenMove",
+                                        "SeatThenSwap",           "DeleteMemberThenDeleteGroup", "JoinGroupThenDeleteGroup",
+                                        "SeatThenDeleteTableThenDeleteRoom", "ReserveSeatThenRemoveRole"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 11), RefusalName);
+
+// Offline, a report renamed and then deleted; meanwhile the other planner leaves out its rooms'
+// plans. At File > Synchronize the deletion is left, said once: the report comes back as this
+// planner had it, renamed, and the rename reaches the server beside the other planner's change.
+TEST_F(ServerKeptChanges, ADeletionLeftBringsBackTheObjectWithThePlannersEarlierChange) {
+    const QString id = GUIDToText36(QUuid::createUuid());
+    const auto data = [&id](const QString& name, int plan) {
+        return QStringLiteral("<report guid=\"%1\" description=\"%2\">\n<report-data>\n<RPT_NAME>%2</RPT_NAME>\n"
+                              "<RPT_TYPE>RPT_TYPE_TABLES</RPT_TYPE>\n<RPT_SHOW_PLAN>%3</RPT_SHOW_PLAN>\n</report-data>\n</report>\n")
+            .arg(id, name)
+            .arg(plan);
+    };
+    FServer.Seed(QStringLiteral("Reports"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                   {QStringLiteral("Report_ID"), id},
+                                                   {QStringLiteral("Report_name"), QStringLiteral("Seating")},
+                                                   {QStringLiteral("Reporttemplate"), QStringLiteral("process_report.xml")},
+                                                   {QStringLiteral("Report_data"), data(QStringLiteral("Seating"), 1)}})});
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    TReportList* reports = Event()->ReportList();
+    ASSERT_EQ(reports->Count(), 1);
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
+    S->OnNamePrompt(QStringLiteral("Seating plan"));
+    ASSERT_TRUE(S->Menu({"Reports", "Rename Report", "Seating"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_TRUE(S->Menu({"Reports", "Delete Report", "Seating plan"}));
+    ASSERT_EQ(reports->Count(), 0);
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Reports(FK_event_ID=guid'%1',Report_ID=guid'%2')").arg(GUIDToText36(FEvent), id),
+                                      {{QStringLiteral("Report_data"), data(QStringLiteral("Seating"), 0)}}),
+              204);
+    const qsizetype logged = S->Form().LogConsole()->Lines().size();
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    const QString said = QStringLiteral("Seating plan was changed by another user meanwhile; it stays on the server");
+    EXPECT_EQ(StatusText(), said);
+    EXPECT_EQ(S->Form().LogConsole()->Lines().mid(logged).filter(said).size(), 1);
+    const auto stored = [this] {
+        QStringList rows;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Reports")))
+            rows << v[QStringLiteral("Report_name")].toString() + u' ' + v[QStringLiteral("Report_data")].toString();
+        return rows.join(u'\n');
+    };
+    S->PollUntil([&] { return reports->Count() == 1 && reports->GetReport(0)->FReportData->GetField(QStringLiteral("RPT_SHOW_PLAN")) == QLatin1String("0"); });
+    ASSERT_EQ(reports->Count(), 1) << "the report does not come back";
+    EXPECT_EQ(reports->GetReport(0)->EName(), QStringLiteral("Seating plan")) << "the rename made before the deletion was lost here";
+    EXPECT_EQ(reports->GetReport(0)->FReportData->GetField(QStringLiteral("RPT_SHOW_PLAN")), QStringLiteral("0"));
+    const QString row = stored();
+    EXPECT_TRUE(row.startsWith(QStringLiteral("Seating plan <report")) && row.contains(QStringLiteral("<RPT_NAME>Seating plan</RPT_NAME>")) &&
+                row.contains(QStringLiteral("<RPT_SHOW_PLAN>0</RPT_SHOW_PLAN>")))
+        << "the server lacks one of the changes: " << row.toStdString();
+    EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace qv
