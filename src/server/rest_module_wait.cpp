@@ -22,6 +22,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
@@ -80,12 +82,14 @@ TQVFetchedAnswer TQVRESTModule::FetchJSON(const QString& resource, int timeoutms
     return *fetched;
 }
 
-TQVRESTModule::TWaitFlow::TWaitFlow(TQVRESTModule* module) : FModule(module) {
+TQVRESTModule::TWaitFlow::TWaitFlow(TQVRESTModule* module, bool own) : FModule(module), FOwn(own) {
+    if (FOwn) FOuterCancelled = std::exchange(FModule->FFlowCancelled, false);
     if (FModule->FFlowDepth++ == 0) FModule->FFlowCancelled = false;
 }
 
 TQVRESTModule::TWaitFlow::~TWaitFlow() {
     if (--FModule->FFlowDepth == 0) FModule->FFlowCancelled = false;
+    if (FOwn) FModule->FFlowCancelled = FOuterCancelled;
 }
 
 bool TQVRESTModule::OnWindowThread() const {
@@ -120,7 +124,7 @@ bool TQVRESTModule::AwaitWorker(const QFuture<void>& run, const THttpCancelFlag&
             FWaitShown = true;
             FHost->ShowServerWait([&cancelled, &loop, cancel, this] {
                 cancelled = true;
-                cancel->store(true);
+                if (cancel) cancel->store(true);
                 if (FFlowDepth > 0) FFlowCancelled = true;
                 loop.quit();
             });

@@ -160,13 +160,21 @@ FAULTS = {
     # "other_first": [prefix, method, resource, body]  once: right before a request whose
     #                           "METHOD /path" begins with prefix, another user's program
     #                           (session "other") writes body with method on resource
+    # "hold": "<METHOD /path prefix>"  matching requests ("*": every request) are held
+    #                           unanswered (a network gone silent), each marked "held" in the
+    #                           log, until the next POST /__control; then they are answered as
+    #                           usual. A request is held at most "hold_ms" (default 60000), so
+    #                           that a client that waits for it without end fails its test
+    #                           instead of hanging.
 }
 
 STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0,
-         "logid": 0}
+         "logid": 0, "controls": 0}
 # Entity types whose writes are tracked per event (one tracker row per event and type).
 UNTRACKED = ("Modiftracker", "Config", "User", "SeatingLog", "GuestLog")
 LOCK = threading.RLock()
+# Wakes the held requests at every control request.
+RELEASED = threading.Condition(LOCK)
 AUTH = {"user": None, "password": None}
 
 
@@ -388,6 +396,7 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("__"):
             return self.control(method, path)
         entry = self.record_request(method)
+        self.hold(method, entry)
         faults = STATE["faults"]
         with LOCK:
             STATE["since_faults"] += 1
@@ -415,6 +424,18 @@ class Handler(BaseHTTPRequestHandler):
         if obj is None:
             return self.send(status, "" if status == 204 else json.dumps({"error": status}))
         return self.send_json(status, obj)
+
+    def hold(self, method, entry):
+        with LOCK:
+            faults = STATE["faults"]
+            prefix = faults.get("hold")
+            if not prefix or (prefix != "*" and not (method + " " + self.path).startswith(prefix)):
+                return
+            entry["held"] = True
+            deadline = time.monotonic() + faults.get("hold_ms", 60000) / 1000.0
+            generation = STATE["controls"]
+            while STATE["controls"] == generation and time.monotonic() < deadline:
+                RELEASED.wait(deadline - time.monotonic())
 
     def other_first(self, method, faults):
         with LOCK:
@@ -630,6 +651,8 @@ class Handler(BaseHTTPRequestHandler):
                 if "faults" in req or "auth" not in req:
                     STATE["faults"] = req.get("faults", {})
                     STATE["since_faults"] = 0
+                STATE["controls"] += 1
+                RELEASED.notify_all()
                 return self.send_json(200, {"ok": True})
             if path == "__seed":
                 for eset, rows in json.loads(body or b"{}").items():
