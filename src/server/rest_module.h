@@ -550,6 +550,10 @@ private:
     THttpCancelFlag NewCancelFlag();
     // Whether the caller runs on the thread of the module (the window's), with an event loop.
     bool OnWindowThread() const;
+    // The program closes and its windows are going: an exchange can show no waiting window and
+    // runs at once, with a short bound. What the closing still sends while its window stands
+    // (the settings) goes within a flow, and waits as every flow does.
+    bool WindowsGoing() const;
 
     IQVRESTHost* FHost;
     TQVHttpClient FClient;

@@ -68,7 +68,7 @@ TQVFetchedAnswer TQVRESTModule::FetchJSON(const QString& resource, int timeoutms
     cancelled.resource = resource;
     cancelled.error = TQVHttpResponse::kCancelled;
     if (!OnWindowThread()) return FetchOne(FClient, request, resource);
-    if (FHost && FHost->IsExiting()) {
+    if (WindowsGoing()) {
         request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
         return FetchOne(FClient, request, resource);
     }
@@ -90,6 +90,10 @@ TQVRESTModule::TWaitFlow::TWaitFlow(TQVRESTModule* module, bool own) : FModule(m
 TQVRESTModule::TWaitFlow::~TWaitFlow() {
     if (--FModule->FFlowDepth == 0) FModule->FFlowCancelled = false;
     if (FOwn) FModule->FFlowCancelled = FOuterCancelled;
+}
+
+bool TQVRESTModule::WindowsGoing() const {
+    return FHost && FHost->IsExiting() && FFlowDepth == 0;
 }
 
 bool TQVRESTModule::OnWindowThread() const {
@@ -150,9 +154,9 @@ TQVHttpResponse TQVRESTModule::Exchange(TQVHttpRequest request) {
     TQVHttpResponse cancelled;
     cancelled.error = TQVHttpResponse::kCancelled;
     if (!OnWindowThread()) return FClient.Execute(request);
-    if (FHost && FHost->IsExiting()) {
-        // The program closes: its windows are going and take no events any more. The last
-        // exchanges (settings, changes) run here, with a short bound.
+    if (WindowsGoing()) {
+        // The program's windows are going and take no events any more. The last exchanges run
+        // here, with a short bound.
         request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
         return FClient.Execute(request);
     }

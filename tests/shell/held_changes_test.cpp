@@ -446,6 +446,28 @@ TEST_F(HeldChangesWalk, TheCaptionMarksAPlanHeldInRoomDesign) {
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 
+// The same silent server at File > Exit, the question answered No, and the server then silent
+// for everything: the settings the program keeps on the server wait for it behind the same
+// waiting window, whose Cancel ends the program. The file of this computer keeps the settings.
+TEST_F(HeldChangesWalk, ExitAnsweredNoWhileTheServerIsSilentEndsBehindTheWaitingWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    SeedRooms();
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_FALSE(TurnHallsTableForASilentServer(*S, FServer, "EN", [this] { return TurnHallsTable(); }).isEmpty());
+    FServer.SetFaults({{QStringLiteral("hold"), QStringLiteral("*")}});
+    const QString local = FUser->filePath(QStringLiteral("config/qvuser.ini"));
+    ASSERT_FALSE(test::ReadAll(local).contains("[WindowPos]"));
+    // The wait for the plan, the question, the wait for the settings.
+    S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget* d) { TPlannerSession::Click(d, W->Cancel); });
+    OnMessages({W->No});
+    S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget* d) { TPlannerSession::Click(d, W->Cancel); });
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_TRUE(S->AllDialogsAnswered(2000));
+    EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+    EXPECT_TRUE(test::ReadAll(local).contains("[WindowPos]")) << "the settings are not in the file of this computer";
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
 // Offline after the sign-in was refused, a seat of Hall given another number in Room Design:
 // at File > Exit, Yes signs in again and sends the plan, and the number goes to the server with
 // it, as Synchronize sends it, before the program ends.

@@ -169,10 +169,10 @@ FAULTS = {
     #                           (session "other") writes body with method on resource
     # "hold": "<METHOD /path prefix>"  matching requests ("*": every request) are held
     #                           unanswered (a network gone silent), each marked "held" in the
-    #                           log, until the next POST /__control; then they are answered as
-    #                           usual. A request is held at most "hold_ms" (default 60000), so
-    #                           that a client that waits for it without end fails its test
-    #                           instead of hanging.
+    #                           log, until the switch no longer matches them (cleared, or set
+    #                           to another prefix); then they are answered as usual. A request
+    #                           is held at most "hold_ms" (default 60000), so that a client
+    #                           that waits for it without end fails its test instead of hanging.
 }
 
 STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0,
@@ -180,7 +180,7 @@ STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "
 # Entity types whose writes are tracked per event (one tracker row per event and type).
 UNTRACKED = ("Modiftracker", "Config", "User", "SeatingLog", "GuestLog")
 LOCK = threading.RLock()
-# Wakes the held requests at every control request.
+# Wakes the held requests at every control request: they look at the "hold" switch again.
 RELEASED = threading.Condition(LOCK)
 AUTH = {"user": None, "password": None}
 
@@ -542,15 +542,15 @@ class Handler(BaseHTTPRequestHandler):
         return self.send_json(status, obj)
 
     def hold(self, method, entry):
+        def held():
+            prefix = STATE["faults"].get("hold")
+            return prefix == "*" or (prefix and (method + " " + self.path).startswith(prefix))
         with LOCK:
-            faults = STATE["faults"]
-            prefix = faults.get("hold")
-            if not prefix or (prefix != "*" and not (method + " " + self.path).startswith(prefix)):
+            if not held():
                 return
             entry["held"] = True
-            deadline = time.monotonic() + faults.get("hold_ms", 60000) / 1000.0
-            generation = STATE["controls"]
-            while STATE["controls"] == generation and time.monotonic() < deadline:
+            deadline = time.monotonic() + STATE["faults"].get("hold_ms", 60000) / 1000.0
+            while held() and time.monotonic() < deadline:
                 RELEASED.wait(deadline - time.monotonic())
 
     def other_first(self, method, faults):
@@ -784,7 +784,6 @@ class Handler(BaseHTTPRequestHandler):
                 if "faults" in req or "auth" not in req:
                     STATE["faults"] = req.get("faults", {})
                     STATE["since_faults"] = 0
-                STATE["controls"] += 1
                 RELEASED.notify_all()
                 return self.send_json(200, {"ok": True})
             if path == "__seed":
