@@ -610,8 +610,11 @@ void TQVEventFiles::KeepHeld(bool mayWait) {
     const bool held = server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
     const QString copy = held ? KeepServerEventCopy() : QString();
     if (mayWait && server->ERESTOnline()) {
+        // One waiting window for all of it, as when File > Exit sends: its Cancel ends the
+        // program's end with what has not gone kept in the copy.
+        const TQVRESTModule::TWaitFlow flow(server, true);
         server->SendQueuedNow();
-        if (server->ERESTOnline()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
+        if (server->ERESTOnline() && !flow.Cancelled()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
     }
     if (copy.isEmpty()) return;
     if (server->ERESTOnline() && server->UnconfirmedCount() == 0) {
