@@ -552,7 +552,7 @@ private:
     bool OnWindowThread() const;
     // The program closes and its windows are going: an exchange can show no waiting window and
     // runs at once, with a short bound. What the closing still sends while its window stands
-    // (the settings) goes within a flow, and waits as every flow does.
+    // (the settings) goes within a flow, behind the waiting window, with the same bound.
     bool WindowsGoing() const;
 
     IQVRESTHost* FHost;

@@ -68,10 +68,9 @@ TQVFetchedAnswer TQVRESTModule::FetchJSON(const QString& resource, int timeoutms
     cancelled.resource = resource;
     cancelled.error = TQVHttpResponse::kCancelled;
     if (!OnWindowThread()) return FetchOne(FClient, request, resource);
-    if (WindowsGoing()) {
-        request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
-        return FetchOne(FClient, request, resource);
-    }
+    // The closing program waits for each answer only the short bound.
+    if (FHost && FHost->IsExiting()) request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+    if (WindowsGoing()) return FetchOne(FClient, request, resource);
     if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
     const THttpCancelFlag cancel = NewCancelFlag();
     request.cancel = cancel;
@@ -154,12 +153,10 @@ TQVHttpResponse TQVRESTModule::Exchange(TQVHttpRequest request) {
     TQVHttpResponse cancelled;
     cancelled.error = TQVHttpResponse::kCancelled;
     if (!OnWindowThread()) return FClient.Execute(request);
-    if (WindowsGoing()) {
-        // The program's windows are going and take no events any more. The last exchanges run
-        // here, with a short bound.
-        request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
-        return FClient.Execute(request);
-    }
+    // The closing program waits for each answer only the short bound. Once its windows are
+    // going they take no events any more: the last exchanges run here.
+    if (FHost && FHost->IsExiting()) request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+    if (WindowsGoing()) return FClient.Execute(request);
     if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
     const THttpCancelFlag cancel = NewCancelFlag();
     request.cancel = cancel;

@@ -668,11 +668,10 @@ void TQVMainForm::FormClose() {
         }
     }
     // Settings kept on the server wait for it behind its waiting window while this window
-    // stands; one Cancel ends them all, and the local file keeps them. An end that nobody
-    // attends shows nothing and waits only the short bound of a closing program.
+    // stands (each exchange with the short bound of a closing program); one Cancel ends them
+    // all, and the local file keeps them.
     std::optional<TQVRESTModule::TWaitFlow> serverwait;
-    TQVRESTModule* module = P->FServerHost ? P->FServerHost->RESTModule() : nullptr;
-    if (module && !dynamic_cast<TQVUnattendedPrompts*>(InstalledPromptService())) serverwait.emplace(module);
+    if (TQVRESTModule* module = P->FServerHost ? P->FServerHost->RESTModule() : nullptr) serverwait.emplace(module);
     SaveSettingsAtExit();
 }
 
