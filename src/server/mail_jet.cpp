@@ -4,6 +4,9 @@
 #include "server/http_client.h"
 #include "server/json_writer.h"
 
+#include <QEventLoop>
+#include <QThread>
+
 namespace qv {
 
 // ---- ordered JSON -----------------------------------------------------------------------------
@@ -213,7 +216,8 @@ TMailJetJob& TMailJetJob::AddMessage(TMailJetMessage& message) {
     return *this;
 }
 
-TMailSendResult TMailJetJob::Execute(const QString& apiroot, const QString& apikey, const QString& secretkey) const {
+TMailSendResult TMailJetJob::Execute(const QString& apiroot, const QString& apikey, const QString& secretkey,
+                                     TMailSendControl* control) const {
     TQVHttpRequest request;
     request.method = "POST";
     request.url = TQVHttpClient::JoinURL(apiroot, QStringLiteral("send"));
@@ -226,7 +230,21 @@ TMailSendResult TMailJetJob::Execute(const QString& apiroot, const QString& apik
                        {"Content-Type", "application/json"},
                        {"User-Agent", "Quorvel RESTClient/1.0"}};
     TQVLogger::Log(QStringLiteral("Mail web API: POST %1 %2").arg(request.url, QString::fromUtf8(request.body.left(2000))));
-    const TQVHttpResponse answer = TQVHttpClient().Execute(request);
+    TQVHttpResponse answer;
+    if (control != nullptr) {
+        // The control's Stop is the transfer's cancel flag (the control outlives the transfer).
+        request.cancel = THttpCancelFlag(THttpCancelFlag(), &control->Stop);
+        // The event loop runs until the transfer's thread has finished; the thread's finish
+        // reaches the loop as a queued call, so it cannot get lost before the loop runs.
+        QEventLoop loop;
+        std::unique_ptr<QThread> worker(QThread::create([&answer, &request] { answer = TQVHttpClient().Execute(request); }));
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        worker->start();
+        loop.exec();
+        worker->wait();
+    } else {
+        answer = TQVHttpClient().Execute(request);
+    }
     if (answer.status == 200) {
         TQVLogger::Log(QStringLiteral("Mail web API: 200 %1").arg(QString::fromUtf8(answer.body.left(2000))));
         return TMailSendResult::Success();

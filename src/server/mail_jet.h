@@ -85,8 +85,11 @@ public:
     TMailJetJob& AddMessage(TMailJetMessage& message);
     const TMailJetValue& FBody() const { return FBodyValue; }
     // Posts the body to "send" below the API root with the key pair; sent on status 200, else
-    // the service's answer or the transfer error.
-    TMailSendResult Execute(const QString& apiroot, const QString& apikey, const QString& secretkey) const;
+    // the service's answer or the transfer error. With a batch's control (not owned) the
+    // transfer runs on a worker thread while this thread's event loop turns, and its Stop ends
+    // the transfer.
+    TMailSendResult Execute(const QString& apiroot, const QString& apikey, const QString& secretkey,
+                            TMailSendControl* control = nullptr) const;
 
 private:
     TMailJetValue FBodyValue;

@@ -42,7 +42,7 @@ void TMailTemplate::Reloadconfig() {
 
 TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate, TMailSendControl* control) {
     if (mailtemplate == nullptr) return TMailSendResult::Failure(QString());
-    return mailtemplate->FChannel == mcMailJet ? mailtemplate->SendByMailJet(guest)
+    return mailtemplate->FChannel == mcMailJet ? mailtemplate->SendByMailJet(guest, control)
                                                : mailtemplate->SendBySMTP(guest, control);
 }
 
@@ -117,7 +117,7 @@ bool TMailTemplate::RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage
     return true;
 }
 
-TMailSendResult TMailTemplate::SendByMailJet(const TQV_Guest& guest) {
+TMailSendResult TMailTemplate::SendByMailJet(const TQV_Guest& guest, TMailSendControl* control) {
     TMailJetMessage message;
     QString reason;
     try {
@@ -128,7 +128,7 @@ TMailSendResult TMailTemplate::SendByMailJet(const TQV_Guest& guest) {
     const TMailConfig& config = GetMailConfig();
     TMailJetJob job;
     job.AddMessage(message);
-    return job.Execute(config.FWebApiURL, config.FWebApiKey, config.FWebApiSecret);
+    return job.Execute(config.FWebApiURL, config.FWebApiKey, config.FWebApiSecret, control);
 }
 
 } // namespace qv

@@ -97,8 +97,9 @@ public:
     // without address and an invalid address are shown as errors; every failure comes back as
     // the reason.
     TMailSendResult SendBySMTP(const TQV_Guest& guest, TMailSendControl* control = nullptr);
-    // Renders the template's data for the guest and posts it to the mail web API.
-    TMailSendResult SendByMailJet(const TQV_Guest& guest);
+    // Renders the template's data for the guest and posts it to the mail web API (see
+    // TMailJetJob::Execute for the control).
+    TMailSendResult SendByMailJet(const TQV_Guest& guest, TMailSendControl* control = nullptr);
     // The web API message for the guest; false (the error shown, the reason given) when the
     // mail settings are incomplete or the guest's address is missing or not valid.
     bool RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage& message, QString* reason = nullptr);
@@ -124,8 +125,8 @@ private:
 };
 
 // Sends the template to the guest through its channel; nothing (and a failure without reason)
-// without a template. With a control the SMTP transfer keeps the caller's event loop running
-// and can be stopped.
+// without a template. With a control the transfer (SMTP or the web API) keeps the caller's
+// event loop running and can be stopped.
 TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate,
                                  TMailSendControl* control = nullptr);
 

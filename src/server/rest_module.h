@@ -133,9 +133,12 @@ public:
     static constexpr int kWaitWindowDelayMs = 400;
     // A flow that the user can cancel as a whole: once its waiting window is cancelled, every
     // further request of the flow ends at once without answer (TQVHttpResponse::Cancelled).
+    // A flow within another one is part of it, unless it is a flow of its own (`own`): then
+    // its Cancel ends its own requests only, and a Cancel of the flow around it before does not
+    // end them (a question asked in the middle of a flow, whose answer waits again).
     class TWaitFlow {
     public:
-        explicit TWaitFlow(TQVRESTModule* module);
+        explicit TWaitFlow(TQVRESTModule* module, bool own = false);
         ~TWaitFlow();
         TWaitFlow(const TWaitFlow&) = delete;
         TWaitFlow& operator=(const TWaitFlow&) = delete;
@@ -143,6 +146,9 @@ public:
 
     private:
         TQVRESTModule* FModule;
+        bool FOwn;
+        // The Cancel of the flow around an own flow, given back when it ends.
+        bool FOuterCancelled = false;
     };
     // Whether the window's thread is inside a wait for the server right now.
     bool Waiting() const { return FAwaitDepth > 0; }
@@ -296,8 +302,13 @@ public:
     bool PersistRunSent() const {
         return FPersistModifiedLock.load() && !FPersistChecking && FPersistRun.isFinished();
     }
-    // Waits for a run under way and applies its answer; nothing without one.
-    void WaitForPersistRun();
+    // Waits for a run under way and applies its answer; nothing without one. The window's
+    // thread waits as a flow does, with the waiting window after a moment: false when the user
+    // cancelled it (or the flow was cancelled before), and the run then goes on by itself.
+    bool WaitForPersistRun();
+    // The run under way belongs to an event that is left without its changes: its request
+    // ends at once and its answer is not applied. Its objects still alive are queued again.
+    void AbandonPersistRun();
     // Failed runs in a row after which the batch persist stops trying by itself: the user is
     // told, the changes stay queued and the event is marked unsaved.
     static constexpr int kPersistMaxAttempts = 5;
@@ -540,7 +551,10 @@ private:
     // Goes offline after the sign-in was refused; the queued changes stay.
     void GoOfflineKeepingQueue();
     // Waits for a worker's future with the event loop turning; false when the user cancelled.
+    // The cancel flag (when given) is raised then, to end the worker's exchange.
     bool AwaitWorker(const QFuture<void>& run, const THttpCancelFlag& cancel);
+    // Waits for a step of the batch persist on its worker (see WaitForPersistRun).
+    bool AwaitPersistStep(const QFuture<void>& step);
     void KeepFetched(const QList<TQVFetchedAnswer>& answers);
     // A JSON answer fetched and read on a worker as Exchange fetches (the window's thread waits
     // with its event loop turning); the error kCancelled when the user cancelled.
@@ -548,6 +562,10 @@ private:
     THttpCancelFlag NewCancelFlag();
     // Whether the caller runs on the thread of the module (the window's), with an event loop.
     bool OnWindowThread() const;
+    // The program closes and its windows are going: an exchange can show no waiting window and
+    // runs at once, with a short bound. What the closing still sends while its window stands
+    // (the settings) goes within a flow, behind the waiting window, with the same bound.
+    bool WindowsGoing() const;
 
     IQVRESTHost* FHost;
     TQVHttpClient FClient;
@@ -592,6 +610,8 @@ private:
     bool FWaitShown = false;
     // A batch answer came during a wait: applied once the wait is over.
     bool FPersistFinishDeferred = false;
+    // See AbandonPersistRun.
+    bool FPersistAbandoned = false;
     int FFetchesOutstanding = 0;
     int FPollTimeoutMs = TQVServerTimeouts::kPollMs;
     bool FAskingSignIn = false;

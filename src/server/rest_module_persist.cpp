@@ -179,9 +179,12 @@ void TQVRESTModule::SendKeptCreations() {
 QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
     // Offline nothing can go: the kept changes are what is unconfirmed.
     if (!FRESTOnline) return UnconfirmedObjects();
-    WaitForPersistRun();
+    // One Cancel of the waiting window ends all of it: what has not gone stays unconfirmed.
+    const TWaitFlow flow(this);
+    if (!WaitForPersistRun()) return UnconfirmedObjects();
     SendPendingDeletions();
     SendKeptCreations();
+    if (flow.Cancelled()) return UnconfirmedObjects();
     // Objects whose own write failed go again with the batch.
     const QList<IQV_RESTObject*> failed = FUnconfirmedWrites.values();
     for (IQV_RESTObject* obj : failed) {
@@ -194,8 +197,7 @@ QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
     for (int round = 0; round < 3 && !FModifiedQueue.isEmpty(); ++round) {
         FRetryTimer->stop();
         if (!ExecPersistModified()) break;
-        WaitForPersistRun();
-        if (FPersistFailures > 0) break;
+        if (!WaitForPersistRun() || FPersistFailures > 0) break;
     }
     return UnconfirmedObjects();
 }
@@ -426,6 +428,8 @@ void TQVRESTModule::FinishRetryCheck() {
     FRetryCheckRun = QFuture<QList<TPersistRetryCheck>>();
     FPersistChecking = false;
     FPersistModifiedLock = false;
+    // Its objects stay queued and are asked about again before their next run.
+    if (std::exchange(FPersistAbandoned, false)) return;
     bool refused = false;
     for (const TPersistRetryCheck& c : checks) {
         refused = refused || c.status == 401 || c.fullstatus == 401;
@@ -447,17 +451,36 @@ void TQVRESTModule::FinishPersistStep() {
         FinishPersistRun();
 }
 
-void TQVRESTModule::WaitForPersistRun() {
+bool TQVRESTModule::WaitForPersistRun() {
     if (FPersistChecking) {
+        if (!AwaitPersistStep(QFuture<void>(FRetryCheckRun))) return false;
+        FinishRetryCheck();
+    }
+    if (!FPersistModifiedLock.load() || FPersistChecking) return true;
+    if (!AwaitPersistStep(QFuture<void>(FPersistRun))) return false;
+    FinishPersistRun();
+    return true;
+}
+
+bool TQVRESTModule::AwaitPersistStep(const QFuture<void>& step) {
+    if (step.isFinished()) return true;
+    if (!OnWindowThread()) {
         // The pool's own thread runs the tasks: waiting on a future could run a task not yet
         // started on this thread, whose continuation would then apply the answer while the
         // future is still locked.
         FPersistPool.waitForDone();
-        FinishRetryCheck();
+        return true;
     }
-    if (!FPersistModifiedLock.load() || FPersistChecking) return;
-    FPersistPool.waitForDone();
-    FinishPersistRun();
+    if (FFlowDepth > 0 && FFlowCancelled) return false;
+    // Waiting is all the user cancels: the batch may have reached the server, and its answer
+    // is applied when it comes.
+    return AwaitWorker(step, nullptr);
+}
+
+void TQVRESTModule::AbandonPersistRun() {
+    if (!FPersistModifiedLock.load()) return;
+    FPersistAbandoned = true;
+    if (FPersistCancel) FPersistCancel->store(true);
 }
 
 void TQVRESTModule::RetryPersistNow() {
@@ -470,6 +493,20 @@ void TQVRESTModule::FinishPersistRun() {
     if (!FPersistModifiedLock.load() || FPersistChecking || !FPersistRun.isFinished()) return;
     const TPersistOutcome outcome = FPersistRun.result();
     FPersistRun = QFuture<TPersistOutcome>();
+    if (std::exchange(FPersistAbandoned, false)) {
+        // The event these changes belong to was left without them: nothing of the answer is
+        // applied or said. Objects still here wait for a run of their own; whether the server
+        // stored the batch is not known.
+        for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it) {
+            it.value()->FRESTSendUncertain = true;
+            if (!FModifiedQueue.contains(it.key())) FModifiedQueue.insert(it.key(), it.value());
+        }
+        FPersistRunTable.clear();
+        FPersistRunBodies.clear();
+        FPersistModifiedLock = false;
+        emit PersistRunFinished(false);
+        return;
+    }
     // Objects another user wrote meanwhile were not sent: they are merged below.
     QHash<QString, QJsonObject> movedcopies;
     for (const QJsonObject& server : outcome.moved) {

@@ -22,6 +22,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
@@ -66,10 +68,9 @@ TQVFetchedAnswer TQVRESTModule::FetchJSON(const QString& resource, int timeoutms
     cancelled.resource = resource;
     cancelled.error = TQVHttpResponse::kCancelled;
     if (!OnWindowThread()) return FetchOne(FClient, request, resource);
-    if (FHost && FHost->IsExiting()) {
-        request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
-        return FetchOne(FClient, request, resource);
-    }
+    // The closing program waits for each answer only the short bound.
+    if (FHost && FHost->IsExiting()) request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+    if (WindowsGoing()) return FetchOne(FClient, request, resource);
     if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
     const THttpCancelFlag cancel = NewCancelFlag();
     request.cancel = cancel;
@@ -80,12 +81,18 @@ TQVFetchedAnswer TQVRESTModule::FetchJSON(const QString& resource, int timeoutms
     return *fetched;
 }
 
-TQVRESTModule::TWaitFlow::TWaitFlow(TQVRESTModule* module) : FModule(module) {
+TQVRESTModule::TWaitFlow::TWaitFlow(TQVRESTModule* module, bool own) : FModule(module), FOwn(own) {
+    if (FOwn) FOuterCancelled = std::exchange(FModule->FFlowCancelled, false);
     if (FModule->FFlowDepth++ == 0) FModule->FFlowCancelled = false;
 }
 
 TQVRESTModule::TWaitFlow::~TWaitFlow() {
     if (--FModule->FFlowDepth == 0) FModule->FFlowCancelled = false;
+    if (FOwn) FModule->FFlowCancelled = FOuterCancelled;
+}
+
+bool TQVRESTModule::WindowsGoing() const {
+    return FHost && FHost->IsExiting() && FFlowDepth == 0;
 }
 
 bool TQVRESTModule::OnWindowThread() const {
@@ -120,7 +127,7 @@ bool TQVRESTModule::AwaitWorker(const QFuture<void>& run, const THttpCancelFlag&
             FWaitShown = true;
             FHost->ShowServerWait([&cancelled, &loop, cancel, this] {
                 cancelled = true;
-                cancel->store(true);
+                if (cancel) cancel->store(true);
                 if (FFlowDepth > 0) FFlowCancelled = true;
                 loop.quit();
             });
@@ -146,12 +153,10 @@ TQVHttpResponse TQVRESTModule::Exchange(TQVHttpRequest request) {
     TQVHttpResponse cancelled;
     cancelled.error = TQVHttpResponse::kCancelled;
     if (!OnWindowThread()) return FClient.Execute(request);
-    if (FHost && FHost->IsExiting()) {
-        // The program closes: its windows are going and take no events any more. The last
-        // exchanges (settings, changes) run here, with a short bound.
-        request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
-        return FClient.Execute(request);
-    }
+    // The closing program waits for each answer only the short bound. Once its windows are
+    // going they take no events any more: the last exchanges run here.
+    if (FHost && FHost->IsExiting()) request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+    if (WindowsGoing()) return FClient.Execute(request);
     if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
     const THttpCancelFlag cancel = NewCancelFlag();
     request.cancel = cancel;

@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUuid>
 
@@ -305,6 +306,10 @@ void TQVEventFiles::ShowLoadFailed(const QString& reason) const {
 }
 
 bool TQVEventFiles::LeaveEvent() {
+    // Another way out that comes while the first waits for the server (the window system's close
+    // button, before the waiting window shows) stays: the first one decides.
+    if (FLeaving) return false;
+    const QScopedValueRollback leaving(FLeaving, true);
     // What the windows hold and was not applied is asked about first: applied, it is a change of
     // the event that the next question offers to save.
     if (!SettleEdits()) return false;
@@ -545,13 +550,18 @@ void TQVEventFiles::AutoLoadFileEvent() {
 bool TQVEventFiles::ConfirmUnsentServerChanges() {
     TQVRESTModule* server = RESTModule();
     const auto send = [this, server] {
+        // Every wait here shows the server's waiting window; its Cancel ends them all, and what
+        // has not gone is asked about as when offline. They are a flow of their own: a command
+        // that leaves the event within its flow (Load from Server) goes on after the answer.
+        const TQVRESTModule::TWaitFlow flow(server, true);
         // Offline after a refused sign-in, the user signs in first.
         if (server->KeepsChangesOffline()) server->GoOnline(FHub.SystemData()->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
         QApplication::setOverrideCursor(Qt::WaitCursor);
         server->SendQueuedNow();
         // The numbers of the seats follow their rooms, as Synchronize sends them: those changed
         // offline have not gone yet.
-        if (TQV_Event* event = FHub.EventData(); event && server->ERESTOnline()) event->RoomList()->SendSeatNumbers(false);
+        if (TQV_Event* event = FHub.EventData(); event && server->ERESTOnline() && !flow.Cancelled())
+            event->RoomList()->SendSeatNumbers(false);
         QApplication::restoreOverrideCursor();
         return server->UnconfirmedCount();
     };
@@ -563,6 +573,9 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
         // Sent again; what the server still refuses keeps the program open.
         return send() == 0;
     case mrNo:
+        // A batch still under way is dropped with the event: its late answer would speak of
+        // changes the planner let go, in the event that follows.
+        server->AbandonPersistRun();
         return true;
     default:
         return false;
@@ -597,8 +610,11 @@ void TQVEventFiles::KeepHeld(bool mayWait) {
     const bool held = server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
     const QString copy = held ? KeepServerEventCopy() : QString();
     if (mayWait && server->ERESTOnline()) {
+        // One waiting window for all of it, as when File > Exit sends: its Cancel ends the
+        // program's end with what has not gone kept in the copy.
+        const TQVRESTModule::TWaitFlow flow(server, true);
         server->SendQueuedNow();
-        if (server->ERESTOnline()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
+        if (server->ERESTOnline() && !flow.Cancelled()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
     }
     if (copy.isEmpty()) return;
     if (server->ERESTOnline() && server->UnconfirmedCount() == 0) {

@@ -174,6 +174,8 @@ private:
     bool SettleEdits();
     // What the caption's "*" showed at the last update pass.
     bool FCaptionShowsChange = false;
+    // LeaveEvent is under way (it may wait for the server with the event loop turning).
+    bool FLeaving = false;
     // Closing online: sends what is still queued and, while the server has not confirmed
     // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
     bool ConfirmUnsentServerChanges();

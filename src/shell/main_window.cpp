@@ -70,6 +70,7 @@
 #include "shell/database_commands.h"
 #include "shell/export_commands.h"
 #include "shell/main_window_layout.h"
+#include "shell/server_host.h"
 #include "shell/session_end.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
@@ -94,6 +95,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUuid>
+
+#include <optional>
 
 namespace qv {
 
@@ -664,6 +667,11 @@ void TQVMainForm::FormClose() {
                        {QDir::toNativeSeparators(UserObjectsPath()), e.Message()});
         }
     }
+    // Settings kept on the server wait for it behind its waiting window while this window
+    // stands (each exchange with the short bound of a closing program); one Cancel ends them
+    // all, and the local file keeps them.
+    std::optional<TQVRESTModule::TWaitFlow> serverwait;
+    if (TQVRESTModule* module = P->FServerHost ? P->FServerHost->RESTModule() : nullptr) serverwait.emplace(module);
     SaveSettingsAtExit();
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/event_services_fake.h"
 #include "common/mail_test_servers.h"
+#include "common/odata_test_server.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "eventdata/event.h"
@@ -17,11 +18,13 @@
 #include "server/smtp_mail.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -510,6 +513,42 @@ TEST_F(MailSending, TheWebApiJobPostsTheMessageInItsOrder) {
     result = SendTemplateMail(*guest, &t);
     EXPECT_FALSE(result.Sent);
     EXPECT_TRUE(result.Reason.startsWith(QStringLiteral("500"))) << result.Reason.toStdString();
+}
+
+// A web API that keeps the job waiting (a network gone silent): the sender's event loop turns
+// while the job is under way (its progress window paints and takes Stop), and Stop ends the job
+// at once, unsent, long before the transfer's time-out.
+TEST_F(MailSending, AWebApiJobUnderWayKeepsTheEventLoopTurningAndEndsAtStop) {
+    TODataTestServer silent(SourceDir());
+    ASSERT_TRUE(silent.Running());
+    silent.SetFaults({{QStringLiteral("hold"), QStringLiteral("*")}});
+    TMailTemplate t;
+    t.FChannel = mcMailJet;
+    t.FTemplateID = 4711;
+    t.SetTemplates(QString(), QString(), QStringLiteral("{{guestid}}"), QStringLiteral("Ticket {{firstname}}"));
+    TQV_Guest* guest = AddGuest(QStringLiteral("Zoë"), QStringLiteral("Ng"), QStringLiteral("zoe@guests.test"));
+    Configure(25);
+    Set(mailfields::kWebApiURL, silent.URL() + QStringLiteral("v3.1/"));
+    ASSERT_TRUE(StoreMailSecret(mailfields::kWebApiKey, QStringLiteral("0123456789abcdef0123456789abcdef")));
+    ASSERT_TRUE(StoreMailSecret(mailfields::kWebApiSecret, QStringLiteral("fedcba9876543210fedcba9876543210")));
+    ReleaseMailConfig();
+
+    // Stop, as the progress window gives it, once the job has reached the service.
+    TMailSendControl control;
+    bool reached = false;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (reached || silent.RequestLog().isEmpty()) return;
+        reached = true;
+        control.Stop.store(true);
+    });
+    stop.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    const TMailSendResult result = SendTemplateMail(*guest, &t, &control);
+    EXPECT_TRUE(reached) << "the event loop stood still while the job was under way";
+    EXPECT_FALSE(result.Sent);
+    EXPECT_LT(clock.elapsed(), 15000);
 }
 
 } // namespace

@@ -140,7 +140,141 @@ TEST_P(HeldChanges, ARoomDesignPlanKeptOfflineIsAskedAboutAtExit) {
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 
+// The steps a write held by a silent server meets, in the program's two languages.
+struct TSilentWords {
+    QStringList New, RoomDesign, Seating;
+    // How the question about what the server has not confirmed begins.
+    QString Unsent;
+};
+
+const TSilentWords& SilentWords(const char* code) {
+    static const TSilentWords en{{"File", "New Event"},
+                                 {"View", "Room Design"},
+                                 {"View", "Seating"},
+                                 QStringLiteral("These changes have not reached the server yet")};
+    static const TSilentWords de{{"Datei", "Neue Veranstaltung"},
+                                 {"Ansicht", "Raumplanung"},
+                                 {"Ansicht", "Platzierung"},
+                                 QStringLiteral("Diese Änderungen sind noch nicht beim Server angekommen")};
+    return QByteArray(code) == "DE" ? de : en;
+}
+
+// The server falls silent for the changes of this program (a network gone silent): the next
+// batch reaches it and is held unanswered. Then Hall's table is turned in Room Design, and Room
+// Design left for Seating sends the plan with the next batch. Waits until the batch has reached
+// the server; the plan as it is then. (Room Design is left once before, while the server still
+// answers: the numbers of the seats go then, and the plan is the only change that waits.)
+QString TurnHallsTableForASilentServer(TPlannerSession& s, const test::TODataTestServer& server, const char* code,
+                                       const std::function<QString()>& turn) {
+    const TSilentWords& words = SilentWords(code);
+    EXPECT_TRUE(s.Menu(words.RoomDesign));
+    EXPECT_TRUE(s.Menu(words.Seating));
+    TQVRESTModule* module = s.Form().ServerHost()->RESTModule();
+    EXPECT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
+    server.SetFaults({{QStringLiteral("hold"), QStringLiteral("POST /$batch")}});
+    const QString turned = turn();
+    EXPECT_TRUE(s.Menu(words.Seating));
+    const bool held = QTest::qWaitFor([&server] {
+        for (const QJsonValue& r : server.RequestLog())
+            if (r[QStringLiteral("held")].toBool() && r[QStringLiteral("path")].toString() == QLatin1String("/$batch")) return true;
+        return false;
+    }, 20000);
+    EXPECT_TRUE(held) << "the plan did not go to the server";
+    return held ? turned : QString();
+}
+
+// A server event whose plan of Hall was sent and is held unanswered by a silent server: File >
+// Exit, File > New Event and File > Load from Server each wait behind the server's waiting
+// window, whose Cancel leads to the question about what the server has not confirmed, naming
+// Hall. Cancel there keeps the event as it is, the table turned. At the next try the question's
+// Yes waits again; once the server answers, the turned table is there with every guest on their
+// seat, and the command goes on.
+TEST_P(HeldChanges, LeavingWhileTheServerIsSilentWaitsBehindTheWaitingWindowAndAsks) {
+    enum TWay { Exit, New, LoadFromServer };
+    const char* names[] = {"File > Exit", "File > New Event", "File > Load from Server"};
+    const char* code = GetParam();
+    const TSilentWords& words = SilentWords(code);
+    for (const TWay way : {Exit, New, LoadFromServer}) {
+        SCOPED_TRACE(names[way]);
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        SeedRoomsOnce();
+        ASSERT_TRUE(S->Menu(W->LoadFromServer));
+        const QMap<QString, QString> seated = SeatingsOnServer();
+        ASSERT_EQ(seated.size(), 3);
+        const QString turned = TurnHallsTableForASilentServer(*S, FServer, code, [this] { return TurnHallsTable(); });
+        ASSERT_FALSE(turned.isEmpty());
+        const QStringList path = way == Exit ? W->Exit : way == New ? words.New : W->LoadFromServer;
+
+        FAsked.clear();
+        S->OnDialog(QStringLiteral("ServerWaitForm"), [&](QWidget* d) {
+            TPlannerSession::Picture(d, QStringLiteral("held_changes_silent_server_wait_%1.png").arg(QLatin1String(code)));
+            TPlannerSession::Click(d, W->Cancel);
+        });
+        OnMessages({W->Cancel});
+        EXPECT_TRUE(S->Menu(path));
+        EXPECT_TRUE(S->AllDialogsAnswered(2000));
+        ASSERT_EQ(FAsked.size(), 1);
+        EXPECT_TRUE(FAsked[0].startsWith(words.Unsent)) << FAsked[0].toStdString();
+        EXPECT_TRUE(FAsked[0].contains(QStringLiteral("Hall"))) << FAsked[0].toStdString();
+        EXPECT_TRUE(S->Form().isVisible()) << "the program ended";
+        EXPECT_EQ(Event()->EEventID(), FEvent) << "the server's event was left";
+        EXPECT_TRUE(SameHall(RoomNamed(QStringLiteral("Hall"))->GetAsXML(), turned)) << "the turned table is gone here";
+        EXPECT_FALSE(ServerHasHall(turned));
+
+        // The server answers again while the waiting window shows.
+        S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget* d) { TPlannerSession::Click(d, W->Cancel); });
+        OnMessages({W->Yes});
+        S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget*) { FServer.SetFaults({}); });
+        EXPECT_TRUE(S->Menu(path));
+        TPlannerSession::Settle();
+        EXPECT_TRUE(S->AllDialogsAnswered(2000));
+        EXPECT_EQ(FAsked.size(), 2);
+        EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+        EXPECT_TRUE(ServerHasHall(turned)) << "the turned table did not reach the server";
+        EXPECT_EQ(SeatingsOnServer(), seated);
+        switch (way) {
+        case Exit:
+            EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+            break;
+        case New:
+            EXPECT_NE(Event()->EEventID(), FEvent);
+            EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), QString());
+            break;
+        case LoadFromServer:
+            EXPECT_EQ(Event()->EEventID(), FEvent);
+            ASSERT_NE(RoomNamed(QStringLiteral("Hall")), nullptr);
+            EXPECT_TRUE(SameHall(RoomNamed(QStringLiteral("Hall"))->GetAsXML(), turned)) << "the event loaded again lacks the turned table";
+            break;
+        }
+    }
+}
+
 class HeldChangesWalk : public THeldChangesFixture {};
+
+// The same silent server at File > New Event, the question answered No: the new event takes the
+// place of the server's event without waiting any longer, and when the server answers at last,
+// its answer says nothing about the new event: a venue applied to it keeps the caption's "*".
+TEST_F(HeldChangesWalk, ALateAnswerOfTheServerLeavesTheNextEventsChangeMarked) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    SeedRooms();
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    const QString turned = TurnHallsTableForASilentServer(*S, FServer, "EN", [this] { return TurnHallsTable(); });
+    ASSERT_FALSE(turned.isEmpty());
+    S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget* d) { TPlannerSession::Click(d, W->Cancel); });
+    OnMessages({W->No});
+    EXPECT_TRUE(S->Menu(SilentWords("EN").New));
+    EXPECT_TRUE(S->AllDialogsAnswered(2000));
+    ASSERT_NE(Event()->EEventID(), FEvent);
+    ASSERT_NO_FATAL_FAILURE(TypeVenue(QStringLiteral("Gut Steinhof"), true));
+
+    FServer.SetFaults({});
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy(); }, 20000));
+    TPlannerSession::Settle();
+    EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
 
 // Every command that replaces the event or ends the program, reached as a planner reaches it
 // (menu, keys, the recent events, a file dropped on the window, the close button), meets each
@@ -309,6 +443,28 @@ TEST_F(HeldChangesWalk, TheCaptionMarksAPlanHeldInRoomDesign) {
     TPlannerSession::Settle();
     EXPECT_TRUE(ServerHasHall(turned));
     EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// The same silent server at File > Exit, the question answered No, and the server then silent
+// for everything: the settings the program keeps on the server wait for it behind the same
+// waiting window, whose Cancel ends the program. The file of this computer keeps the settings.
+TEST_F(HeldChangesWalk, ExitAnsweredNoWhileTheServerIsSilentEndsBehindTheWaitingWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    SeedRooms();
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_FALSE(TurnHallsTableForASilentServer(*S, FServer, "EN", [this] { return TurnHallsTable(); }).isEmpty());
+    FServer.SetFaults({{QStringLiteral("hold"), QStringLiteral("*")}});
+    const QString local = FUser->filePath(QStringLiteral("config/qvuser.ini"));
+    ASSERT_FALSE(test::ReadAll(local).contains("[WindowPos]"));
+    // The wait for the plan, the question, the wait for the settings.
+    S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget* d) { TPlannerSession::Click(d, W->Cancel); });
+    OnMessages({W->No});
+    S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget* d) { TPlannerSession::Click(d, W->Cancel); });
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_TRUE(S->AllDialogsAnswered(2000));
+    EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+    EXPECT_TRUE(test::ReadAll(local).contains("[WindowPos]")) << "the settings are not in the file of this computer";
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 

@@ -167,6 +167,12 @@ FAULTS = {
     # "other_first": [prefix, method, resource, body]  once: right before a request whose
     #                           "METHOD /path" begins with prefix, another user's program
     #                           (session "other") writes body with method on resource
+    # "hold": "<METHOD /path prefix>"  matching requests ("*": every request) are held
+    #                           unanswered (a network gone silent), each marked "held" in the
+    #                           log, until the switch no longer matches them (cleared, or set
+    #                           to another prefix); then they are answered as usual. A request
+    #                           is held at most "hold_ms" (default 60000), so that a client
+    #                           that waits for it without end fails its test instead of hanging.
 }
 
 STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0,
@@ -174,6 +180,8 @@ STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "
 # Entity types whose writes are tracked per event (one tracker row per event and type).
 UNTRACKED = ("Modiftracker", "Config", "User", "SeatingLog", "GuestLog")
 LOCK = threading.RLock()
+# Wakes the held requests at every control request: they look at the "hold" switch again.
+RELEASED = threading.Condition(LOCK)
 AUTH = {"user": None, "password": None}
 
 
@@ -504,6 +512,7 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("__"):
             return self.control(method, path)
         entry = self.record_request(method)
+        self.hold(method, entry)
         faults = STATE["faults"]
         with LOCK:
             STATE["since_faults"] += 1
@@ -531,6 +540,18 @@ class Handler(BaseHTTPRequestHandler):
         if obj is None:
             return self.send(status, "" if status == 204 else json.dumps({"error": status}))
         return self.send_json(status, obj)
+
+    def hold(self, method, entry):
+        def held():
+            prefix = STATE["faults"].get("hold")
+            return prefix == "*" or (prefix and (method + " " + self.path).startswith(prefix))
+        with LOCK:
+            if not held():
+                return
+            entry["held"] = True
+            deadline = time.monotonic() + STATE["faults"].get("hold_ms", 60000) / 1000.0
+            while held() and time.monotonic() < deadline:
+                RELEASED.wait(deadline - time.monotonic())
 
     def other_first(self, method, faults):
         with LOCK:
@@ -763,6 +784,7 @@ class Handler(BaseHTTPRequestHandler):
                 if "faults" in req or "auth" not in req:
                     STATE["faults"] = req.get("faults", {})
                     STATE["since_faults"] = 0
+                RELEASED.notify_all()
                 return self.send_json(200, {"ok": True})
             if path == "__seed":
                 for eset, rows in json.loads(body or b"{}").items():
