@@ -377,18 +377,19 @@ protected:
         S->OnMessage(QStringLiteral("OK"));
     }
     // File > Synchronize, the planner signing in again; with `results`, the message that says
-    // the results of the synchronisation together comes, and its text goes there.
-    void SignInAndSynchronize(QString* results = nullptr) const {
+    // the results of the synchronisation together (or asks about them) comes, its text goes
+    // there and `answer` is clicked.
+    void SignInAndSynchronize(QString* results = nullptr, const QString& answer = QStringLiteral("OK")) const {
         RequireSignIn(true);
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
             TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
             TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), QStringLiteral("new"));
             TPlannerSession::Click(d, QStringLiteral("OK"));
         });
-        if (results) S->OnDialog(QStringLiteral("MessageForm"), [results](QWidget* d) {
+        if (results) S->OnDialog(QStringLiteral("MessageForm"), [results, answer](QWidget* d) {
             if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) *results = label->text();
             TPlannerSession::Picture(d, QStringLiteral("server_synchronize_results.png"));
-            TPlannerSession::Click(d, QStringLiteral("OK"));
+            TPlannerSession::Click(d, answer);
         });
         ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
         ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
