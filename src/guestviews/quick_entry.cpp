@@ -738,6 +738,8 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
         if (old != stored) PlanShell().SetEModified(true);
         if (RunColumnEvent(def, guest)) RefreshRow(row, guest);
         UpdateServer(guest);
+        // Named as the column's header names it.
+        if (old != stored) RecordFieldsApplied(*guest->GetEDataset(), {{field, LocalizeText(QStringLiteral("DATA_TEXT"), field, field)}});
         if (FGuestTree) FGuestTree->GuestTreeviewFrame()->UpdateGuest(guest);
         return;
     }

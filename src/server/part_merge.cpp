@@ -406,7 +406,8 @@ private:
             carried << parent;
             parent = ParentIn(parent, {T, M, BT, BM});
         }
-        if (const int side = carried.isEmpty() ? FollowedSide(parent, key) : -1; side >= 0) {
+        if (const int side = carried.isEmpty() ? FollowedSide(parent, key) : -1;
+            side >= 0 && (!FTrees[side].Has(key) || FTrees[side].Parents.value(key) == parent)) {
             if (!FTrees[side].Has(key)) return false;
             FParentOf.insert(key, parent);
             FSource.insert(key, side);

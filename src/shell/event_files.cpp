@@ -556,16 +556,34 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
     };
     // Online, what is queued goes before anything is asked; offline nothing can go unasked.
     if (server->ERESTOnline()) send();
-    if (server->UnconfirmedCount() == 0) return true;
+    if (server->UnconfirmedCount() == 0) return KeepFieldsHeldApart();
     switch (AskYesNoCancel(QStringLiteral("SERVER_UNSAVED_AT_CLOSE"), {server->UnconfirmedCount(), server->UnconfirmedText()})) {
     case mrYes:
         // Sent again; what the server still refuses keeps the program open.
-        return send() == 0;
+        return send() == 0 && KeepFieldsHeldApart();
     case mrNo:
-        return true;
+        return KeepFieldsHeldApart();
     default:
         return false;
     }
+}
+
+bool TQVEventFiles::KeepFieldsHeldApart() {
+    TQVRESTModule* server = RESTModule();
+    const QUuid event = FHub.EventData() ? FHub.EventData()->EEventID() : QUuid();
+    if (!server || server->HeldApartCount(event) == 0) return true;
+    switch (AskYesNoCancel(QStringLiteral("SERVER_FIELDS_KEEP_COPY"), {server->HeldApartCount(event), server->HeldApartText(event)})) {
+    case mrYes:
+        // The local copy holds them; a copy not written keeps the event open.
+        if (!SaveEventAs()) return false;
+        break;
+    case mrNo:
+        break;
+    default:
+        return false;
+    }
+    server->ForgetHeldApart(event);
+    return true;
 }
 
 bool TQVEventFiles::QueryClose() {

@@ -165,8 +165,13 @@ private:
     // What the caption's "*" showed at the last update pass.
     bool FCaptionShowsChange = false;
     // Closing online: sends what is still queued and, while the server has not confirmed
-    // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
+    // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them; then KeepFieldsHeldApart. False
+    // keeps the window open.
     bool ConfirmUnsentServerChanges();
+    // Fields applied that the server does not keep (TQVRESTModule::FieldsApplied) are asked
+    // about once, "SERVER_FIELDS_KEEP_COPY": Yes keeps them in a local copy of the event (Save
+    // As), No leaves them behind. False keeps the event open.
+    bool KeepFieldsHeldApart();
     bool WriteEventTo(const QString& filename);
     // Says that the event was not saved to the file, and what is on disk: the file as it was, or
     // (existed false) no file.
