@@ -611,15 +611,17 @@ void TQVEventFiles::KeepHeld(bool mayWait) {
         DoAutoSave();
         return;
     }
-    // The copy comes first: the end may not wait for the server's answer.
-    const bool held = server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
+    // The copy comes first: the end may not wait for the server's answer. Fields the server
+    // does not keep are only ever in the copy.
+    const bool apart = server->HeldApartCount(FHub.EventData()->EEventID()) > 0;
+    const bool held = apart || server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
     const QString copy = held ? KeepServerEventCopy() : QString();
     if (mayWait && server->ERESTOnline()) {
         server->SendQueuedNow();
         if (server->ERESTOnline()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
     }
     if (copy.isEmpty()) return;
-    if (server->ERESTOnline() && server->UnconfirmedCount() == 0) {
+    if (!apart && server->ERESTOnline() && server->UnconfirmedCount() == 0) {
         // The server has it all: the copy would only be an old state of the event.
         QFile::remove(copy);
         return;

@@ -134,10 +134,11 @@ public:
     // signal): what the open event holds is kept, and nothing is saved over its file. Room
     // Design ends as leaving it does; an event of a file gets its automatic copy (whatever the
     // auto-save settings), a server event sends what the server does not have yet, and what
-    // still did not reach it (offline, or unanswered) is kept in a local copy among the
-    // automatic copies, named after the event. Nothing is asked: the caller sees to that.
-    // Without mayWait (the process is ending where no event may be handled any more) nothing
-    // is sent: what the server has not confirmed goes into the local copy.
+    // still did not reach it (offline, or unanswered), or fields it does not keep, is kept in a
+    // local copy among the automatic copies, named after the event. Nothing is asked: the
+    // caller sees to that. Without mayWait (the process is ending where no event may be
+    // handled any more) nothing is sent: what the server has not confirmed goes into the local
+    // copy.
     void KeepHeld(bool mayWait = true);
 
     // ---- Recent files ----

@@ -13,6 +13,7 @@
 #include "plan/table_segment.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -100,14 +101,18 @@ protected:
                                           {{QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}}),
                   204);
     }
+    // The next question about the plan: its text kept in *asked, pictured, answered.
+    void OnQuestion(QString* asked, const QString& picture, const QString& answer) const {
+        S->OnDialog(QStringLiteral("MessageForm"), [asked, picture, answer](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) *asked = label->text();
+            TPlannerSession::Picture(d, picture);
+            TPlannerSession::Click(d, answer);
+        });
+    }
     // File > Upload to Server, the question about the plan answered; its text.
     QString UploadAnswering(bool yes, const QString& picture) const {
         QString asked;
-        S->OnDialog(QStringLiteral("MessageForm"), [&asked, yes, picture](QWidget* d) {
-            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) asked = label->text();
-            TPlannerSession::Picture(d, picture);
-            TPlannerSession::Click(d, yes ? QStringLiteral("Yes") : QStringLiteral("No"));
-        });
+        OnQuestion(&asked, picture, yes ? QStringLiteral("Yes") : QStringLiteral("No"));
         EXPECT_TRUE(S->Menu({"File", "Upload to Server"}));
         EXPECT_TRUE(S->AllDialogsAnswered());
         return asked;
@@ -173,6 +178,26 @@ protected:
         EXPECT_TRUE(here.seatkeys.contains(GUIDToText36(seat->EGUID()))) << "Anna sits on a seat of no plan";
         for (const QString& key : SeatingsOnServer().keys()) EXPECT_TRUE(there.seatkeys.contains(key)) << "a seating for a seat of no plan";
         EXPECT_EQ(SeatingsOnServer().value(GUIDToText36(seat->EGUID())), GUIDToText36(FGuests[0]));
+    }
+    // The other planner's program deletes the second table with its seat numbers.
+    void OtherDeletesSecondTable() const {
+        ASSERT_NO_FATAL_FAILURE(OtherChangesPlan([this](TQV_Group& plan) {
+            TQV_OBjectList tables;
+            plan.GetTables(tables);
+            for (TQV_Object* table : std::as_const(tables))
+                if (table->EGUID() == FSecondTable) table->EParent()->RemoveChild(table);
+        }));
+        for (const QString& seat : FSecondSeats)
+            ASSERT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Seatinfos(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(GUIDToText36(FEvent), seat), {}),
+                      204);
+    }
+    // Here or on the server, each table has its seats and each seat its table: both tables or
+    // the first alone.
+    static void ExpectWhole(const TCounts& counts, int tables, const char* where) {
+        EXPECT_EQ(counts.tables, tables) << where;
+        EXPECT_EQ(counts.seats, 8 * tables) << where;
+        EXPECT_EQ(counts.halftables, 0) << where << ": a table lacks seats or chairs";
+        EXPECT_FALSE(counts.twice) << where << ": an object is held twice";
     }
     static const TQV_Object* Child(const TQV_Object* obj, qint32 i) { return obj->GetChildCount() > i ? obj->GetChild(i) : nullptr; }
 
@@ -257,29 +282,7 @@ TEST_P(ServerRegroup, GroupAgainstAColleaguesMoveHoldsEachTableOnce) {
 
 // Group (the tables on their own) or Ungroup (the two in one group), offline or not, and the
 // answer.
-class ServerRegroupAgainstADeletion : public TRegroupSteps, public ::testing::WithParamInterface<std::tuple<bool, bool, bool>> {
-protected:
-    // The other planner's program deletes the second table with its seat numbers.
-    void OtherDeletesSecondTable() const {
-        ASSERT_NO_FATAL_FAILURE(OtherChangesPlan([this](TQV_Group& plan) {
-            TQV_OBjectList tables;
-            plan.GetTables(tables);
-            for (TQV_Object* table : std::as_const(tables))
-                if (table->EGUID() == FSecondTable) table->EParent()->RemoveChild(table);
-        }));
-        for (const QString& seat : FSecondSeats)
-            ASSERT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Seatinfos(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(GUIDToText36(FEvent), seat), {}),
-                      204);
-    }
-    // Here or on the server, each table has its seats and each seat its table: both tables or
-    // the first alone.
-    static void ExpectWhole(const TCounts& counts, int tables, const char* where) {
-        EXPECT_EQ(counts.tables, tables) << where;
-        EXPECT_EQ(counts.seats, 8 * tables) << where;
-        EXPECT_EQ(counts.halftables, 0) << where << ": a table lacks seats or chairs";
-        EXPECT_FALSE(counts.twice) << where << ": an object is held twice";
-    }
-};
+class ServerRegroupAgainstADeletion : public TRegroupSteps, public ::testing::WithParamInterface<std::tuple<bool, bool, bool>> {};
 
 // Room Design: Group (both tables selected, not as one table) or Ungroup (the group's context
 // menu), online or offline after a cancelled sign-in; the other planner deletes the second
@@ -320,11 +323,7 @@ TEST_P(ServerRegroupAgainstADeletion, EachTableKeepsItsSeatsOrGoesWithThem) {
         ASSERT_TRUE(S->Menu({"View", "Seating"}));
         ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize(&asked, answer));
     } else {
-        S->OnDialog(QStringLiteral("MessageForm"), [&asked, &answer](QWidget* d) {
-            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) asked = label->text();
-            TPlannerSession::Picture(d, QStringLiteral("server_regroup_against_a_deletion_asked.png"));
-            TPlannerSession::Click(d, answer);
-        });
+        OnQuestion(&asked, QStringLiteral("server_regroup_against_a_deletion_asked.png"), answer);
         ASSERT_TRUE(S->Menu({"View", "Seating"}));
     }
     ASSERT_TRUE(S->AllDialogsAnswered());
@@ -356,6 +355,47 @@ TEST_P(ServerRegroupAgainstADeletion, EachTableKeepsItsSeatsOrGoesWithThem) {
         EXPECT_EQ(numbered.size(), FSecondSeats.size()) << numbered.join(u' ').toStdString();
     }
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The program in German.
+class ServerRegroupInGerman : public TRegroupSteps {
+protected:
+    void SetUp() override {
+        TRegroupSteps::SetUp();
+        S.reset();
+        test::WriteFile(FUser.filePath(QStringLiteral("config/qvuser.ini")), "[Settings]\r\nLANGUAGE=DE\r\n");
+        S = std::make_unique<TPlannerSession>(FUser.path(), QSize(1280, 860), FProgram->Path());
+        S->LetPass(QStringLiteral("ServerWaitForm"));
+    }
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
+    }
+    QTemporaryDir FUser;
+};
+
+// Ungroup in Room Design while the other planner deletes a table of the group: leaving Room
+// Design asks in German, naming the group by both its tables and saying the deletion; Yes keeps
+// both tables whole.
+TEST_F(ServerRegroupInGerman, TheQuestionNamesTheGroupAndTheDeletion) {
+    SeedSaal(true);
+    ASSERT_TRUE(S->Menu({"Datei", "Vom Server laden"}));
+    ASSERT_TRUE(S->Menu({"Ansicht", "Raumplanung"}));
+    FPage = ShowRoom(QStringLiteral("Saal1"));
+    ASSERT_NE(FPage, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ContextMenu(Saal()->GetChild(0), {"Gruppierung aufheben"}));
+    ASSERT_EQ(Saal()->GetChildCount(), 2) << "the group was not taken apart";
+    ASSERT_NO_FATAL_FAILURE(OtherDeletesSecondTable());
+    QString asked;
+    OnQuestion(&asked, QStringLiteral("server_regroup_against_a_deletion_asked_DE.png"), QStringLiteral("Ja"));
+    ASSERT_TRUE(S->Menu({"Ansicht", "Platzierung"}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Saal1: die Gruppe aus Tisch 1 und Tisch 2 "))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Gruppierung aufgehoben")) && asked.contains(QStringLiteral("Tisch 2 gelöscht")))
+        << asked.toStdString();
+    ExpectWhole(Counted(Saal()), 2, "here");
+    ExpectWhole(OnServer(), 2, "on the server");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ServerRegroupAgainstADeletion, ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()),
