@@ -23,6 +23,7 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
+#include "server/rest_object.h"
 #include "shell/color_names.h"
 #include "shell/window_shell.h"
 
@@ -57,17 +58,22 @@ QString Attr(const QStringList& attribs, const char* name) {
 // the server) keeps that value, and the record's listeners hear of the changed fields only.
 // A field the record computes (a guest's links) may store another value than it shows: its
 // listener hears of the edit even where the stored value does not change.
-void AssignEditedFields(TGenericDataSet& record, const TGenericDataSet& bound, const TGenericDataSet& edited) {
+// Returns the fields edited.
+QStringList AssignEditedFields(TGenericDataSet& record, const TGenericDataSet& bound, const TGenericDataSet& edited) {
     QStringList names = edited.GetFieldList();
     const QSet<QString> listed(names.cbegin(), names.cend());
     for (const QString& name : bound.GetFieldList())
         if (!listed.contains(name)) names.append(name);
+    QStringList assigned;
     for (const QString& name : std::as_const(names)) {
         QString value = edited.GetField(name);
-        if (value == bound.GetField(name) || record.SetField(name, value)) continue;
+        if (value == bound.GetField(name)) continue;
+        assigned << name;
+        if (record.SetField(name, value)) continue;
         const QString shown = record.GetField(name);
         if (shown != value && record.OnDataChange()) record.OnDataChange()(name, shown, value);
     }
+    return assigned;
 }
 
 } // namespace
@@ -885,12 +891,26 @@ bool TdynamicFrame::TakeTypedInput() {
 bool TdynamicFrame::ApplyDataExecute() {
     if (!TakeTypedInput()) return false;
     RestoreUneditedValues();
-    if (FCurrentDataSet) AssignEditedFields(*FCurrentDataSet, *FBoundValues, *localdata);
+    // The fields of the form applied, each as the form labels it (a value the form works out
+    // beside them, a guest's whole name, is none, and so is a field the form only works with,
+    // "_…": how many members a group form is to make).
+    QList<TAppliedField> applied;
+    TGenericDataSet* record = FCurrentDataSet;
+    if (record) {
+        const std::vector<TFormField*> fields = AllFields();
+        for (const QString& name : AssignEditedFields(*record, *FBoundValues, *localdata)) {
+            const auto field = std::find_if(fields.cbegin(), fields.cend(),
+                                            [&name](const TFormField* f) { return f->Id().compare(name, Qt::CaseInsensitive) == 0; });
+            if (field != fields.cend() && !name.startsWith(u'_')) applied.append({name, QString((*field)->Description()).remove(u'&')});
+        }
+    }
     // The applied values are the bound ones now.
     FBoundValues->Assign(localdata.get());
     FShownValues->Assign(localdata.get());
     SetModified(false);
     if (FOnApplyData) FOnApplyData(this);
+    // Once the record went its way (to the server, with a server event).
+    if (record && !applied.isEmpty()) RecordFieldsApplied(*record, applied);
     return true;
 }
 

@@ -10,6 +10,7 @@ namespace qv {
 
 class IQVRESTClient;
 class IQV_RESTObject;
+struct TAppliedField;
 class TGenericDataSet;
 class TQV_User;
 class TQV_Event;
@@ -141,6 +142,10 @@ void MarkServerObjectModified(IQV_RESTObject* obj);
 // The same for a change this program makes of its own accord while it takes another user's
 // changes: the object goes once the synchronisation is over (MarkModifiedAfterSync).
 void MarkServerObjectModifiedAfterSync(IQV_RESTObject* obj);
+// A planner applied fields of a record: on a server event, the server client learns which
+// object of the event they belong to (the event, a guest, a group), to hold those the server
+// does not keep (IQVRESTClient::FieldsApplied). Every way of applying fields passes here.
+void RecordFieldsApplied(const TGenericDataSet& record, const QList<TAppliedField>& fields);
 
 // The currency the planner chose in the settings (the system field "SYS_CURRENCY"): every
 // amount shows and prints with it, whatever the language. Euros when the system data has no

@@ -485,6 +485,32 @@ bool TQV_Event::IsDerivedRESTMember(const QString& member) const {
     });
 }
 
+void RecordFieldsApplied(const TGenericDataSet& record, const QList<TAppliedField>& fields) {
+    IQVRESTClient* client = ServerEventClient();
+    IQVDataServices* services = GetDataServices();
+    TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+    if (client == nullptr || event == nullptr || fields.isEmpty()) return;
+    if (&record == event) {
+        QString title = event->GetField(QStringLiteral("EVT_TITLE")).trimmed();
+        if (title.isEmpty()) title = event->GetField(QStringLiteral("EVENTNAME")).trimmed();
+        client->FieldsApplied(event->EEventID(), event, title.isEmpty() ? event->GetRESTURI() : title, fields);
+        return;
+    }
+    for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+        if (TQV_Guest* guest = event->GuestList()->GetGuest(i); guest->GetEDataset() == &record)
+            return client->FieldsApplied(event->EEventID(), guest, guest->GetRESTDisplayName(), fields);
+    for (qint32 i = 0; i < event->GroupList()->Count(); ++i)
+        if (TQV_GuestGroup* group = event->GroupList()->GetGroup(i); group->GetEDataset() == &record)
+            return client->FieldsApplied(event->EEventID(), group, group->GetRESTDisplayName(), fields);
+}
+
+QStringList TQV_Event::RESTNamesOfField(const QString& field) const {
+    QStringList names{field};
+    for (const auto& renamed : kRenamedEventFields)
+        if (field.compare(QLatin1String(renamed[1]), Qt::CaseInsensitive) == 0) names << QLatin1String(renamed[0]);
+    return names;
+}
+
 void TQV_Event::SetDBDataJson(const QJsonObject& json) {
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)

@@ -90,6 +90,8 @@ public:
     void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
     // The fields of the older names: their new names carry the values.
     bool IsDerivedRESTMember(const QString& member) const override;
+    // A field with an older name goes under both.
+    QStringList RESTNamesOfField(const QString& field) const override;
     TAuditData GetAuditData() const override { return FAuditData; }
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;

@@ -149,12 +149,10 @@ QString PlanAttributeGroup(const QString& name) {
 
 QString PlanObjectWords(const TQV_Object* obj, const QString& roomname);
 
-// A group of objects without a name of its own, by what it holds: "the group of Table 1 and
-// Table 2" (the first three, and how many more).
-QString PlanGroupOfWords(const TQV_Object* group, const QString& roomname) {
-    QStringList members;
-    for (qint32 i = 0; i < group->GetChildCount(); ++i) members << PlanObjectWords(group->GetChild(i), roomname);
-    if (members.isEmpty()) return PartText("PLAN_OBJECT", "an object");
+// Objects in words, "Table 1, Table 2 and Table 3" (the first three, and how many more); none
+// when there are none.
+QString PlanListWords(QStringList members) {
+    if (members.isEmpty()) return QString();
     constexpr qsizetype kNamed = 3;
     if (members.size() > kNamed) {
         const qint32 more = qint32(members.size() - kNamed);
@@ -162,9 +160,19 @@ QString PlanGroupOfWords(const TQV_Object* group, const QString& roomname) {
         members << FormatText(PartText("PLAN_LIST_MORE", "%d more"), {more});
     }
     const QString last = members.takeLast();
-    const QString list = members.isEmpty() ? last
-                                           : FormatText(PartText("PLAN_LIST_AND", "%s and %s"), {members.join(QStringLiteral(", ")), last});
-    return FormatText(PartText("PLAN_GROUP_OF", "the group of %s"), {list});
+    return members.isEmpty() ? last : FormatText(PartText("PLAN_LIST_AND", "%s and %s"), {members.join(QStringLiteral(", ")), last});
+}
+
+// A group of objects without a name of its own, by what it holds: "the group of Table 1 and
+// Table 2".
+QString PlanGroupOfWords(const QStringList& members) {
+    if (members.isEmpty()) return PartText("PLAN_OBJECT", "an object");
+    return FormatText(PartText("PLAN_GROUP_OF", "the group of %s"), {PlanListWords(members)});
+}
+QString PlanGroupOfWords(const TQV_Object* group, const QString& roomname) {
+    QStringList members;
+    for (qint32 i = 0; i < group->GetChildCount(); ++i) members << PlanObjectWords(group->GetChild(i), roomname);
+    return PlanGroupOfWords(members);
 }
 
 // A plan object as the planner knows it: a seat by its number and table, a table by its name,
@@ -186,6 +194,7 @@ QString PlanPlaceWords(TXmlPlaceChange change) {
     case TXmlPlaceChange::Ungrouped: return PartText("PART_UNGROUPED", "ungrouped");
     case TXmlPlaceChange::Moved: return PartText("PART_MOVED_GROUP", "moved into another group");
     case TXmlPlaceChange::Placed: return PartText("PART_MOVED", "moved");
+    case TXmlPlaceChange::Deleted: return PartText("PART_DELETED", "deleted");
     case TXmlPlaceChange::Changed:
     case TXmlPlaceChange::None: break;
     }
@@ -382,12 +391,20 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
     const TQV_Group* mineplan = plans[1].get();
     const TQV_Group* theirplan = plans[3].get();
     // The objects are told apart by their keys as the plan reader takes them.
+    // A table's seats are its parts: its drawn chairs count them by their order.
     const TXmlPartKeys keys{QStringLiteral("guid"),
                             [](const QString& text) {
                                 const std::optional<QUuid> guid = PlanObjectKey(text);
                                 return guid ? GUIDToText36(*guid) : QString();
                             },
-                            MaxPlanXmlDepth};
+                            MaxPlanXmlDepth, [](const TXmlPart& element) { return element.Name == QLatin1String("table"); }};
+    const auto planobject = [&plans](const QString& key) {
+        const TQV_Object* obj = nullptr;
+        for (const std::unique_ptr<TQV_Group>& plan : plans)
+            if (obj == nullptr || obj->GetDisplayName().trimmed().isEmpty())
+                if (const TQV_Object* found = FindPlanObject(plan.get(), key)) obj = found;
+        return obj;
+    };
     const std::optional<QString> merged = MergeXmlParts(
         WithoutLabelKeys(basemine.toString()), WithoutLabelKeys(mine.toString()), WithoutLabelKeys(basetheirs.toString()),
         WithoutLabelKeys(theirs.toString()), keys, PlanAttributeGroup, [&](const TXmlPartClash& c) {
@@ -409,12 +426,32 @@ std::optional<QJsonValue> MergePlanParts(const QUuid& key, const QString& roomna
                 const TQV_Object* other = FindPlanObject(theirplan, c.ElementKey);
                 if (other != nullptr || obj == nullptr) obj = other;
             }
-            // A group one side made or took apart: named by what it holds, each side's change
-            // in words ("grouped", "ungrouped", "moved").
+            // A group one side made or took apart: named by all it holds in any version, each
+            // side's change in words ("grouped", "ungrouped", "moved", "Table 2 deleted").
             if (c.MineChange != TXmlPlaceChange::None || c.TheirsChange != TXmlPlaceChange::None) {
-                for (const TQV_Group* plan : std::initializer_list<const TQV_Group*>{mineplan, theirplan, plans[0].get(), plans[2].get()})
-                    if (obj == nullptr) obj = FindPlanObject(plan, c.ElementKey);
-                return ask({PlanObjectWords(obj, roomname), PlanPlaceWords(c.MineChange), PlanPlaceWords(c.TheirsChange)});
+                if (obj == nullptr) obj = planobject(c.ElementKey);
+                QString part = PlanObjectWords(obj, roomname);
+                if (obj != nullptr && obj->EObjType() == qvObjGroup && obj->GetDisplayName().trimmed().isEmpty() &&
+                    obj->GetObjectName().trimmed().isEmpty()) {
+                    QStringList members;
+                    QSet<QString> seen;
+                    for (const TQV_Group* plan : std::initializer_list<const TQV_Group*>{theirplan, mineplan, plans[2].get(), plans[0].get()})
+                        if (const TQV_Object* group = FindPlanObject(plan, c.ElementKey))
+                            for (qint32 i = 0; i < group->GetChildCount(); ++i)
+                                if (const QString key = GUIDToText36(group->GetChild(i)->EGUID()); !seen.contains(key)) {
+                                    seen.insert(key);
+                                    members << PlanObjectWords(planobject(key), roomname);
+                                }
+                    part = PlanGroupOfWords(members);
+                }
+                const auto change = [&](TXmlPlaceChange how) {
+                    // What was removed of the group, by name, unless it was the group itself.
+                    if (how != TXmlPlaceChange::Deleted || c.Removed.contains(c.ElementKey)) return PlanPlaceWords(how);
+                    QStringList removed;
+                    for (const QString& key : c.Removed) removed << PlanObjectWords(planobject(key), roomname);
+                    return FormatText(PartText("PART_DELETED_OF", "%s deleted"), {PlanListWords(removed)});
+                };
+                return ask({part, change(c.MineChange), change(c.TheirsChange)});
             }
             QString part = PlanObjectWords(obj, roomname);
             if (!c.Group.isEmpty()) part = FormatText(PartText("PLAN_PART", "%s (%s)"), {part, PlanGroupWords(c.Group)});

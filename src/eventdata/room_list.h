@@ -109,7 +109,12 @@ public:
     void SetRESTURI(const QString& uri) override { SetERESTURI(uri); }
     QString GetRESTEntity() const override { return QStringLiteral("EventRoomlayout"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("EventRoomlayouts"); }
-    void SetModified(bool bValue) override { FModified = bValue; }
+    // A plan changed here against the server's copy (a merge that keeps objects of this user's)
+    // holds seats whose numbers the server may lack: they go with the next seat numbers sent.
+    void SetModified(bool bValue) override {
+        if (bValue) FSeatNumbersSent.clear();
+        FModified = bValue;
+    }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
     // The room is named by its name when the server is asked about it; while a change of its

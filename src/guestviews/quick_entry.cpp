@@ -57,6 +57,12 @@ QString QeDataText(const QString& key) {
     return LocalizeString(QStringLiteral("DATA_TEXT"), key, key);
 }
 
+// A value typed into a guest's cell went its way: on a server event, a field the server does not
+// keep is said, named as the column's header names it.
+void QeFieldApplied(TQV_Guest* guest, const QString& field) {
+    RecordFieldsApplied(*guest->GetEDataset(), {{field, QeDataText(field)}});
+}
+
 QString QeProgramSetting(const QString& section, const QString& key, const QString& def) {
     IQVDataServices* services = GetDataServices();
     return services ? services->ReadConfigString(section, key, def) : def;
@@ -738,6 +744,7 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
         if (old != stored) PlanShell().SetEModified(true);
         if (RunColumnEvent(def, guest)) RefreshRow(row, guest);
         UpdateServer(guest);
+        if (old != stored) QeFieldApplied(guest, field);
         if (FGuestTree) FGuestTree->GuestTreeviewFrame()->UpdateGuest(guest);
         return;
     }
@@ -766,6 +773,7 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     PlanShell().SetEModified(true);
     RefreshRow(row, guest);
     UpdateServer(guest);
+    if (!field.isEmpty()) QeFieldApplied(guest, field);
     if (FGuestTree) FGuestTree->GuestTreeviewFrame()->UpdateGuest(guest);
 }
 

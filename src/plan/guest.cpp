@@ -1301,6 +1301,14 @@ bool TQV_Guest::IsDerivedRESTMember(const QString& member) const {
     return TGuestDataset::IsLinkField(member) || member.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) == 0;
 }
 
+QStringList TQV_Guest::RESTNamesOfField(const QString& field) const {
+    static const char* const written[][2] = {{"IMAGE", "FK_image_ID"}, {"EVENTROLE", "FK_role_ID"}, {"SEATAUTH", "Auth_role"}};
+    QStringList names{field};
+    for (const auto& [name, as] : written)
+        if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) names << QLatin1String(as);
+    return names;
+}
+
 QString TQV_Guest::RESTValueText(const QString& member, const QJsonValue& value) const {
     if (member.compare(QLatin1String("FK_guestgroup_ID"), Qt::CaseInsensitive) != 0 || FEvent == nullptr) return QString();
     const QUuid key = FieldTextToGUID(value.toString().trimmed());

@@ -258,6 +258,9 @@ public:
     // The link fields (the relations list is the server's record of them) and the group id
     // (the guest's group tells it).
     bool IsDerivedRESTMember(const QString& member) const override;
+    // The picture goes as "FK_image_ID", the role as "FK_role_ID" and the seat category as
+    // "Auth_role".
+    QStringList RESTNamesOfField(const QString& field) const override;
     // The guest's group by its name, as the guest form shows it.
     QString RESTValueText(const QString& member, const QJsonValue& value) const override;
     // The guest's seat category: what a signed-in user's rights to change the guest rest on.

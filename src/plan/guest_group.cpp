@@ -491,6 +491,11 @@ void TQV_GuestGroup::SetDBDataJson(const QJsonObject& json) {
                    JSONMemberIgnoringCase(json, QLatin1String("Groupentrycolor")).toString());
 }
 
+QStringList TQV_GuestGroup::RESTNamesOfField(const QString& field) const {
+    if (field.compare(QLatin1String("IMAGE"), Qt::CaseInsensitive) == 0) return {field, QStringLiteral("FK_image_ID")};
+    return {field};
+}
+
 QString TQV_GuestGroup::GetRESTDisplayName() const {
     if (!FName.trimmed().isEmpty()) return FName;
     const QString groupid = EGroupID();

@@ -156,6 +156,8 @@ public:
     void BeforeDestroy() override {}
     // The group is named by its name (else its group id) when the server is asked about it.
     QString GetRESTDisplayName() const override;
+    // The picture goes as "FK_image_ID" too.
+    QStringList RESTNamesOfField(const QString& field) const override;
     // Its members: what Delete Group writes with it, and what guests made in it join.
     TRESTCommandParts RESTCommandParts() const override;
     // The server's rows of the members of the group of that key.

@@ -198,10 +198,10 @@ class TXmlPartMerger {
 public:
     enum { BM = 0, M = 1, BT = 2, T = 3 };
 
-    TXmlPartMerger(const TXmlPart* versions[4], const std::function<QString(const QString&)>& group,
+    TXmlPartMerger(const TXmlPart* versions[4], const TXmlPartKeys& keys, const std::function<QString(const QString&)>& group,
                    const std::function<bool(const QString&)>& placing, const std::function<bool(const TXmlPartClash&)>& keepmine,
                    const std::function<void(TXmlPart&, const TXmlPart&)>& carry)
-        : FGroup(group), FPlacing(placing), FKeepMine(keepmine), FCarry(carry) {
+        : FHasParts(keys.HasParts), FGroup(group), FPlacing(placing), FKeepMine(keepmine), FCarry(carry) {
         for (int v = 0; v < 4; ++v) FTrees[v].Add(*versions[v], QString());
         FRoot = versions[T]->Key;
     }
@@ -286,25 +286,31 @@ private:
     }
 
     // What the other side changed of what the move concerns: nothing (None), only where its
-    // elements lie (Placed), or more (Changed).
-    TXmlPlaceChange OtherChange(const TPlaceMove& move, int other) const {
+    // elements lie (Placed), removed some of them (Deleted, the elements in `removed`), or more
+    // (Changed).
+    TXmlPlaceChange OtherChange(const TPlaceMove& move, int other, QStringList* removed) const {
         const TFlatTree& now = FTrees[other];
         const TFlatTree& base = FTrees[other - 1];
         bool placed = false;
-        for (const QString& key : move.Members) {
-            if (!base.Has(key)) continue;
-            if (!now.Has(key) || now.Parents.value(key) != base.Parents.value(key)) return TXmlPlaceChange::Changed;
-            placed = placed || Placing(now.Part(key)) != Placing(base.Part(key));
-        }
+        bool changed = false;
         QStringList groups = move.TakenApart;
         if (!move.Members.contains(move.Group)) groups.prepend(move.Group);
         for (const QString& group : std::as_const(groups)) {
             if (!base.Has(group)) continue;
             const TXmlPart* was = base.Part(group);
             const TXmlPart* is = now.Part(group);
-            if (is == nullptr || Unplaced(is) != Unplaced(was) || ChildKeys(is) != ChildKeys(was)) return TXmlPlaceChange::Changed;
-            placed = placed || Placing(is) != Placing(was);
+            if (is == nullptr) removed->append(group);
+            changed = changed || is == nullptr || Unplaced(is) != Unplaced(was) || ChildKeys(is) != ChildKeys(was);
+            placed = placed || (is != nullptr && Placing(is) != Placing(was));
         }
+        for (const QString& key : move.Members) {
+            if (!base.Has(key)) continue;
+            if (!now.Has(key)) removed->append(key);
+            changed = changed || !now.Has(key) || now.Parents.value(key) != base.Parents.value(key);
+            placed = placed || (now.Has(key) && Placing(now.Part(key)) != Placing(base.Part(key)));
+        }
+        if (!removed->isEmpty()) return TXmlPlaceChange::Deleted;
+        if (changed) return TXmlPlaceChange::Changed;
         return placed ? TXmlPlaceChange::Placed : TXmlPlaceChange::None;
     }
 
@@ -334,12 +340,14 @@ private:
                 if (crossing.size() == 1 && SameMove(move, FMoves[crossing.first()])) {
                     winner = M;
                 } else {
+                    QStringList removed;
                     const TXmlPlaceChange theirs =
-                        crossing.isEmpty() ? OtherChange(move, other) : FMoves[crossing.first()].Change;
+                        crossing.isEmpty() ? OtherChange(move, other, &removed) : FMoves[crossing.first()].Change;
                     if (theirs != TXmlPlaceChange::None) {
                         TXmlPartClash clash{move.Group, QString(), FTrees[M].Part(move.Group), FTrees[T].Part(move.Group)};
                         clash.MineChange = side == M ? move.Change : theirs;
                         clash.TheirsChange = side == M ? theirs : move.Change;
+                        clash.Removed = removed;
                         winner = FKeepMine(clash) ? M : T;
                     }
                 }
@@ -386,16 +394,25 @@ private:
             if (!Exists(parent)) return false;
             FParentOf.insert(key, parent);
             FSource.insert(key, settled.value());
+            TakeWhole(key, settled.value());
             return true;
         }
         QString parent = ParentIn(key, {T, M, BT, BM});
         // The element went into a group the merge does not make, or out of one it took apart:
-        // it goes where that group is.
+        // it goes where that group is. Parts never leave what they are parts of.
         QStringList carried;
         while (!Exists(parent)) {
-            if (!FDissolved.contains(parent)) return false;
+            if (!FDissolved.contains(parent) || HasParts(parent)) return false;
             carried << parent;
             parent = ParentIn(parent, {T, M, BT, BM});
+        }
+        if (const int side = carried.isEmpty() ? FollowedSide(parent, key) : -1;
+            side >= 0 && (!FTrees[side].Has(key) || FTrees[side].Parents.value(key) == parent)) {
+            if (!FTrees[side].Has(key)) return false;
+            FParentOf.insert(key, parent);
+            FSource.insert(key, side);
+            if (FWhole.contains(parent)) FWhole.insert(key, side);
+            return true;
         }
         const std::optional<QString> bm = SubtreeText(FTrees[BM].Part(key));
         const std::optional<QString> m = SubtreeText(FTrees[M].Part(key));
@@ -414,7 +431,52 @@ private:
         FParentOf.insert(key, parent);
         FSource.insert(key, source);
         if (!carried.isEmpty()) FCarried.insert(key, carried);
+        if (source < 0) TakeWhole(key, -1);
         return true;
+    }
+
+    // ---- Objects and their parts ----
+
+    bool HasParts(const QString& key) const {
+        for (int v : {T, M, BT, BM})
+            if (const TXmlPart* part = FTrees[v].Part(key)) return FHasParts && FHasParts(*part);
+        return false;
+    }
+
+    // The side the element's children come from, whatever each side did to them: that of an
+    // element with parts taken whole, or, for a child the other side removed together with the
+    // element, the side the element is kept from; -1: each child is merged on its own.
+    int FollowedSide(const QString& parent, const QString& key) const {
+        if (const auto whole = FWhole.constFind(parent); whole != FWhole.constEnd() && HasParts(parent)) return whole.value();
+        const int source = FSource.value(parent, -1);
+        if (source != M && source != T) return -1;
+        const TFlatTree& other = FTrees[source == M ? T : M];
+        return !other.Has(parent) && !other.Has(key) ? source : -1;
+    }
+
+    // An element all four versions hold is taken whole from one side (`settled`, or asked)
+    // where both sides made it up otherwise (its own content and, for an element with parts,
+    // its parts in order), or one side changed a part the other removed: its attributes,
+    // content and parts then come from that side alone.
+    void TakeWhole(const QString& key, int settled) {
+        const TXmlPart* versions[4] = {FTrees[BM].Part(key), FTrees[M].Part(key), FTrees[BT].Part(key), FTrees[T].Part(key)};
+        for (const TXmlPart* part : versions)
+            if (part == nullptr) return;
+        const bool parts = HasParts(key);
+        const auto makeup = [parts](const TXmlPart* part) {
+            return ContentText(*part) + u'\x1c' + (parts ? ChildKeys(part).join(u'\x1d') : QString());
+        };
+        const bool mine = makeup(versions[M]) != makeup(versions[BM]);
+        const bool theirs = makeup(versions[T]) != makeup(versions[BT]);
+        bool clash = mine && theirs && makeup(versions[M]) != makeup(versions[T]);
+        if (!clash && parts && mine != theirs) {
+            const int made = mine ? M : T;
+            const int other = mine ? T : M;
+            for (const QString& child : ChildKeys(versions[other - 1]))
+                clash = clash || (!FTrees[made].Has(child) && FTrees[other].Has(child) &&
+                                  SubtreeText(FTrees[other].Part(child)) != SubtreeText(FTrees[other - 1].Part(child)));
+        }
+        if (clash) FWhole.insert(key, settled >= 0 ? settled : FKeepMine({key, QString(), versions[M], versions[T]}) ? M : T);
     }
 
     // ---- The merged tree ----
@@ -443,6 +505,14 @@ private:
         const auto settled = FSettled.constFind(key);
         const int winner = settled != FSettled.constEnd() ? settled.value() : -1;
         TXmlPart out;
+        if (const auto whole = FWhole.constFind(key); whole != FWhole.constEnd()) {
+            const TXmlPart* from = FTrees[whole.value()].Part(key);
+            out.Name = from->Name;
+            out.Key = from->Key;
+            out.Attributes = from->Attributes;
+            out.Content = from->Content;
+            return out;
+        }
         if (!(bm && m && bt && t)) {
             int source = FSource.value(key, T);
             if (source < 0 || !FTrees[source].Has(key)) source = FTrees[T].Has(key) ? T : M;
@@ -486,17 +556,26 @@ private:
 
     // The children the merge keeps under the element: in the order the other user's version
     // has them, each one only this user's version has there after the child it follows in it.
+    // The parts of an element are in the order of the side whose make-up of it the merge takes
+    // (their order counts).
     QStringList OrderedChildren(const QString& key) const {
         const QStringList kept = FChildren.value(key);
+        int first = T;
+        if (HasParts(key)) {
+            if (const auto whole = FWhole.constFind(key); whole != FWhole.constEnd())
+                first = whole.value();
+            else if (FTrees[M].Has(key) && (!FTrees[T].Has(key) || ChildKeys(FTrees[M].Part(key)) != ChildKeys(FTrees[BM].Part(key))))
+                first = M;
+        }
         QStringList out;
         QSet<QString> placed;
-        for (const QString& child : ChildKeys(FTrees[T].Part(key)))
+        for (const QString& child : ChildKeys(FTrees[first].Part(key)))
             if (kept.contains(child)) {
                 out << child;
                 placed.insert(child);
             }
         QString previous;
-        for (const QString& child : ChildKeys(FTrees[M].Part(key))) {
+        for (const QString& child : ChildKeys(FTrees[first == T ? M : T].Part(key))) {
             if (kept.contains(child) && !placed.contains(child)) {
                 const qsizetype at = previous.isEmpty() ? 0 : out.indexOf(previous) + 1;
                 out.insert(at, child);
@@ -523,6 +602,7 @@ private:
         return groups;
     }
 
+    const std::function<bool(const TXmlPart&)>& FHasParts;
     const std::function<QString(const QString&)>& FGroup;
     const std::function<bool(const QString&)>& FPlacing;
     const std::function<bool(const TXmlPartClash&)>& FKeepMine;
@@ -540,6 +620,8 @@ private:
     QHash<QString, QString> FParentOf;
     // The version an element that not all four have is taken from (-1: merged from all four).
     QHash<QString, int> FSource;
+    // Elements taken whole from one side (see TakeWhole), with the parts of those that have them.
+    QHash<QString, int> FWhole;
     QHash<QString, QStringList> FChildren;
     // The groups an element left because the merge took them apart.
     QHash<QString, QStringList> FCarried;
@@ -626,7 +708,7 @@ std::optional<QString> MergeXmlParts(const QString& basemine, const QString& min
     if (!bm || !m || !bt || !t) return std::nullopt;
     if (bm->Key != m->Key || bm->Key != bt->Key || bm->Key != t->Key) return std::nullopt;
     const TXmlPart* versions[4] = {&*bm, &*m, &*bt, &*t};
-    return WriteXmlParts(TXmlPartMerger(versions, group, placing, keepmine, carry).Merge());
+    return WriteXmlParts(TXmlPartMerger(versions, keys, group, placing, keepmine, carry).Merge());
 }
 
 } // namespace qv

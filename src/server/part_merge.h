@@ -64,6 +64,11 @@ struct TXmlPartKeys {
     std::function<QString(const QString&)> KeyOf = nullptr;
     // A text whose elements nest deeper than this does not read.
     int MaxDepth = 256;
+    // Whether an element's keyed children are parts of it rather than elements of their own (a
+    // table's seats, which its drawn chairs count by their order): the parts go only with it,
+    // and where both sides made it up otherwise (its content or its parts), or one side changed
+    // a part the other removed, it is taken whole from one side. None: no element has parts.
+    std::function<bool(const TXmlPart&)> HasParts = nullptr;
 };
 
 // The root element of the text; none when the text does not read, its elements nest deeper
@@ -75,8 +80,8 @@ QString WriteXmlParts(const TXmlPart& root);
 // new element together (a group of objects made of them), out of one the side took apart (a
 // group ungrouped: its children went to its parent), from one element into another, or, on the
 // side that did none of that, where the elements lie within their parents (only the placing
-// attributes) or anything else about them.
-enum class TXmlPlaceChange { None, Grouped, Ungrouped, Moved, Placed, Changed };
+// attributes), that it removed some of them, or anything else about them.
+enum class TXmlPlaceChange { None, Grouped, Ungrouped, Moved, Placed, Deleted, Changed };
 
 // A part of a keyed element both sides changed, each otherwise: the element's key, the group of
 // attributes (empty: the element itself, which one side removed, or its content) and each
@@ -91,12 +96,17 @@ struct TXmlPartClash {
     const TXmlPart* Theirs = nullptr;
     TXmlPlaceChange MineChange = TXmlPlaceChange::None;
     TXmlPlaceChange TheirsChange = TXmlPlaceChange::None;
+    // The elements of the clash the side that said Deleted removed: the group, its members or
+    // the groups its members came out of.
+    QStringList Removed = {};
 };
 
 // Merges two versions of a keyed XML tree against their bases element by element and, within
 // an element present in all four, attribute group by attribute group (`group` names the group
 // of an attribute: "left" and "top" go together as a position). `keepmine` settles a clash
-// (true: this side's version). An element is the same element wherever it sits: one a side
+// (true: this side's version). An element the merge keeps from one side where the other side
+// removed it keeps from that side everything in it the other side removed with it, unasked;
+// an element with parts (see TXmlPartKeys) goes with its parts, and they with it. An element is the same element wherever it sits: one a side
 // moved to another parent (grouped, ungrouped) is never held twice, and never lost. Such a move
 // goes with the element it went into or came out of, and with the attribute groups that place
 // an element within its parent (`placing`, none when not given): when the other side changed

@@ -17,6 +17,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QJsonObject>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -341,6 +342,22 @@ public:
     qsizetype UnconfirmedCount() const { return UnconfirmedObjects().size() + FPendingDeletes.size(); }
     // The lines that name them to the user (see UnconfirmedChangesText).
     QString UnconfirmedText() const;
+
+    // ---- Fields the server does not keep ----
+    // A field a planner applied to an object of the open server event that the server's
+    // metadata lacks (under every name the object writes it as, RESTNamesOfField) reaches no
+    // server: it is held here, by event and object, and counts as a change not saved until the
+    // event is left (HeldApartCount; the leave step offers to keep it in a local copy). The
+    // first time a field of an entity is held for an event in a run, the planner is told in
+    // words; never again in that run for that field of that event, whatever object has it.
+    void FieldsApplied(const QUuid& event, IQV_RESTObject* obj, const QString& words,
+                       const QList<TAppliedField>& fields) override;
+    // The objects of the event that hold such fields, and the lines that name them ("- Anna
+    // Meier: Company, Country").
+    qsizetype HeldApartCount(const QUuid& event) const { return FHeldApart.value(event).size(); }
+    QString HeldApartText(const QUuid& event) const;
+    // The event is left, or what it held is in a local copy: nothing of it is held any more.
+    void ForgetHeldApart(const QUuid& event) { FHeldApart.remove(event); }
     // The module went offline because the sign-in was refused while an event of the server was
     // open: every change made meanwhile is kept (queued, created or deleted later) and goes
     // with the next sign-in. Ends when the module is online again, or is taken offline on
@@ -842,6 +859,14 @@ private:
     QString FPassword;
     QString FQVSessionID;
     std::unique_ptr<TRESTMetadata> restmetadata;
+    // The fields held apart (FieldsApplied): per event, per object address its words and the
+    // labels of its fields; and the fields said so far, as "event|entity|field".
+    struct THeldApart {
+        QString Words;
+        QStringList Captions;
+    };
+    QHash<QUuid, QMap<QString, THeldApart>> FHeldApart;
+    QSet<QString> FHeldApartSaid;
     // Entity types written to but missing from the metadata (each logged once).
     QSet<QString> FMissingEntities;
     // A failed read already opened the log console; later ones of the same streak only show

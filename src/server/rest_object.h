@@ -100,6 +100,11 @@ public:
     // URI unless the object knows better.
     virtual QString GetRESTDisplayName() const { return GetRESTURI(); }
 
+    // The names a field of the object's record goes to the server under: its own, and those the
+    // object writes it as (a guest's picture as "FK_image_ID"). The server keeps the field when
+    // its metadata has any of them.
+    virtual QStringList RESTNamesOfField(const QString& field) const { return {field}; }
+
     // Whether the user edited the object in a way that goes to the server later, not as each
     // edit is made (a room's plan while its Room Design is open).
     virtual bool HoldsEditsForLater() const { return false; }
@@ -274,6 +279,12 @@ public:
     }
 };
 
+// A field of a record as a planner applied it: its name and its label on the form.
+struct TAppliedField {
+    QString Field;
+    QString Caption;
+};
+
 // The services of the server client that server-backed objects call.
 class IQVRESTClient {
 public:
@@ -299,6 +310,15 @@ public:
     // Queues a modified object (a room record) for the batch sent when the program is idle;
     // ignored when offline, while loading or while synchronising.
     virtual void MarkModified(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    // A planner applied fields of the object (named `words`) of the open server event `event`:
+    // those the server does not keep are held here and said (see TQVRESTModule).
+    virtual void FieldsApplied(const QUuid& event, IQV_RESTObject* obj, const QString& words,
+                               const QList<TAppliedField>& fields) {
+        Q_UNUSED(event);
+        Q_UNUSED(obj);
+        Q_UNUSED(words);
+        Q_UNUSED(fields);
+    }
     // Queues an object this program changed of its own accord while it took another user's
     // changes (a group's role that gave up its id to a role another user made moves the seats
     // and guests that had it): it goes with the first batch once the synchronisation is over,

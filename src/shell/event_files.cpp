@@ -567,12 +567,14 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
     };
     // Online, what is queued goes before anything is asked; offline nothing can go unasked.
     if (server->ERESTOnline()) send();
-    if (server->UnconfirmedCount() == 0) return true;
+    if (server->UnconfirmedCount() == 0) return KeepFieldsHeldApart();
     switch (AskYesNoCancel(QStringLiteral("SERVER_UNSAVED_AT_CLOSE"), {server->UnconfirmedCount(), server->UnconfirmedText()})) {
     case mrYes:
         // Sent again; what the server still refuses keeps the program open.
-        return send() == 0;
+        return send() == 0 && KeepFieldsHeldApart();
     case mrNo:
+        // Fields the server does not keep are asked about first; Cancel there keeps the batch.
+        if (!KeepFieldsHeldApart()) return false;
         // A batch still under way is dropped with the event: its late answer would speak of
         // changes the planner let go, in the event that follows.
         server->AbandonPersistRun();
@@ -580,6 +582,24 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
     default:
         return false;
     }
+}
+
+bool TQVEventFiles::KeepFieldsHeldApart() {
+    TQVRESTModule* server = RESTModule();
+    const QUuid event = FHub.EventData() ? FHub.EventData()->EEventID() : QUuid();
+    if (!server || server->HeldApartCount(event) == 0) return true;
+    switch (AskYesNoCancel(QStringLiteral("SERVER_FIELDS_KEEP_COPY"), {server->HeldApartCount(event), server->HeldApartText(event)})) {
+    case mrYes:
+        // The local copy holds them; a copy not written keeps the event open.
+        if (!SaveEventAs()) return false;
+        break;
+    case mrNo:
+        break;
+    default:
+        return false;
+    }
+    server->ForgetHeldApart(event);
+    return true;
 }
 
 bool TQVEventFiles::QueryClose() {
@@ -606,8 +626,10 @@ void TQVEventFiles::KeepHeld(bool mayWait) {
         DoAutoSave();
         return;
     }
-    // The copy comes first: the end may not wait for the server's answer.
-    const bool held = server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
+    // The copy comes first: the end may not wait for the server's answer. Fields the server
+    // does not keep are only ever in the copy.
+    const bool apart = server->HeldApartCount(FHub.EventData()->EEventID()) > 0;
+    const bool held = apart || server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
     const QString copy = held ? KeepServerEventCopy() : QString();
     if (mayWait && server->ERESTOnline()) {
         // One waiting window for all of it, as when File > Exit sends: its Cancel ends the
@@ -617,7 +639,7 @@ void TQVEventFiles::KeepHeld(bool mayWait) {
         if (server->ERESTOnline() && !flow.Cancelled()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
     }
     if (copy.isEmpty()) return;
-    if (server->ERESTOnline() && server->UnconfirmedCount() == 0) {
+    if (!apart && server->ERESTOnline() && server->UnconfirmedCount() == 0) {
         // The server has it all: the copy would only be an old state of the event.
         QFile::remove(copy);
         return;

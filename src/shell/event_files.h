@@ -134,10 +134,11 @@ public:
     // signal): what the open event holds is kept, and nothing is saved over its file. Room
     // Design ends as leaving it does; an event of a file gets its automatic copy (whatever the
     // auto-save settings), a server event sends what the server does not have yet, and what
-    // still did not reach it (offline, or unanswered) is kept in a local copy among the
-    // automatic copies, named after the event. Nothing is asked: the caller sees to that.
-    // Without mayWait (the process is ending where no event may be handled any more) nothing
-    // is sent: what the server has not confirmed goes into the local copy.
+    // still did not reach it (offline, or unanswered), or fields it does not keep, is kept in a
+    // local copy among the automatic copies, named after the event. Nothing is asked: the
+    // caller sees to that. Without mayWait (the process is ending where no event may be
+    // handled any more) nothing is sent: what the server has not confirmed goes into the local
+    // copy.
     void KeepHeld(bool mayWait = true);
 
     // ---- Recent files ----
@@ -177,8 +178,13 @@ private:
     // LeaveEvent is under way (it may wait for the server with the event loop turning).
     bool FLeaving = false;
     // Closing online: sends what is still queued and, while the server has not confirmed
-    // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
+    // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them; then KeepFieldsHeldApart. False
+    // keeps the window open.
     bool ConfirmUnsentServerChanges();
+    // Fields applied that the server does not keep (TQVRESTModule::FieldsApplied) are asked
+    // about once, "SERVER_FIELDS_KEEP_COPY": Yes keeps them in a local copy of the event (Save
+    // As), No leaves them behind. False keeps the event open.
+    bool KeepFieldsHeldApart();
     bool WriteEventTo(const QString& filename);
     // Says that the event was not saved to the file, and what is on disk: the file as it was, or
     // (existed false) no file.

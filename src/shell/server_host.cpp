@@ -127,7 +127,7 @@ bool TQVServerHost::HoldsUnsentChanges() const {
     TQV_Event* event = FData.CurrentEvent();
     if (event == nullptr || !FData.ServerEventOpen()) return false;
     if (event->RoomList() != nullptr && event->RoomList()->HoldsPlansForLater()) return true;
-    return FRESTModule && FRESTModule->UnconfirmedCount() > 0;
+    return FRESTModule && (FRESTModule->UnconfirmedCount() > 0 || FRESTModule->HeldApartCount(event->EEventID()) > 0);
 }
 
 void TQVServerHost::MarkEventSaved() {

@@ -75,8 +75,9 @@ public:
     // while a report runs: the event does not change under the run.
     void PollTick();
     // Whether the open server event holds a change of this user the server does not have yet: a
-    // plan Room Design holds until it is left, or a write the server has not confirmed (queued,
-    // under way, refused or kept offline). False while an event of a file is open.
+    // plan Room Design holds until it is left, a write the server has not confirmed (queued,
+    // under way, refused or kept offline), or an applied field the server does not keep
+    // (TQVRESTModule::FieldsApplied). False while an event of a file is open.
     bool HoldsUnsentChanges() const;
 
     // ---- IQVRESTHost ----

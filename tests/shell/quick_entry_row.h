@@ -34,4 +34,19 @@ inline void ClickQuickEntryNewRow(QWidget& mainWindow, TQuickEntryForm& entry) {
     TPlannerSession::Settle();
 }
 
+// The guest's cell of the field clicked, as a planner starts typing into it. Fails the test when
+// the grid shows no such cell.
+inline void ClickQuickEntryCell(QWidget& mainWindow, TQuickEntryForm& entry, const TQV_Guest* guest, const QString& field) {
+    TQVStringGrid* grid = entry.Grid();
+    int column = -1, row = -1;
+    for (int c = 1; c < grid->ColCount(); ++c)
+        if (grid->Cells(c, 0) == field) column = c;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        if (entry.RowGuest(r) == guest) row = r;
+    ASSERT_TRUE(column > 0 && row > 0) << "the Quick Entry shows no " << field.toStdString() << " of the guest";
+    mainWindow.activateWindow();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, row).center());
+    TPlannerSession::Settle();
+}
+
 } // namespace qv::test

@@ -227,17 +227,31 @@ protected:
     }
     QStringList SeatList() const { return TreeRows(S->Form().GuestWindows()->SeatTreeForm()->SeatTreeviewFrame()->Tree()); }
 
-    // The context menu of the row of the guest list (View > Guests) that shows the text.
-    void GuestListMenu(const QString& text, const QStringList& path) const {
+    // The row of the guest list (View > Guests) that shows the text, clicked; a point on it.
+    QPoint ClickGuestListRow(const QString& text) const {
         QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
         const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                                           Qt::MatchContains | Qt::MatchRecursive);
-        ASSERT_EQ(rows.size(), 1) << "the guest list does not show " << text.toStdString();
+        EXPECT_EQ(rows.size(), 1) << "the guest list does not show " << text.toStdString();
+        if (rows.size() != 1) return {};
         tree->scrollTo(rows.first());
         const QRect row = tree->visualRect(rows.first());
         const QPoint at(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, path));
+        return at;
+    }
+    // The context menu of that row.
+    void GuestListMenu(const QString& text, const QStringList& path) const {
+        const QPoint at = ClickGuestListRow(text);
+        ASSERT_FALSE(at.isNull());
+        ASSERT_TRUE(S->ContextMenu(S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree()->viewport(), at, path));
+    }
+    // The guest of that row in the guest form, opened with a double-click.
+    void OpenGuestForm(const QString& text) const {
+        const QPoint at = ClickGuestListRow(text);
+        ASSERT_FALSE(at.isNull());
+        QTest::mouseDClick(S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree()->viewport(), Qt::LeftButton, {}, at);
+        TPlannerSession::Settle();
     }
     QString GroupResource(const QUuid& group) const {
         return QStringLiteral("Guestgroups(FK_event_ID=guid'%1',Guestgroup_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(group));
@@ -397,18 +411,19 @@ protected:
         S->OnMessage(QStringLiteral("OK"));
     }
     // File > Synchronize, the planner signing in again; with `results`, the message that says
-    // the results of the synchronisation together comes, and its text goes there.
-    void SignInAndSynchronize(QString* results = nullptr) const {
+    // the results of the synchronisation together (or asks about them) comes, its text goes
+    // there and `answer` is clicked.
+    void SignInAndSynchronize(QString* results = nullptr, const QString& answer = QStringLiteral("OK")) const {
         RequireSignIn(true);
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
             TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name")), QStringLiteral("planner"));
             TPlannerSession::Type(TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password")), QStringLiteral("new"));
             TPlannerSession::Click(d, QStringLiteral("OK"));
         });
-        if (results) S->OnDialog(QStringLiteral("MessageForm"), [results](QWidget* d) {
+        if (results) S->OnDialog(QStringLiteral("MessageForm"), [results, answer](QWidget* d) {
             if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) *results = label->text();
             TPlannerSession::Picture(d, QStringLiteral("server_synchronize_results.png"));
-            TPlannerSession::Click(d, QStringLiteral("OK"));
+            TPlannerSession::Click(d, answer);
         });
         ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
         ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());

@@ -519,11 +519,14 @@ TEST_F(ServerLocalCopy, TheGuestFormNamesTheEscort) {
         EXPECT_EQ(jan->GetEDataset()->GetField(QStringLiteral("ESCORT")), escort->EKey());
         if (server) TPlannerSession::Picture(s.Form().GuestWindows()->GuestForm(), QStringLiteral("guest_form_escort_name.png"));
 
-        // Another field applied: the escort stays Jan's, stored under its key.
+        // Another field applied: the escort stays Jan's, stored under its key. (This server
+        // keeps no drinks: the program says so.)
         auto* drink = TPlannerSession::FieldByLabel<QComboBox>(page, QStringLiteral("Drinks"));
         ASSERT_NE(drink, nullptr);
         ASSERT_TRUE(TPlannerSession::ChooseIndex(drink, drink->count() - 1));
+        if (server) s.OnMessage(QStringLiteral("OK"));
         TPlannerSession::Click(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Apply"));
+        ASSERT_TRUE(s.AllDialogsAnswered());
         TPlannerSession::Settle();
         EXPECT_EQ(jan->Escort(), escort);
         EXPECT_EQ(jan->GetEDataset()->GetField(QStringLiteral("ESCORT")), escort->EKey());
