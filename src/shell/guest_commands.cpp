@@ -331,7 +331,13 @@ void TQVGuestCommands::CreateGuestFormActions() {
         editor->raise();
         // Docked as a page, the editor's page comes forward with the guest editing tab.
         if (FShell.IsDockedAsPage(editor)) FWindows.Pages()->setCurrentWidget(editor);
-        if (editor->SetGuest(guest, guest->UserAuthorized())) editor->Frame()->Activate();
+        if (!editor->SetGuest(guest, guest->UserAuthorized())) return;
+        // Asked from a list that floats over the main window, the editor's window (the main
+        // window, or the editor floating) comes to the front and takes the keys.
+        QWidget* window = editor->window();
+        window->raise();
+        window->activateWindow();
+        editor->Frame()->Activate();
     });
     SetActionUpdate(modify, [target](QAction* a) { a->setEnabled(target(a) != nullptr); });
 }
