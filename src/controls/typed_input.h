@@ -15,7 +15,8 @@
 namespace qv {
 
 // Ends the open cell editors of every grid of the program's windows, and any other view's
-// cell editor and number field that has the focus; false when one was refused.
+// cell editor and number field that has the focus; false when one was refused, or when typing
+// that a page took out of view was (controls/held_typing.h).
 bool FinishTypedInput();
 // Whether an open cell editor shows typed or picked text that is not in its cell yet.
 bool TypedCellInputPending();
