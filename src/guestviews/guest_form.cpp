@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -387,7 +388,11 @@ int TModalGuestForm1::ShowModal(TQV_Guest* guest, QWidget* over) {
     // Read-only for a user without the right to the guest's category, as the editor shows him.
     if (!guest || !SetGuest(guest, guest->UserAuthorized())) return FModalResult;
     Frame()->FitSize();
-    resize(UndockedSize());
+    // Wide enough for all the page tabs (their German captions are wider than the fields).
+    QSize size = UndockedSize();
+    for (const QTabBar* tabs : Frame()->findChildren<QTabBar*>())
+        if (tabs->isVisibleTo(Frame())) size.setWidth(std::max(size.width(), tabs->sizeHint().width() + 24));
+    resize(size);
     setWindowModality(Qt::ApplicationModal);
     // Over the window it was asked from: the window manager keeps it in front of that one.
     QWidget* owner = over ? over->window() : nullptr;
