@@ -21,9 +21,12 @@
 // What a command acts on (the rows chosen, the checked rows, the record shown) is what the
 // planner chose when she started it. Settling may apply typed text and so rebuild lists; it never
 // changes the target. A command that acts on a choice declares its target (TakesTarget): the
-// target is taken first, then the settle runs, then the handler gets the target as it was taken.
-// A target is kept by what names it for good (GUIDs, ids), and the handler finds it again; when
-// nothing of it is left the handler says so in words (SayNothingToActOn) and does nothing.
+// target is taken first, then the settle runs, then the target is found again and the handler
+// acts on it. A target is kept by what names it for good (GUIDs, ids) and is found again also
+// where the settle took it out of view (a search or a filter no longer lists the record whose
+// name was applied): the planner chose it, and it still exists. When nothing of it is left
+// (another user deleted it), the command says so in words (SayNothingToActOn) and does nothing;
+// the handler never runs on nothing.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -72,14 +75,22 @@ private:
     bool FCounted = false;
 };
 
-// The target a command takes (see above): take() runs as the command starts, before the settle.
-template <class Take>
+// The target a command takes (see above): take() runs as the command starts, before the settle;
+// find(target) after it, making the target the command's choice again: false when nothing of it
+// is left.
+template <class Take, class Find>
 struct TCommandTarget {
     Take TakeNow;
+    Find FindAgain;
 };
+template <class Take, class Find>
+TCommandTarget<Take, Find> TakesTarget(Take take, Find find) {
+    return {std::move(take), std::move(find)};
+}
+// A target that is never lost (its handler works on the copy taken).
 template <class Take>
-TCommandTarget<Take> TakesTarget(Take take) {
-    return {std::move(take)};
+auto TakesTarget(Take take) {
+    return TakesTarget(std::move(take), [](const auto&) { return true; });
 }
 
 // Says that nothing of what was chosen for the command is left (another user deleted it, or
@@ -97,12 +108,17 @@ void RunCommand(TCommandKind kind, F& handler, bool checked) {
     else
         handler();
 }
-// The target first, the settle next, then the handler on the target as taken.
-template <class Take, class F>
-void RunTargetCommand(TCommandKind kind, Take& take, F& handler) {
+// The target first, the settle next, then the target found again and the handler on it; a
+// target of which nothing is left is said.
+template <class Take, class Find, class F>
+void RunTargetCommand(const QAction* action, Take& take, Find& find, F& handler) {
     auto target = take();
-    const TQVCommandStart start(kind);
+    const TQVCommandStart start(CommandKind(action));
     if (!start.Go()) return;
+    if (!find(std::as_const(target))) {
+        SayNothingToActOn(action);
+        return;
+    }
     handler(std::move(target));
 }
 } // namespace detail
@@ -133,17 +149,16 @@ QMetaObject::Connection ConnectCommand(QAbstractButton* button, TCommandKind kin
                             });
 }
 // A command that acts on a target: handler(target) gets what take() returned when the command
-// started, before the settle its kind asks for.
-template <class Take, class F>
-QMetaObject::Connection ConnectCommand(QAction* action, const QObject* context, TCommandTarget<Take> take, F handler) {
+// started, before the settle its kind asks for, once find() found it again.
+template <class Take, class Find, class F>
+QMetaObject::Connection ConnectCommand(QAction* action, const QObject* context, TCommandTarget<Take, Find> target, F handler) {
     MarkActionCommand(action);
     return QObject::connect(action, &QAction::triggered, context,
-                            [action, take = std::move(take.TakeNow), handler = std::move(handler)]() mutable {
-                                detail::RunTargetCommand(CommandKind(action), take, handler);
-                            });
+                            [action, take = std::move(target.TakeNow), find = std::move(target.FindAgain),
+                             handler = std::move(handler)]() mutable { detail::RunTargetCommand(action, take, find, handler); });
 }
-template <class Take, class F>
-QMetaObject::Connection ConnectCommand(QAction* action, TCommandKind kind, const QObject* context, TCommandTarget<Take> take,
+template <class Take, class Find, class F>
+QMetaObject::Connection ConnectCommand(QAction* action, TCommandKind kind, const QObject* context, TCommandTarget<Take, Find> take,
                                        F handler) {
     SetCommandKind(action, kind);
     return ConnectCommand(action, context, std::move(take), std::move(handler));

@@ -35,12 +35,16 @@ public:
     }
 
 private:
+    // The command of the key among those of the windows the work window belongs to, the nearest
+    // first: a window of its own (a report floating off the main window), then the main window.
     QAction* CommandOfKey(const QKeyEvent* key) const {
-        const QWidget* owner = FWindow->parentWidget() ? FWindow->parentWidget()->window() : nullptr;
-        if (!owner || key->isAutoRepeat()) return nullptr;
+        if (key->isAutoRepeat()) return nullptr;
         const QKeySequence typed(key->keyCombination());
-        for (QAction* action : owner->actions())
-            if (action->shortcutContext() != Qt::WidgetShortcut && action->shortcuts().contains(typed)) return action;
+        for (const QWidget* owner = FWindow->parentWidget(); owner; owner = owner->parentWidget()) {
+            owner = owner->window();
+            for (QAction* action : owner->actions())
+                if (action->shortcutContext() != Qt::WidgetShortcut && action->shortcuts().contains(typed)) return action;
+        }
         return nullptr;
     }
 
@@ -50,8 +54,10 @@ private:
 
 } // namespace
 
-void KeepCommandKeys(QWidget* workWindow) {
-    if (workWindow) new TKeptCommandKeys(workWindow);
+void MakeWorkWindow(QWidget* workWindow, Qt::WindowModality modality) {
+    if (!workWindow) return;
+    workWindow->setWindowModality(modality);
+    new TKeptCommandKeys(workWindow);
 }
 
 } // namespace qv

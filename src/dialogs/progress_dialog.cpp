@@ -71,10 +71,9 @@ TFormProgressDialog::TFormProgressDialog(TSeatingProgress& progress, QWidget* ma
         FProgress.RequestAbort();
     });
     if (mainwindow) {
-        // Nothing else in the main window may act while the seating holds the event.
-        setWindowModality(Qt::WindowModal);
-        // A command typed meanwhile (Ctrl+S) starts once the seating is over.
-        KeepCommandKeys(this);
+        // Nothing else in the main window may act while the seating holds the event; a command
+        // typed meanwhile (Ctrl+S) starts once the seating is over.
+        MakeWorkWindow(this);
         const QRect area = mainwindow->frameGeometry();
         move(area.center() - rect().center());
     }

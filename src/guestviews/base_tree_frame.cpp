@@ -37,6 +37,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
@@ -304,13 +306,15 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
             [this](const QItemSelection& selected) {
                 KeepSelectionOnOneLevel(GuestListTreeView->selectionModel(), selected);
                 // A row the filter hides is never selected (a guest picked in a room view, a
-                // selection kept over a rebuild): the commands act on what the planner sees.
+                // selection kept over a rebuild): the commands act on what the planner sees. Only
+                // the rows a command took while it runs stay chosen out of sight.
                 QItemSelection hidden;
                 for (const QItemSelectionRange& range : selected) {
                     if (!range.isValid() || range.left() > 0) continue;
                     for (int row = range.top(); row <= range.bottom(); ++row) {
                         const QModelIndex index = FModel->index(row, 0, range.parent());
-                        if (NodeOutOfSight(FModel->NodeFromIndex(index))) hidden.select(index, index);
+                        const TTreeNode* node = FModel->NodeFromIndex(index);
+                        if (NodeOutOfSight(node) && !TakenByCommand(node)) hidden.select(index, index);
                     }
                 }
                 if (!hidden.isEmpty())
@@ -405,18 +409,18 @@ QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<v
     auto* action = new QAction(name, this);
     action->setObjectName(name);
     if (execute) {
-        // The command acts on the rows chosen when it started, whatever its settle rebuilt.
-        ConnectCommand(action, this, TakesTarget([this] { return TakeRows(); }),
-                       [this, action, execute = std::move(execute)](const TTakenRows& rows) {
-                           if (!SelectTakenRows(rows)) {
-                               SayNothingToActOn(action);
-                               return;
-                           }
-                           const QPointer<TBaseTreeviewFrame> alive(this);
-                           execute();
+        // The command acts on the rows chosen when it started, whatever its settle rebuilt or
+        // took out of sight.
+        ConnectCommand(action, this,
+                       TakesTarget([this] { return TakeRows(); }, [this](const TTakenRows& rows) { return SelectTakenRows(rows); }),
+                       [this, execute = std::move(execute)](const TTakenRows&) {
                            // Rows the tree hides now were chosen before: once the command is
                            // done, no other acts on them unseen.
-                           if (alive) DeselectRowsOutOfSight();
+                           const QPointer<TBaseTreeviewFrame> alive(this);
+                           const auto end = qScopeGuard([&alive] {
+                               if (alive) alive->EndTakenRows();
+                           });
+                           execute();
                        });
     }
     ActionList1.append(action);
@@ -870,16 +874,33 @@ TBaseTreeviewFrame::TTakenRows TBaseTreeviewFrame::TakeRows() const {
 }
 
 bool TBaseTreeviewFrame::SelectTakenRows(const TTakenRows& rows) {
+    FRowsOfCommands.push_back(rows);
     if (TakeRows() == rows) return true;
     QItemSelection selection;
     for (const auto& [kind, guid] : rows.Selected)
         if (TTreeNode* node = FModel->FindNode(kind, guid)) selection.select(FModel->IndexOf(node), FModel->IndexOf(node));
-    if (!rows.Selected.empty() && selection.isEmpty()) return false;
+    if (!rows.Selected.empty() && selection.isEmpty()) {
+        FRowsOfCommands.pop_back();
+        return false;
+    }
     QItemSelectionModel* model = GuestListTreeView->selectionModel();
     if (TTreeNode* current = rows.Current.second.isNull() ? nullptr : FModel->FindNode(rows.Current.first, rows.Current.second))
         model->setCurrentIndex(FModel->IndexOf(current), QItemSelectionModel::NoUpdate);
     model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
+}
+
+void TBaseTreeviewFrame::EndTakenRows() {
+    if (!FRowsOfCommands.empty()) FRowsOfCommands.pop_back();
+    if (FRowsOfCommands.empty()) DeselectRowsOutOfSight();
+}
+
+bool TBaseTreeviewFrame::TakenByCommand(const TTreeNode* node) const {
+    if (!node) return false;
+    for (const TTakenRows& rows : FRowsOfCommands)
+        for (const auto& [kind, guid] : rows.Selected)
+            if (kind == node->Kind && guid == node->Guid) return true;
+    return false;
 }
 
 void TBaseTreeviewFrame::DeselectRowsOutOfSight() {

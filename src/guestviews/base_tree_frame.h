@@ -215,7 +215,12 @@ public:
     // The rows taken are the selection and the current row again (settling may have rebuilt
     // the tree and chosen others), also where the tree now hides them: the command acts on what
     // the planner chose. False when rows were taken and none of them is left.
+    // The rows stay chosen until the command ends (EndTakenRows), where out of sight too.
     bool SelectTakenRows(const TTakenRows& rows);
+    // The command is done: the rows out of sight are let go.
+    void EndTakenRows();
+    // Whether a command running took the node's row.
+    bool TakenByCommand(const TTreeNode* node) const;
     bool IsSelected(const TTreeNode* node) const;
     void SetSelected(TTreeNode* node, bool selected);
     void ClearSelection();
@@ -381,6 +386,8 @@ private:
     // The selected nodes in tree order, kept until the selection or the rows change: a pass over
     // the commands asks for them once per command, and a large selection takes a while to read.
     mutable std::optional<std::vector<TTreeNode*>> FSelectedNodes;
+    // The rows the commands running took: these stay selected where the tree hides them.
+    std::vector<TTakenRows> FRowsOfCommands;
 };
 
 } // namespace qv

@@ -22,7 +22,9 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace qv {
 
@@ -370,6 +372,10 @@ void TGuestForm1::ModifyButtonExecute() {
 TModalGuestForm1::TModalGuestForm1(QWidget* parent) : TGuestForm1(true, parent) {
     setAllowedAreas(Qt::NoDockWidgetArea);
     setFeatures(QDockWidget::DockWidgetClosable);
+    // A dialog of its own: the window manager keeps it in front of the window it belongs to.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The window's own caption names the guest; the dock's caption bar would name him twice.
+    setTitleBarWidget(new QWidget(this));
     Frame()->SetOnApplyData([this](TdynamicFrame*) {
         DynamicFormApplyData();
         Finish(mrOk);
@@ -377,12 +383,24 @@ TModalGuestForm1::TModalGuestForm1(QWidget* parent) : TGuestForm1(true, parent) 
     Frame()->SetOnRevertData([this](TdynamicFrame*) { Finish(mrCancel); });
 }
 
-int TModalGuestForm1::ShowModal(TQV_Guest* guest) {
+int TModalGuestForm1::ShowModal(TQV_Guest* guest, QWidget* over) {
     FModalResult = mrCancel;
-    if (!guest || !SetGuest(guest, true)) return FModalResult;
+    // Read-only for a user without the right to the guest's category, as the editor shows him.
+    if (!guest || !SetGuest(guest, guest->UserAuthorized())) return FModalResult;
     Frame()->FitSize();
-    resize(UndockedSize());
+    // Wide enough for all the page tabs (their German captions are wider than the fields).
+    QSize size = UndockedSize();
+    for (const QTabBar* tabs : Frame()->findChildren<QTabBar*>())
+        if (tabs->isVisibleTo(Frame())) size.setWidth(std::max(size.width(), tabs->sizeHint().width() + 24));
+    resize(size);
     setWindowModality(Qt::ApplicationModal);
+    // Over the window it was asked from: the window manager keeps it in front of that one.
+    QWidget* owner = over ? over->window() : nullptr;
+    if (owner) {
+        move(owner->frameGeometry().center() - rect().center());
+        createWinId();
+        if (QWindow* handle = windowHandle()) handle->setTransientParent(owner->windowHandle());
+    }
     show();
     raise();
     activateWindow();

@@ -118,9 +118,10 @@ class TModalGuestForm1 : public TGuestForm1 {
 public:
     explicit TModalGuestForm1(QWidget* parent = nullptr);
 
-    // Shows the guest editable and waits until the form is applied (mrOk), reverted or the
-    // dialog closed (mrCancel).
-    int ShowModal(TQV_Guest* guest);
+    // Shows the guest (editable unless the user lacks the right to his category) in front of the
+    // window of over (when given), focused, and
+    // waits until the form is applied (mrOk), reverted or the dialog closed (mrCancel).
+    int ShowModal(TQV_Guest* guest, QWidget* over = nullptr);
     int ModalResult() const { return FModalResult; }
 
 protected:

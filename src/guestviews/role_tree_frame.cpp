@@ -150,15 +150,13 @@ QAction* TFrameRoleTree::AddFrameAction(const char* name, std::function<void()> 
     const bool reads = qstrcmp(name, "SAVE_ROLES") == 0 || qstrcmp(name, "COPY_ROLE") == 0 ||
                        qstrcmp(name, "EDIT_ROLE") == 0;
     // The command acts on the roles chosen when it started, whatever its settle rebuilt.
-    ConnectCommand(action, kind, this, TakesTarget([this] { return TakeRoles(); }),
-                   [this, action, reads, execute = std::move(execute)](const QList<TTakenRole>& roles) {
+    ConnectCommand(action, kind, this,
+                   TakesTarget([this] { return TakeRoles(); },
+                               [this](const QList<TTakenRole>& roles) { return SelectTakenRoles(roles); }),
+                   [this, reads, execute = std::move(execute)](const QList<TTakenRole>&) {
                        // The roles belong to the event: a busy event keeps them as they are
                        // (saving, copying and opening a role change nothing).
                        if (!reads && RefuseWhileEventBusy()) return;
-                       if (!SelectTakenRoles(roles)) {
-                           SayNothingToActOn(action);
-                           return;
-                       }
                        execute();
                        UpdateActions();
                    });

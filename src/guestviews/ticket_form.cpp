@@ -2,6 +2,7 @@
 
 #include "cards/ui/ticket_config_dialog.h"
 #include "controls/action_command.h"
+#include "controls/kept_command_keys.h"
 #include "controls/action_localization.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field_ticketsel.h"
@@ -716,7 +717,8 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
             progress.setCancelButtonText(
                 LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_STOPBUTTON"), QStringLiteral("Stop")));
             progress.setRange(0, total);
-            progress.setWindowModality(Qt::WindowModal);
+            // A command typed meanwhile (Ctrl+S) starts once the mailing is over.
+            MakeWorkWindow(&progress);
             progress.setAutoClose(false);
             progress.setAutoReset(false);
             progress.setMinimumDuration(0);

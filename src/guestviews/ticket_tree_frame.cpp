@@ -16,6 +16,7 @@
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 #include "foundation/text_helpers.h"
+#include "guestviews/guest_form.h"
 #include "guestviews/ticket_form.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
@@ -207,19 +208,19 @@ void TTicketSelFrame::CreateTicketActions() {
         FModel->AllChanged();
         SelectionHook();
     });
-    AddFrameAction(
+    // The ticket window covers the main window's pages: the guest comes on a guest form of its
+    // own in front of it. It shows the guest as the event holds it, with what the other windows
+    // hold typed for him.
+    QAction* edit = AddFrameAction(
         QStringLiteral("MODIFYGUEST"),
         [this] {
-            IQVWindowShell* main = WindowShell();
-            TQV_Guest* guest = GetSelectedGuest();
-            QAction* edit = main && guest ? main->FindAction(QStringLiteral("MODIFYGUESTDATA")) : nullptr;
-            if (!edit) return;
-            edit->setData(QVariant::fromValue(static_cast<void*>(guest)));
-            edit->setEnabled(true);
-            edit->trigger();
-            edit->setData({});
+            if (TQV_Guest* guest = GetSelectedGuest()) {
+                TModalGuestForm1 form;
+                form.ShowModal(guest, this);
+            }
         },
         [this](QAction* a) { a->setEnabled(GetSelCount() == 1 && GetSelectedGuest() != nullptr); });
+    SetCommandKind(edit, TCommandKind::TakesEvent);
     AddFrameAction(QStringLiteral("RESET_TICKETING_DATA"), [this] {
         if (AskYesNo(QStringLiteral("RESET_TICKETINGDATA")) != mrYes) return;
         TQV_Event* event = CurrentEvent();

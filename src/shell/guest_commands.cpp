@@ -41,6 +41,7 @@
 #include "views/view_control.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QSet>
@@ -331,7 +332,17 @@ void TQVGuestCommands::CreateGuestFormActions() {
         editor->raise();
         // Docked as a page, the editor's page comes forward with the guest editing tab.
         if (FShell.IsDockedAsPage(editor)) FWindows.Pages()->setCurrentWidget(editor);
-        if (editor->SetGuest(guest, guest->UserAuthorized())) editor->Frame()->Activate();
+        if (!editor->SetGuest(guest, guest->UserAuthorized())) return;
+        // Asked from a list that floats over the main window, the editor's window (the main
+        // window, or the editor floating) comes to the front and takes the keys. Only then: an
+        // activation asked for without need comes later and would take the focus from the field
+        // the planner has clicked into meanwhile.
+        QWidget* active = QApplication::activeWindow();
+        if (QWidget* window = editor->window(); active && active != window) {
+            window->raise();
+            window->activateWindow();
+        }
+        editor->Frame()->Activate();
     });
     SetActionUpdate(modify, [target](QAction* a) { a->setEnabled(target(a) != nullptr); });
 }

@@ -245,6 +245,8 @@ private:
     void RepaintRoom();
     TQV_Object* SingleSelected();
     void RemoveObjectExecute();
+    // Removes the objects with what they own, from the last to the first.
+    void RemoveObjects(const TQV_OBjectList& objects);
     void GraphPropertiesExecute();
     void TablePropertiesExecute();
     void AddObjectLabelExecute();

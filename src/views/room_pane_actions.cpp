@@ -65,6 +65,29 @@ void NotifySeats() {
     if (IQVWindowShell* main = WindowShell()) main->NotifySeatListChange(true);
 }
 
+bool HoldsTable(TQV_Object* obj) {
+    if (AsTable(obj)) return true;
+    for (qint32 i = 0; obj && i < obj->ChildCount(); ++i)
+        if (HoldsTable(obj->GetChild(i))) return true;
+    return false;
+}
+
+// What Delete removes, as its entry says it: the table by its name (also when a seat of it was
+// right-clicked: the table is what is selected), a group of tables by the name they go by, the
+// number of objects of a larger selection; a single other object as the plain entry.
+QString RemoveCaption(const TQV_OBjectList& removed) {
+    if (removed.size() > 1)
+        return FormatText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("REMOVEOBJECT_N"),
+                                         QStringLiteral("Delete %d Objects")),
+                          {int(removed.size())});
+    TQV_Object* one = removed.isEmpty() ? nullptr : removed.first();
+    if (one && HoldsTable(one))
+        return FormatText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("REMOVEOBJECT_1"),
+                                         QStringLiteral("Delete %s")),
+                          {one->GetTableIdent()});
+    return LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("REMOVEOBJECT"), QStringLiteral("Delete"));
+}
+
 } // namespace
 
 QAction* TTableView::AddPaneAction(const QString& name, std::function<void(QAction*)> execute,
@@ -382,6 +405,7 @@ void TTableView::CreateActions() {
         }
         a->setVisible(FViewMode == vmRoomDesigner);
         a->setEnabled(!v->Selection().isEmpty());
+        if (const QString caption = RemoveCaption(WithoutOwnedObjects(v->Selection())); a->text() != caption) a->setText(caption);
     });
     AddPaneAction(
         QStringLiteral("GROUP_OBJECTS"),
@@ -498,17 +522,7 @@ void TTableView::CreateActions() {
         [this, v](QAction*) {
             TQV_Table* t = AsTable(v->ContextMenuObject());
             if (!t || !Room() || RefuseWhileEventBusy()) return;
-            v->ClearEditObject();
-            // Its guests lose their seats as the seats go (and on the server with the plan).
-            v->DeselectObject(t);
-            v->ClearSelection();
-            v->SetContextMenuObject(nullptr);
-            delete t;
-            Room()->TreeChange();
-            v->PruneObjects();
-            v->update();
-            NotifySeats();
-            MarkModified();
+            RemoveObjects({t});
         },
         tableUpdate);
     const auto guestTable = [v]() -> TQV_Table* {
@@ -635,13 +649,19 @@ void TTableView::SetSelectionAngle(qint32 angle) {
 void TTableView::RemoveObjectExecute() {
     TQV_ViewControl* v = FQVView;
     if (v->Selection().isEmpty() || !Room() || RefuseWhileEventBusy()) return;
+    // What a selected object owns (its info labels, its seats) goes with it.
+    RemoveObjects(WithoutOwnedObjects(v->Selection()));
+}
+
+void TTableView::RemoveObjects(const TQV_OBjectList& objects) {
+    // Delete and Delete Table take these same steps: a table goes the same way whichever of
+    // the two removes it. The guests of its seats lose them as the seats go (and on the server
+    // with the plan).
+    TQV_ViewControl* v = FQVView;
     v->ClearEditObject();
-    // What a selected object owns (its info labels, its seats) goes with it; the guests of the
-    // seats lose them as the seats go (and on the server with the plan).
-    TQV_OBjectList sel = WithoutOwnedObjects(v->Selection());
     TQV_OBjectList collected;
-    for (qsizetype i = sel.size() - 1; i >= 0; --i) {
-        TQV_Object* obj = sel[i];
+    for (qsizetype i = objects.size() - 1; i >= 0; --i) {
+        TQV_Object* obj = objects[i];
         v->DeselectObject(obj);
         obj->TreeChange();
         collected.append(obj);
@@ -652,6 +672,7 @@ void TTableView::RemoveObjectExecute() {
     Room()->TreeChange();
     v->PruneObjects();
     v->update();
+    NotifySeats();
     MarkModified();
 }
 

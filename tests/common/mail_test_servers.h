@@ -18,6 +18,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace qv::test {
 
 // A script server that prints "PORT <n>" once it listens.
@@ -144,5 +150,36 @@ inline TReceivedMail ReceivedMail(const QJsonObject& mail) {
     }
     return out;
 }
+
+// A server on 127.0.0.1 that takes connections (the system completes them) and never greets.
+class TSilentServer {
+public:
+    TSilentServer() {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(FSocket, 4) != 0 ||
+            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        FPort = ntohs(address.sin_port);
+    }
+    ~TSilentServer() {
+        if (FSocket >= 0) ::close(FSocket);
+    }
+    TSilentServer(const TSilentServer&) = delete;
+    TSilentServer& operator=(const TSilentServer&) = delete;
+    int Port() const { return FPort; }
+    // Whether a client has connected (and waits for the greeting).
+    bool HasClient() const {
+        pollfd fd{FSocket, POLLIN, 0};
+        return ::poll(&fd, 1, 0) > 0;
+    }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+};
 
 } // namespace qv::test

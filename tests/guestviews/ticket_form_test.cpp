@@ -59,12 +59,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace qv {
 namespace {
 
@@ -154,37 +148,6 @@ QAction* MenuBarEntry(QMainWindow& window, const QStringList& path) {
     }
     return found;
 }
-
-// A server on 127.0.0.1 that takes connections (the system completes them) and never greets.
-class TSilentServer {
-public:
-    TSilentServer() {
-        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(FSocket, 4) != 0 ||
-            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        FPort = ntohs(address.sin_port);
-    }
-    ~TSilentServer() {
-        if (FSocket >= 0) ::close(FSocket);
-    }
-    TSilentServer(const TSilentServer&) = delete;
-    TSilentServer& operator=(const TSilentServer&) = delete;
-    int Port() const { return FPort; }
-    // Whether a client has connected (and waits for the greeting).
-    bool HasClient() const {
-        pollfd fd{FSocket, POLLIN, 0};
-        return ::poll(&fd, 1, 0) > 0;
-    }
-
-private:
-    int FSocket = -1;
-    int FPort = 0;
-};
 
 // Clicks the check box of a node of a ticket tree with the mouse.
 void ClickTicketCheck(TTicketSelFrame& tree, TTreeNode* node) {
@@ -975,7 +938,7 @@ TEST_F(TicketMailingByMenu, TheSummaryNamesEachGuestNotMailed) {
 // Stop in the progress window while a server keeps the first mail waiting: the window still
 // answers, the job ends at once, nothing is sent or counted as failed, the tickets stay checked.
 TEST_F(TicketMailingByMenu, StopEndsTheMailUnderWay) {
-    TSilentServer silent;
+    test::TSilentServer silent;
     ASSERT_GT(silent.Port(), 0);
     Configure(silent.Port());
     CheckForMailing({Anna, Carl});

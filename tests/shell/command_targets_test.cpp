@@ -91,38 +91,61 @@ protected:
 // guest's row picked in the ticket tree and its context menu's View Ticket Mail (Print Ticket
 // Mail…): asked whether to apply; Yes applies the name, which rebuilds the tree. The mail shown
 // (printed) is the chosen guest's with the new name, and the tree's current row stays on her.
-// Before, the rebuilt tree's first row was taken: another guest's mail.
+// Before, the rebuilt tree's first row was taken: another guest's mail. With the ticket window's
+// Guest search narrowed to her old name, so that she alone is listed, the applied name takes her
+// out of the list: the mail is still hers, with the new name. Before, nothing was shown or
+// printed, and nothing said.
 TEST_F(CommandTargets, TheTicketMailIsTheChosenGuestsWithTheTypedName) {
     for (const char* code : {"EN", "DE"}) {
-        for (const bool print : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(code), print ? QStringLiteral("print") : QStringLiteral("view")).toStdString());
-            Start(code);
-            // Emma, the fifth guest: the rebuilt tree's first row is another guest.
-            TQV_Guest* emma = TypeFirstName(QStringLiteral("Emma"), QStringLiteral("Annegret"));
-            ASSERT_NE(emma, nullptr);
-            const QString surname = emma->FGuestData->GetField(QStringLiteral("SURNAME"));
-            TTicketSelFrame* tree = OpenPrintTree();
-            ASSERT_NE(tree, nullptr);
-            const QModelIndex row = PickRow(tree, emma);
-            ASSERT_EQ(CurrentGuest(tree, Event()), emma);
+        for (const bool searched : {false, true}) {
+            for (const bool print : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(code), searched ? QStringLiteral("searched") : QStringLiteral("all listed"),
+                                      print ? QStringLiteral("print") : QStringLiteral("view"))
+                                 .toStdString());
+                Start(code);
+                // Emma, the fifth guest: the rebuilt tree's first row is another guest.
+                TQV_Guest* emma = TypeFirstName(QStringLiteral("Emma"), QStringLiteral("Annegret"));
+                ASSERT_NE(emma, nullptr);
+                const QString surname = emma->FGuestData->GetField(QStringLiteral("SURNAME"));
+                TTicketSelFrame* tree = OpenPrintTree();
+                ASSERT_NE(tree, nullptr);
+                if (searched) {
+                    ASSERT_NO_FATAL_FAILURE(Search(QStringLiteral("Emm")));
+                    int listed = 0;
+                    for (qint32 g = 0; g < Event()->GuestList()->Count(); ++g)
+                        if (!tree->Tree()->isRowHidden(tree->Model()->IndexOf(tree->GuestNode(Event()->GuestList()->GetGuest(g))).row(), {}))
+                            ++listed;
+                    ASSERT_EQ(listed, 1) << "the search lists others than Emma";
+                }
+                const QModelIndex row = PickRow(tree, emma);
+                ASSERT_EQ(CurrentGuest(tree, Event()), emma);
 
-            QString question;
-            S->OnMessage(Yes(), &question);
-            const QString pdf = Dir.filePath(QStringLiteral("mail_%1.pdf").arg(QLatin1String(code)));
-            if (print)
-                S->OnDialog(QStringLiteral("QPrintDialog"), [pdf](QWidget* d) { TPlannerSession::PrintToPdf(d, pdf, QString()); });
-            EXPECT_TRUE(S->ContextMenu(tree->Tree()->viewport(), tree->Tree()->visualRect(row).center(),
-                                       {Caption(print ? "PRINT_TICKET" : "VIEW_TICKET")}));
-            EXPECT_TRUE(S->AllDialogsAnswered(3000));
-            EXPECT_EQ(question, Question("GUESTDATA_MODIFIED_APPLY"));
-            EXPECT_EQ(emma->FGuestData->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Annegret"));
-            const QString name = QStringLiteral("Annegret ") + surname;
-            const QString shown = print ? TPlannerSession::PdfText(pdf) : FormWebView()->EdgeBrowser1()->toPlainText();
-            EXPECT_TRUE(shown.contains(name)) << shown.toStdString();
-            EXPECT_EQ(CurrentGuest(tree, Event()), emma) << "the tree's current row moved";
-            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
-            delete FormWebView();
-            S.reset();
+                QString question;
+                S->OnMessage(Yes(), &question);
+                const QString pdf = Dir.filePath(QStringLiteral("mail_%1.pdf").arg(QLatin1String(code)));
+                QFile::remove(pdf);
+                if (print)
+                    S->OnDialog(QStringLiteral("QPrintDialog"), [pdf](QWidget* d) { TPlannerSession::PrintToPdf(d, pdf, QString()); });
+                EXPECT_TRUE(S->ContextMenu(tree->Tree()->viewport(), tree->Tree()->visualRect(row).center(),
+                                           {Caption(print ? "PRINT_TICKET" : "VIEW_TICKET")}));
+                EXPECT_TRUE(S->AllDialogsAnswered(3000));
+                EXPECT_EQ(question, Question("GUESTDATA_MODIFIED_APPLY"));
+                EXPECT_EQ(emma->FGuestData->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Annegret"));
+                if (searched) {
+                    EXPECT_TRUE(tree->Tree()->isRowHidden(row.row(), {})) << "the search still lists her by her old name";
+                }
+                const QString name = QStringLiteral("Annegret ") + surname;
+                const QString shown = print ? TPlannerSession::PdfText(pdf)
+                                            : (FormWebView()->isVisible() ? FormWebView()->EdgeBrowser1()->toPlainText() : QString());
+                EXPECT_TRUE(shown.contains(name)) << "shown: " << shown.toStdString();
+                if (!searched) {
+                    EXPECT_EQ(CurrentGuest(tree, Event()), emma) << "the tree's current row moved";
+                }
+                EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+                delete FormWebView();
+                S.reset();
+            }
         }
     }
 }

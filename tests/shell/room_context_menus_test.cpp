@@ -10,8 +10,10 @@
 
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "foundation/graphics_resources.h"
+#include "foundation/localization.h"
 #include "plan/guest.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
@@ -137,9 +139,10 @@ protected:
         TPlannerSession::Settle();
         return found && found->isVisible() && found->isEnabled();
     }
-    // The enabled entries of the context menu at the point, as paths of their texts; the menu's
-    // picture goes to the named file when one is given.
-    QList<QStringList> Entries(QPoint at, const QString& picture = QString()) {
+    // The enabled entries of the context menu at the point, as paths of their texts (and the
+    // names of their commands, when asked for); the menu's picture goes to the named file when
+    // one is given.
+    QList<QStringList> Entries(QPoint at, const QString& picture = QString(), QStringList* commands = nullptr) {
         QList<QStringList> found;
         QMenu* menu = OpenMenu(at);
         if (!menu) return found;
@@ -159,12 +162,25 @@ protected:
                 if (a->isChecked() && a->actionGroup() && a->actionGroup()->isExclusive()) continue;
                 if (!path.isEmpty() && ++leaves > (path.size() == 1 ? 2 : 1)) continue;
                 found.append(here);
+                if (commands) commands->append(a->objectName());
             }
         };
         walk(menu, {});
         menu->close();
         TPlannerSession::Settle();
         return found;
+    }
+
+    // The entry of that command as the menu at the point names it now: Delete names what it
+    // removes, which an entry before may have changed (a duplicate selected).
+    QStringList NamedNow(QPoint at, QStringList path, const QString& command) {
+        if (command.isEmpty() || path.size() != 1) return path;
+        QMenu* menu = OpenMenu(at);
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->objectName() == command) path = QStringList{QString(a->text()).remove(u'&')};
+        if (menu) menu->close();
+        TPlannerSession::Settle();
+        return path;
     }
 
     QTemporaryDir Dir;
@@ -200,17 +216,21 @@ TEST_F(RoomContextMenus, EveryEnabledEntryActsOnWhatWasRightClicked) {
             const QString picture = QByteArray(name) == "table" ? QStringLiteral("room_context_menu_table_%1.png")
                                                                       .arg(view.last() == QLatin1String("Seating") ? "seating" : "design")
                                                                 : QString();
-            const QList<QStringList> entries = Entries(at, picture);
+            QStringList commands;
+            const QList<QStringList> entries = Entries(at, picture, &commands);
             EXPECT_FALSE(entries.isEmpty());
-            for (const QStringList& entry : entries) {
+            for (qsizetype e = 0; e < entries.size(); ++e) {
+                QStringList entry = entries[e];
                 SCOPED_TRACE(entry.join(QStringLiteral(" > ")).toStdString());
                 // What an entry before changed may leave this one nothing to act on (the table
                 // deleted, the guests unseated): then the saved plan is opened again.
                 select();
+                if (PointOn(fits, at)) entry = NamedNow(at, entry, commands.value(e));
                 if (!PointOn(fits, at) || !Offers(at, entry)) {
                     ASSERT_NO_FATAL_FAILURE(Open(view));
                     ASSERT_TRUE(PointOn(fits, at));
                     select();
+                    entry = NamedNow(at, entries[e], commands.value(e));
                 }
                 const QString planBefore = PlanState(Pane->Room()), viewBefore = ViewState();
                 const int clipboard = clipboardChanges;
@@ -234,6 +254,67 @@ TEST_F(RoomContextMenus, EveryEnabledEntryActsOnWhatWasRightClicked) {
             }
         }
     }
+}
+
+// Room Design, in English and in German (Options > Language): a right-click on a seat selects
+// its table, and Delete in the menu names the table it removes ("Delete Table 1"); chosen, it
+// removes the table as Delete Table does on the table itself: the same plan, the guests of the
+// table unseated, no question. With two objects selected, Delete names how many it removes.
+// Before, Delete on a seat said nothing of the table it removed, beside a greyed Delete Table.
+TEST_F(RoomContextMenus, DeleteSaysWhatItRemovesAndRemovesATableAsDeleteTableDoes) {
+    const auto isTable = [](TQV_Object* o) { return dynamic_cast<TQV_Table*>(o) != nullptr; };
+    const auto isSeat = [](TQV_Object* o) { return dynamic_cast<TQV_Seat*>(o) != nullptr; };
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        const bool german = QByteArray(code) == "DE";
+        // The saved plan in Room Design, in the language (the plan is opened in English).
+        const auto open = [&] {
+            if (GetLanguage() == QLatin1String("DE")) {
+                ASSERT_TRUE(S->Menu({"Optionen", "Sprache", "Englisch"}));
+            }
+            ASSERT_NO_FATAL_FAILURE(Open({"View", "Room Design"}));
+            if (german) {
+                ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+            }
+        };
+        const QString deleteTable = german ? QStringLiteral("Tisch löschen") : QStringLiteral("Delete Table");
+        const QString deleteNamed = german ? QStringLiteral("Tisch 1 löschen") : QStringLiteral("Delete Table 1");
+        // What is left once the entry at the kind of object right-clicked removed the table.
+        const auto removeBy = [&](const std::function<bool(TQV_Object*)>& fits, const QString& entry, const QString& picture,
+                                  QString& plan) {
+            ASSERT_NO_FATAL_FAILURE(open());
+            QPoint at;
+            ASSERT_TRUE(PointOn(fits, at));
+            QTest::mouseClick(Pane->View(), Qt::LeftButton, {}, at);
+            const QList<QStringList> entries = Entries(at, picture);
+            EXPECT_TRUE(entries.contains(QStringList{entry})) << "the menu offers no " << entry.toStdString();
+            S->WatchForDialogs();
+            ASSERT_TRUE(S->ContextMenu(Pane->View(), at, {entry}));
+            TPlannerSession::Settle();
+            plan = PlanState(Pane->Room());
+            EXPECT_EQ(Pane->Room()->ChildCount(), 2) << "the table is still there";
+            for (qint32 g = 0; g < S->Form().Hub()->EventData()->GuestList()->Count(); ++g)
+                EXPECT_EQ(S->Form().Hub()->EventData()->GuestList()->GetGuest(g)->GetSeat(), nullptr);
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        };
+        QString viaTable, viaSeat;
+        ASSERT_NO_FATAL_FAILURE(removeBy(isTable, deleteTable, QString(), viaTable));
+        ASSERT_NO_FATAL_FAILURE(
+            removeBy(isSeat, deleteNamed, QStringLiteral("room_context_menu_seat_design_%1.png").arg(QLatin1String(code)), viaSeat));
+        EXPECT_EQ(viaSeat, viaTable) << "Delete on a seat left another plan than Delete Table";
+
+        // The text and the shape selected: Delete names the two.
+        ASSERT_NO_FATAL_FAILURE(open());
+        QPoint text, shape;
+        ASSERT_TRUE(PointOn([](TQV_Object* o) { return dynamic_cast<TQV_TextObject*>(o) != nullptr; }, text));
+        ASSERT_TRUE(PointOn([](TQV_Object* o) { return dynamic_cast<TQV_ShapeObject*>(o) != nullptr; }, shape));
+        QTest::mouseClick(Pane->View(), Qt::LeftButton, {}, text);
+        QTest::mouseClick(Pane->View(), Qt::LeftButton, Qt::ShiftModifier, shape);
+        ASSERT_EQ(Pane->View()->Selection().size(), 2);
+        const QString two = german ? QStringLiteral("2 Objekte löschen") : QStringLiteral("Delete 2 Objects");
+        EXPECT_TRUE(Entries(shape).contains(QStringList{two})) << "the menu offers no " << two.toStdString();
+    }
+    ASSERT_TRUE(S->Menu({"Optionen", "Sprache", "Englisch"}));
 }
 
 } // namespace

@@ -377,7 +377,7 @@ TEST_F(ServerSeatRemovals, EveryCommandThatTakesSeatsOutIsRefusedByAColleaguesSe
         {"Delete on the tool bar with a group of tables selected", QStringLiteral("Table 4"), 0,
          [&] {
              Click(On(HallTable(QStringLiteral("Table 3"))));
-             ASSERT_TRUE(S->ToolButton(QStringLiteral("Delete")));
+             ASSERT_TRUE(S->ToolButton(QStringLiteral("Delete the selected objects")));
          },
          {QStringLiteral("Table 3"), QStringLiteral("Table 4")}},
         {"a table made smaller by its handle", QStringLiteral("Table 5"), 11, [&] { MakeSmaller(HallTable(QStringLiteral("Table 5"))); },
@@ -662,7 +662,7 @@ TEST_F(ServerSeatRemovals, ARefusedRemovalKeptOfflineTakesBackOnlyItsOwnChangeOf
          },
          [&] {
              Click(On(HallTable(QStringLiteral("Table 3"))));
-             ASSERT_TRUE(S->ToolButton(QStringLiteral("Delete")));
+             ASSERT_TRUE(S->ToolButton(QStringLiteral("Delete the selected objects")));
          },
          [&] {
              const qsizetype tables = TablesIn(Hall()->group());

@@ -92,10 +92,9 @@ TFormImportProgressDialog::TFormImportProgressDialog(TImportProgress& progress, 
     connect(FStopButton, &QPushButton::clicked, this, [this] { FProgress.RequestStop(); });
     connect(FAbortButton, &QPushButton::clicked, this, [this] { FProgress.RequestAbort(); });
     if (parent != nullptr) {
-        // Nothing else of the main window acts while the import holds the event.
-        setWindowModality(Qt::WindowModal);
-        // A command typed meanwhile (Ctrl+S) starts once the import is over.
-        KeepCommandKeys(this);
+        // Nothing else of the main window acts while the import holds the event; a command
+        // typed meanwhile (Ctrl+S) starts once the import is over.
+        MakeWorkWindow(this);
         adjustSize();
         move(parent->frameGeometry().center() - rect().center());
     }

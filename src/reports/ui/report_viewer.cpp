@@ -1,5 +1,6 @@
 #include "reports/ui/report_viewer.h"
 #include "controls/action_command.h"
+#include "controls/kept_command_keys.h"
 
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
@@ -174,7 +175,8 @@ public:
         FDialog.setCancelButtonText(LocalizeString(QStringLiteral("BUTTON_CAPTIONS"), QStringLiteral("REPORT_STOP"),
                                                    QStringLiteral("Stop")));
         FDialog.setRange(0, 0);
-        FDialog.setWindowModality(Qt::ApplicationModal);
+        // A command typed meanwhile (Ctrl+S) starts once the run is over.
+        MakeWorkWindow(&FDialog, Qt::ApplicationModal);
         FDialog.setAutoClose(false);
         FDialog.setAutoReset(false);
         // Shown by Poll, not by the dialog's own timer.
