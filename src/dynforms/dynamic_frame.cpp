@@ -2,6 +2,7 @@
 
 #include "controls/flat_page_control.h"
 #include "controls/themed_dialogs.h"
+#include "controls/typed_input.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
 #include "dynforms/form_field_import.h"
@@ -99,6 +100,7 @@ TdynamicFrame::TdynamicFrame(QWidget* owner)
     pal.setColor(QPalette::Window, FBackgroundColor);
     setPalette(pal);
     setFocusPolicy(Qt::TabFocus);
+    SetTypedFieldKind(this, TTypedFieldKind::Form);
 
     FLayout = new QVBoxLayout(this);
     FLayout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/menus.h"
+#include "controls/typed_input.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"

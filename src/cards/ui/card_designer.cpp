@@ -11,6 +11,7 @@
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/menus.h"
+#include "controls/typed_input.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
 #include "eventdata/data_services.h"
@@ -297,6 +298,7 @@ void TFormCardDesigner::BuildToolBars() {
     AddLabelAction(zoomBar, QStringLiteral("LABEL_ZOOM"));
     ZoomCombo = combo(zoomBar, "ZoomCombo", true, 70);
     ZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    SetTypedFieldKind(ZoomCombo, TTypedFieldKind::View);
     ZoomCombo->lineEdit()->installEventFilter(new TZoomKeyFilter(ZoomCombo));
     CardDesignerToolbarTop = NewToolBar(QStringLiteral("CardDesignerToolbarTop"), Qt::TopToolBarArea);
     addToolBarBreak(Qt::TopToolBarArea);

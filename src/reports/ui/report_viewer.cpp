@@ -2,6 +2,7 @@
 #include "controls/action_command.h"
 
 #include "controls/action_localization.h"
+#include "controls/typed_input.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -404,6 +405,7 @@ void TTmfViewer::CreateControls() {
     FZoomCombo->setEditable(true);
     FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
     FZoomCombo->setMinimumWidth(80);
+    SetTypedFieldKind(FZoomCombo, TTypedFieldKind::View);
     FZoomCombo->lineEdit()->installEventFilter(this);
     connect(FZoomCombo, &QComboBox::activated, this, [this](int index) { ApplyZoomText(FZoomCombo->itemText(index)); });
     top->addWidget(FZoomBar);
@@ -418,6 +420,7 @@ void TTmfViewer::CreateControls() {
     FPageEdit = new QLineEdit(FDocBar);
     FPageEdit->setObjectName(QStringLiteral("NumericEdit1"));
     FPageEdit->setMaxLength(3);
+    SetTypedFieldKind(FPageEdit, TTypedFieldKind::View);
     FPageEdit->setAlignment(Qt::AlignRight);
     FPageEdit->setFixedWidth(FPageEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10);
     FPageEdit->installEventFilter(this);
