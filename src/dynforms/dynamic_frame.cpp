@@ -860,6 +860,12 @@ void TdynamicFrame::UpdateActions() {
     FApplyDataDisableInput->setEnabled(FModified);
     FRevertDataDisableInput->setEnabled(fenabled);
     FClearData->setEnabled(!localdata->IsEmpty());
+    // The caption's "*" and Save follow the changes a form holds, whatever ended them (Apply,
+    // Undo, a question's answer, the record read again).
+    if (FModified != FModifiedReported) {
+        FModifiedReported = FModified;
+        if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();
+    }
     emit Changed();
 }
 
