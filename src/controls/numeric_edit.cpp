@@ -1,4 +1,5 @@
 #include "controls/numeric_edit.h"
+#include "controls/held_typing.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
@@ -397,7 +398,8 @@ protected:
         if (watched != FSpin) return false;
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !FResuming) {
+            if (const bool held = ReleaseHeldTyping(FSpin);
+                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !FResuming && !held) {
                 FBefore = Value();
                 FTypedAs.clear();
             }
@@ -405,7 +407,21 @@ protected:
             return false;
         case QEvent::FocusOut: {
             auto* out = static_cast<QFocusEvent*>(event);
-            if (out->reason() == Qt::PopupFocusReason || !RefuseLostKeys()) return false;
+            if (out->reason() == Qt::PopupFocusReason) return false;
+            // Its page goes out of view: the typing is held, nothing taken, until the window's
+            // input is taken (the box's own leaving, which would take it, does not run).
+            QPointer<QAbstractSpinBox> spin = FSpin;
+            const QString shown = Edit() ? Edit()->text() : QString();
+            const auto held = [this, shown] { return Edit() && Edit()->text() == shown; };
+            const auto refuse = [this, spin] {
+                if (!spin) return;
+                FResuming = true;
+                spin->setFocus(Qt::OtherFocusReason);
+                FResuming = false;
+                RefuseLostKeys();
+            };
+            if (KeysLost() && LeavesWithItsPage(FSpin, out, held, refuse)) return true;
+            if (!RefuseLostKeys()) return false;
             // A press on a command of the window is spent on the refusal, as Enter is.
             if (QWidget* button = PressedCommandButton(FSpin, out)) {
                 QPointer<QAbstractSpinBox> spin = FSpin;
@@ -488,19 +504,25 @@ private:
         ShowInputHint(FSpin, decimals && decimals->decimals() > 0 ? NumWrittenAsText() : NumWholeOnlyText());
         return true;
     }
-    // A number that lost a refused key goes back to the number from before the typing, said;
-    // false when there is none such.
-    bool RefuseLostKeys() {
+    // Whether the number shown lost a refused key of the number typed.
+    bool KeysLost() const {
         if (FTypedAs.isEmpty()) return false;
-        const QString keys = FTypedAs.trimmed();
-        FTypedAs.clear();
-        QString number = keys;
+        QString number = FTypedAs.trimmed();
         while (number.endsWith(u',') || number.endsWith(u'.')) number.chop(1);
         bool ok = false;
         const double typed = ProgramLocale().toDouble(number, &ok);
         QLineEdit* edit = Edit();
         const double shown = edit ? FSpin->locale().toDouble(edit->text().trimmed(), &ok) : 0;
-        if (ok && typed == shown) return false;
+        return !ok || typed != shown;
+    }
+    // A number that lost a refused key goes back to the number from before the typing, said;
+    // false when there is none such.
+    bool RefuseLostKeys() {
+        const bool lost = KeysLost();
+        const QString keys = FTypedAs.trimmed();
+        FTypedAs.clear();
+        if (!lost) return false;
+        QLineEdit* edit = Edit();
         SetValue(FBefore);
         if (edit) edit->setText(FSpin->text());
         ShowInputHint(FSpin, NumNotTakenText(keys, Decimals() ? NumWrittenAsText() : NumWholeOnlyText()));
@@ -1006,7 +1028,7 @@ bool TSizeEdit::TypedSize(int& size) const {
 
 void TSizeEdit::focusOutEvent(QFocusEvent* event) {
     TNumericEdit::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason || PressRefusesTyping()) return;
+    if (event->reason() == Qt::PopupFocusReason || KeepsTyping()) return;
     int size = 0;
     if (isModified()) TakeSize(size);
 }
@@ -1054,7 +1076,7 @@ void ShowInputHint(QWidget* field, const QString& message) {
         hint = new TNumberHint(host);
         hint->setObjectName(QStringLiteral("InputHint"));
     }
-    hint->Show(field, message, area);
+    hint->Show(field, NamedWhenHeld(field, message), area);
 }
 
 QLabel* InputHintOf(const QWidget* field) {
@@ -1097,7 +1119,7 @@ void TNumericEdit::contextMenuEvent(QContextMenuEvent* event) {
 void TNumericEdit::focusInEvent(QFocusEvent* event) {
     // Back from a popup (a menu, the context menu) the typing goes on: the window system may
     // give the window back with another reason than the popup's.
-    FResumed = FPopupOut || event->reason() == Qt::PopupFocusReason;
+    FResumed = ReleaseHeldTyping(this) || FPopupOut || event->reason() == Qt::PopupFocusReason;
     FPopupOut = false;
     QLineEdit::focusInEvent(event);
     if (FResumed) return;
@@ -1117,29 +1139,36 @@ bool TNumericEdit::event(QEvent* event) {
     if (event->type() != QEvent::FocusOut) return QLineEdit::event(event);
     // Decided once as the focus goes, for every handler of the leaving (a combo box hands its
     // edit the event of its own focus). A cell editor ends with its grid's rules instead.
-    FPressRefuses = false;
-    if (QWidget* button = PressedCommandButton(this, static_cast<QFocusEvent*>(event)); button && !TypedTextTaken()) {
-        bool cell = false;
-        for (const QWidget* w = parentWidget(); w && !cell; w = w->parentWidget()) cell = qobject_cast<const QAbstractItemView*>(w);
-        if (!cell) {
-            FPressRefuses = true;
+    FKeepsTyping = false;
+    bool cell = false;
+    for (const QWidget* w = parentWidget(); w && !cell; w = w->parentWidget()) cell = qobject_cast<const QAbstractItemView*>(w);
+    if (!cell && !TypedTextTaken()) {
+        if (QWidget* button = PressedCommandButton(this, static_cast<QFocusEvent*>(event))) {
+            FKeepsTyping = true;
             new TPressRefusal(this, button, [this] { RefuseAtPress(); }, [this] {
                 if (hasFocus()) return;
                 QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
                 QCoreApplication::sendEvent(this, &out);
             });
+        } else {
+            // Its page goes out of view: the typing is held until the window's input is taken.
+            FKeepsTyping = LeavesWithItsPage(
+                this, static_cast<QFocusEvent*>(event), [this] { return !TypedTextTaken(); },
+                [this] { RefuseAtPress(); });
         }
     }
     const bool handled = QLineEdit::event(event);
-    FPressRefuses = false;
+    FKeepsTyping = false;
     return handled;
 }
 
 void TNumericEdit::RefuseAtPress() {
     // The typing goes on where it was, as after a popup.
-    FPopupOut = true;
-    setFocus(Qt::MouseFocusReason);
-    if (!hasFocus()) FPopupOut = false;
+    if (!hasFocus()) {
+        FPopupOut = true;
+        setFocus(Qt::MouseFocusReason);
+        FPopupOut = false;
+    }
     RefuseUnwrittenText(false);
 }
 
@@ -1148,7 +1177,7 @@ void TNumericEdit::focusOutEvent(QFocusEvent* event) {
     // the refusal of the typing takes (see event()): the focus comes back.
     if (event->reason() == Qt::PopupFocusReason) {
         FPopupOut = true;
-    } else if (FPressRefuses) {
+    } else if (FKeepsTyping) {
         QWidget::focusOutEvent(event);
         return;
     } else {
@@ -1271,7 +1300,7 @@ void TNumericStaticEdit::keyPressEvent(QKeyEvent* event) {
 void TNumericStaticEdit::focusOutEvent(QFocusEvent* event) {
     // A popup (a menu, the context menu) leaves the typing as it is: nothing is taken, refused or
     // written then; the command the menu runs takes the text as every command does.
-    if (event->reason() != Qt::PopupFocusReason && !PressRefusesTyping()) {
+    if (event->reason() != Qt::PopupFocusReason && !KeepsTyping()) {
         RefuseUnwrittenText(true);
         if (FSpin) {
             TakeTextIntoSpin();

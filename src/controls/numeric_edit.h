@@ -156,7 +156,8 @@ protected:
     // typing would be refused, the press is spent on the refusal. The button does nothing, the
     // field keeps the focus, and the refusal is said beside it as Enter says it: text that is no
     // number stays as typed, a number that lost a key shows its number again and names what was
-    // not taken. (Left by the focus going anywhere else, the field ends as leaving it does.)
+    // not taken. (Left as its page goes out of view, its typing is held: controls/held_typing.h.
+    // Left by the focus going anywhere else, the field ends as leaving it does.)
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -178,15 +179,17 @@ protected:
     // Whether the focus came back from a popup that took it while the planner was typing (a
     // menu, the context menu), whatever reason the window system gives: the typing goes on.
     bool FocusResumed() const { return FResumed; }
-    // While the focus goes: whether it went to a push button whose press the refusal of the
-    // typing takes (see event()); the typing then goes on, and leaving does nothing.
-    bool PressRefusesTyping() const { return FPressRefuses; }
+    // While the focus goes: whether the typing goes on, so that leaving does nothing: the focus
+    // went to a push button whose press the refusal of the typing takes (see event()), or the
+    // field went out of view with its page, which holds the typing (controls/held_typing.h).
+    bool KeepsTyping() const { return FKeepsTyping; }
 
     bool FInChange = false;
 
 private:
-    // The press that the focus went out with was spent on the refusal: the focus comes back and
-    // the typing is refused as Enter refuses it.
+    // The press that the focus went out with was spent on the refusal, or the command that came
+    // while the typing was held: the focus comes back and the typing is refused as Enter
+    // refuses it.
     void RefuseAtPress();
     // A typed digit, and a typed "," or "." of a decimal number (the rules are written at their
     // definitions); false when it was refused.
@@ -222,7 +225,7 @@ private:
     bool FInContextMenu = false;
     bool FPopupOut = false;
     bool FResumed = false;
-    bool FPressRefuses = false;
+    bool FKeepsTyping = false;
     // The text shown is the planner's typing (the program may have written the same text back).
     bool FEdited = false;
 };

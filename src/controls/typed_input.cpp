@@ -1,5 +1,6 @@
 #include "controls/typed_input.h"
 
+#include "controls/held_typing.h"
 #include "controls/numeric_edit.h"
 #include "controls/string_grid.h"
 
@@ -157,6 +158,8 @@ bool FinishTypedField(TTypedFieldKind kind, const QWidget* within) {
 }
 
 bool FinishTypedInput() {
+    // A number typed that a page took out of view is said on its page first.
+    if (RefuseHeldTyping()) return false;
     for (TQVStringGrid* grid : ProgramGrids())
         if (grid->EditorMode() && !grid->FinishEdit()) return false;
     // Another view's editor with the focus: its delegate ends it as Enter does.

@@ -48,7 +48,8 @@ bool FinishTypedField(TTypedFieldKind kind, const QWidget* within = nullptr);
 
 // Ends the open cell editors of every grid of the program's windows, any other view's cell
 // editor and number field that has the focus, and the text typed into a field of the event;
-// false when one was refused.
+// false when one was refused, or when typing that a page took out of view was
+// (controls/held_typing.h).
 bool FinishTypedInput();
 // Whether an open cell editor shows typed or picked text that is not in its cell yet.
 bool TypedCellInputPending();

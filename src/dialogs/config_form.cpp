@@ -1,5 +1,6 @@
 #include "dialogs/config_form.h"
 
+#include "controls/held_typing.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "eventdata/data_services.h"
@@ -119,8 +120,7 @@ int TConfigForm1::ShowConfig() {
 
 void TConfigForm1::FocusPathField() {
     if (TFormField* field = fdynform->GetField(kPathField)) {
-        for (size_t i = 0; i < fdynform->Pages().size(); ++i)
-            if (field->GetPage() == fdynform->Pages()[i]) fdynform->ShowPage(fdynform->Pages()[i]->Id());
+        ShowPageOf(field->GetWinControl());
         field->SetFocus();
     }
 }

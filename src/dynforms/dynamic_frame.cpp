@@ -1,6 +1,7 @@
 #include "dynforms/dynamic_frame.h"
 
 #include "controls/flat_page_control.h"
+#include "controls/held_typing.h"
 #include "controls/themed_dialogs.h"
 #include "controls/typed_input.h"
 #include "dynforms/form_field.h"
@@ -101,6 +102,9 @@ TdynamicFrame::TdynamicFrame(QWidget* owner)
     setPalette(pal);
     setFocusPolicy(Qt::TabFocus);
     SetTypedFieldKind(this, TTypedFieldKind::Form);
+    // What is typed on a page is the form's until its Apply takes it: typing a page took out of
+    // view waits for the Apply (TakeTypedInput).
+    setProperty(kTakesHeldTyping, true);
 
     FLayout = new QVBoxLayout(this);
     FLayout->setContentsMargins(0, 0, 0, 0);
@@ -870,12 +874,15 @@ void TdynamicFrame::UpdateActions() {
 }
 
 bool TdynamicFrame::TakeTypedInput() {
+    // A number typed that a page took out of view with its refusal still to come: said first.
+    if (RefuseHeldTyping(this)) return false;
     for (TFormField* field : AllFields()) field->TakeShownInput();
     for (TFormField* field : AllFields()) {
         const QString unreadable = field->UnreadableInput();
         if (unreadable.isEmpty()) continue;
         // Nothing is taken while a field shows what it cannot read: the user says what was
-        // meant first.
+        // meant first, on the field's page.
+        ShowPageOf(field->GetWinControl());
         ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description(), DateToShortText(QDate(2027, 6, 20))});
         field->SetFocus();
         return false;

@@ -99,7 +99,12 @@ void TFormFieldLabelled::PlaceControl(QWidget* control, int height, bool withLab
     control->move(fpos.x() + flwidth, fpos.y());
     control->resize(fwidth, height);
     PrepareControl(control);
-    if (withLabel && !fdesc.isEmpty() && flwidth > 0) fLabel = CreateCaptionLabel();
+    if (withLabel && !fdesc.isEmpty() && flwidth > 0) {
+        fLabel = CreateCaptionLabel();
+        // The caption beside it names the field (to assistive technology, and in what is said of
+        // it).
+        control->setAccessibleName(QString(fdesc).replace(QLatin1String("\\n"), QLatin1String(" ")));
+    }
 }
 
 void TFormFieldLabelled::SetWritableStyle(QWidget* control, bool writable) const {

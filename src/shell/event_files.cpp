@@ -21,6 +21,7 @@
 #include "foundation/errors.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "server/rest_module.h"
@@ -583,6 +584,49 @@ void TQVEventFiles::Release(bool removeLock) {
     if (removeLock) RemoveLockFile(FHub.ELoadedEventFileName());
 }
 
+void TQVEventFiles::KeepHeld(bool mayWait) {
+    // A load under way has taken the old event apart: what it held was asked about before.
+    if (!FHub.EventData() || FHub.FLoading) return;
+    if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
+    TQVRESTModule* server = RESTModule();
+    if (!server || !FHub.ServerEventOpen()) {
+        DoAutoSave();
+        return;
+    }
+    // The copy comes first: the end may not wait for the server's answer.
+    const bool held = server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
+    const QString copy = held ? KeepServerEventCopy() : QString();
+    if (mayWait && server->ERESTOnline()) {
+        server->SendQueuedNow();
+        if (server->ERESTOnline()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
+    }
+    if (copy.isEmpty()) return;
+    if (server->ERESTOnline() && server->UnconfirmedCount() == 0) {
+        // The server has it all: the copy would only be an old state of the event.
+        QFile::remove(copy);
+        return;
+    }
+    TQVLogger::Log(QStringLiteral("SERVER_CHANGES_KEPT_IN_COPY"), {QDir::toNativeSeparators(copy)});
+}
+
+QString TQVEventFiles::KeepServerEventCopy() {
+    // Named after the event's title, as Save As proposes it, among the automatic copies of new
+    // events.
+    const QString title = FHub.EventData()->GetField(QStringLiteral("EVT_TITLE"));
+    const QString name = qv::GetAutoSaveFileName(SaveAsTitleFileName(title), AutoSaveSettings());
+    if (name.isEmpty() || !QDir().mkpath(QFileInfo(name).absolutePath())) return QString();
+    QString error;
+    try {
+        if (SaveFileChecked(name, EventToXML(*FHub.EventData()), error)) return name;
+    } catch (const EQVError& e) {
+        error = e.Message();
+    } catch (const std::bad_alloc&) {
+        error = EventSaveNoMemoryText();
+    }
+    ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(name), error});
+    return QString();
+}
+
 // ---- Recent files --------------------------------------------------------------------------
 
 int TQVEventFiles::MaxRecentFiles() const {
@@ -700,18 +744,21 @@ QString TQVEventFiles::GetStaticAutoSaveFolder() const {
          system.GetField(QStringLiteral("SYS_AUTOSAVEPATH")), QString(), QString(), QString()});
 }
 
-QString TQVEventFiles::GetAutoSaveFileName() const {
+TAutoSaveSettings TQVEventFiles::AutoSaveSettings() const {
     const TGenericDataSet& system = *FHub.SystemData();
     TAutoSaveSettings settings;
     settings.Location = system.GetField(QStringLiteral("SYS_AUTOSAVELOCATION"));
     settings.Path = system.GetField(QStringLiteral("SYS_AUTOSAVEPATH"));
     settings.Copies = system.GetField(QStringLiteral("SYS_AUTOSAVECOPIES"), QStringLiteral("1"));
     settings.DataDir = system.GetField(QStringLiteral("QVE_DATADIR")).trimmed();
-    if (settings.DataDir.isEmpty() && !IsServerEventName(FHub.EventFileName()))
-        settings.DataDir = EventDataFolder();
+    if (settings.DataDir.isEmpty()) settings.DataDir = EventDataFolder();
     settings.FolderName = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("AUTOSAVE_FILEMASK"),
                                          QStringLiteral("Quorvel Auto-Save"));
-    return qv::GetAutoSaveFileName(FHub.EventFileName(), settings);
+    return settings;
+}
+
+QString TQVEventFiles::GetAutoSaveFileName() const {
+    return qv::GetAutoSaveFileName(FHub.EventFileName(), AutoSaveSettings());
 }
 
 void TQVEventFiles::WriteAutoSaveFile(const QString& filename) {

@@ -22,6 +22,7 @@ class TDropFilesTarget;
 class TQVActionTable;
 class TQVEventHub;
 class TQVRESTModule;
+struct TAutoSaveSettings;
 struct TDropFilesInfo;
 
 // The answers to the question whether to save the changes first.
@@ -129,6 +130,15 @@ public:
     // The window goes: dropped files are no longer taken, and without a close before, the lock
     // goes too.
     void Release(bool removeLock);
+    // The one step of every end without a question (the desktop session's end, a termination
+    // signal): what the open event holds is kept, and nothing is saved over its file. Room
+    // Design ends as leaving it does; an event of a file gets its automatic copy (whatever the
+    // auto-save settings), a server event sends what the server does not have yet, and what
+    // still did not reach it (offline, or unanswered) is kept in a local copy among the
+    // automatic copies, named after the event. Nothing is asked: the caller sees to that.
+    // Without mayWait (the process is ending where no event may be handled any more) nothing
+    // is sent: what the server has not confirmed goes into the local copy.
+    void KeepHeld(bool mayWait = true);
 
     // ---- Recent files ----
     // "MAX_RECENT_FILES_COUNT" (default 4).
@@ -175,6 +185,11 @@ private:
     // one.
     void ShowLoadFailed(const QString& reason) const;
     void AutoSaveTimerTimer();
+    // The auto-save settings of the system data set.
+    TAutoSaveSettings AutoSaveSettings() const;
+    // The local copy of a server event whose changes did not all reach the server, as
+    // KeepHeld writes it; its name, or empty when it could not be written.
+    QString KeepServerEventCopy();
     QString EventFileFilter(const QString& key) const;
     TQVRESTModule* RESTModule() const;
 

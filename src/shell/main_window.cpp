@@ -70,6 +70,7 @@
 #include "shell/database_commands.h"
 #include "shell/export_commands.h"
 #include "shell/main_window_layout.h"
+#include "shell/session_end.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
 
@@ -134,6 +135,15 @@ TQVMainForm::TQVMainForm(QWidget* parent)
     CreateWindowServices();
     FormCreate();
     new TTypedInputWatch(this, [this] { if (P->FWindowServices) P->FWindowServices->ScheduleActionUpdate(); });
+    P->FSessionEnd = std::make_unique<TQVSessionEnd>(
+        // A termination signal that came while a question of the session's end was open ended
+        // the program: the session's end goes on.
+        TQVSessionEndHooks{.AskAsExit = [this] { return (!RefuseWhileEventBusy() && CloseQuery()) || P->FClosed; },
+                           .KeepHeld = [this] { KeepHeldUnasked(); },
+                           .EndUnasked = [this] { EndUnasked(); },
+                           .KeepAtExit = [this] { KeepAtExit(); },
+                           .ReleaseAtExit = [this] { if (!P->FClosed) RemoveLockFile(FHub->ELoadedEventFileName()); }},
+        this);
 }
 
 // ---- Creation ------------------------------------------------------------------------------
@@ -672,19 +682,83 @@ void TQVMainForm::SaveSettingsAtExit() {
     }
 }
 
+void TQVMainForm::KeepHeldUnasked(bool mayWait) {
+    const TQVUnattendedPrompts unattended;
+    // Cell editors end as Enter ends them; the forms' edits are applied as Apply applies them.
+    // A text that cannot be taken stays where it was typed (and the log says why).
+    FinishTypedInput();
+    if (P->FLayout) {
+        for (QWidget* page : std::initializer_list<QWidget*>{P->FLayout->EventForm(), P->FLayout->PlannerForm(), P->FLayout->BudgetForm()})
+            if (auto* form = qobject_cast<TEventDataFormBase*>(page); form && form->Frame() && form->Frame()->IsModified())
+                form->Frame()->ApplyDataExecute();
+    }
+    if (TGuestForm1* guest = P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr;
+        guest && guest->Guest() && guest->Frame()->IsModified())
+        guest->Frame()->ApplyDataExecute();
+    if (TFormRoleManager* roles = TFormRoleManager::Instance(false); roles && roles->Role() && roles->RoleDataFrame()->IsModified())
+        roles->RoleDataFrame()->ApplyDataExecute();
+    P->FEventFiles->KeepHeld(mayWait);
+}
+
+void TQVMainForm::EndUnasked() {
+    if (P->FClosed) return;
+    // From here on nobody answers: a question that a step on its way out still asks (one that
+    // was open when the end came) gets its Escape answer.
+    P->FUnattended = std::make_unique<TQVUnattendedPrompts>();
+    KeepHeldUnasked();
+    FormClose();
+    P->FClosed = true;
+    // The dialogs and other windows go first (an open question's loop ends with its window), so
+    // that the main window's close is the last one, which ends the program. A close that was
+    // under way (File > Exit asking) takes that part once its question is gone.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible()) window->hide();
+    close();
+}
+
+void TQVMainForm::KeepAtExit() {
+    if (P->FClosed) return;
+    // No window is touched and no event handled any more: the display is gone. The settings
+    // stay as the files hold them.
+    P->FUnattended = std::make_unique<TQVUnattendedPrompts>();
+    FHub->FExiting = true;
+    KeepHeldUnasked(false);
+    P->FEventFiles->Close();
+    P->FClosed = true;
+}
+
 void TQVMainForm::closeEvent(QCloseEvent* event) {
     if (P->FClosed) {
         event->accept();
+        return;
+    }
+    // The session's end, answered already or letting nobody ask: nothing is asked any more.
+    const TQVSessionEnd::TAnswer sessionAnswer = P->FSessionEnd ? P->FSessionEnd->Answer() : TQVSessionEnd::TAnswer::None;
+    if (sessionAnswer != TQVSessionEnd::TAnswer::None) {
+        const TQVUnattendedPrompts unattended;
+        // What the planner answered at the session's end stays answered.
+        if (sessionAnswer == TQVSessionEnd::TAnswer::Kept) KeepHeldUnasked();
+        FinishClose(event);
         return;
     }
     if (RefuseWhileEventBusy()) {
         event->ignore();
         return;
     }
-    if (!CloseQuery()) {
+    const bool leave = CloseQuery();
+    // A termination signal that came while a question was open ended the program meanwhile.
+    if (P->FClosed) {
+        event->accept();
+        return;
+    }
+    if (!leave) {
         event->ignore();
         return;
     }
+    FinishClose(event);
+}
+
+void TQVMainForm::FinishClose(QCloseEvent* event) {
     FormClose();
     P->FClosed = true;
     // The program's other windows go with this one, asking nothing more: the tool windows,
@@ -735,6 +809,7 @@ TQVMainForm::~TQVMainForm() {
 
     TQVLogger::SetLogSink(nullptr);
     SetFolderPicker(nullptr);
+    P->FUnattended.reset();
     if (P->FPrompts && InstalledPromptService() == P->FPrompts.get()) SetPromptService(nullptr);
     SetPlanShell(nullptr);
     P->FGuestWindows.reset();

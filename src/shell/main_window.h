@@ -95,6 +95,14 @@ public:
     // Whether typed text is not in the event yet: an open cell editor's, or the edits not
     // applied of a form that ConfirmFormEdits asks about.
     bool HoldsTypedInput() const;
+    // The program ends without a question (the desktop session's end that lets nobody ask, a
+    // termination signal): what is being typed goes in as far as it can be taken, without a
+    // word, and the event files keep what the event holds (TQVEventFiles::KeepHeld).
+    // Without mayWait nothing waits for the server (see TQVEventFiles::KeepHeld).
+    void KeepHeldUnasked(bool mayWait = true);
+    // Ends the program without a question: what is held is kept, the lock of the file is
+    // released, the other windows and any open question go, and the window closes.
+    void EndUnasked();
     // The program's one change of language, from the language menu and from the settings: the
     // language (a code the program does not know gives its first language) is set and every
     // action, menu and window takes it up, as after a restart in it.
@@ -149,6 +157,12 @@ private:
     void ShowCardDesigner(const QString& layoutName);
     void FormShow();
     void FormClose();
+    // The end of a close that was let through: the window's own close steps, then its other
+    // windows go.
+    void FinishClose(QCloseEvent* event);
+    // The display is gone and the process ends by exit() with the window open: what is held is
+    // kept and the lock goes.
+    void KeepAtExit();
     // The user's settings, the address sources and the recorded missing texts written as the
     // program ends; what cannot be written is said, with Retry.
     void SaveSettingsAtExit();

@@ -20,6 +20,8 @@ class TQVDialogPrompts;
 class TQVExportCommands;
 class TQVFolderPicker;
 class TQVPictureCommands;
+class TQVSessionEnd;
+class TQVUnattendedPrompts;
 class TQVSettingsCommands;
 
 struct TQVMainForm::TParts {
@@ -46,6 +48,9 @@ struct TQVMainForm::TParts {
     std::unique_ptr<TQVReportCommands> FReportCommands;
     std::unique_ptr<TQVWindowServices> FWindowServices;
     std::unique_ptr<TQVTicketingMode> FTicketing;
+    std::unique_ptr<TQVSessionEnd> FSessionEnd;
+    // Nobody answers once the program ends without a question.
+    std::unique_ptr<TQVUnattendedPrompts> FUnattended;
     // The window services' action table (the commands add to it).
     TQVActionTable* FActionTable = nullptr;
     QToolBar* FToolBar = nullptr;

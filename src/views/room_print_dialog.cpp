@@ -1,5 +1,6 @@
 #include "views/room_print_dialog.h"
 
+#include "controls/held_typing.h"
 #include "controls/themed_dialogs.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
@@ -368,7 +369,7 @@ void TRoomPrintConfigForm::PRINTWIDTH_CHANGEExecute() {
         if (const QStringList bad = BadLengths(); !bad.isEmpty()) {
             message = LocalizeString(kUILabels, QStringLiteral("ROOMPRT_BADLENGTHMSG"),
                                      QStringLiteral("%s is not a length in centimetres."))
-                          .replace(QLatin1String("%s"), bad.constFirst());
+                          .replace(QLatin1String("%s"), d.GetField(bad.constFirst()));
         } else if (const qint64 pages = fView->calculateNumberOfPages(area, pw, margins, overlap); pages > 0) {
             message = LocalizeString(kUILabels, QStringLiteral("ROOMPRT_PAGESMSG"), QStringLiteral("%d pages will be printed."))
                           .replace(QLatin1String("%d"), QString::number(pages));
@@ -389,21 +390,29 @@ QStringList TRoomPrintConfigForm::BadLengths() const {
         const bool tiledonly = SameText(QLatin1String(field), "ROOMPRT_WIDTH") || SameText(QLatin1String(field), "ROOMPRT_OVERLAP");
         if (tiledonly && !tiled) continue;
         const QString text = FWorkingCopy->GetField(QLatin1String(field));
-        if (!text.isEmpty() && ReadPrintLength(text, -1) < 0) bad.append(text);
-        else if (SameText(QLatin1String(field), "ROOMPRT_WIDTH") && ReadPrintLength(text, 1) <= 0) bad.append(text);
+        if ((!text.isEmpty() && ReadPrintLength(text, -1) < 0) ||
+            (SameText(QLatin1String(field), "ROOMPRT_WIDTH") && ReadPrintLength(text, 1) <= 0))
+            bad.append(QLatin1String(field));
     }
     return bad;
 }
 
 void TRoomPrintConfigForm::accept() {
+    // A length is refused on its page, where the planner mends it.
+    const auto refuse = [this](const QString& fieldname, const QString& msgid, const QVariantList& args) {
+        QWidget* field = FieldControl(fieldname);
+        ShowPageOf(field);
+        ShowWarningFmt(msgid, args);
+        if (field) field->setFocus();
+    };
     if (const QStringList bad = BadLengths(); !bad.isEmpty()) {
-        ShowWarningFmt(QStringLiteral("ROOMPRT_BAD_LENGTH"), {bad.constFirst()});
+        refuse(bad.constFirst(), QStringLiteral("ROOMPRT_BAD_LENGTH"), {FWorkingCopy->GetField(bad.constFirst())});
         return;
     }
     if (fView && !SameText(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_PRINTTYPE")), "SINGLE")) {
         const qint32 overlap = ReadPrintLength(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_OVERLAP")), DefaultPrintOverlapMM) + PrintCutBand;
         if (!TileOverlapFits(fView->PrinterPage(), overlap)) {
-            ShowWarningFmt(QStringLiteral("ROOMPRT_OVERLAP_TOO_LARGE"));
+            refuse(QStringLiteral("ROOMPRT_OVERLAP"), QStringLiteral("ROOMPRT_OVERLAP_TOO_LARGE"), {});
             return;
         }
     }

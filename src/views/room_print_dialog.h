@@ -71,7 +71,7 @@ private:
     QString ShownValue(const QString& fieldname) const;
     // A field the user changed.
     void FieldChanged(const QString& fieldname, const QString& value);
-    // Every length field that does not read as a length, in order.
+    // The name of every length field that does not read as a length, in order.
     QStringList BadLengths() const;
 
     std::unique_ptr<TGenericDataSet> FWorkingCopy;

@@ -4,6 +4,7 @@
 // server-backed guest list to synchronise with it. Header-only, without a test framework, so
 // that the benchmarks use them too.
 
+#include "common/dangling_rows.h"
 #include "common/test_python.h"
 #include "eventdata/generic_data_set.h"
 #include "server/guid_text.h"
@@ -24,7 +25,8 @@
 namespace qv::test {
 
 // Starts the server on 127.0.0.1 with a free port (it prints the port it got) and stops it by
-// its process id when destroyed.
+// its process id when destroyed. Before it stops at the end of a test it reports the rows of
+// its store that point at rows it lacks (DanglingRowsReport): no test may leave one.
 class TODataTestServer {
 public:
     explicit TODataTestServer(const QString& sourcedir, const QStringList& args = {}) {
@@ -37,7 +39,13 @@ public:
             line += FProcess.readAllStandardOutput();
         if (line.startsWith("PORT ")) FPort = line.mid(5).trimmed().toInt();
     }
-    ~TODataTestServer() { Stop(); }
+    ~TODataTestServer() {
+        if (FProcess.state() == QProcess::Running && DanglingRowsReport()) {
+            const QStringList rows = DanglingRows();
+            if (!rows.isEmpty()) DanglingRowsReport()(rows);
+        }
+        Stop();
+    }
     // Ends the server: its port then refuses every connection at once.
     void Stop() {
         if (FProcess.state() != QProcess::NotRunning) {
@@ -70,6 +78,12 @@ public:
     }
     QJsonObject Dump(const QString& set) const {
         return Control(QStringLiteral("__dump"), {}, false).toObject().value(set).toObject();
+    }
+    // The rows of the store that point at a row it lacks, a line each.
+    QStringList DanglingRows() const {
+        QStringList rows;
+        for (const QJsonValue& row : Control(QStringLiteral("__integrity"), {}, false).toArray()) rows << row.toString();
+        return rows;
     }
     QJsonArray RequestLog() const { return Control(QStringLiteral("__log"), {}, false).toArray(); }
     // How often clients read the change trackers so far (a program's poll reads them once).

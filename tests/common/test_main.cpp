@@ -1,6 +1,8 @@
 // Test main of every test executable: a headless Qt application, then GoogleTest.
 #include <gtest/gtest.h>
 
+#include "common/dangling_rows.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
     // An exception that reaches the top of the event loop is a fault of the test it happens in.
     QObject::connect(&app, &qv::TQVApplication::UnhandledFailure, &qv::test::ReportUnhandledFailure);
 #endif
+    qv::test::DanglingRowsReport() = [](const QStringList& rows) {
+        ADD_FAILURE() << "The server's store holds rows that point at rows it lacks:\n"
+                      << rows.join(QLatin1Char('\n')).toStdString();
+    };
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

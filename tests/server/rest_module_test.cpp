@@ -352,12 +352,13 @@ TEST_F(RESTSync, NoKeyInAnySpellingIsNoChange) {
     Load();
     ASSERT_EQ(list.Count(), 1);
     TTestGuest* ann = list.At(0);
+    const QString family = GUIDToText36(QUuid::createUuid());
+    server.Seed(QStringLiteral("Guestgroups"), {QJsonObject{{QStringLiteral("FK_event_ID"), row.value(QStringLiteral("FK_event_ID"))},
+                                                            {QStringLiteral("Guestgroup_ID"), family}}});
     const struct {
         QString Group;
         bool Sent;
-    } cases[] = {{QString(), false},
-                 {QStringLiteral("{00000000-0000-0000-0000-000000000000}"), false},
-                 {GUIDToText36(QUuid::createUuid()), true}};
+    } cases[] = {{QString(), false}, {QStringLiteral("{00000000-0000-0000-0000-000000000000}"), false}, {family, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Group.toStdString());
         ann->Data().SetField(QStringLiteral("FK_guestgroup_ID"), c.Group);

@@ -83,6 +83,8 @@ TEST_F(RESTWriteKeys, AWriteLeavesTheKeysItReadWhereTheRecordHoldsNone) {
              EXPECT_TRUE(module.SyncList(&list, IQVRESTClient::smTwoWay));
          }},
     };
+    server.Seed(QStringLiteral("Guestgroups"), {test::StoredLongAgo({{QStringLiteral("FK_event_ID"), GUIDToText36(event)},
+                                                                   {QStringLiteral("Guestgroup_ID"), GUIDToText36(family)}})});
     for (const auto& way : ways)
         for (const bool ownkey : {false, true}) {
             SCOPED_TRACE(testing::Message() << way.name << (ownkey ? ", its own key lost too" : ""));

@@ -27,6 +27,7 @@
 #include "plan/guest_group.h"
 #include "plan/room_group.h"
 #include "plan/table.h"
+#include "reports/report_list.h"
 #include "shell/guest_windows.h"
 #include "shell/main_window_layout.h"
 
@@ -290,5 +291,227 @@ TEST_F(DialogRefusals, ADateShowsAsTypedWhileItIsTypedAndOnceItIsRefused) {
     }
 }
 
+// A text in English and in German.
+struct TPageText {
+    const char* en;
+    const char* de;
+    QString In(bool german) const { return QString::fromUtf8(german ? de : en); }
+};
+
+enum class TPageWay { Click, Enter, Save };
+
+// A window with pages and a field on one of them that refuses a number typed.
+struct TPageCase {
+    const char* name;
+    // The menu that opens the window, and the dialog's object name (empty: the main window's
+    // Event page).
+    std::vector<TPageText> menu;
+    const char* dialog;
+    // The field's object name (when it has one), its page, the name it has there, and the other
+    // page clicked.
+    const char* field;
+    TPageText page, label, other;
+    TPageText confirm;
+    std::vector<TPageWay> ways;
+    std::vector<const char*> keys;
+};
+
+// What each window took last: the grid size, the last report's cards per guest, the event's
+// expected guests.
+QString PageTaken(const TPageCase& c, TQV_Event* event) {
+    const QString name = QLatin1String(c.name);
+    if (name == QLatin1String("settings"))
+        return GetDataServices()
+            ->GetDataSetByName(QStringLiteral("SYSTEMDATA"))
+            ->GetField(QStringLiteral("SYS_GRIDSIZE"));
+    if (name == QLatin1String("report settings")) {
+        TReportList* reports = event->ReportList();
+        return reports->Count() ? reports->GetReport(reports->Count() - 1)
+                                      ->FReportData->GetField(QStringLiteral("RPT_CARDS_PER_GUEST"))
+                                : QString();
+    }
+    return event->GetField(QStringLiteral("EVT_GUESTCOUNT"));
+}
+
+// The visible widget of that object name in window (a form's field is named after its data).
+QWidget* PageField(QWidget* window, const char* name) {
+    for (QWidget* w : window->findChildren<QWidget*>(QLatin1String(name)))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+QLineEdit* PageEdit(QWidget* field) {
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    return edit ? edit : field->findChild<QLineEdit*>();
+}
+
+bool PageFocused(const QWidget* field) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == field || field->isAncestorOf(focus));
+}
+
+// What happened to the field on its way, for the checks.
+struct TPageSeen {
+    QString earlier, typed, keptAway, after, said;
+    bool away = false, open = false, shown = false, focused = false;
+};
+
+// A number typed on one page of a window, another page chosen, then the window's command that
+// takes what is typed: OK clicked or pressed with Enter on another page of a dialog, a form's
+// Apply, Ctrl+S. The command is refused: the field's page shows again, the field has the focus,
+// the refusal is said there naming the field and quoting the keys as they were typed, and the
+// dialog stays open; what the planner typed stays in the field until she is told. The field went
+// back to the number it showed before, silently, as its page went out of view, and OK took that
+// number: the settings kept the grid of 60 where "2.5" was typed, a report was made with one card
+// per guest where "3.5" was typed.
+//
+// The settings (the case), the report settings (a number with a spin button) and the main
+// window's Event page (a form applied by its Apply and by Ctrl+S), in English and German: "2.5"
+// on one page, the other page clicked, then the command; a sign alone, which is no number, too.
+TEST_F(DialogRefusals, ACommandFromAnotherPageRefusesTheNumberOnItsPage) {
+    const TPageCase cases[] = {
+        {"settings",
+         {{"Options", "Optionen"}, {"Settings...", "Einstellungen..."}},
+         "ConfigForm",
+         "SYS_GRIDSIZE",
+         {"Rooms", "Räume"},
+         {"Grid size", "Rastergröße"},
+         {"Auto-save", "Automatisch sichern"},
+         {"OK", "OK"},
+         {TPageWay::Click, TPageWay::Enter},
+         {"2.5", "+"}},
+        {"report settings",
+         {{"Reports", "Berichte"}, {"New Report...", "Neuer Bericht..."}},
+         "ReportForm1",
+         "RPT_CARDS_PER_GUEST",
+         {"Place cards", "Tischkarten"},
+         {"Cards per guest", "Karten je Gast"},
+         {"Report", "Bericht"},
+         {"OK", "OK"},
+         {TPageWay::Click, TPageWay::Enter},
+         {"3.5"}},
+        {"event page",
+         {{"View", "Ansicht"}, {"Event", "Veranstaltung"}},
+         "",
+         "EVT_GUESTCOUNT",
+         {"Event", "Veranstaltung"},
+         {"Expected guests", "Erwartete Gäste"},
+         {"Notes", "Notizen"},
+         {"Apply", "Übernehmen"},
+         {TPageWay::Click, TPageWay::Save},
+         {"2.5"}},
+    };
+    // The number typed once the refusal was read: another one each time, so that what each
+    // command took shows.
+    int number = 1;
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        const bool german = QByteArray(code) == "DE";
+        ASSERT_NO_FATAL_FAILURE(Start(code));
+        for (const TPageCase& c : cases) {
+            QStringList menu;
+            for (const TPageText& entry : c.menu)
+                menu << entry.In(german);
+            const bool dialog = *c.dialog != 0;
+            for (const TPageWay way : c.ways) {
+                for (const char* keys : c.keys) {
+                    SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                     .arg(QLatin1String(c.name),
+                                          way == TPageWay::Click   ? QStringLiteral("clicked")
+                                          : way == TPageWay::Enter ? QStringLiteral("Enter")
+                                                                   : QStringLiteral("Ctrl+S"),
+                                          QLatin1String(keys))
+                                     .toStdString());
+                    const bool sign = QByteArray(keys) == "+";
+                    const QString mended = QString::number(++number);
+                    TPageSeen seen;
+                    // On the field's page, the keys typed, the other page, the command.
+                    const auto walk = [&](QWidget* window) {
+                        TPlannerSession::ShowTab(window, c.page.In(german));
+                        QWidget* field = PageField(window, c.field);
+                        if (!field)
+                            field =
+                                TPlannerSession::FieldByLabel<QWidget>(window, c.label.In(german));
+                        ASSERT_NE(field, nullptr);
+                        QLineEdit* edit = PageEdit(field);
+                        ASSERT_NE(edit, nullptr);
+                        window->activateWindow();
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(window->window()));
+                        field->setFocus(Qt::MouseFocusReason);
+                        ASSERT_TRUE(QTest::qWaitFor([field] { return PageFocused(field); }, 2000));
+                        seen.earlier = edit->text();
+                        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                        TPlannerSession::KeyClicks(field, QLatin1String(keys));
+                        seen.typed = edit->text();
+                        TPlannerSession::ShowTab(window, c.other.In(german));
+                        seen.away = !field->isVisible();
+                        seen.keptAway = edit->text();
+                        if (way == TPageWay::Click) {
+                            TPlannerSession::Click(window, c.confirm.In(german));
+                        } else {
+                            QWidget* focus = QApplication::focusWidget();
+                            QTest::keyClick(focus ? focus : window,
+                                            way == TPageWay::Enter ? Qt::Key_Return : Qt::Key_S,
+                                            way == TPageWay::Save ? Qt::ControlModifier
+                                                                  : Qt::NoModifier);
+                        }
+                        TPlannerSession::Settle();
+                        seen.open = window->isVisible();
+                        seen.shown = field->isVisible();
+                        seen.focused = PageFocused(field);
+                        seen.after = edit->text();
+                        if (const QLabel* hint = InputHintOf(field); hint && hint->isVisible())
+                            seen.said = hint->text();
+                        if (way == TPageWay::Click && !sign) {
+                            QDir().mkpath(test::ArtifactDir());
+                            window->window()->grab().save(
+                                test::ArtifactDir() +
+                                QStringLiteral("/dialog_pages_%1_%2.png")
+                                    .arg(QString(QLatin1String(c.name)).replace(u' ', u'_'),
+                                         QLatin1String(code)));
+                        }
+                        if (!seen.open || !seen.shown) return;
+                        // Told, the planner types a number and gives the command again.
+                        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                        TPlannerSession::KeyClicks(field, mended);
+                        TPlannerSession::Click(window, c.confirm.In(german));
+                    };
+                    if (dialog) {
+                        S->OnDialog(QLatin1String(c.dialog), [&](QWidget* d) {
+                            // A report is made with a name.
+                            if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME")))
+                                TPlannerSession::Type(name, QStringLiteral("Cards"));
+                            walk(d);
+                        });
+                        ASSERT_TRUE(S->Menu(menu));
+                        ASSERT_TRUE(S->AllDialogsAnswered());
+                    } else {
+                        ASSERT_TRUE(S->Menu(menu));
+                        walk(S->Form().PageControl()->currentWidget());
+                    }
+                    EXPECT_TRUE(seen.away) << "the field's page did not go";
+                    EXPECT_EQ(seen.keptAway, seen.typed)
+                        << "the typing was replaced before the planner was told";
+                    EXPECT_TRUE(seen.open) << "the dialog closed";
+                    EXPECT_TRUE(seen.shown) << "the field's page was not shown";
+                    EXPECT_TRUE(seen.focused) << "the field has no focus";
+                    EXPECT_TRUE(seen.said.contains(c.label.In(german)))
+                        << "the field is not named: " << seen.said.toStdString();
+                    if (!sign) {
+                        EXPECT_TRUE(seen.said.contains(QLatin1String(keys)))
+                            << "the keys typed are not quoted: " << seen.said.toStdString();
+                    }
+                    EXPECT_EQ(seen.after, sign ? QString::fromLatin1(keys) : seen.earlier)
+                        << "the field does not show what the command takes";
+                    EXPECT_EQ(PageTaken(c, Event()), mended)
+                        << "the number typed once told was not taken";
+                }
+            }
+        }
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty())
+            << S->UnexpectedDialogs().join(u'\n').toStdString();
+        S.reset();
+    }
+}
 } // namespace
 } // namespace qv

@@ -577,10 +577,11 @@ TEST_F(UnappliedFormText, AnotherLanguagesDateStaysRefusedAtTheQuestionsYes) {
 // An impossible date ("2/30/1980" in the guest's Birth date, "2/30/2025" in the event's Date;
 // "30.02.…" in German) is refused at every try by every way out, and stays in the field as typed:
 // Ctrl+S answered Yes twice, Tab and Apply then Ctrl+S, the next guest chosen twice, Alt+F4
-// twice. The second try took the last day of the month the edit put in its place (BTHDAT
-// 1980-02-29, EVT_DATE 2025-02-28) without a word.
+// twice, the Notes page and Apply twice (refused on the date's page). The second try took the
+// last day of the month the edit put in its place (BTHDAT 1980-02-29, EVT_DATE 2025-02-28)
+// without a word.
 TEST_F(UnappliedFormText, AnImpossibleDateStaysRefusedAtEveryTry) {
-    enum TWay { SaveTwice, TabApplyThenSave, OtherGuestTwice, ExitTwice };
+    enum TWay { SaveTwice, TabApplyThenSave, OtherGuestTwice, ExitTwice, OtherPageApplyTwice };
     const struct {
         TWay Way;
         const char* Name;
@@ -589,7 +590,7 @@ TEST_F(UnappliedFormText, AnImpossibleDateStaysRefusedAtEveryTry) {
         {SaveTwice, "Ctrl+S twice", false},          {TabApplyThenSave, "Tab, Apply, Ctrl+S", false},
         {OtherGuestTwice, "next guest twice", false}, {ExitTwice, "Alt+F4 twice", false},
         {SaveTwice, "Ctrl+S twice", true},           {TabApplyThenSave, "Tab, Apply, Ctrl+S", true},
-        {ExitTwice, "Alt+F4 twice", true},
+        {ExitTwice, "Alt+F4 twice", true},           {OtherPageApplyTwice, "Notes page, Apply, twice", true},
     };
     for (const char* code : {"EN", "DE"}) {
         const bool german = QByteArray(code) == "DE";
@@ -677,6 +678,13 @@ TEST_F(UnappliedFormText, AnImpossibleDateStaysRefusedAtEveryTry) {
                 case ExitTwice:
                     attempt(true, [&] { press(Qt::Key_F4, Qt::AltModifier); });
                     EXPECT_TRUE(S->Form().isVisible()) << "the program ended";
+                    break;
+                case OtherPageApplyTwice:
+                    attempt(false, [&] {
+                        TPlannerSession::ShowTab(window, W->NotesTab);
+                        TPlannerSession::Click(window, W->Apply);
+                    });
+                    EXPECT_TRUE(date->isVisible()) << "the date's page is not shown";
                     break;
                 }
                 EXPECT_TRUE(test::ReadAll(File) == before) << "the event was saved";

@@ -23,6 +23,12 @@ Tests drive it over HTTP:
                    stay); requests with the old ones answer 401
   POST /__seed     {"Guests": [{...}, ...]}  stores entities as they are (audit stamps included)
   GET  /__dump     every entity set with its entities
+  GET  /__integrity  the rows of the store that point at a row it lacks (a seating or seat
+                   number of no seat of the event's plans, a seating, ticket or relation of no
+                   guest, a guest in a missing group or role, a picture key of no picture, a
+                   zero key), a line each. A test's third client (session "other") deletes a
+                   row without what points at it, as no program does: a row it left so, not
+                   written since, is not listed
   GET  /__log      the requests received so far (method, path, headers of interest,
                    "arrived_ms": when each came, in ms of a monotonic clock, and for a
                    "$batch" its "parts", each with its method and path)
@@ -38,6 +44,7 @@ import sys
 import threading
 import time
 import uuid
+import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import unquote, urlsplit, parse_qs
 
@@ -163,7 +170,7 @@ FAULTS = {
 }
 
 STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0,
-         "logid": 0}
+         "logid": 0, "gone_by_other": {}, "ever": set(), "test_made": set()}
 # Entity types whose writes are tracked per event (one tracker row per event and type).
 UNTRACKED = ("Modiftracker", "Config", "User", "SeatingLog", "GuestLog")
 LOCK = threading.RLock()
@@ -309,6 +316,115 @@ def missing_guests(data, entity, rec):
     keys = [key_text("Guest", {"FK_event_ID": rec.get("FK_event_ID"), "Person_ID": rec.get(k)})
             for k in ("FK_guest_ID", "FK_linkedguest_ID")]
     return [k for k in keys if k not in data["Guests"]]
+
+
+ZERO_KEY = "00000000-0000-0000-0000-000000000000"
+# The empty key is the protocol's "none" for a picture and a group, and a room's location is the
+# event's own, no row of this server: these members may hold it. Names as the entity table
+# spells them, case ignored (a server may declare them in capitals).
+NONE_ALLOWED = ("fk_image_id", "image", "fk_guestgroup_id", "fk_location_id")
+
+
+def plan_seats(layout):
+    """The keys of the seats a room's plan holds; None when the plan does not read."""
+    try:
+        root = ET.fromstring(layout or "")
+    except ET.ParseError:
+        return None
+    return {str(e.get("guid")).strip("{}").lower() for e in root.iter("seat") if e.get("guid")}
+
+
+def member(row, name):
+    """A row's member, its name's case ignored."""
+    return next((v for k, v in row.items() if k.lower() == name.lower()), None)
+
+
+def note_rows(eset, key, rec, test_made):
+    """Bookkeeping of "__integrity": the row (and a plan's seats) exists now; whether its
+    latest write was the test's own (a seed, or the third client) or a program's."""
+    STATE["ever"].add((eset, key))
+    if eset == "EventRoomlayouts":
+        for seat in plan_seats(rec.get("Layout_data")) or ():
+            STATE["ever"].add(("seat", rec.get("FK_event_ID"), seat))
+    if test_made:
+        STATE["test_made"].add((eset, key))
+    else:
+        STATE["test_made"].discard((eset, key))
+
+
+def dangling_rows(data):
+    """Every row that points at a row the store lacks, as a line naming the row and what it
+    misses. The tests' own doing is not listed: a row the third client (session "other")
+    left pointing at what it deleted after the row's last write, as no program deletes, and a
+    row a test seeded or wrote as the third client that points at what never existed."""
+    out = []
+    for eset, rows in data.items():
+        entity = SETS[eset]
+        guid_props = [p for p, t, _m, _n in props_of(entity) if t == "Edm.Guid" and p.lower() not in NONE_ALLOWED]
+        for key, row in rows.items():
+            for p in guid_props:
+                if str(row.get(p) or "").lower() == ZERO_KEY:
+                    out.append("%s(%s): %s is a zero key" % (eset, key, p))
+
+    def named(value):
+        return value and str(value).lower() != ZERO_KEY
+
+    def tests_doing(eset, key, row, target):
+        when = STATE["gone_by_other"].get(target)
+        if when is not None and (ms_of(row.get("Ts_modif")) or 0) <= when:
+            return True
+        return (eset, key) in STATE["test_made"] and target not in STATE["ever"]
+
+    def check(eset, key, row, target_set, target, words):
+        if target not in data[target_set] and not tests_doing(eset, key, row, (target_set, target)):
+            out.append("%s(%s): %s" % (eset, key, words))
+
+    seats, unread = {}, set()
+    for row in data["EventRoomlayouts"].values():
+        found = plan_seats(row.get("Layout_data"))
+        if found is None:
+            unread.add(row.get("FK_event_ID"))
+        else:
+            seats.setdefault(row.get("FK_event_ID"), set()).update(found)
+    for eset in ("Seatings", "Seatinfos"):
+        for key, row in data[eset].items():
+            event, seat = row.get("FK_event_ID"), str(row.get("FK_seat_ID") or "").lower()
+            if event in unread or seat in seats.get(event, set()):
+                continue
+            if not tests_doing(eset, key, row, ("seat", event, seat)):
+                out.append("%s(%s): no room of the event has the seat" % (eset, key))
+    for eset, members in (("Seatings", ("FK_person_ID",)), ("Tickets", ("FK_person_ID",)),
+                          ("Guestrelations", ("FK_guest_ID", "FK_linkedguest_ID"))):
+        for key, row in data[eset].items():
+            for m in members:
+                if named(row.get(m)):
+                    person = key_text("Guest", {"FK_event_ID": row.get("FK_event_ID"), "Person_ID": row.get(m)})
+                    check(eset, key, row, "Guests", person, "no guest %s" % row.get(m))
+    for eset in ("Guests", "Roles"):
+        for key, row in data[eset].items():
+            event = row.get("FK_event_ID")
+            group = member(row, "FK_guestgroup_ID")
+            if named(group):
+                check(eset, key, row, "Guestgroups",
+                      key_text("Guestgroup", {"FK_event_ID": event, "Guestgroup_ID": str(group).lower()}),
+                      "no group %s" % group)
+            picture = member(row, "FK_image_ID")
+            if named(picture):
+                check(eset, key, row, "Images",
+                      key_text("Image", {"FK_event_ID": event, "Image_ID": str(picture).lower()}),
+                      "no picture %s" % picture)
+            if eset != "Guests":
+                continue
+            # A server that keeps a guest's role: the role's number, none below 1.
+            for m in ("FK_role_ID", "EVENTROLE"):
+                try:
+                    role = int(member(row, m))
+                except (TypeError, ValueError):
+                    continue
+                if role > 0:
+                    check(eset, key, row, "Roles", key_text("Role", {"FK_event_ID": event, "Role_ID": role}),
+                          "no role %d" % role)
+    return out
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -481,6 +597,7 @@ class Handler(BaseHTTPRequestHandler):
                     rec.update({"Ts_create": "/Date(%d)/" % t, "Ts_modif": "/Date(%d)/" % t,
                                 "Created_by": user, "Modified_by": user})
                     table[key] = rec
+                    note_rows(eset, key, rec, self.headers.get("QV_SESSIONID") == "other")
                     self.track(data, entity, eset, key, rec, "INSERT")
                     self.write_logs(data, entity, None, rec, user)
                     return 201, {"d": entity_json(base, entity, rec, faults, "/" + target)}
@@ -510,7 +627,9 @@ class Handler(BaseHTTPRequestHandler):
                 if any(k in upd and upd[k] != rec.get(k) for k in ENTITIES[entity][1]):
                     return 400, None
                 before = dict(rec)
+                self.note_gone_by_other(entity, eset, key, before, dict(rec, **upd))
                 rec.update(upd)
+                note_rows(eset, key, rec, self.headers.get("QV_SESSIONID") == "other")
                 self.write_logs(data, entity, before, rec, user)
                 rec["Ts_modif"] = "/Date(%d)/" % now_ms()
                 rec["Modified_by"] = user
@@ -523,10 +642,24 @@ class Handler(BaseHTTPRequestHandler):
                 if rec is None:
                     return 404, None
                 del table[key]
+                self.note_gone_by_other(entity, eset, key, rec, None)
                 self.track(data, entity, eset, key, rec, "DELETE")
                 self.write_logs(data, entity, rec, None, user)
                 return 204, None
         return 405, None
+
+    def note_gone_by_other(self, entity, eset, key, before, after):
+        """What a write of the tests' third client takes away: the row it deletes, and the seats
+        a plan it deletes or rewrites no longer has (see "__integrity")."""
+        if self.headers.get("QV_SESSIONID") != "other":
+            return
+        t = now_ms()
+        if after is None:
+            STATE["gone_by_other"][(eset, key)] = t
+        if entity == "EventRoomlayout":
+            kept = plan_seats((after or {}).get("Layout_data")) or set()
+            for seat in (plan_seats(before.get("Layout_data")) or set()) - kept:
+                STATE["gone_by_other"][("seat", before.get("FK_event_ID"), seat)] = t
 
     def write_logs(self, data, entity, before, after, user):
         """The server's logs of a write: a seating that loses its guest logs "REMOVE", one that
@@ -637,11 +770,14 @@ class Handler(BaseHTTPRequestHandler):
                     for r in rows:
                         rec = normalise(entity, r)
                         STATE["data"][eset][key_text(entity, rec)] = rec
+                        note_rows(eset, key_text(entity, rec), rec, True)
                 return self.send_json(200, {"ok": True})
             if path == "__dump":
                 return self.send_json(200, STATE["data"])
             if path == "__log":
                 return self.send_json(200, STATE["log"])
+            if path == "__integrity":
+                return self.send_json(200, dangling_rows(STATE["data"]))
         return self.send(404)
 
     def do_GET(self):

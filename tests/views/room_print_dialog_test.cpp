@@ -230,9 +230,15 @@ TEST_F(RoomPrintWindow, BadLengthsAndOverlapsAsLargeAsThePageAreRefused) {
             EnterTiledExample(form);
             Type(form, c.field, QString::fromUtf8(c.text));
             EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QString::fromUtf8(c.shown));
+            // OK from the other page: refused on the length's page, the length to mend.
+            QTabBar* tabs = form.findChild<QTabWidget*>()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            ASSERT_EQ(tabs->currentIndex(), 1);
             const qsizetype asked = FPrompts.Asked.size();
             ClickOk(form);
             EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(tabs->currentIndex(), 0) << "the length's page is not shown";
+            EXPECT_EQ(form.focusWidget(), form.FieldControl(QLatin1String(c.field))) << "the length is not the field to mend";
             ASSERT_EQ(FPrompts.Asked.size(), asked + 1);
             EXPECT_TRUE(FPrompts.Asked.last().text.startsWith(QString::fromUtf8(c.asked)))
                 << FPrompts.Asked.last().text.toStdString();

@@ -49,6 +49,7 @@ TFieldSelListBox::TFieldSelListBox(QWidget* owner) : QFrame(owner), FFields(std:
     WidthEdit->setRange(10, 500);
     WidthEdit->setValue(10);
     WatchNumberKeys(WidthEdit);
+    Label1->setBuddy(WidthEdit);
 
     auto* buttons = new QVBoxLayout;
     for (QAction* action : {MoveUpAction, MoveDownAction, ShowFieldAction, HideFieldAction}) {

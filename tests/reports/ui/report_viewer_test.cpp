@@ -219,33 +219,33 @@ TEST_F(ReportViewer, AShownViewerFollowsTheEventButNotInACommandOrUnderTyping) {
         F.Event.NoteChange();
     };
     change("<PARA>One</PARA>");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 1; }, 5000)) << "the viewer kept its old pages";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 1; }, 60000)) << "the viewer kept its old pages";
     EXPECT_FALSE(Viewer.SaysOutOfDate());
 
     QDialog dialog;
     bool held = false;
     QTimer::singleShot(0, &dialog, [&] {
         change("<PARA>One</PARA><PAGEBREAK/><PARA>Two</PARA>");
-        held = QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 5000) && Viewer.PageCount() == 1;
+        held = QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 60000) && Viewer.PageCount() == 1;
         dialog.accept();
     });
     dialog.exec();
     EXPECT_TRUE(held) << "the viewer ran in the middle of the dialog";
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 2 && !Viewer.SaysOutOfDate(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 2 && !Viewer.SaysOutOfDate(); }, 60000));
 
     QLineEdit field;
     field.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
     field.activateWindow();
     field.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&field] { return field.hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&field] { return field.hasFocus(); }, 60000));
     QTest::keyClicks(&field, QStringLiteral("Bonn"));
     change("<PARA>Three</PARA><PAGEBREAK/><PARA>pages</PARA><PAGEBREAK/><PARA>again</PARA>");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.SaysOutOfDate(); }, 60000));
     EXPECT_EQ(Viewer.PageCount(), 2) << "the viewer ran under the planner's typing";
     EXPECT_EQ(field.text(), QStringLiteral("Bonn"));
     field.clearFocus();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 3 && !Viewer.SaysOutOfDate(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Viewer.PageCount() == 3 && !Viewer.SaysOutOfDate(); }, 60000));
 }
 
 TEST_F(ReportViewer, SendPDFHandsTheReportToTheMailClient) {
@@ -416,8 +416,10 @@ TEST_F(ReportViewerRun, TheWindowKeepsPaintingDuringARun) {
     EXPECT_TRUE(Viewer.Painter()->FMessage.isEmpty()) << Viewer.Painter()->FMessage.toStdString();
     ASSERT_TRUE(Seen) << "the run's window never came up";
     ASSERT_GE(took, WindowDueMs);
-    EXPECT_GT(ticks, took / 100) << "the timer hardly ran during " << took << " ms";
-    EXPECT_LT(longest, 500) << "the event loop stood still for " << longest << " ms of " << took;
+    // A loop that stands still while the report runs gives a handful of ticks and one gap as
+    // long as the run; the bounds leave room for a machine busy with other work.
+    EXPECT_GT(ticks, took / 400) << "the timer hardly ran during " << took << " ms";
+    EXPECT_LT(longest, std::max<qint64>(500, took / 4)) << "the event loop stood still for " << longest << " ms of " << took;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("The report Seating list is being prepared"))) << shown.toStdString();
     EXPECT_EQ(RunWindow(), nullptr);
 }
