@@ -72,6 +72,8 @@ TTableEditorView::TTableEditorView(QWidget* parent) : QWidget(parent) {
         UpdateActions();
         ScheduleUpdate();
     });
+    // An angle typed for the segments chosen goes to them before another choice replaces them.
+    connect(FQVView, &TQV_ViewControl::SelectionChanging, this, [this] { FinishTypedField(TTypedFieldKind::Design, FPropertyBar); });
     FQVView->ModifiedGetter = [this] { return EModified(); };
     FQVView->ModifiedSetter = [this](bool v) { SetEModified(v); };
 
