@@ -1059,7 +1059,16 @@ TNumberHint* InputHintKept(const QWidget* host) {
 }
 } // namespace
 
+namespace {
+quint64 gInputHintsSaid = 0;
+} // namespace
+
+quint64 InputHintsSaid() {
+    return gInputHintsSaid;
+}
+
 void ShowInputHint(QWidget* field, const QString& message) {
+    ++gInputHintsSaid;
     QWidget* host = InputHintHost(field);
     const QRect area(field->mapTo(host, QPoint(0, 0)), field->size());
     TNumberHint* hint = InputHintKept(host);

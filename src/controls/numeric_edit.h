@@ -36,6 +36,8 @@ void WatchNumberKeys(QAbstractSpinBox* spin);
 // under it. A field whose property kInputHintHost names one of its ancestors has the hint kept
 // there, so that a hint said as the field is left outlives the field.
 void ShowInputHint(QWidget* field, const QString& message);
+// How many messages ShowInputHint said so far: a step that said one refused what was typed.
+quint64 InputHintsSaid();
 // The label of the message said beside the field (kept by its host, see above); null when none
 // was said there yet.
 QLabel* InputHintOf(const QWidget* field);

@@ -1,5 +1,6 @@
 #include "controls/themed_dialogs.h"
 #include "controls/numeric_edit.h"
+#include "controls/typed_input.h"
 
 #include "foundation/localization.h"
 
@@ -146,6 +147,7 @@ TQVFindDialog::TQVFindDialog(QWidget* parent) : TBackgroundColored(parent) {
     setWindowTitle(Label("FIND_CAPTION", "Find"));
     FFindEdit = new QLineEdit(this);
     FFindEdit->setObjectName(QStringLiteral("FindText"));
+    SetTypedFieldKind(FFindEdit, TTypedFieldKind::View);
     auto* what = new QLabel(Label("FIND_WHAT", "Fi&nd what:"), this);
     what->setBuddy(FFindEdit);
     FWholeWord = new QCheckBox(Label("FIND_WHOLE_WORD", "Match &whole word only"), this);

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+class QWidget;
+
 #include <functional>
 
 // What a planner is still typing in the program's windows: the open cell editor of a grid, or a
@@ -14,9 +16,40 @@
 
 namespace qv {
 
-// Ends the open cell editors of every grid of the program's windows, and any other view's
-// cell editor and number field that has the focus; false when one was refused, or when typing
-// that a page took out of view was (controls/held_typing.h).
+// What text typed into a field and not taken yet stands for, decided here for every field of
+// the program's windows: a field has the kind given to it or to the nearest of its parents; one
+// that none was given is the event's, unless its window is a modal dialog (its OK takes it).
+enum class TTypedFieldKind : quint8 {
+    // A change of the event held in the field (the rotation of Room Design's property bar): it
+    // marks the caption's "*" and turns Save on; Save, every command that takes the event and
+    // every way out take it first.
+    Event,
+    // A change of the design of the designer window the field stands in: that window's "*", its
+    // Save, its commands and its question about its changes take it first.
+    Design,
+    // A field of a record's form or of a dialog: the form's Apply and its question about its
+    // changes, or the dialog's OK, take it.
+    Form,
+    // How a window shows or finds things (a zoom, a page number, a search text): no change of
+    // anything kept, and nothing asks about it.
+    View,
+};
+void SetTypedFieldKind(QWidget* widget, TTypedFieldKind kind);
+TTypedFieldKind TypedFieldKind(const QWidget* field);
+
+// The field that has the focus and holds text typed since its owner last took it (null when
+// none), of the kind and within the window given (any window when null). Cell editors are their
+// grids' (see below). Needs the program's TTypedInputWatch, which follows the typing.
+QWidget* PendingTypedField(TTypedFieldKind kind, const QWidget* within = nullptr);
+// Ends the typing of that field as leaving it does (the focus goes out of it and comes back),
+// so that its owner takes the text; false when leaving it refused the text and said so beside
+// it: the command then stops.
+bool FinishTypedField(TTypedFieldKind kind, const QWidget* within = nullptr);
+
+// Ends the open cell editors of every grid of the program's windows, any other view's cell
+// editor and number field that has the focus, and the text typed into a field of the event;
+// false when one was refused, or when typing that a page took out of view was
+// (controls/held_typing.h).
 bool FinishTypedInput();
 // Whether an open cell editor shows typed or picked text that is not in its cell yet.
 bool TypedCellInputPending();
@@ -32,7 +65,8 @@ void ReadWithTypedCellInput(const std::function<void(const QStringList& lent)>& 
 // for text not yet in the event): each key typed into a field that takes text (a line, a list
 // that takes text, a date or number edit, a field of many lines such as Notes), text an input
 // method or a drop puts in, and the middle mouse button's paste call changed (the owner then
-// updates its commands). Made once, for the whole program.
+// updates its commands). It also follows the field that has the focus, and the text it held
+// before the typing (PendingTypedField). Made once, for the whole program.
 class TTypedInputWatch : public QObject {
 public:
     TTypedInputWatch(QObject* parent, std::function<void()> changed);

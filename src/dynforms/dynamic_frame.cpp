@@ -3,6 +3,7 @@
 #include "controls/flat_page_control.h"
 #include "controls/held_typing.h"
 #include "controls/themed_dialogs.h"
+#include "controls/typed_input.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
 #include "dynforms/form_field_import.h"
@@ -106,6 +107,7 @@ TdynamicFrame::TdynamicFrame(QWidget* owner)
     pal.setColor(QPalette::Window, FBackgroundColor);
     setPalette(pal);
     setFocusPolicy(Qt::TabFocus);
+    SetTypedFieldKind(this, TTypedFieldKind::Form);
     // What is typed on a page is the form's until its Apply takes it: typing a page took out of
     // view waits for the Apply (TakeTypedInput).
     setProperty(kTakesHeldTyping, true);
@@ -868,6 +870,12 @@ void TdynamicFrame::UpdateActions() {
     FApplyDataDisableInput->setEnabled(FModified);
     FRevertDataDisableInput->setEnabled(fenabled);
     FClearData->setEnabled(!localdata->IsEmpty());
+    // The caption's "*" and Save follow the changes a form holds, whatever ended them (Apply,
+    // Undo, a question's answer, the record read again).
+    if (FModified != FModifiedReported) {
+        FModifiedReported = FModified;
+        if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();
+    }
     emit Changed();
 }
 

@@ -240,6 +240,8 @@ private:
     std::unique_ptr<TGenericDataSet> FBoundValues;
     std::unique_ptr<TGenericDataSet> FShownValues;
     bool FModified = false;
+    // Whether the program's windows were last told that the form holds changes not applied.
+    bool FModifiedReported = false;
     // What makes the frame modified: the fields whose working value differs from the value they
     // showed (lower-case names), and changes of no one field (a list refreshed, the form
     // cleared). A field typed back to its value is no change.

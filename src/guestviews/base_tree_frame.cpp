@@ -3,6 +3,7 @@
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/menus.h"
+#include "controls/typed_input.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
@@ -263,6 +264,7 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     searchLayout->setContentsMargins(2, 2, 2, 2);
     FindEdit = new QLineEdit(SearchPanel);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
+    SetTypedFieldKind(FindEdit, TTypedFieldKind::View);
     UpButton = new QToolButton(SearchPanel);
     UpButton->setArrowType(Qt::UpArrow);
     UpButton->setAutoRaise(true);

@@ -629,7 +629,7 @@ bool TQVMainForm::SettleEdits() {
 }
 
 bool TQVMainForm::HoldsTypedInput() const {
-    if (TypedCellInputPending()) return true;
+    if (TypedCellInputPending() || PendingTypedField(TTypedFieldKind::Event)) return true;
     if (!P->FLayout) return false;
     for (QWidget* page : std::initializer_list<QWidget*>{P->FLayout->EventForm(), P->FLayout->PlannerForm(), P->FLayout->BudgetForm()})
         if (auto* form = qobject_cast<TEventDataFormBase*>(page); form && form->Frame() && form->Frame()->IsModified())

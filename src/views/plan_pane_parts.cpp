@@ -2,6 +2,7 @@
 
 #include "controls/action_command.h"
 #include "controls/menus.h"
+#include "controls/typed_input.h"
 #include "foundation/gp_image_map.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
@@ -222,6 +223,7 @@ TZoomBarParts CreateZoomBar(QWidget* parent, std::function<void(const QString&)>
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumWidth(70);
+    SetTypedFieldKind(box, TTypedFieldKind::View);
     QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, box, [box, apply] {
         apply(box->currentText());
         box->lineEdit()->selectAll();

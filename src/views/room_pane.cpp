@@ -7,6 +7,7 @@
 #include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
 #include "controls/numeric_edit.h"
+#include "controls/typed_input.h"
 #include "eventdata/event.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
@@ -185,6 +186,8 @@ TTableView::TTableView(QWidget* parent)
     IQVWindowShell* main = WindowShell();
     if (main) main->AddTableView(this);
     connect(FQVView, &TQV_ViewControl::SelectionChanged, this, [] { ActionStatesChanged(); });
+    // A rotation typed for the objects chosen goes to them before another choice replaces them.
+    connect(FQVView, &TQV_ViewControl::SelectionChanging, this, [this] { FinishTypedField(TTypedFieldKind::Event, FPropertyBar); });
 
     // Zoom from the settings; the box shows the matching step or the setting's text.
     TGenericDataSet* sys = ShellSystemFields();

@@ -3,6 +3,7 @@
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/menus.h"
+#include "controls/typed_input.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
@@ -96,7 +97,12 @@ QAction* TFormTableEditor::AddAction(const QString& name, std::function<void()> 
 void TFormTableEditor::CreateActions() {
     AddAction(QStringLiteral("NEW_TABLE"), [this] { NewTable(); });
     AddAction(QStringLiteral("LOAD_TABLE"), {}, [](QAction* a) { a->setEnabled(false); });
-    AddAction(QStringLiteral("SAVE_TABLE"), [this] { SaveTable(); }, [this](QAction* a) { a->setEnabled(FModified); });
+    // Text typed into the designer's fields is a change of the design too: Save and the caption's
+    // "*" follow it.
+    AddAction(QStringLiteral("SAVE_TABLE"), [this] { SaveTable(); }, [this](QAction* a) {
+        a->setEnabled(HoldsChanges());
+        UpdateCaption();
+    });
     // The window's commands run the pane's and follow their states.
     const auto forward = [this](const char* own, const char* pane) {
         const QString target = QString::fromLatin1(pane);
@@ -175,11 +181,18 @@ QString TFormTableEditor::ELoadedTableName() const {
 void TFormTableEditor::UpdateCaption() {
     QString caption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID) + QStringLiteral(" - ") +
                       ELoadedTableName();
-    if (FModified) caption += u'*';
-    setWindowTitle(caption);
+    if (HoldsChanges()) caption += u'*';
+    if (caption != windowTitle()) setWindowTitle(caption);
+}
+
+bool TFormTableEditor::HoldsChanges() const {
+    return FModified || PendingTypedField(TTypedFieldKind::Design, this);
 }
 
 bool TFormTableEditor::AskToSave() {
+    // An angle still being typed is taken as leaving its field takes it; one refused (said at
+    // the field) keeps the design and the window.
+    if (!FinishTypedField(TTypedFieldKind::Design, this)) return false;
     if (!FModified) return true;
     switch (AskYesNoCancel(QStringLiteral("TE_SAVE_CHANGES"), {ELoadedTableName()})) {
     case mrYes:

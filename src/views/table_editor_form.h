@@ -34,6 +34,9 @@ public:
     QToolBar* ToolBar() const { return FToolBar; }
 
     bool EModified() const { return FModified; }
+    // Whether the design holds a change: an edit not saved, or text typed into a field of the
+    // window and not taken yet (the caption's "*" and Save follow it).
+    bool HoldsChanges() const;
     // A change refreshes the caption.
     void SetEModified(bool value);
     TQV_Object* ELoadedTableObject() const;
@@ -44,8 +47,9 @@ public:
     // Asks to save a modified design first (Cancel, or a save that did not happen, keeps the
     // design); then the library table becomes the design.
     void LoadTable(TQV_Object* table);
-    // While the design is modified: "TE_SAVE_CHANGES" with Yes, No and Cancel. True when the
-    // step may go on: No, or Yes and the design was saved.
+    // What is being typed into the window's fields taken first, then, while the design is
+    // modified: "TE_SAVE_CHANGES" with Yes, No and Cancel. True when the step may go on: No, or
+    // Yes and the design was saved.
     bool AskToSave();
 
     // The window's action of that name, else the segment library's, else the pane's.

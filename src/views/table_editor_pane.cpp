@@ -5,6 +5,7 @@
 #include "controls/color_pick_combo.h"
 #include "controls/menus.h"
 #include "controls/numeric_edit.h"
+#include "controls/typed_input.h"
 #include "dialogs/dynamic_prompt.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
@@ -63,12 +64,16 @@ TQV_SegmentObject* AsSeatSegment(TQV_Object* obj) {
 
 TTableEditorView::TTableEditorView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TableEditorView"));
+    // What is typed into the designer's fields is a change of its design.
+    SetTypedFieldKind(this, TTypedFieldKind::Design);
     CreateControls();
     CreateActions();
     connect(FQVView, &TQV_ViewControl::SelectionChanged, this, [this] {
         UpdateActions();
         ScheduleUpdate();
     });
+    // An angle typed for the segments chosen goes to them before another choice replaces them.
+    connect(FQVView, &TQV_ViewControl::SelectionChanging, this, [this] { FinishTypedField(TTypedFieldKind::Design, FPropertyBar); });
     FQVView->ModifiedGetter = [this] { return EModified(); };
     FQVView->ModifiedSetter = [this](bool v) { SetEModified(v); };
 
@@ -702,6 +707,8 @@ qint32 TTableEditorView::SeatCount() {
 // tells whether the factory made a table.
 TQV_Object* TTableEditorView::StoreDesign(TQV_Object* substobj, bool& produced) {
     produced = false;
+    // An angle still being typed is part of the design; one refused (said at the field) stops the save.
+    if (!FinishTypedField(TTypedFieldKind::Design, this)) return nullptr;
     if (!FRoot || !TableFactory || !TableLibrary) return nullptr;
     std::unique_ptr<TQV_Table> table = TableFactory->CreateCustomTable(FRoot.get());
     if (!table) return nullptr;

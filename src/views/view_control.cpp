@@ -92,8 +92,9 @@ TQV_ViewControl::~TQV_ViewControl() {
 
 void TQV_ViewControl::SetObjTree(TQV_Group* tree) {
     if (tree == FObjTree) return;
-    ForgetObjects();
     const bool hadSelection = !FSelection.isEmpty();
+    if (hadSelection) emit SelectionChanging();
+    ForgetObjects();
     FSelection.clear();
     FObjTree = tree;
     if (hadSelection) emit SelectionChanged();

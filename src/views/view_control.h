@@ -350,6 +350,9 @@ public:
     virtual void MarkModified();
 
 signals:
+    // Objects are about to be selected or deselected: a field that stands for the selection
+    // (a property bar's rotation) takes what is typed into it for the objects it was typed for.
+    void SelectionChanging();
     // Objects were selected or deselected (the commands that act on the selection follow).
     void SelectionChanged();
 

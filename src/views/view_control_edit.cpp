@@ -176,6 +176,7 @@ void TQV_ViewControl::MarkModified() {
 // ---- Selection ---------------------------------------------------------------------------------
 
 void TQV_ViewControl::SelectObject(TQV_Object* obj, bool exclusive) {
+    emit SelectionChanging();
     if (exclusive) {
         if (FObjTree) FObjTree->ClearSelection();
         FSelection.clear();
@@ -189,6 +190,7 @@ void TQV_ViewControl::SelectObject(TQV_Object* obj, bool exclusive) {
 }
 
 void TQV_ViewControl::DeselectObject(TQV_Object* obj) {
+    if (FSelection.contains(obj)) emit SelectionChanging();
     FSelection.removeOne(obj);
     if (FObjTree && obj) FObjTree->DeselectObject(obj);
     RepaintRoom();
@@ -196,6 +198,7 @@ void TQV_ViewControl::DeselectObject(TQV_Object* obj) {
 }
 
 void TQV_ViewControl::ClearSelection() {
+    if (!FSelection.isEmpty()) emit SelectionChanging();
     for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
         FSelection[i]->SetSelected(false);
     if (FSelection.isEmpty()) return;

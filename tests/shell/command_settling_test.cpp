@@ -58,6 +58,8 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QScopeGuard>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -461,8 +463,15 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
     const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
-    for (const bool cell : {false, true}) {
-        SCOPED_TRACE(cell ? "a first name being typed in a Quick Entry cell" : "the venue typed on the Event page");
+    // What the planner is typing while every command runs: the venue on the Event page, a first
+    // name in a Quick Entry cell, or a rotation in Room Design's property bar (no Enter).
+    enum class TTyping { Venue, Cell, Rotation };
+    for (const TTyping typing : {TTyping::Venue, TTyping::Cell, TTyping::Rotation}) {
+        const bool cell = typing == TTyping::Cell;
+        const bool rotation = typing == TTyping::Rotation;
+        SCOPED_TRACE(cell       ? "a first name being typed in a Quick Entry cell"
+                     : rotation ? "a rotation being typed in Room Design's property bar"
+                                : "the venue typed on the Event page");
         // The walk before removed it.
         ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
         Start("EN");
@@ -524,7 +533,60 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         TEventForm1* form = main.Layout()->EventForm();
         QLineEdit* place = EventField("EVT_PLACE");
         ASSERT_NE(place, nullptr);
-        if (!cell) TPlannerSession::Type(place, venue);
+        if (typing == TTyping::Venue) TPlannerSession::Type(place, venue);
+        // The rotation of the room's first object typed again whenever a command took it; false
+        // where Room Design cannot be brought back or its field takes no text.
+        int turns = 0;
+        qint32 typedAngle = 0;
+        // The first room's page (a command may have shown the room anew in another).
+        const auto roomPane = [&main]() -> TTableView* { return main.RoomPanes()->TableViews().value(0); };
+        const auto turned = [&] {
+            TTableView* pane = roomPane();
+            return pane && pane->Room() && pane->Room()->ChildCount() > 0 ? pane->Room()->GetChild(0)->GetAngle() : -1;
+        };
+        const auto rotationTyped = [&] {
+            TTableView* pane = roomPane();
+            QSpinBox* box = pane ? pane->RotationBox() : nullptr;
+            return box && box->hasFocus() && box->text() == QString::number(typedAngle) && turned() != typedAngle;
+        };
+        const auto typeRotation = [&] {
+            TTableView* pane = roomPane();
+            if (!S->Menu({"View", "Room Design"}) || !pane) return false;
+            // The first room's page in front (a second view of a room may be), by its tab.
+            if (auto* pages = qobject_cast<QTabWidget*>(pane->parentWidget() ? pane->parentWidget()->parentWidget() : nullptr);
+                pages && pages->currentWidget() != pane && pages->indexOf(pane) >= 0) {
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(pages->indexOf(pane)).center());
+                TPlannerSession::Settle();
+            }
+            if (!pane->isVisible() || !pane->Room() || pane->Room()->ChildCount() == 0) {
+                ADD_FAILURE() << "no room page to type into";
+                return false;
+            }
+            // The room's first object clicked in its middle.
+            TQV_Object* object = pane->Room()->GetChild(0);
+            pane->View()->ScrollIntoView(object);
+            TPlannerSession::Settle();
+            const TGPPointF middle = object->GetCenterPt();
+            const TPoint at = pane->View()->ViewToScreen(TPoint{qint32(middle.X), qint32(middle.Y)});
+            main.activateWindow();
+            if (!QTest::qWaitForWindowActive(&main)) QApplication::setActiveWindow(&main);
+            QTest::mouseClick(pane->View(), Qt::LeftButton, {}, QPoint(at.X, at.Y));
+            TPlannerSession::Settle();
+            QSpinBox* box = pane->RotationBox();
+            if (!QTest::qWaitFor([box] { return box->isVisible() && box->isEnabled(); }, 2000)) {
+                ADD_FAILURE() << "the rotation field is off with " << pane->View()->Selection().size() << " chosen";
+                return false;
+            }
+            QTest::mouseClick(box->findChild<QLineEdit*>(), Qt::LeftButton);
+            if (!box->hasFocus()) {
+                ADD_FAILURE() << "the rotation field takes no focus";
+                return false;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            typedAngle = 10 + (++turns % 300);
+            TPlannerSession::KeyClicks(QApplication::focusWidget(), QString::number(typedAngle));
+            return rotationTyped();
+        };
         // The cell typed again whenever a command ended its editor (as Enter ends it).
         // False where the command before left no Quick Entry to type into.
         int typings = 0;
@@ -567,7 +629,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
 
         QString last;
         TWalkAnswers answers(out.filePath(QStringLiteral("files")), mailed);
-        answers.PressButtons = !cell;
+        answers.PressButtons = typing == TTyping::Venue;
         // The commands whose first question keeps its accepting button for the last pass.
         QList<QPair<QPointer<QAction>, bool>> lastPass;
         // Runs the command until every button of the windows it reaches was pressed; false after
@@ -581,6 +643,10 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             }
             if (cell && !cellTyped() && !typeCell()) {
                 ADD_FAILURE() << "Quick Entry cannot be typed into after " << last.toStdString();
+                return false;
+            }
+            if (rotation && !rotationTyped() && !typeRotation()) {
+                ADD_FAILURE() << "Room Design's rotation cannot be typed into after " << last.toStdString();
                 return false;
             }
             if (QWidget* busy = QApplication::activeModalWidget()) {
@@ -634,7 +700,15 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
                 ++walked;
                 const QString opened = answers.Opened.join(u',');
                 if (takes && run == 0) takers << a->objectName();
-                if (cell) {
+                if (rotation) {
+                    // A command that takes the event took the rotation typed, as leaving the
+                    // field takes it; any other left it typed or took it, never dropped it.
+                    if (takes) EXPECT_FALSE(rotationTyped()) << name.toStdString() << " takes the event and left the rotation being typed";
+                    else EXPECT_LE(answers.Asked(), 1) << name.toStdString() << " asked " << answers.Asked() << " times";
+                    EXPECT_TRUE(rotationTyped() || turned() == typedAngle)
+                        << name.toStdString() << " dropped the rotation typed " << typedAngle << " (" << opened.toStdString() << "): the field shows "
+                        << (roomPane() ? roomPane()->RotationBox()->text().toStdString() : std::string("nothing")) << ", the object is turned " << turned();
+                } else if (cell) {
                     // The cell, ended as Enter ends it, holds what was typed.
                     if (takes) EXPECT_FALSE(cellTyped()) << name.toStdString() << " takes the event and left the cell being typed";
                     else EXPECT_LE(answers.Asked(), 1) << name.toStdString() << " asked " << answers.Asked() << " times";
@@ -678,7 +752,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             if (!a || skipped(a)) continue;
             const bool ticketWindow = i >= mainCommands;
             // The ticket mode has no Quick Entry: the cell is walked through the other windows.
-            if (cell && ticketWindow) break;
+            if (typing != TTyping::Venue && ticketWindow) break;
             if (!walk(a, ticketWindow)) return;
         }
         // The questions' accepting buttons last: they delete and reset what other commands work on.

@@ -1,10 +1,10 @@
 #pragma once
 
 // The machinery of the walk of every command of every window (CommandSettling): the commands a
-// window offers, and the answers to every window they open. The answers press each button of
-// each dialog a command reaches, a button a run (the command runs again until every button was
-// pressed), and note what the command put out: a file written through a save dialog, the
-// clipboard, a mail, a print.
+// window offers, the fields a planner types into, and the answers to every window they open.
+// The answers press each button of each dialog a command reaches, a button a run (the command
+// runs again until every button was pressed), and note what the command put out: a file written
+// through a save dialog, the clipboard, a mail, a print.
 
 #include "common/planner_session.h"
 #include "controls/action_command.h"
@@ -14,7 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -26,16 +30,21 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace qv::test {
@@ -62,6 +71,47 @@ inline void GatherMenu(const QList<QAction*>& actions, QList<QPointer<QAction>>&
         }
         if (!out.contains(a)) out.append(a);
     }
+}
+
+// The fields a planner types into in the window as it shows them: shown, enabled and not read
+// only, a spin box or a list that takes text once (not its line), never the open cell editor of
+// a list or grid (the list ends it).
+inline QList<QPointer<QWidget>> TypeableFields(QWidget* window) {
+    QList<QPointer<QWidget>> out;
+    if (!window || !window->isVisible()) return out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled()) continue;
+        bool field = false;
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            field = !line->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) && !qobject_cast<QComboBox*>(w->parentWidget());
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) field = !spin->isReadOnly();
+        else if (auto* combo = qobject_cast<QComboBox*>(w)) field = combo->isEditable();
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) field = !plain->isReadOnly();
+        else if (auto* rich = qobject_cast<QTextEdit*>(w)) field = !rich->isReadOnly();
+        for (QWidget* p = w->parentWidget(); field && p; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(p)) field = false;
+        if (field) out.append(w);
+    }
+    return out;
+}
+
+// A text the field takes that is not what it shows, the n-th of the walk: a whole number in a
+// spin box's range, a date some days on in a date field, else a number that no field shows yet.
+inline QString NewFieldText(QWidget* field, int n) {
+    if (auto* date = qobject_cast<QDateTimeEdit*>(field))
+        return date->date().addDays(n + 1).toString(date->displayFormat());
+    if (auto* spin = qobject_cast<QSpinBox*>(field)) {
+        const int low = std::max(0, spin->minimum());
+        const int span = spin->maximum() - low;
+        int value = low + (span > 0 ? (n * 7 + 17) % span : 0);
+        if (value == spin->value()) value = value < spin->maximum() ? value + 1 : value - 1;
+        return QString::number(value);
+    }
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(field)) {
+        const int value = int(spin->minimum()) + 1 + n % 9;
+        return QString::number(value == int(spin->value()) ? value + 1 : value);
+    }
+    return QString::number(1700 + n);
 }
 
 // Answers what the walk's commands open, whenever it comes (a message may follow a helper
@@ -149,6 +199,7 @@ private:
     static QString Question(const char* key) {
         return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(key));
     }
+public:
     // The question about edits not applied (the event page, a guest, a role of the Role Manager).
     static bool SettleQuestion(QWidget* modal, const QString& text) {
         if (modal->objectName() != QLatin1String("MessageForm")) return false;
@@ -163,6 +214,8 @@ private:
         }
         return false;
     }
+
+private:
     static QString Signature(QWidget* modal) {
         const QString id = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className()) : modal->objectName();
         return id + u'|' + modal->windowTitle();

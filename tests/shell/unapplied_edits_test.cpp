@@ -792,6 +792,45 @@ TEST_F(UnappliedFormText, ASignAloneInANumberFieldIsSaidBySave) {
     }
 }
 
+// An impossible date refused, then the form's "Undo changes": nothing is held any more, so the
+// caption shows no "*" and Save is off. Refused by the Event data page's Apply, or by the Yes to
+// the question Ctrl+S asks about the guest form; the "*" and Save stayed on, as if a change was
+// still waiting.
+TEST_F(UnappliedFormText, UndoAfterARefusedDateLeavesNoChange) {
+    for (const char* code : {"EN", "DE"}) {
+        for (const bool guest : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(code), guest ? QStringLiteral("guest form, Ctrl+S") : QStringLiteral("Event data page, Apply")).toStdString());
+            ASSERT_NO_FATAL_FAILURE(Start(code));
+            const bool german = QByteArray(code) == "DE";
+            QWidget* form = guest ? static_cast<QWidget*>(OpenGuest("Becker")) : EventPage(W->EventTab);
+            ASSERT_NE(form, nullptr);
+            TdynamicFrame* frame = guest ? static_cast<TGuestForm1*>(form)->Frame() : qobject_cast<TEventDataFormBase*>(form)->Frame();
+            auto* date = qobject_cast<QDateEdit*>(Control(frame, guest ? "BTHDAT" : "EVT_DATE"));
+            ASSERT_NO_FATAL_FAILURE(ClickInto(date));
+            Key(Qt::Key_Delete);
+            TypeKeys(german ? QStringLiteral("30.02.2025") : QStringLiteral("2/30/2025"));
+            ASSERT_TRUE(S->Form().windowTitle().endsWith(u'*'));
+            QString said;
+            if (guest) S->OnMessage(W->Yes);
+            S->OnMessage(W->Ok, &said);
+            if (guest)
+                Key(Qt::Key_S, Qt::ControlModifier);
+            else
+                TPlannerSession::Click(form, W->Apply);
+            EXPECT_TRUE(S->AllDialogsAnswered(2000));
+            EXPECT_FALSE(said.isEmpty()) << "the date was not refused";
+            ASSERT_TRUE(frame->IsModified());
+            TPlannerSession::Click(form, W->Undo);
+            TPlannerSession::Settle();
+            EXPECT_FALSE(frame->IsModified());
+            EXPECT_FALSE(S->Form().Hub()->EModified());
+            EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+            EXPECT_FALSE(S->Form().WindowServices()->FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        }
+    }
+}
+
 // A birth date typed on the guest form and cleared again leaves the age as it was: Karl's 50
 // stays 50 and Nora, without an age, gets none (clearing wrote an age of 0, a baby's, and
 // replaced an age typed by hand). A year of two digits is read as a birth date's, never ahead of

@@ -11,6 +11,7 @@
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/menus.h"
+#include "controls/typed_input.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
 #include "eventdata/data_services.h"
@@ -126,6 +127,8 @@ TFormCardDesigner::TFormCardDesigner(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormCardDesigner"));
     setWindowFlag(Qt::Window, true);
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, QStringLiteral("Card Designer")));
+    // What is typed into the designer's fields is a change of its design.
+    SetTypedFieldKind(this, TTypedFieldKind::Design);
     FEditCardLayout = std::make_unique<TQV_CardLayout>(nullptr);
     FEditCardLayout->SetEUserDef(true);
     DragGoingOn = [] { return QGuiApplication::mouseButtons() != Qt::NoButton; };
@@ -297,6 +300,7 @@ void TFormCardDesigner::BuildToolBars() {
     AddLabelAction(zoomBar, QStringLiteral("LABEL_ZOOM"));
     ZoomCombo = combo(zoomBar, "ZoomCombo", true, 70);
     ZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    SetTypedFieldKind(ZoomCombo, TTypedFieldKind::View);
     ZoomCombo->lineEdit()->installEventFilter(new TZoomKeyFilter(ZoomCombo));
     CardDesignerToolbarTop = NewToolBar(QStringLiteral("CardDesignerToolbarTop"), Qt::TopToolBarArea);
     addToolBarBreak(Qt::TopToolBarArea);
@@ -334,6 +338,13 @@ void TFormCardDesigner::BuildToolBars() {
     connect(FontNameCombo, qOverload<int>(&QComboBox::activated), this, [this] { FontNameSelected(); });
     connect(FontSizeCombo, qOverload<int>(&QComboBox::activated), this, [this] { FontSizeSelected(); });
     connect(FontSizeCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] { FontSizeSelected(); });
+    // Left, the box gives the text its size as Enter does, when the size typed is another.
+    connect(FontSizeCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const TQV_CardTextObject* text = OneText();
+        bool ok = false;
+        const int typed = FontSizeCombo->currentText().trimmed().toInt(&ok);
+        if (text && ok && typed != text->EFontSize()) FontSizeSelected();
+    });
     connect(ColorPickCombo1, &TColorPickCombo::Changed, this, [this] { FontColorChanged(); });
 }
 
@@ -380,6 +391,9 @@ QAction* TFormCardDesigner::AddAction(const QString& name, std::function<void()>
         // The name check reports through its own enabled state: no update pass may follow it.
         const bool refresh = name != QLatin1String("NEWCARDNAME_VALIDATE");
         connect(action, &QAction::triggered, this, [this, refresh, execute = std::move(execute)] {
+            // What is being typed into a field of the window goes into the design first, as
+            // leaving the field takes it; a refusal (said at the field) stops the command.
+            if (!FinishTypedField(TTypedFieldKind::Design, this)) return;
             execute();
             if (refresh) UpdateActions();
         });
@@ -549,7 +563,12 @@ void TFormCardDesigner::CreateActions() {
         align->addAction(a);
     }
     AddAction(QStringLiteral("CARDLAYOUT_NEW"), [this] { NewExecute(); });
-    AddAction(QStringLiteral("CARDLAYOUT_SAVE"), [this] { SaveExecute(); }, [this](QAction* a) { a->setEnabled(FModified); });
+    // Text typed into the designer's fields is a change of the design too: Save and the caption's
+    // "*" follow it.
+    AddAction(QStringLiteral("CARDLAYOUT_SAVE"), [this] { SaveExecute(); }, [this](QAction* a) {
+        a->setEnabled(HoldsChanges());
+        ShowCaption();
+    });
     AddAction(QStringLiteral("CARDLAYOUT_DELETE"), [this] { DeleteExecute(); },
               [this](QAction* a) {
                   ForgetGoneLayout();
@@ -582,7 +601,7 @@ void TFormCardDesigner::UpdateActions() {
 }
 
 void TFormCardDesigner::UpdateFormUIL() {
-    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, QStringLiteral("Card Designer")));
+    ShowCaption();
     IQVWindowShell* shell = WindowShell();
     LocalizeActionList(FActions, shell ? &shell->ActionImages() : &FOwnImages);
     FillToolBars();
@@ -625,11 +644,21 @@ void TFormCardDesigner::ObjectChanged(TQV_CardObject* obj) {
 
 // ---- Modified, zoom, rulers --------------------------------------------------------------------
 
+bool TFormCardDesigner::HoldsChanges() const {
+    return FModified || PendingTypedField(TTypedFieldKind::Design, this);
+}
+
+void TFormCardDesigner::ShowCaption() {
+    QString caption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, QStringLiteral("Card Designer"));
+    if (HoldsChanges()) caption += u'*';
+    if (caption != windowTitle()) setWindowTitle(caption);
+}
+
 void TFormCardDesigner::SetEModified(bool) {
     const bool was = FModified;
     FModified = true;
     if (!was) {
-        setWindowTitle(windowTitle() + u'*');
+        ShowCaption();
         if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();
     }
 }
@@ -838,7 +867,7 @@ void TFormCardDesigner::ShowEditLayout() {
     UpdateFormatCombo();
     UpdateLayoutCombo();
     FModified = false;
-    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, QStringLiteral("Card Designer")));
+    ShowCaption();
     UpdateStatusBar();
     UpdateActions();
 }
@@ -846,6 +875,10 @@ void TFormCardDesigner::ShowEditLayout() {
 void TFormCardDesigner::SetCardLayout(TQV_CardLayout* cardlayout) {
     ForgetGoneLayout();
     if (cardlayout == FSelCardLayout) return;
+    if (!FinishTypedField(TTypedFieldKind::Design, this)) {
+        UpdateLayoutCombo();
+        return;
+    }
     if (FSelCardLayout && FModified) {
         switch (AskYesNoCancel(QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), {FSelCardLayout->DisplayName()})) {
         case mrYes: SaveExecute(); break;
@@ -937,7 +970,7 @@ void TFormCardDesigner::SaveExecute() {
     // not lost when the program ends.
     if (!Persist(FSelCardLayout, isNew)) return;
     FModified = false;
-    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, QStringLiteral("Card Designer")));
+    ShowCaption();
 }
 
 void TFormCardDesigner::NewExecute() {
@@ -1188,6 +1221,7 @@ void TFormCardDesigner::showEvent(QShowEvent* event) {
 }
 
 bool TFormCardDesigner::AskToApplyChanges() {
+    if (!FinishTypedField(TTypedFieldKind::Design, this)) return false;
     ForgetGoneLayout();
     if (!FModified || !FSelCardLayout) return true;
     switch (AskYesNoCancel(QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), {FSelCardLayout->DisplayName()})) {

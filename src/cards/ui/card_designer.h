@@ -55,8 +55,12 @@ public:
     TQV_CardLayout* EditCardLayout() const { return FEditCardLayout.get(); }
 
     bool EModified() const { return FModified; }
-    // While the layout shown has edits not saved: "CARDLAYOUT_APPLY_CHANGES" with Yes, No and
-    // Cancel. True when the step may go on: No, or Yes and the layout was saved.
+    // Whether the design holds a change: an edit not saved, or text typed into a field of the
+    // window and not taken yet (the caption's "*" and Save follow it).
+    bool HoldsChanges() const;
+    // What is being typed into the window's fields taken first, then, while the layout shown has
+    // edits not saved: "CARDLAYOUT_APPLY_CHANGES" with Yes, No and Cancel. True when the step
+    // may go on: No, or Yes and the layout was saved.
     bool AskToApplyChanges();
     // Any edit: always marks the design modified, whatever b says.
     void SetEModified(bool b);
@@ -135,6 +139,8 @@ private:
 
     // The layout steps.
     void ShowEditLayout();
+    // The window's title, with "*" while the design holds a change.
+    void ShowCaption();
     void SaveExecute();
     void NewExecute();
     void DeleteExecute();

@@ -3,6 +3,7 @@
 #include "controls/kept_command_keys.h"
 
 #include "controls/action_localization.h"
+#include "controls/typed_input.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -406,6 +407,7 @@ void TTmfViewer::CreateControls() {
     FZoomCombo->setEditable(true);
     FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
     FZoomCombo->setMinimumWidth(80);
+    SetTypedFieldKind(FZoomCombo, TTypedFieldKind::View);
     FZoomCombo->lineEdit()->installEventFilter(this);
     connect(FZoomCombo, &QComboBox::activated, this, [this](int index) { ApplyZoomText(FZoomCombo->itemText(index)); });
     top->addWidget(FZoomBar);
@@ -420,6 +422,7 @@ void TTmfViewer::CreateControls() {
     FPageEdit = new QLineEdit(FDocBar);
     FPageEdit->setObjectName(QStringLiteral("NumericEdit1"));
     FPageEdit->setMaxLength(3);
+    SetTypedFieldKind(FPageEdit, TTypedFieldKind::View);
     FPageEdit->setAlignment(Qt::AlignRight);
     FPageEdit->setFixedWidth(FPageEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10);
     FPageEdit->installEventFilter(this);
