@@ -356,8 +356,15 @@ public:
     // Meier: Company, Country").
     qsizetype HeldApartCount(const QUuid& event) const { return FHeldApart.value(event).size(); }
     QString HeldApartText(const QUuid& event) const;
-    // The event is left, or what it held is in a local copy: nothing of it is held any more.
+    // What the event held is in a local copy: nothing of it is held any more.
     void ForgetHeldApart(const QUuid& event) { FHeldApart.remove(event); }
+    // The planner leaves the event without them: they go once another event took its place
+    // (EventReplaced), and stay held while the event stays open (a choice of event cancelled).
+    void LetHeldApartGo(const QUuid& event) { FHeldApartLetGo.insert(event); }
+    void EventReplaced() override {
+        for (const QUuid& event : std::as_const(FHeldApartLetGo)) FHeldApart.remove(event);
+        FHeldApartLetGo.clear();
+    }
     // The module went offline because the sign-in was refused while an event of the server was
     // open: every change made meanwhile is kept (queued, created or deleted later) and goes
     // with the next sign-in. Ends when the module is online again, or is taken offline on
@@ -867,6 +874,7 @@ private:
     };
     QHash<QUuid, QMap<QString, THeldApart>> FHeldApart;
     QSet<QString> FHeldApartSaid;
+    QSet<QUuid> FHeldApartLetGo;
     // Entity types written to but missing from the metadata (each logged once).
     QSet<QString> FMissingEntities;
     // A failed read already opened the log console; later ones of the same streak only show

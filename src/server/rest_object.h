@@ -319,6 +319,9 @@ public:
         Q_UNUSED(words);
         Q_UNUSED(fields);
     }
+    // Another event took the open one's place (opened, new, loaded from the server): what the
+    // planner let go of the event she left goes now.
+    virtual void EventReplaced() {}
     // Queues an object this program changed of its own accord while it took another user's
     // changes (a group's role that gave up its id to a role another user made moves the seats
     // and guests that had it): it goes with the first batch once the synchronisation is over,

@@ -592,14 +592,14 @@ bool TQVEventFiles::KeepFieldsHeldApart() {
     case mrYes:
         // The local copy holds them; a copy not written keeps the event open.
         if (!SaveEventAs()) return false;
-        break;
+        server->ForgetHeldApart(event);
+        return true;
     case mrNo:
-        break;
+        server->LetHeldApartGo(event);
+        return true;
     default:
         return false;
     }
-    server->ForgetHeldApart(event);
-    return true;
 }
 
 bool TQVEventFiles::QueryClose() {

@@ -281,6 +281,7 @@ void TQVEventHub::SetLoadedEventFileName(const QString& name) {
     // file is free for others again.
     if (!SameEventFile(FLoadedEventFileName, name)) RemoveLockFile(FLoadedEventFileName);
     FLoadedEventFileName = name;
+    if (IQVRESTClient* client = FHooks.RESTClient ? FHooks.RESTClient() : nullptr) client->EventReplaced();
     if (FSystemData) FSystemData->SetField(QStringLiteral("SYS_EVENTFILENAME"), name);
 }
 

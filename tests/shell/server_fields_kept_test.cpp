@@ -221,6 +221,36 @@ TEST_P(ServerFieldsKept, AQuickEntryCellTheServerLacksIsAskedAboutOnEveryWayOut)
     EXPECT_EQ(read->GuestList()->GuestFromGUID(FGuests[0])->GetEDataset()->GetField(QStringLiteral("TITLE")), QStringLiteral("Dr."));
 }
 
+// File > Load from Server answered No about a salutation the server lacks, and then the server's
+// list of events does not come: the event stays open with the salutation, which is still held, so
+// File > Exit asks about it again.
+TEST_P(ServerFieldsKept, AFieldLetGoStaysHeldWhileTheEventItWasLeftWithStaysOpen) {
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    QString said;
+    ASSERT_NO_FATAL_FAILURE(TypeSalutation(0, QStringLiteral("Dr."), &said));
+    // Answered No; from then on the server's list of events does not come.
+    QString asked;
+    S->OnDialog(QStringLiteral("MessageForm"), [this, &asked](QWidget* d) {
+        if (auto* message = d->findChild<QLabel*>(QStringLiteral("Message"))) asked = message->text();
+        FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Events"), 500}}});
+        TPlannerSession::Click(d, W->No);
+    });
+    S->Menu(W->LoadFromServer);
+    TPlannerSession::Settle();
+    EXPECT_TRUE(asked.startsWith(K->KeepSalutation.arg(QStringLiteral("Anna")))) << asked.toStdString();
+    ASSERT_EQ(Event()->EEventID(), FEvent) << "the event was left";
+    FServer.SetFaults({});
+    EXPECT_EQ(Guest(0)->GetEDataset()->GetField(QStringLiteral("TITLE")), QStringLiteral("Dr."));
+    EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*')) << "the salutation still here was called saved";
+
+    asked.clear();
+    S->OnMessage(W->Cancel, &asked);
+    S->Menu(W->Exit);
+    TPlannerSession::Settle();
+    EXPECT_TRUE(asked.startsWith(K->KeepSalutation.arg(QStringLiteral("Anna")))) << "Exit did not ask: " << asked.toStdString();
+    EXPECT_TRUE(S->Form().isVisible()) << "the program ended";
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ServerFieldsKept, ::testing::Values("EN", "DE"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
