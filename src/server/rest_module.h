@@ -797,13 +797,16 @@ private:
     // object's own; `vacanttext` for an address taken), 0 when a read got no answer.
     // `undone` (settling kept commands only): the deletions of the earlier kept commands that
     // were refused, by key. Then a row or an address that a change kept before the command
-    // deletes or writes is this program's, not another user's (KeptBefore).
+    // deletes or writes is this program's, not another user's (KeptBefore), and a row the
+    // command writes over (TRows::rewritten) that a refused one deleted here stays, as that
+    // refusal says: the command followed it, and is refused in those words (FollowedRefusal).
     int ReadCommandGuards(TKeptCommand& command, TPendingDelete* left, QHash<QString, TPendingDelete>* undone = nullptr);
     // Settling kept commands: whether the server's row `row` at `uri` (of the entity), which
     // belongs to the command's head but which the command does not hold, is this program's own:
     // deleted or written by a change kept before the command, and nobody changed it since. A
     // row an earlier refused kept command deleted here the command takes over and deletes with
-    // its head, as it would have online (where it would have held the row).
+    // its head, as it would have online (where it would have held the row): a part that goes
+    // with the head (a seating, a ticket, a relation), never one it writes over.
     bool KeptBefore(TKeptCommand& command, const QString& uri, const QString& entity, const QJsonObject& row,
                     QHash<QString, TPendingDelete>& undone);
     // The command of `command` as it is kept: its head's guard first, then those of the parts it

@@ -280,6 +280,12 @@ int TQVRESTModule::ReadCommandGuards(TKeptCommand& command, TPendingDelete* left
             if (!rows.Belongs(row)) continue;
             const QString uri = row.value(QStringLiteral("__resturi")).toString();
             if (command.heldkeys.contains(RESTURIKey(uri))) continue;
+            // An object an earlier refused command took out here stays, as its refusal says: a
+            // command that would write it over was made without it, and goes back too.
+            if (undone != nullptr && rows.rewritten && undone->contains(RESTURIKey(uri))) {
+                *left = FollowedRefusal(command);
+                return kDeleteLeft;
+            }
             if (undone != nullptr && KeptBefore(command, uri, entity, row, *undone)) continue;
             *left = TPendingDelete{uri, QString(), entity, 0, 0, {}, rows.name};
             return kDeleteLeft;

@@ -55,6 +55,9 @@ struct TRESTCommandParts {
         QSet<QUuid> keys;
         QString name;
         std::function<bool(const QJsonObject&)> belongs = {};
+        // The command writes these rows without the head (a member leaves the group, a guest
+        // loses the role) instead of deleting them with it.
+        bool rewritten = false;
         bool Belongs(const QJsonObject& row) const;
     };
     QList<THeld> held;

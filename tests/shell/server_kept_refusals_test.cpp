@@ -12,7 +12,9 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/role.h"
+#include "eventdata/role_image.h"
 #include "eventdata/ticketing.h"
+#include "guestviews/image_selection.h"
 #include "guestviews/role_manager_form.h"
 #include "guestviews/role_tree_frame.h"
 #include "plan/guest_group.h"
@@ -21,6 +23,8 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,8 @@ struct TEventState {
     QMap<QString, QString> rooms;
     // Each role by its number: its name.
     QMap<int, QString> roles;
+    // The pictures by their keys: their names.
+    QMap<QString, QString> pictures;
 
     bool operator==(const TEventState&) const = default;
     std::string Text() const {
@@ -93,13 +99,14 @@ struct TEventState {
         out << QStringLiteral("tickets: ") + t.join(u' ') << QStringLiteral("relations: ") + r.join(u' ');
         for (const auto& [k, v] : rooms.asKeyValueRange()) out << QStringLiteral("room %1: %2").arg(k, v);
         for (const auto& [k, v] : roles.asKeyValueRange()) out << QStringLiteral("role %1: %2").arg(k).arg(v);
+        for (const auto& [k, v] : pictures.asKeyValueRange()) out << QStringLiteral("picture %1: %2").arg(k, v);
         return out.join(u'\n').toStdString();
     }
 };
 
 class ServerKeptChanges : public test::TServerEventFixture {
 protected:
-    ServerKeptChanges() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE")}) {}
+    ServerKeptChanges() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE,FK_image_ID")}) {}
     // File > Synchronize with the sign-in cancelled: the program keeps what is done from now on
     // for the next sign-in.
     void GoOffline() const {
@@ -143,9 +150,11 @@ protected:
         TEventState s;
         for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i) {
             const TQV_Guest* g = Event()->GuestList()->GetGuest(i);
-            s.guests.insert(Key(g->EGUID()), QStringLiteral("%1|%2|%3")
+            const QString picture = g->FGuestData->GetStoredField(QStringLiteral("IMAGE"));
+            s.guests.insert(Key(g->EGUID()), QStringLiteral("%1|%2|%3|%4")
                                                  .arg(g->GuestName(), g->Group() ? Key(g->Group()->EGUID()) : QString())
-                                                 .arg(g->ERole()));
+                                                 .arg(g->ERole())
+                                                 .arg(QUuid(picture).isNull() ? QString() : Key(picture)));
             if (const TQV_Seat* seat = g->GetSeat()) s.seatings.insert(Key(seat->EGUID()), Key(g->EGUID()));
             if (Event()->Ticketing()->GetTicket(g) != nullptr) s.tickets.insert(Key(g->EGUID()));
         }
@@ -161,6 +170,8 @@ protected:
         // A group's own role is made by each program from its group.
         for (int i = 0; i < roles->GetCount(); ++i)
             if (roles->GetRole(i)->RoleKind() != rtGuestGroupRole) s.roles.insert(roles->GetRole(i)->RoleId(), roles->GetRole(i)->GetDisplayName());
+        const TQV_RoleImageList* images = S->Form().Hub()->RoleConfig()->RoleImageList();
+        for (int i = 0; i < images->GetCount(); ++i) s.pictures.insert(Key(images->GetImage(i)->UniqueID()), images->GetImage(i)->ImageName());
         return s;
     }
     // The event as the server holds it.
@@ -169,9 +180,11 @@ protected:
         const auto text = [](const QJsonValue& row, const char* member) { return row[QLatin1String(member)].toVariant().toString(); };
         for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests"))) {
             const QString group = text(g, "FK_guestgroup_ID");
-            s.guests.insert(Key(text(g, "Person_ID")), QStringLiteral("%1 %2|%3|%4")
+            const QString picture = text(g, "FK_image_ID");
+            s.guests.insert(Key(text(g, "Person_ID")), QStringLiteral("%1 %2|%3|%4|%5")
                                                            .arg(text(g, "FIRSTNAME"), text(g, "SURNAME"), group.isEmpty() ? QString() : Key(group))
-                                                           .arg(text(g, "EVENTROLE").toInt()));
+                                                           .arg(text(g, "EVENTROLE").toInt())
+                                                           .arg(QUuid(picture).isNull() ? QString() : Key(picture)));
         }
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatings"))) s.seatings.insert(Key(text(v, "FK_seat_ID")), Key(text(v, "FK_person_ID")));
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Tickets"))) s.tickets.insert(Key(text(v, "FK_person_ID")));
@@ -182,6 +195,7 @@ protected:
             s.rooms.insert(Key(key), text(v, "Layout_name") + u'\n' + PlanSummary(text(v, "Layout_data"), key));
         }
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles"))) s.roles.insert(v[QStringLiteral("Role_ID")].toInt(), text(v, "Rolename"));
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Images"))) s.pictures.insert(Key(text(v, "Image_ID")), text(v, "Img_name"));
         return s;
     }
 
@@ -214,6 +228,30 @@ protected:
         ASSERT_TRUE(S->ContextMenu(page->View(), QPoint(p.X, p.Y), {entry}));
         ASSERT_TRUE(S->Menu({"View", "Seating"}));
     }
+    // The picture Sommelier on the server, worn by Dora.
+    void SeedPicture() const {
+        FServer.Seed(QStringLiteral("Images"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Image_ID"), FFace},
+                                                      {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
+                                                      {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
+                                                      {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FDora), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+    }
+    // Seating > Role Pictures..., the picture clicked, and Delete picture of its context menu,
+    // agreed to.
+    void DeleteThePicture(const QString& shown) const {
+        ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
+        TFormImageSelection* form = TFormImageSelection::Instance(false);
+        ASSERT_TRUE(form && form->isVisible());
+        QListWidget* list = form->Frame()->ImageSelListView();
+        const QList<QListWidgetItem*> items = list->findItems(shown, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << "the Role Pictures do not show " << shown.toStdString();
+        list->scrollToItem(items.first());
+        const QPoint at = list->visualItemRect(items.first()).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_TRUE(S->ContextMenu(list->viewport(), at, {QStringLiteral("Delete picture")}));
+        form->hide();
+    }
     TQV_Table* TerraceTable() const {
         TQV_Seat* seat = Event()->RoomSeating()->SeatByGuid(QUuid(FTerraceSeats.first()));
         return seat != nullptr ? dynamic_cast<TQV_Table*>(seat->EParent()) : nullptr;
@@ -221,6 +259,8 @@ protected:
     QStringList FTerraceSeats;
     QUuid FDora;
     QUuid FEmil;
+    QString FFace = GUIDToText36(QUuid::createUuid());
+    QTemporaryDir FDir;
 };
 
 TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
@@ -239,7 +279,28 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
         // A command made between the earlier change and the command, which the other planner's
         // change refuses too.
         std::function<void()> alsorefused = {};
+        // A command made after the command, over what it took out here.
+        std::function<void()> later = {};
+        // What the server holds besides the gala.
+        std::function<void()> seed = {};
     };
+    const auto seatsDora = [&](int seat) { ASSERT_EQ(OtherSeats(FTerraceSeats[seat], FDora), 201); };
+    // The other planner relates the guest to another, or gives him a ticket.
+    const auto relates = [&](const QUuid& guest, const QUuid& linked) {
+        ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guestrelations"),
+                                          {{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_guest_ID"), GUIDToText36(guest)},
+                                           {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(linked)},
+                                           {QStringLiteral("TYPE"), QStringLiteral("LINK0")}, {QStringLiteral("PREF"), 5}}),
+                  201);
+    };
+    const auto ticketFor = [&](const QUuid& guest) {
+        ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Tickets"),
+                                          {{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_person_ID"), GUIDToText36(guest)},
+                                           {QStringLiteral("Ticket_number"), 7}}),
+                  201);
+    };
+    // The guests as the import left them here.
+    TEventState imported;
     const auto emilOn = [&](int seat) { return [this, seat](TEventState& s) { s.seatings.insert(Key(FTerraceSeats[seat]), Key(FEmil)); }; };
     const auto deleteGuest = [&](const char* name) {
         return [this, name] {
@@ -348,10 +409,61 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
          [&] { ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("EVENTROLE"), QStringLiteral("300")}}), 204); },
          [&](TEventState& s) { s.guests[Key(FGuests[0])].replace(QStringLiteral("|0"), QStringLiteral("|300")); },
          {QStringLiteral("Sommeliers stays: another user changed the guests with this role")}},
+        {"a guest moved, then deleted, then Delete Group of his group; the other planner relates him to another guest",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Anna"),
+         [&] { ASSERT_NO_FATAL_FAILURE(relates(FGuests[0], FDora)); },
+         [&](TEventState& s) { s.relations.insert(Key(FGuests[0]) + QStringLiteral(" > ") + Key(FDora)); },
+         {QStringLiteral("Anna Meier stays: another user changed the relations"),
+          QStringLiteral("Family stays as it was: it followed a change that was not done")},
+         {}, deleteFamily},
+        {"a guest with a role moved, then deleted, then Remove Role of his role; the other planner gives him a ticket",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Anna"),
+         [&] { ASSERT_NO_FATAL_FAILURE(ticketFor(FGuests[0])); }, [&](TEventState& s) { s.tickets.insert(Key(FGuests[0])); },
+         {QStringLiteral("Anna Meier stays: another user changed the ticket"),
+          QStringLiteral("Sommeliers stays as it was: it followed a change that was not done")},
+         {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(RemoveRole(QStringLiteral("Sommeliers")));
+             TFormRoleManager::Instance(false)->close();
+         },
+         [&] { ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("EVENTROLE"), QStringLiteral("300")}}), 204); }},
+        {"a guest who wears a picture deleted, then the picture; the other planner seats him",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Dora"),
+         [&] { seatsDora(1); }, [&](TEventState& s) { s.seatings.insert(Key(FTerraceSeats[1]), Key(FDora)); },
+         {QStringLiteral("Dora Meier stays: another user changed the seating"),
+          QStringLiteral("Sommelier stays as it was: it followed a change that was not done")},
+         {}, [&] { ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier"))); }, [&] { ASSERT_NO_FATAL_FAILURE(SeedPicture()); }},
+        {"a related guest deleted, then an address database replacing the guests; the other planner gives him a ticket",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Anna"),
+         [&] { ASSERT_NO_FATAL_FAILURE(ticketFor(FGuests[0])); },
+         [&](TEventState& s) {
+             // Anna stays with her seat and the ticket; the relation goes with Bert, whom the
+             // import takes out with the others.
+             const QString anna = Key(FGuests[0]);
+             for (const auto& [key, guest] : imported.guests.asKeyValueRange()) s.guests.insert(key, guest);
+             s.guests.removeIf([&](const auto& g) { return g.key() != anna && !imported.guests.contains(g.key()); });
+             s.seatings.removeIf([&](const auto& seat) { return seat.value() != anna; });
+             s.tickets = {anna};
+             s.relations.clear();
+         },
+         {QStringLiteral("Anna Meier stays: another user changed the ticket")}, {},
+         [&] {
+             const QString qva = FDir.filePath(QStringLiteral("persons.qva"));
+             test::WriteFile(qva, QStringLiteral("Jan,Weiß\nEva,Roth\n").toUtf8());
+             S->OnFileDialog(qva);
+             S->OnMessage(QStringLiteral("Yes"));
+             ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Address Database..."}));
+             imported = Here();
+             ASSERT_EQ(imported.guests.size(), 2) << "the import did not replace the guests";
+         },
+         [&] { ASSERT_NO_FATAL_FAILURE(relates(FGuests[0], FGuests[1])); }},
     };
     const TCase& c = cases[GetParam()];
     SCOPED_TRACE(c.name);
     SeedGala();
+    if (c.seed) {
+        ASSERT_NO_FATAL_FAILURE(c.seed());
+    }
     ASSERT_NO_FATAL_FAILURE(OpenGala());
     ASSERT_EQ(Here(), OnServer()) << Here().Text() << "\n---- on the server:\n" << OnServer().Text();
     ASSERT_NO_FATAL_FAILURE(GoOffline());
@@ -362,6 +474,9 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
         ASSERT_NO_FATAL_FAILURE(c.alsorefused());
     }
     ASSERT_NO_FATAL_FAILURE(c.command());
+    if (c.later) {
+        ASSERT_NO_FATAL_FAILURE(c.later());
+    }
     ASSERT_TRUE(S->AllDialogsAnswered());
     ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline()) << "the commands were not made offline";
     ASSERT_NE(Here(), before) << "the command did nothing here";
@@ -400,11 +515,13 @@ std::string RefusalName(const ::testing::TestParamInfo<int>& info) {
     static const char* const names[] = {"MoveThenDeleteGuest",    "SeatThenDeleteGuest",        "SeatThenDeleteTable",
                                         "SeatThenDeleteRoom",     "TurnThenDeleteRoom",         "MoveThenMove",
                                         "SeatThenSwap",           "DeleteMemberThenDeleteGroup", "JoinGroupThenDeleteGroup",
-                                        "SeatThenDeleteTableThenDeleteRoom", "ReserveSeatThenRemoveRole"};
+                                        "SeatThenDeleteTableThenDeleteRoom", "ReserveSeatThenRemoveRole",
+                                        "DeleteGuestThenDeleteGroup", "DeleteGuestThenRemoveRole",
+                                        "DeleteGuestThenDeletePicture", "DeleteGuestThenAddressDatabase"};
     return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 11), RefusalName);
+INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 15), RefusalName);
 
 // Offline, a report renamed and then deleted; meanwhile the other planner leaves out its rooms'
 // plans. At File > Synchronize the deletion is left, said once: the report comes back as this
