@@ -448,7 +448,13 @@ private:
     // A read that brought no usable answer: the log console the first time in a row, the
     // status bar after that.
     void ReadFailed(int status, const QString& reason);
+    // A write the server confirmed: the event counts as saved when nothing else of it waits
+    // (WaitsForServer), also once the command that wrote it is over (the change of the model
+    // that goes with the write is marked after it).
     void AfterWrite(int status);
+    bool WaitsForServer() const;
+    bool FSavedMarkDue = false;
+    void MarkSavedWhenDue();
     // An object's own POST or PUT was refused or not answered: its change waits.
     void WriteNotConfirmed(IQV_RESTObject* obj);
     // The server no longer has the object this program was about to write (another user deleted

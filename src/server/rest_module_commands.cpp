@@ -118,7 +118,9 @@ bool TQVRESTModule::BeginCommand(const TCommand& command) {
 }
 
 void TQVRESTModule::EndCommand() {
-    if (FCommandDepth == 0 || --FCommandDepth > 0 || !FCommandRecording) return;
+    if (FCommandDepth == 0 || --FCommandDepth > 0) return;
+    if (FSavedMarkDue && !FIdleTimer->isActive()) FIdleTimer->start(0);
+    if (!FCommandRecording) return;
     FCommandRecording = false;
     TKeptCommand kept = std::exchange(FCommandKept, {});
     for (auto it = FCommandBefore.cbegin(); it != FCommandBefore.cend(); ++it) {
