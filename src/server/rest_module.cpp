@@ -747,8 +747,10 @@ TQVRESTModule::TTakenObject TQVRESTModule::TakenObjectOf(IQV_RESTObject* obj) co
     taken.baseserver = obj->FRESTBaseServer;
     taken.givenup = obj->FRESTGivenUp;
     taken.modified = obj->IsModified();
-    taken.queued = IsQueued(obj);
+    // A change held to go later (a plan Room Design holds) is kept for the sign-in as well.
+    taken.queued = IsQueued(obj) || obj->HoldsEditsForLater();
     taken.unconfirmed = FUnconfirmedWrites.contains(obj);
+    taken.place = obj->RESTPlace();
     return taken;
 }
 

@@ -665,6 +665,8 @@ private:
         // A PUT kept for the sign-in, and a POST (or a write not confirmed).
         bool queued = false;
         bool unconfirmed = false;
+        // Its place in its list (IQV_RESTObject::RESTPlace).
+        QStringList place;
     };
     TTakenObject TakenObjectOf(IQV_RESTObject* obj) const;
     // A deletion: the URI, the name the user knows, the entity type, and what this client holds

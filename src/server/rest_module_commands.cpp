@@ -396,6 +396,7 @@ void TQVRESTModule::GiveBackTaken(const QList<TTakenObject>& taken, QStringList&
             IQV_RESTObject* obj = CreateFromServer(list, kept.server);
             if (obj == nullptr) continue;
             back = true;
+            if (!kept.place.isEmpty()) list->PutBack(obj, kept.place);
             obj->SetModified(kept.modified);
             obj->FRESTHasBase = kept.hasbase;
             obj->FRESTBaseLocal = kept.baselocal;

@@ -96,9 +96,8 @@ TEST_P(ServerRoomsGivenBack, APlanHeldInRoomDesignComesBackWithTheRoomInItsPlace
     EXPECT_TRUE(SameHall(RoomNamed(QStringLiteral("Hall"))->GetAsXML(), turned));
     EXPECT_EQ(SeatingsOnServer().value(FHallSeats[3]), GUIDToText36(dora));
     EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
-    OnMessages({W->Cancel});
+    // A question would come without a handler: it is said below, and keeps the program.
     EXPECT_TRUE(S->Menu(W->Exit));
-    EXPECT_EQ(FAsked, QStringList()) << "Exit asked about what went";
     EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
     EXPECT_TRUE(ServerHasHall(turned));
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
