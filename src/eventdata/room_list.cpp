@@ -1238,8 +1238,10 @@ QString TRoomList::GetRESTURI() const {
            GUIDToODataLiteral(RoomEventGUID(FEvent));
 }
 
-void TRoomList::PutBack(IQV_RESTObject* obj, const QStringList& place) {
-    const auto at = std::find_if(FRooms.begin(), FRooms.end(), [obj](const auto& room) { return room.get() == obj; });
+void TRoomList::PutBackFromJSON(const QJsonValue& json, IQV_RESTObject*& obj, const QStringList& place, QStringList& lost) {
+    Q_UNUSED(lost);
+    CreateObjectFromJSON(json, obj);
+    const auto at = std::find_if(FRooms.begin(), FRooms.end(), [obj](const auto& room) { return obj != nullptr && room.get() == obj; });
     if (at == FRooms.end()) return;
     std::unique_ptr<TRoom> room = std::move(*at);
     FRooms.erase(at);

@@ -294,7 +294,7 @@ public:
     void NotifyUpdate() override;
     // A room put back goes before the first room still here that was after it, and its pages
     // follow.
-    void PutBack(IQV_RESTObject* obj, const QStringList& place) override;
+    void PutBackFromJSON(const QJsonValue& json, IQV_RESTObject*& obj, const QStringList& place, QStringList& lost) override;
 
     // On an open server event: the numbers of the seats of the rooms whose numbers may go
     // (TRoom::SeatNumbersGoNow) go there (a local-wins synchronisation of the seat infos),

@@ -393,10 +393,15 @@ void TQVRESTModule::GiveBackTaken(const QList<TTakenObject>& taken, QStringList&
                 Log(QStringLiteral("%1: this user made it anew since; that stays").arg(kept.server.value(QStringLiteral("__resturi")).toString()));
                 continue;
             }
-            IQV_RESTObject* obj = CreateFromServer(list, kept.server);
+            IQV_RESTObject* obj = nullptr;
+            {
+                const TApplyingServerCopy applying(this);
+                if (!ReadServerEntity(list->GetRESTEntity(), kept.server,
+                                      [list, &kept, &obj, &lost] { list->PutBackFromJSON(kept.server, obj, kept.place, lost); }))
+                    obj = nullptr;
+            }
             if (obj == nullptr) continue;
             back = true;
-            if (!kept.place.isEmpty()) list->PutBack(obj, kept.place);
             obj->SetModified(kept.modified);
             obj->FRESTHasBase = kept.hasbase;
             obj->FRESTBaseLocal = kept.baselocal;

@@ -244,12 +244,15 @@ public:
     virtual bool IsModified() const = 0;
     // Called after the list was synchronised.
     virtual void NotifyUpdate() = 0;
-    // An object put back into the list (what a refused command took out here) takes the place
-    // it had (IQV_RESTObject::RESTPlace): before the first of the objects that were after it
-    // that the list still holds.
-    virtual void PutBack(IQV_RESTObject* obj, const QStringList& place) {
-        Q_UNUSED(obj);
+    // An object put back into the list (what a refused command took out here), made as
+    // CreateObjectFromJSON makes it, at the place it had (IQV_RESTObject::RESTPlace): before the
+    // first of the objects that were after it that the list still holds. What the planner made
+    // here since that gives way to it (another seating of the same guest, made after the command
+    // took this one) goes, and is said in words in `lost`, for the refusal to say.
+    virtual void PutBackFromJSON(const QJsonValue& json, IQV_RESTObject*& obj, const QStringList& place, QStringList& lost) {
         Q_UNUSED(place);
+        Q_UNUSED(lost);
+        CreateObjectFromJSON(json, obj);
     }
     // Whether the list keeps its objects when the server lists none of them: a list that must
     // never be empty (the role tree needs its root role) and that the server may not have yet

@@ -133,16 +133,27 @@ protected:
                                                       {QStringLiteral("FIRSTNAME"), QStringLiteral("Emil")},
                                                       {QStringLiteral("SURNAME"), QStringLiteral("Meier")}, {QStringLiteral("INVITED"), true}})});
         SeedSommeliers();
+        for (const QJsonValue& room : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (room[QStringLiteral("Layout_name")].toString() == QLatin1String("Terrace"))
+                FTerraceSeats = SeatsOfPlan(room[QStringLiteral("Layout_data")].toString(), FTerrace);
     }
-    // The event loaded; the keys of Terrace's seats.
+    // The keys of the seats of a plan, in the order the plan holds them.
+    static QStringList SeatsOfPlan(const QString& xml, const QUuid& room) {
+        QString error;
+        const std::unique_ptr<TQV_Group> plan = ParseRoomGroupXML(xml.toUtf8(), error, room);
+        QStringList keys;
+        TQV_SeatList seats;
+        if (plan) plan->GetSeats(seats);
+        for (const TQV_Seat* seat : std::as_const(seats)) keys << GUIDToText36(seat->EGUID());
+        return keys;
+    }
+    // The event loaded, its Terrace with the seats seeded.
     void OpenGala() {
         ASSERT_NO_FATAL_FAILURE(OpenEvent());
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
         ASSERT_NE(RoomNamed(QStringLiteral("Terrace")), nullptr);
-        TQV_SeatList seats;
-        RoomNamed(QStringLiteral("Terrace"))->group()->GetSeats(seats);
-        for (const TQV_Seat* seat : std::as_const(seats)) FTerraceSeats << GUIDToText36(seat->EGUID());
         ASSERT_EQ(FTerraceSeats.size(), 6);
+        ASSERT_EQ(SeatsOfPlan(RoomNamed(QStringLiteral("Terrace"))->GetAsXML(), FTerrace), FTerraceSeats);
     }
 
     // The event as this program holds it.
@@ -457,6 +468,19 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
              ASSERT_EQ(imported.guests.size(), 2) << "the import did not replace the guests";
          },
          [&] { ASSERT_NO_FATAL_FAILURE(relates(FGuests[0], FGuests[1])); }},
+        {"a guest seated at a table, Delete Table, then the guest seated at another; the other planner seats another at the table",
+         doraOnTerrace, [&] { ASSERT_NO_FATAL_FAILURE(OnTerraceTable(QStringLiteral("Delete Table"))); }, [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Table 1 stays: another user changed the seatings at it. Dora Meier stays on Seat 1 at Table 1 (Terrace); "
+                         "Seat 4 at Table 1 (Hall), given since, is free again")},
+         {}, [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Dora"), QStringLiteral("Hall"), FHallSeats[3])); }},
+        {"a guest moved, Delete Table of a seated guest, then that guest seated where the first was; the other planner seats "
+         "another at the table",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); },
+         [&] { ASSERT_NO_FATAL_FAILURE(OnTerraceTable(QStringLiteral("Delete Table"))); }, [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Table 1 stays: another user changed the seatings at it. Dora Meier stays on Seat 1 at Table 1 (Terrace); "
+                         "Seat 1 at Table 1 (Hall), given since, is free again")},
+         {}, [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Dora"), QStringLiteral("Hall"), FHallSeats[0])); },
+         [&] { ASSERT_EQ(OtherSeats(FTerraceSeats[0], FDora), 201); }},
     };
     const TCase& c = cases[GetParam()];
     SCOPED_TRACE(c.name);
@@ -517,11 +541,12 @@ std::string RefusalName(const ::testing::TestParamInfo<int>& info) {
                                         "SeatThenSwap",           "DeleteMemberThenDeleteGroup", "JoinGroupThenDeleteGroup",
                                         "SeatThenDeleteTableThenDeleteRoom", "ReserveSeatThenRemoveRole",
                                         "DeleteGuestThenDeleteGroup", "DeleteGuestThenRemoveRole",
-                                        "DeleteGuestThenDeletePicture", "DeleteGuestThenAddressDatabase"};
+                                        "DeleteGuestThenDeletePicture", "DeleteGuestThenAddressDatabase",
+                                        "SeatThenDeleteTableThenSeatElsewhere", "DeleteTableThenSeatElsewhere"};
     return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 15), RefusalName);
+INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 17), RefusalName);
 
 // Offline, a report renamed and then deleted; meanwhile the other planner leaves out its rooms'
 // plans. At File > Synchronize the deletion is left, said once: the report comes back as this
