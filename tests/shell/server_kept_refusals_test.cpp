@@ -4,7 +4,9 @@
 // gave him offline; a table or room comes back with her seatings and her turn), and those earlier
 // changes still reach the server. Each case on a fresh server: an earlier change made offline,
 // then a command that writes several server objects touching the same rows, then the other
-// planner's change that refuses it.
+// planner's change that refuses it. A later command that would write over what the refusal keeps
+// (a guest whose deletion was refused leaving his group, his role or his picture) is refused too,
+// in its own words; a seating made since for a guest whose seat comes back gives way to it.
 
 #include "server_event_fixture.h"
 #include "dialogs/log_console.h"
@@ -312,6 +314,17 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
     };
     // The guests as the import left them here.
     TEventState imported;
+    // Terrace's third seat reserved for Sommeliers on the server.
+    const auto reserveTerraceSeat = [&] {
+        for (const QJsonValue& room : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (room[QStringLiteral("Layout_name")].toString() == QLatin1String("Terrace")) {
+                QString xml = room[QStringLiteral("Layout_data")].toString();
+                const QString seat = QStringLiteral("<seat guid=\"%1\"").arg(FTerraceSeats[2]);
+                ASSERT_TRUE(xml.contains(seat));
+                xml.replace(seat, seat + QStringLiteral(" role-id=\"300\""));
+                ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FTerrace), {{QStringLiteral("Layout_data"), xml}}), 204);
+            }
+    };
     const auto emilOn = [&](int seat) { return [this, seat](TEventState& s) { s.seatings.insert(Key(FTerraceSeats[seat]), Key(FEmil)); }; };
     const auto deleteGuest = [&](const char* name) {
         return [this, name] {
@@ -481,6 +494,29 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
                          "Seat 1 at Table 1 (Hall), given since, is free again")},
          {}, [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Dora"), QStringLiteral("Hall"), FHallSeats[0])); },
          [&] { ASSERT_EQ(OtherSeats(FTerraceSeats[0], FDora), 201); }},
+        // The room goes with his seating in it, which goes with a room as it would have online;
+        // he stays, unseated.
+        {"a guest seated in a room deleted, then Delete Room; the other planner gives him a ticket",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Dora"),
+         [&] { ASSERT_NO_FATAL_FAILURE(ticketFor(FDora)); },
+         [&](TEventState& s) {
+             s.tickets.insert(Key(FDora));
+             s.seatings.remove(Key(FTerraceSeats[0]));
+             s.rooms.remove(Key(FTerrace));
+         },
+         {QStringLiteral("Dora Meier stays: another user changed the ticket")},
+         {}, deleteTerrace, [&] { ASSERT_EQ(OtherSeats(FTerraceSeats[0], FDora), 201); }},
+        {"a room with a seat reserved for a role deleted, then Remove Role; the other planner seats a guest there",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteTerrace,
+         [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Terrace stays: another user changed the seatings in it"),
+          QStringLiteral("Sommeliers stays as it was: it followed a change that was not done")},
+         {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(RemoveRole(QStringLiteral("Sommeliers")));
+             TFormRoleManager::Instance(false)->close();
+         },
+         [&] { ASSERT_NO_FATAL_FAILURE(reserveTerraceSeat()); }},
     };
     const TCase& c = cases[GetParam()];
     SCOPED_TRACE(c.name);
@@ -542,11 +578,12 @@ std::string RefusalName(const ::testing::TestParamInfo<int>& info) {
                                         "SeatThenDeleteTableThenDeleteRoom", "ReserveSeatThenRemoveRole",
                                         "DeleteGuestThenDeleteGroup", "DeleteGuestThenRemoveRole",
                                         "DeleteGuestThenDeletePicture", "DeleteGuestThenAddressDatabase",
-                                        "SeatThenDeleteTableThenSeatElsewhere", "DeleteTableThenSeatElsewhere"};
+                                        "SeatThenDeleteTableThenSeatElsewhere", "DeleteTableThenSeatElsewhere",
+                                        "DeleteSeatedGuestThenDeleteRoom", "DeleteRoomThenRemoveRole"};
     return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 17), RefusalName);
+INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 19), RefusalName);
 
 // Offline, a report renamed and then deleted; meanwhile the other planner leaves out its rooms'
 // plans. At File > Synchronize the deletion is left, said once: the report comes back as this
