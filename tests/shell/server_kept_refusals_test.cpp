@@ -76,7 +76,7 @@ QString PlanSummary(const QString& xml, const QUuid& room) {
 
 // The event as both planners can compare it, here and on the server.
 struct TEventState {
-    // Each guest by key: name, group key and role.
+    // Each guest by key: name, group key, picture key and role.
     QMap<QString, QString> guests;
     // Who sits where: seat key to guest key.
     QMap<QString, QString> seatings;
@@ -165,9 +165,9 @@ protected:
             const TQV_Guest* g = Event()->GuestList()->GetGuest(i);
             const QString picture = g->FGuestData->GetStoredField(QStringLiteral("IMAGE"));
             s.guests.insert(Key(g->EGUID()), QStringLiteral("%1|%2|%3|%4")
-                                                 .arg(g->GuestName(), g->Group() ? Key(g->Group()->EGUID()) : QString())
-                                                 .arg(g->ERole())
-                                                 .arg(QUuid(picture).isNull() ? QString() : Key(picture)));
+                                                 .arg(g->GuestName(), g->Group() ? Key(g->Group()->EGUID()) : QString(),
+                                                      QUuid(picture).isNull() ? QString() : Key(picture))
+                                                 .arg(g->ERole()));
             if (const TQV_Seat* seat = g->GetSeat()) s.seatings.insert(Key(seat->EGUID()), Key(g->EGUID()));
             if (Event()->Ticketing()->GetTicket(g) != nullptr) s.tickets.insert(Key(g->EGUID()));
         }
@@ -195,9 +195,9 @@ protected:
             const QString group = text(g, "FK_guestgroup_ID");
             const QString picture = text(g, "FK_image_ID");
             s.guests.insert(Key(text(g, "Person_ID")), QStringLiteral("%1 %2|%3|%4|%5")
-                                                           .arg(text(g, "FIRSTNAME"), text(g, "SURNAME"), group.isEmpty() ? QString() : Key(group))
-                                                           .arg(text(g, "EVENTROLE").toInt())
-                                                           .arg(QUuid(picture).isNull() ? QString() : Key(picture)));
+                                                           .arg(text(g, "FIRSTNAME"), text(g, "SURNAME"), group.isEmpty() ? QString() : Key(group),
+                                                                QUuid(picture).isNull() ? QString() : Key(picture))
+                                                           .arg(text(g, "EVENTROLE").toInt()));
         }
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatings"))) s.seatings.insert(Key(text(v, "FK_seat_ID")), Key(text(v, "FK_person_ID")));
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Tickets"))) s.tickets.insert(Key(text(v, "FK_person_ID")));
