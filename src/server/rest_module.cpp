@@ -486,6 +486,10 @@ bool TQVRESTModule::WaitsForServer() const {
            !FAfterSync.isEmpty() || FPersistModifiedLock.load();
 }
 
+void TQVRESTModule::SynchronizationOver() {
+    if (FRESTOnline && FHost && !WaitsForServer()) FHost->MarkEventSaved();
+}
+
 void TQVRESTModule::MarkSavedWhenDue() {
     // Not within a command or a flow that waits for the server: the wait's end comes back here.
     if (!FSavedMarkDue || FAwaitDepth > 0 || FCommandDepth > 0 || HostLoadingOrSyncing()) return;

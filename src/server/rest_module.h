@@ -373,6 +373,9 @@ public:
     // Sends what is queued at once, without the wait after failures, and waits for the answer;
     // the objects still unconfirmed afterwards.
     QList<IQV_RESTObject*> SendQueuedNow();
+    // A synchronisation is over: when nothing of this program's waits for the server any more,
+    // the event counts as saved (kept commands the server refused wrote nothing that says so).
+    void SynchronizationOver();
 
     // IQVRESTClient
     void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,

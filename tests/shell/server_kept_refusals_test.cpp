@@ -590,6 +590,46 @@ std::string RefusalName(const ::testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 19), RefusalName);
 
+// Offline, Cora deleted and then her group Family; meanwhile the other planner relates Cora to
+// Anna. File > Synchronize refuses both, says so once, and leaves Cora in Family here and on the
+// server with the relation; nothing of this planner's waits for the server then, so the title
+// shows no "*" and File > Exit ends without a question.
+TEST_F(ServerKeptChanges, CommandsRefusedWholeLeaveNothingUnsaved) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Cora"), {QStringLiteral("Delete Guest")}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")}));
+    ASSERT_EQ(Guest(2), nullptr);
+    ASSERT_TRUE(S->Form().windowTitle().endsWith(u'*'));
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guestrelations"),
+                                      {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_guest_ID"), GUIDToText36(FGuests[2])},
+                                       {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[0])},
+                                       {QStringLiteral("TYPE"), QStringLiteral("LINK0")}, {QStringLiteral("PREF"), 5}}),
+              201);
+    QString results;
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize(&results));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(results.contains(QStringLiteral("- Cora Meier stays: another user changed the relations\n"
+                                                "- Family stays as it was: it followed a change that was not done")))
+        << results.toStdString();
+    ASSERT_NE(Guest(2), nullptr) << "Cora did not come back";
+    ASSERT_NE(Guest(2)->Group(), nullptr);
+    EXPECT_EQ(Guest(2)->Group()->EGUID(), FFamily);
+    EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
+    EXPECT_EQ(NamesOnServer(), (QStringList{"Anna Meier", "Bert Meier", "Cora Meier"}));
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1) << "Family went from the server";
+    EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(S->Menu({"File", "Exit"}));
+    EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // Offline, a report renamed and then deleted; meanwhile the other planner leaves out its rooms'
 // plans. At File > Synchronize the deletion is left, said once: the report comes back as this
 // planner had it, renamed, and the rename reaches the server beside the other planner's change.
