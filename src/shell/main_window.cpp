@@ -537,9 +537,9 @@ void TQVMainForm::FormShow() {
     // A file named on the command line wins over the last event.
     if (!P->FServerCommands->AutoLoadServerEvent() && FHub->ELoadedEventFileName().isEmpty()) P->FEventFiles->AutoLoadFileEvent();
     FreeSplash();
-    // What an end without a question kept is the planner's one record of her change: it is
-    // named once the window stands.
-    QTimer::singleShot(0, this, [this] { P->FEventFiles->NameKeptCopiesAtStart(); });
+    // What an end without a question kept is the planner's one record of her change. It is named
+    // here, with the start's other questions, before the tip of the day can come over it.
+    P->FEventFiles->NameKeptCopiesAtStart();
     P->FEventFiles->ArmAutoSave();
     P->FEventFiles->AcceptDroppedFiles(this);
     // A server user who only prints tickets starts in the ticket window.

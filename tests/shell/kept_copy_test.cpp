@@ -263,6 +263,23 @@ TEST_P(KeptCopy, NoLeavesFileAndCopyAndTheNextOpeningNamesItOnce) {
     }
 }
 
+// A copy is named only while it holds more than its event file: once the file was saved after
+// it (by a colleague, on another computer), neither the start nor the opening of the file asks.
+TEST_P(KeptCopy, ACopyOlderThanItsSavedFileIsNotNamed) {
+    ASSERT_NO_FATAL_FAILURE(StartFresh());
+    ASSERT_NO_FATAL_FAILURE(Change(File));
+    ASSERT_NO_FATAL_FAILURE(EndBySignal());
+    const QDateTime copied = QFileInfo(LocalCopy()).lastModified();
+    ASSERT_TRUE(QTest::qWaitFor([&copied] { return QDateTime::currentDateTime() > copied; }));
+    WriteHeldEvent(FLocal, QStringLiteral("Saved elsewhere"));
+    ASSERT_NO_FATAL_FAILURE(StartAgain(QString()));
+    S->OnFileDialog(FLocal);
+    ASSERT_TRUE(S->Menu(W->Open));
+    EXPECT_FALSE(Starred());
+    EXPECT_EQ(Open()->GetField(QStringLiteral("EVT_TITLE")), QStringLiteral("Saved elsewhere"));
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
 // An event database whose automatic copy is newer than its saved event (written by the timer
 // before the program was ended) opens with what the copy holds, marked "*" as changed; leaving it
 // asks to save, and No leaves the database as it was.
