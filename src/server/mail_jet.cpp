@@ -1,5 +1,6 @@
 #include "server/mail_jet.h"
 
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "server/http_client.h"
 #include "server/json_writer.h"
@@ -232,8 +233,11 @@ TMailSendResult TMailJetJob::Execute(const QString& apiroot, const QString& apik
     TQVLogger::Log(QStringLiteral("Mail web API: POST %1 %2").arg(request.url, QString::fromUtf8(request.body.left(2000))));
     TQVHttpResponse answer;
     if (control != nullptr) {
-        // The control's Stop is the transfer's cancel flag (the control outlives the transfer).
+        // The control's Stop is the transfer's cancel flag (the control outlives the transfer):
+        // it ends the job until the whole message has gone out; then the service's answer
+        // decides, and a mail it took is sent whenever the Stop came.
         request.cancel = THttpCancelFlag(THttpCancelFlag(), &control->Stop);
+        request.cancelOnlyUntilSent = true;
         // The event loop runs until the transfer's thread has finished; the thread's finish
         // reaches the loop as a queued call, so it cannot get lost before the loop runs.
         QEventLoop loop;
@@ -249,10 +253,16 @@ TMailSendResult TMailJetJob::Execute(const QString& apiroot, const QString& apik
         TQVLogger::Log(QStringLiteral("Mail web API: 200 %1").arg(QString::fromUtf8(answer.body.left(2000))));
         return TMailSendResult::Success();
     }
-    const QString reason = answer.status == 0
-                               ? answer.error
-                               : QStringLiteral("%1 %2").arg(answer.status).arg(QString::fromUtf8(answer.body.left(500)));
+    QString reason = answer.status == 0
+                         ? answer.error
+                         : QStringLiteral("%1 %2").arg(answer.status).arg(QString::fromUtf8(answer.body.left(500)));
     TQVLogger::Log(QStringLiteral("Mail web API: ") + reason);
+    if (answer.Cancelled()) return TMailSendResult::StoppedBefore(reason);
+    // The whole message went out and no answer came: it may have arrived all the same.
+    if (answer.status == 0 && answer.requestSent)
+        reason = LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_REASON_UNCONFIRMED"),
+                                QStringLiteral("the server did not confirm the mail; it may have arrived all the same")) +
+                 QStringLiteral(" (") + answer.error + u')';
     return TMailSendResult::Failure(reason);
 }
 
