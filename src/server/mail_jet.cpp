@@ -6,6 +6,9 @@
 #include "server/json_writer.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 namespace qv {
@@ -210,6 +213,20 @@ std::unique_ptr<TMailJetValue> TMailJetMessage::BuildMessage() {
 
 // ---- the job ----------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the service's answer names a message with another status than "success".
+bool RefusedMessage(const QByteArray& body) {
+    const QJsonValue messages = QJsonDocument::fromJson(body).object().value(QStringLiteral("Messages"));
+    for (const QJsonValue& message : messages.toArray()) {
+        const QJsonValue status = message.toObject().value(QStringLiteral("Status"));
+        if (status.isString() && status.toString().compare(QLatin1String("success"), Qt::CaseInsensitive) != 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TMailJetJob::TMailJetJob() = default;
 
 TMailJetJob& TMailJetJob::AddMessage(TMailJetMessage& message) {
@@ -249,7 +266,9 @@ TMailSendResult TMailJetJob::Execute(const QString& apiroot, const QString& apik
     } else {
         answer = TQVHttpClient().Execute(request);
     }
-    if (answer.status == 200) {
+    // Success needs the service's word for each message as well: a message it answers with
+    // another status than "success" was not taken.
+    if (answer.status == 200 && !RefusedMessage(answer.body)) {
         TQVLogger::Log(QStringLiteral("Mail web API: 200 %1").arg(QString::fromUtf8(answer.body.left(2000))));
         return TMailSendResult::Success();
     }

@@ -564,10 +564,10 @@ TEST_F(MailSending, AStopWhileTheServerAnswersTheMailWaitsForTheAnswer) {
 }
 
 // The same through the mail web API: Stop while the service answers a job that went out waits
-// for the answer (success: sent; an error status: not sent); a job stopped before it began is not
-// posted.
+// for the answer (success: sent; an error status, or a message the service answers with an
+// error, not sent); a job stopped before it began is not posted.
 TEST_F(MailSending, AStopWhileTheWebApiAnswersTheJobWaitsForTheAnswer) {
-    TMailApiTestServer api(SourceDir(), Work.filePath(QStringLiteral("api.jsonl")), 200, 2);
+    TMailApiTestServer api(SourceDir(), Work.filePath(QStringLiteral("api.jsonl")), 200, 3);
     ASSERT_TRUE(api.Running());
     TMailTemplate t;
     t.FChannel = mcMailJet;
@@ -580,7 +580,7 @@ TEST_F(MailSending, AStopWhileTheWebApiAnswersTheJobWaitsForTheAnswer) {
     ASSERT_TRUE(StoreMailSecret(mailfields::kWebApiSecret, QStringLiteral("fedcba9876543210fedcba9876543210")));
     ReleaseMailConfig();
 
-    const std::pair<const char*, bool> cases[] = {{"200", true}, {"500", false}};
+    const std::pair<const char*, bool> cases[] = {{"200", true}, {"500", false}, {"200 error", false}};
     const std::pair<const char*, bool>* current = nullptr;
     TMailSendControl* control = nullptr;
     api.OnHeld([&](int) {
@@ -597,14 +597,14 @@ TEST_F(MailSending, AStopWhileTheWebApiAnswersTheJobWaitsForTheAnswer) {
         EXPECT_EQ(result.Sent, c.second) << result.Reason.toStdString();
         EXPECT_FALSE(result.Stopped);
     }
-    EXPECT_EQ(api.Requests().size(), 2);
+    EXPECT_EQ(api.Requests().size(), 3);
 
     TMailSendControl stopped;
     stopped.Stop.store(true);
     const TMailSendResult result = SendTemplateMail(*guest, &t, &stopped);
     EXPECT_FALSE(result.Sent);
     EXPECT_TRUE(result.Stopped);
-    EXPECT_EQ(api.Requests().size(), 2);
+    EXPECT_EQ(api.Requests().size(), 3);
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 Listens on 127.0.0.1 at a free port and prints "PORT <n>" once ready. Every request is
 appended to FILE as one JSON line: method, path, headers, the raw body, and for a JSON body the
 member names of the body and of each message in the order they were sent. Answers with status N
-(200 by default) and a small JSON body. With --hold N the answers to the first N requests are
-held once the request is in: the server prints "HELD <n>" and answers with the status read as
-the next line of its input.
+(200 by default) and a small JSON body whose message status is "success" for 200, else "error".
+With --hold N the answers to the first N requests are held once the request is in: the server
+prints "HELD <n>" and answers with the status read as the next line of its input, optionally
+followed by the message status ("200 error").
 """
 
 import argparse
@@ -48,11 +49,16 @@ def main():
                                       "body_order": body_order,
                                       "message_orders": message_orders}) + "\n")
             status = args.status
+            message_status = None
             if held[0] < args.hold:
                 held[0] += 1
                 print("HELD %d" % held[0], flush=True)
-                status = int(sys.stdin.readline().strip() or status)
-            answer = json.dumps({"Messages": [{"Status": "success" if status == 200 else "error"}]})
+                words = sys.stdin.readline().split()
+                status = int(words[0]) if words else status
+                message_status = words[1] if len(words) > 1 else None
+            if message_status is None:
+                message_status = "success" if status == 200 else "error"
+            answer = json.dumps({"Messages": [{"Status": message_status}]})
             self.send_response(status)
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(answer)))
