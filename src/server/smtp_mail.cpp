@@ -127,8 +127,11 @@ struct TSmtpTransfer {
     // When the whole exchange must have ended.
     std::chrono::steady_clock::time_point deadline;
     // The goodbye has been said: the mail's fate is known, and its answer is not waited for
-    // past a Stop or the time-out.
+    // past a Stop or the time-out. The library's error text as it stood then (the goodbye
+    // cut short writes its own).
     bool quitting = false;
+    const char* errorText = nullptr;
+    QByteArray errorAtGoodbye;
     // The server's last reply line, for the reason of a failure.
     QByteArray lastReply;
     // The whole message has been read for sending (only the closing boundary and the end of
@@ -170,19 +173,22 @@ bool IsFinalReplyLine(const QByteArray& line) {
 }
 
 // Called by the library every few milliseconds while the transfer lasts, also while it waits
-// for a reply. Once the whole message has gone out, a Stop waits for the server's answer to it:
-// a mail the server took is sent, whenever the Stop came.
+// for a reply. Once the whole message has gone out, a Stop waits for the server's answer to it
+// and for the library to take that answer in: a mail the server took is sent, whenever the Stop
+// came. Only the goodbye is then cut short.
 int CurlProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<TSmtpTransfer*>(user);
     const bool stop = t->control != nullptr && t->control->Stop.load();
     if (t->quitting) return stop || std::chrono::steady_clock::now() > t->deadline ? 1 : 0;
-    if (!stop) return 0;
-    return t->messageSent && t->messageAnswer.isEmpty() ? 0 : 1;
+    return stop && !t->messageSent ? 1 : 0;
 }
 
 int CurlDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto* t = static_cast<TSmtpTransfer*>(user);
-    if (type == CURLINFO_HEADER_OUT && QByteArray(data, qsizetype(size)).startsWith("QUIT")) t->quitting = true;
+    if (type == CURLINFO_HEADER_OUT && !t->quitting && QByteArray(data, qsizetype(size)).startsWith("QUIT")) {
+        t->quitting = true;
+        t->errorAtGoodbye = QByteArray(t->errorText);
+    }
     if (type == CURLINFO_HEADER_IN) {
         const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
         // The answer to the goodbye that ends every connection is no reason of anything.
@@ -322,6 +328,7 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
     char errbuf[CURL_ERROR_SIZE] = {0};
     TSmtpTransfer transfer;
     transfer.control = edControl;
+    transfer.errorText = errbuf;
     transfer.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(edTimeoutMs);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &CurlDebug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transfer);
@@ -445,8 +452,9 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
     // The server took the mail when it answered the end of the message with 2xx: it is sent,
     // whatever became of the connection after that answer.
     const bool taken = transfer.messageAnswer.startsWith('2');
+    const QByteArray error = transfer.quitting ? transfer.errorAtGoodbye : QByteArray(errbuf);
     if (rc != CURLE_OK && !taken) {
-        QString reason = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        QString reason = QString::fromUtf8(!error.isEmpty() ? error.constData() : curl_easy_strerror(rc));
         // A refusal of the server in its own words ("535 ...", "552 ...").
         QString refusal;
         const QByteArray& lastReply = transfer.lastReply;
@@ -470,7 +478,7 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
     if (rc != CURLE_OK)
         TQVLogger::Log(QStringLiteral("SMTP: the server took the mail (%1); then: %2")
                            .arg(QString::fromUtf8(transfer.messageAnswer.left(300)),
-                                QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc))));
+                                QString::fromUtf8(!error.isEmpty() ? error.constData() : curl_easy_strerror(rc))));
     TQVLogger::Log(QStringLiteral("SMTP: mail sent through %1:%2 to %3")
                        .arg(server)
                        .arg(edSMTPPort)

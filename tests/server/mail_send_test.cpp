@@ -551,6 +551,8 @@ TEST_F(MailSending, AStopWhileTheServerAnswersTheMailWaitsForTheAnswer) {
         EXPECT_EQ(result.Sent, c.sent) << result.Reason.toStdString();
         EXPECT_FALSE(result.Stopped);
         EXPECT_TRUE(result.Reason.contains(QLatin1String(c.reason))) << result.Reason.toStdString();
+        // The goodbye cut short by the Stop is no reason.
+        EXPECT_FALSE(result.Reason.contains(QLatin1String("aborted"), Qt::CaseInsensitive)) << result.Reason.toStdString();
     }
     EXPECT_EQ(server->Events(QStringLiteral("mail")).size(), 1);
 
