@@ -39,8 +39,8 @@ struct TMailSendResult {
 // server took counts as sent.
 struct TMailSendControl {
     std::atomic<bool> Stop{false};
-    // The messages said during the batch (on the caller's thread): the same message (incomplete
-    // settings) is said once per batch, not once per mail.
+    // The messages said during the batch, each its key and arguments (on the caller's thread):
+    // the same message (incomplete settings) is said once per batch, not once per mail.
     QStringList Said;
 };
 

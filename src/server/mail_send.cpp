@@ -20,12 +20,13 @@ namespace {
 // reason given).
 TMailSendResult ShownFailure(const QString& key, const QVariantList& args, TMailSendControl* control,
                              const QString& reason = QString()) {
-    const QString text = PromptText(key, args);
-    if (control == nullptr || !control->Said.contains(text)) {
-        if (control != nullptr) control->Said.append(text);
+    QString said = key;
+    for (const QVariant& arg : args) said += u'\n' + arg.toString();
+    if (control == nullptr || !control->Said.contains(said)) {
+        if (control != nullptr) control->Said.append(said);
         ShowErrorFmt(key, args);
     }
-    return TMailSendResult::Failure(reason.isEmpty() ? text : reason);
+    return TMailSendResult::Failure(reason.isEmpty() ? PromptText(key, args) : reason);
 }
 
 // The settings' refusal: the missing items in one message; the reason of each mail is short.
@@ -36,16 +37,22 @@ TMailSendResult SettingsFailure(const QString& missing, TMailSendControl* contro
 }
 
 // The receivers of a guest's mail, checked: the test receiver or the guest's address, then the
-// copies. A failure when there is none or one is not valid.
+// copies. A failure when there is none or one is not valid. A bad address of the settings (the
+// test receiver, the copies, the reply-to address) is the settings' fault, said without the
+// guest, so that a batch says it once.
 TMailSendResult CheckReceivers(const TQV_Guest& guest, const QString& to, const TMailConfig& config,
                                TMailSendControl* control) {
     if (to.trimmed().isEmpty())
         return ShownFailure(QStringLiteral("MAIL_NOT_SENT_EMPTY_RECEIVER"), {guest.GuestName2()}, control);
     std::vector<TMailAddress> addresses;
     QString bad;
-    for (const QString& list : {to, config.FMailCcReceiver, config.FMailBccReceiver, config.FMailReplyToAddr})
+    const bool testReceiver = !config.FMailTestReceiver.trimmed().isEmpty();
+    for (const QString& list : {testReceiver ? to : QString(), config.FMailCcReceiver, config.FMailBccReceiver,
+                                config.FMailReplyToAddr})
         if (!ParseMailAddressList(list, addresses, &bad))
-            return ShownFailure(QStringLiteral("MAIL_INVALID_ADDRESS"), {bad, guest.GuestName2()}, control);
+            return ShownFailure(QStringLiteral("MAIL_INVALID_SETTINGS_ADDRESS"), {bad}, control);
+    if (!ParseMailAddressList(to, addresses, &bad))
+        return ShownFailure(QStringLiteral("MAIL_INVALID_ADDRESS"), {bad, guest.GuestName2()}, control);
     return TMailSendResult::Success();
 }
 

@@ -289,6 +289,30 @@ TEST_F(MailSending, ReceiversComeFromTheGuestOrTheTestReceiverAndBadOnesAreRefus
     }
     EXPECT_EQ(server->Events(QStringLiteral("mail")).size(), 1);
 
+    // A bad address of the settings is said without a guest, once in a batch of mails; a
+    // guest's own bad address is said for each guest.
+    for (const QString& field : {mailfields::kCcReceiver, mailfields::kTestReceiver}) {
+        Set(field, QStringLiteral("copies@"));
+        TMailSendControl batch;
+        Prompts.Asked.clear();
+        for (const char* first : {"Di", "Ed"}) {
+            const TMailSendResult result =
+                SendTemplateMail(*AddGuest(QLatin1String(first), QStringLiteral("Fox"), QStringLiteral("fox@guests.test")), &Template, &batch);
+            EXPECT_FALSE(result.Sent);
+            EXPECT_FALSE(result.Reason.isEmpty());
+        }
+        ASSERT_EQ(Prompts.Asked.size(), 1) << field.toStdString();
+        EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("MAIL_INVALID_SETTINGS_ADDRESS"));
+        EXPECT_EQ(Prompts.Asked[0].args, QVariantList{QStringLiteral("copies@")});
+        Set(field, QString());
+    }
+    TMailSendControl batch;
+    Prompts.Asked.clear();
+    for (const char* first : {"Di", "Ed"})
+        SendTemplateMail(*AddGuest(QLatin1String(first), QStringLiteral("Fox"), QStringLiteral("fox@")), &Template, &batch);
+    EXPECT_EQ(Prompts.Asked.size(), 2);
+    EXPECT_EQ(server->Events(QStringLiteral("mail")).size(), 1);
+
     // With a test receiver every mail goes there, also for a guest without an address.
     Set(mailfields::kTestReceiver, QStringLiteral("test@planner.test"));
     TQV_Guest* none = AddGuest(QStringLiteral("Cy"), QStringLiteral("Cole"), QString());
