@@ -697,7 +697,6 @@ public:
         connect(this, &QProgressDialog::canceled, this, [this] { StopPressed(); });
     }
     void reject() override { StopPressed(); }
-    bool Stopping() const { return FStopping; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {

@@ -1158,6 +1158,29 @@ TEST_F(TicketMailingByMenu, AMailTheServerTakesAfterStopIsMarkedMailed) {
     EXPECT_EQ(Event()->Ticketing()->GetTicketMailCount(Anna), 1);
 }
 
+// A mail that went out while its guest was deleted (by another window, or the server) is logged
+// and counted: it reached the guest.
+TEST_F(TicketMailingByMenu, AMailToAGuestDeletedWhileItWentOutIsLoggedAndCounted) {
+    test::TSmtpTestServer::TOptions options;
+    options.hold = 1;
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), options);
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    CheckForMailing({Anna, Carl});
+    std::unique_ptr<TQV_Guest> gone;
+    server.OnHeld([&](int) {
+        gone = Event()->GuestList()->RemoveGuest(Anna);
+        server.Answer("250 OK");
+    });
+    MailByMenu();
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(server.Events(QStringLiteral("mail")).size(), 2);
+    EXPECT_TRUE(Carl->TicketHasBeenMailed());
+    EXPECT_EQ(Log(), QStringList({"Ticket Mail Job started (2 Tickets)", "Ticket for 'Smith, Anna' has been mailed to anna@guests.test",
+                                  "Ticket for 'Lone, Carl' has been mailed to carl@guests.test",
+                                  "Ticket Mailing Job finished. 2 tickets have been mailed."}));
+}
+
 // The same through the mail web API, in German, with Escape in the progress window: the job
 // the service takes after the Stop is mailed, and the next mailing does not send it again.
 TEST_F(TicketMailingByMenu, AJobTheWebApiTakesAfterEscapeIsMarkedMailed) {
