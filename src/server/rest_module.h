@@ -373,6 +373,9 @@ public:
     // Sends what is queued at once, without the wait after failures, and waits for the answer;
     // the objects still unconfirmed afterwards.
     QList<IQV_RESTObject*> SendQueuedNow();
+    // A synchronisation is over: when nothing of this program's waits for the server any more,
+    // the event counts as saved (kept commands the server refused wrote nothing that says so).
+    void SynchronizationOver();
 
     // IQVRESTClient
     void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
@@ -448,7 +451,13 @@ private:
     // A read that brought no usable answer: the log console the first time in a row, the
     // status bar after that.
     void ReadFailed(int status, const QString& reason);
+    // A write the server confirmed: the event counts as saved when nothing else of it waits
+    // (WaitsForServer), also once the command that wrote it is over (the change of the model
+    // that goes with the write is marked after it).
     void AfterWrite(int status);
+    bool WaitsForServer() const;
+    bool FSavedMarkDue = false;
+    void MarkSavedWhenDue();
     // An object's own POST or PUT was refused or not answered: its change waits.
     void WriteNotConfirmed(IQV_RESTObject* obj);
     // The server no longer has the object this program was about to write (another user deleted
@@ -659,6 +668,8 @@ private:
         // A PUT kept for the sign-in, and a POST (or a write not confirmed).
         bool queued = false;
         bool unconfirmed = false;
+        // Its place in its list (IQV_RESTObject::RESTPlace).
+        QStringList place;
     };
     TTakenObject TakenObjectOf(IQV_RESTObject* obj) const;
     // A deletion: the URI, the name the user knows, the entity type, and what this client holds
@@ -797,13 +808,16 @@ private:
     // object's own; `vacanttext` for an address taken), 0 when a read got no answer.
     // `undone` (settling kept commands only): the deletions of the earlier kept commands that
     // were refused, by key. Then a row or an address that a change kept before the command
-    // deletes or writes is this program's, not another user's (KeptBefore).
+    // deletes or writes is this program's, not another user's (KeptBefore), and a row the
+    // command writes over (TRows::rewritten) that a refused one deleted here stays, as that
+    // refusal says: the command followed it, and is refused in those words (FollowedRefusal).
     int ReadCommandGuards(TKeptCommand& command, TPendingDelete* left, QHash<QString, TPendingDelete>* undone = nullptr);
     // Settling kept commands: whether the server's row `row` at `uri` (of the entity), which
     // belongs to the command's head but which the command does not hold, is this program's own:
     // deleted or written by a change kept before the command, and nobody changed it since. A
     // row an earlier refused kept command deleted here the command takes over and deletes with
-    // its head, as it would have online (where it would have held the row).
+    // its head, as it would have online (where it would have held the row): a part that goes
+    // with the head (a seating, a ticket, a relation), never one it writes over.
     bool KeptBefore(TKeptCommand& command, const QString& uri, const QString& entity, const QJsonObject& row,
                     QHash<QString, TPendingDelete>& undone);
     // The command of `command` as it is kept: its head's guard first, then those of the parts it

@@ -138,6 +138,7 @@ bool TQVRESTModule::AwaitWorker(const QFuture<void>& run, const THttpCancelFlag&
         FWaitShown = false;
     }
     --FAwaitDepth;
+    if (FAwaitDepth == 0 && FSavedMarkDue && !FIdleTimer->isActive()) FIdleTimer->start(0);
     if (FAwaitDepth == 0 && FPersistFinishDeferred) {
         FPersistFinishDeferred = false;
         QTimer::singleShot(0, this, &TQVRESTModule::FinishPersistStep);
