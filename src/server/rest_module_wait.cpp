@@ -116,7 +116,9 @@ QTimer* TQVRESTModule::EndTimer() {
 
 int TQVRESTModule::BoundedTimeout(int timeoutms) const {
     if (!FEnding.load()) return timeoutms;
-    return int(std::clamp<qint64>(FEndDeadline.remainingTime(), 1, timeoutms));
+    // A bound of 0 is none (curl's reading): the end's is the only one then.
+    const qint64 left = std::max<qint64>(1, FEndDeadline.remainingTime());
+    return int(timeoutms > 0 ? std::min<qint64>(timeoutms, left) : left);
 }
 
 bool TQVRESTModule::WindowsGoing() const {

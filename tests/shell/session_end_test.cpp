@@ -4,9 +4,10 @@
 // without a word: the automatic copy of a file event (never the file itself), the changes of a
 // server event sent, or kept in a local copy where the server cannot be reached. A termination
 // signal keeps what is held the same way and ends the program, and the file is no longer
-// locked. The session manager here stands where the platform's stands, and asks for the commit
-// as the platform does; the signals are real ones, sent to this process or to a program started
-// for the test.
+// locked: one end however often and in whatever mix the signals come, whenever they come (a
+// start-up message, a wait for a silent server), over well within 30 s. The session manager
+// here stands where the platform's stands, and asks for the commit as the platform does; the
+// signals are real ones, sent to this process or to a program started for the test.
 
 #include "held_changes.h"
 #include "households_event.h"
