@@ -645,12 +645,12 @@ void TQVEventFiles::Release(bool removeLock) {
 QString TQVEventFiles::KeepHeld(bool mayWait) {
     // The copy comes first, before anything that can wait: the end may not live to see the
     // server's answer.
-    const auto kept = [this] {
-        if (FHooks.HeldKept) FHooks.HeldKept();
+    const auto kept = [this](const QString& copy) {
+        if (FHooks.HeldKept) FHooks.HeldKept(copy);
     };
     // A load under way has taken the old event apart: what it held was asked about before.
     if (!FHub.EventData() || FHub.FLoading) {
-        kept();
+        kept(QString());
         return QString();
     }
     TQVRESTModule* server = RESTModule();
@@ -658,7 +658,7 @@ QString TQVEventFiles::KeepHeld(bool mayWait) {
         // A change the timer copied before is copied again: the copy kept is the one written now.
         if (FHub.EModified()) FHub.EventData()->SetAutoSaveModified(true);
         const QString copy = DoAutoSave();
-        kept();
+        kept(copy);
         if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
         return copy;
     }
@@ -669,7 +669,7 @@ QString TQVEventFiles::KeepHeld(bool mayWait) {
     const bool apart = server->HeldApartCount(FHub.EventData()->EEventID()) > 0;
     const bool held = apart || server->UnconfirmedCount() > 0 || plansHeld() || (!server->ERESTOnline() && FHub.EModified());
     const QString copy = held ? KeepServerEventCopy() : QString();
-    kept();
+    kept(copy);
     if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
     if (mayWait && server->ERESTOnline()) {
         // One waiting window for all of it, as when File > Exit sends: its Cancel ends the

@@ -65,9 +65,9 @@ struct TQVEventFileHooks {
     // that is taken as it stands is lent to the event (ReadWithTypedCellInput): the copy holds
     // it, and the editors and the event stay as they are. The function is told what was lent.
     std::function<void(const std::function<void(const QStringList& lent)>& write)> ReadWithTypedCells;
-    // KeepHeld has kept what the event holds (its copy written, or nothing to keep): what
-    // follows may wait for the server.
-    std::function<void()> HeldKept;
+    // KeepHeld has kept what the event holds in the copy given (empty when it wrote none): what
+    // follows may wait for the server, and the end may be cut short from here on.
+    std::function<void(const QString& copy)> HeldKept;
 };
 
 class TQVEventFiles : public QObject {
@@ -154,8 +154,9 @@ public:
     // holds; the copy stays when something still did not reach the server (offline, or
     // unanswered) or fields are held apart. Nothing is asked: the caller sees to that. Without
     // mayWait (the process is ending where no event may be handled any more) nothing is sent:
-    // what the server has not confirmed goes into the local copy. The copy kept (for an event database the database, which opens with its automatic
-    // copy); empty when none was written or kept.
+    // what the server has not confirmed goes into the local copy. The copy kept (for an event
+    // database the database, which opens with its automatic copy); empty when none was written
+    // or kept.
     QString KeepHeld(bool mayWait = true);
     // The program ends without a question, and what the event held was kept in the copy (as
     // KeepHeld gave it): the next start names it (TQVKeptCopies).

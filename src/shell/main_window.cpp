@@ -588,7 +588,11 @@ void TQVMainForm::CreateEventFileActions() {
     hooks.SettleEdits = [] { return SettleShellEdits(); };
     hooks.SendRoomDesign = [this] { P->FRoomPanes->SendRoomDesign(); };
     hooks.ReadWithTypedCells = [](const std::function<void(const QStringList&)>& write) { ReadWithTypedCellInput(write); };
-    hooks.HeldKept = [this] {
+    hooks.HeldKept = [this](const QString& copy) {
+        // The end from outside may be cut short by its backstop from here on: its copy is named
+        // at the next start before anything waits. (A copy that the server made needless and
+        // that goes is no longer named.)
+        if (P->FEnding) P->FEventFiles->NoteKeptAtEnd(copy);
         if (P->FSessionEnd) P->FSessionEnd->HeldKept(FHub->ELoadedEventFileName());
     };
     P->FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *P->FActionTable, this, std::move(hooks));
@@ -731,7 +735,8 @@ void TQVMainForm::EndUnasked() {
     // in the copy, which is written before anything is sent.
     if (TQVRESTModule* module = P->FServerHost ? P->FServerHost->RESTModule() : nullptr)
         module->EndWaitsWithin(TQVServerTimeouts::kPollMs);
-    P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked());
+    // The copy is named at the next start as soon as it is written (HeldKept).
+    KeepHeldUnasked();
     FormClose();
     P->FClosed = true;
     // The dialogs and other windows go first (an open question's loop ends with its window), so

@@ -11,6 +11,7 @@
 
 #include "held_changes.h"
 #include "households_event.h"
+#include "shell/kept_copies.h"
 #include "shell/session_end.h"
 
 #include <QDirIterator>
@@ -137,6 +138,12 @@ protected:
     }
 
     static const char* KindName(TKind kind) { return kind == Held ? "held" : kind == Typed ? "typed" : "applied"; }
+    // Whether the next start names the one local copy of the server's gala, and nothing else.
+    bool NextStartNamesTheCopy() const {
+        const QList<TKeptCopy> named = TQVKeptCopies(FUser->filePath(QStringLiteral("config/qvkept.ini"))).ToNameAtStart();
+        const QStringList copies = CopiesOf(FDocuments->path(), QStringLiteral("Gala"));
+        return named.size() == 1 && copies.size() == 1 && QFileInfo(named.first().Copy) == QFileInfo(copies.first());
+    }
     // Whether the one local copy of the server's gala among the automatic copies holds Hall's
     // table as turned.
     bool CopyHoldsTurnedHall() const {
@@ -320,8 +327,9 @@ TEST_P(SessionEnd, ASecondSignalRightAfterTheFirstIsPartOfTheSameEnd) {
 // The server falls silent while Hall's table turned in Room Design goes to it: the signal comes
 // while leaving Room Design for Seating waits behind the waiting window, or while the batch
 // with the plan is on its way and nothing else waits. The end keeps the plan in the local copy
-// before it waits for anything, waits for the server no longer than its short bound, and the
-// program ends well within 30 s, its waiting window gone.
+// before it waits for anything (the next start names the copy from then on), waits for the
+// server no longer than its short bound, and the program ends well within 30 s, its waiting
+// window gone.
 TEST_P(SessionEnd, ASignalWhileTheServerIsSilentEndsWithinTheBoundWithThePlanKept) {
     const char* code = GetParam();
     const QStringList seating = QByteArray(code) == "DE" ? QStringList{"Ansicht", "Platzierung"} : QStringList{"View", "Seating"};
@@ -351,6 +359,11 @@ TEST_P(SessionEnd, ASignalWhileTheServerIsSilentEndsWithinTheBoundWithThePlanKep
                     if (r[QStringLiteral("held")].toBool() && r[QStringLiteral("path")].toString() == QLatin1String("/$batch")) return true;
                 return false;
             }, 20000)) << "the plan did not go";
+            // The end waits for the batch behind its waiting window: the end may be cut short
+            // there, and the copy it kept is named at the next start by then.
+            S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget*) {
+                EXPECT_TRUE(NextStartNamesTheCopy()) << "the copy is not named at the next start while the end waits";
+            });
             sinceSignal.start();
             ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
         } else {
@@ -372,6 +385,10 @@ TEST_P(SessionEnd, ASignalWhileTheServerIsSilentEndsWithinTheBoundWithThePlanKep
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("ServerWaitForm")) << "the waiting window stays";
         EXPECT_TRUE(CopyHoldsTurnedHall()) << "the turned table is lost";
+        EXPECT_TRUE(NextStartNamesTheCopy()) << "the next start does not name the copy";
+        if (inFlight) {
+            EXPECT_TRUE(S->AllDialogsAnswered(2000));
+        }
     }
     FServer.SetFaults({});
 }
