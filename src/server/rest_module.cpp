@@ -271,7 +271,7 @@ TQVHttpRequest TQVRESTModule::PrepareRequest(const QByteArray& method, const QSt
     request.method = method;
     request.url = TQVHttpClient::JoinURL(FBaseURL, resource);
     request.body = body;
-    request.timeoutMs = timeoutms;
+    request.timeoutMs = BoundedTimeout(timeoutms);
     request.acceptGzip = gzip;
     request.headers.append(qMakePair(QByteArray("Accept-Charset"), QByteArray("UTF-8, *;q=0.8")));
     if (!accept.isEmpty()) request.headers.append(qMakePair(QByteArray("Accept"), accept));

@@ -14,6 +14,7 @@
 #include "server/rest_object.h"
 #include "server/rest_persist.h"
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QHash>
 #include <QJsonObject>
@@ -153,6 +154,11 @@ public:
     };
     // Whether the window's thread is inside a wait for the server right now.
     bool Waiting() const { return FAwaitDepth > 0; }
+    // The program ends without a question: every wait for the server, those under way and
+    // those to come, the batch of changes in flight included, ends within ms from now (each
+    // exchange asks the server for no longer); then each ends as if cancelled, and what has
+    // not gone stays unconfirmed. A quit of the program ends them at once. For good.
+    void EndWaitsWithin(int ms);
     // Whether the program is loading, synchronising, importing or closing.
     bool HostBusy() const {
         return FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsImporting() || FHost->IsExiting());
@@ -593,6 +599,10 @@ private:
     // with its event loop turning); the error kCancelled when the user cancelled.
     TQVFetchedAnswer FetchJSON(const QString& resource, int timeoutms);
     THttpCancelFlag NewCancelFlag();
+    // A request's bound (ms), cut to what is left of the end's (EndWaitsWithin).
+    int BoundedTimeout(int timeoutms) const;
+    // Times the end's bound (EndWaitsWithin); every wait leaves its loop when it fires.
+    QTimer* EndTimer();
     // Whether the caller runs on the thread of the module (the window's), with an event loop.
     bool OnWindowThread() const;
     // The program closes and its windows are going: an exchange can show no waiting window and
@@ -641,6 +651,12 @@ private:
     int FFlowDepth = 0;
     bool FFlowCancelled = false;
     bool FWaitShown = false;
+    // See EndWaitsWithin: the end's bound is set (FEnding) and when it passes (FEndTimer).
+    // (Read by requests prepared on a worker: FEndDeadline is set before FEnding.)
+    std::atomic<bool> FEnding{false};
+    bool FEndPassed = false;
+    QDeadlineTimer FEndDeadline;
+    QTimer* FEndTimer = nullptr;
     // A batch answer came during a wait: applied once the wait is over.
     bool FPersistFinishDeferred = false;
     // See AbandonPersistRun.
