@@ -658,6 +658,16 @@ void TRoom::SetDBDataJson(const QJsonObject& json) {
     SetServerFields(json);
     TakeServerPlan(JSONMemberIgnoringCase(json, QLatin1String("Layout_data")).toString(),
                    JSONMemberIgnoringCase(json, QLatin1String("Layout_printareas")).toString());
+    TakeServerName(JSONMemberIgnoringCase(json, QLatin1String("Layout_name")).toString());
+}
+
+void TRoom::TakeServerName(const QString& name) {
+    // The name is a member of its own: another user's rename arrives even where the plan the
+    // server holds is this client's (the plan's text keeps the name it was written with).
+    if (name.trimmed().isEmpty() || !FGroup || name == GetName()) return;
+    FGroup->SetObjectName(name);
+    for (qint32 i = 0; i < FGroup->ViewCount(); ++i) FGroup->GetView(i)->UpdateCaption();
+    NotifyRoomSeatList();
 }
 
 void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {

@@ -198,6 +198,7 @@ private:
     friend class TRoomList;
     void CreateActions();
     void TakeServerPlan(const QString& xml, const QString& printareas);
+    void TakeServerName(const QString& name);
     void TakeServerPrintAreas(const QString& printareas);
     // The plan gives way to another (the server's, or the plan as settled): seatings follow the
     // seats by their keys, the views show the new plan.

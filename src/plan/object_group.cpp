@@ -119,18 +119,33 @@ TQV_Object* TQV_GroupBase::GetTable(qint32 i) const {
     return nullptr;
 }
 
-void TQV_GroupBase::RenumTables(qint32& c) {
-    if (!FChildren || FChildren->empty() || IsTable()) return;
-    for (const auto& child : *FChildren) {
-        if (child->IsTable()) {
-            if (child->ELabel().isEmpty()) {
-                child->SetTableIdx(c);
-                c = CheckedAdd(c, 1);
-            }
-        } else if (auto* og = dynamic_cast<TQV_ObjectGroup*>(child.get())) {
-            og->RenumTables(c);
+namespace {
+
+// The tables among the object's children numbered from c on. Tables grouped "as one table" keep
+// a number each, as before they were grouped, so that no two share one (in the words of a
+// question, in the seat numbers); the group takes its first table's.
+void NumberTables(TQV_Object* parent, qint32& c) {
+    for (qint32 i = 0; i < parent->GetChildCount(); ++i) {
+        TQV_Object* child = parent->GetChild(i);
+        auto* og = dynamic_cast<TQV_ObjectGroup*>(child);
+        if (!child->IsTable()) {
+            if (og != nullptr) og->RenumTables(c);
+            continue;
+        }
+        const qint32 first = c;
+        if (og != nullptr) NumberTables(og, c);
+        if (child->ELabel().isEmpty()) {
+            child->SetTableIdx(first);
+            if (c == first) c = CheckedAdd(c, 1);
         }
     }
+}
+
+} // namespace
+
+void TQV_GroupBase::RenumTables(qint32& c) {
+    if (!FChildren || FChildren->empty() || IsTable()) return;
+    NumberTables(this, c);
 }
 
 // ---- TQV_ObjectGroup ----------------------------------------------------------------------

@@ -1106,7 +1106,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     QStringList back;
     // The upload's deletions, and the held objects it left because another user changed them.
     QList<QString> deleted;
-    int left = 0;
+    QStringList leftnames;
     const QList<IQV_RESTObject*> members = list->GetEntryList();
     // An object's changed fields go out in the batch; its body is kept as the new base.
     // `kept`: members that go as the server has them (MembersKeptOnServer), with its values.
@@ -1301,7 +1301,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 // relation changed, a room another user seated a guest in): all of it stays.
                 if (!StillHeldOnServer({uri, QString(), entityname, held->created, held->modif, {}, {}}, it.value(), nullptr) ||
                     (FUploadDepth > 0 && !RowsStillHeld(list->PartsOfServerObject(it.value())))) {
-                    ++left;
+                    leftnames << ServerObjectName(entityname, it.value());
                     if (FUploadDepth > 0) FLeftByUpload[entityname].append(it.value());
                     Log(QStringLiteral("Entity: %1: %2 was changed by another user since it was held here; "
                                        "it is not deleted").arg(entityname, uri));
@@ -1330,9 +1330,9 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     }
     // An upload of the whole event says them once, for all its lists (EndUpload).
     if (FUploadDepth > 0)
-        FUploadLeftCount += left;
+        FUploadLeftNames << leftnames;
     else
-        SayUploadDeletesLeft(left);
+        SayUploadDeletesLeft(leftnames);
     if (mode == lsTwoWay) list->NotifyUpdate();
     return ok;
 }

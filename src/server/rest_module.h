@@ -783,10 +783,21 @@ private:
     // The uploads of the event under way, and the objects they left on the server.
     int FUploadDepth = 0;
     TRESTLeftObjects FLeftByUpload;
-    // Their deletions left undone, said once at the end of the upload.
-    int FUploadLeftCount = 0;
-    // "%d deleted here stay on the server", in the status bar and the log; nothing for none.
-    void SayUploadDeletesLeft(int count);
+    // Their deletions left undone, by the names of the objects, said once at the end of the
+    // upload.
+    QStringList FUploadLeftNames;
+    // "Deleted here, kept on the server …" with the names, in the status bar and the log;
+    // nothing for none.
+    void SayUploadDeletesLeft(const QStringList& names);
+    // An object of the server's as the planner knows it: a guest by his name, a room, role or
+    // group by its own, else by its kind.
+    QString ServerObjectName(const QString& entity, const QJsonObject& server) const;
+    // The changes of the copy the upload under way has yet to write, each with its words should
+    // it go before it is written (a seating whose seat went with another user's plan); and
+    // those words of the ones that went, said once at the end of the upload.
+    QHash<IQV_RESTObject*, QString> FUploadUnwritten;
+    QStringList FUploadNotWritten;
+    void WatchUploadChanges();
     // At the sign-in, before anything kept is sent: the kept commands are checked in the order
     // they were made, each against what the earlier ones leave (see ReadCommandGuards), and a
     // command its guards refuse is taken back whole (RefuseKeptCommand). A command whose

@@ -10,6 +10,7 @@
 #include "foundation/logger.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/modif_tracking.h"
 
 #include <QTimer>
@@ -161,22 +162,44 @@ QSet<QUuid> LeftObjectGUIDs(const TRESTLeftObjects& left, const QString& entity,
 void TQVRESTModule::BeginUpload() {
     if (FUploadDepth++ > 0) return;
     FLeftByUpload.clear();
-    FUploadLeftCount = 0;
+    FUploadLeftNames.clear();
+    WatchUploadChanges();
 }
 
 void TQVRESTModule::EndUpload() {
     if (FUploadDepth == 0 || --FUploadDepth > 0) return;
     FLeftByUpload.clear();
-    SayUploadDeletesLeft(std::exchange(FUploadLeftCount, 0));
+    FUploadUnwritten.clear();
+    SayUploadDeletesLeft(std::exchange(FUploadLeftNames, {}));
+    for (const QString& text : std::exchange(FUploadNotWritten, {})) {
+        Log(text);
+        if (FHost) FHost->ShowStatusLine(text);
+    }
 }
 
-void TQVRESTModule::SayUploadDeletesLeft(int count) {
-    if (count <= 0) return;
+void TQVRESTModule::SayUploadDeletesLeft(const QStringList& names) {
+    if (names.isEmpty()) return;
     const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_UPLOAD_DELETES_LEFT"),
-                                                   QStringLiteral("%d deleted here stay on the server: another user changed them since")),
-                                    {count});
+                                                   QStringLiteral("Deleted here, kept on the server: another user changed it since: %s")),
+                                    {names.join(QStringLiteral(", "))});
     Log(text);
     if (FHost) FHost->ShowStatusLine(text);
+}
+
+QString TQVRESTModule::ServerObjectName(const QString& entity, const QJsonObject& server) const {
+    const auto member = [&server](const char* name) { return JSONMemberIgnoringCase(server, QLatin1String(name)).toVariant().toString().trimmed(); };
+    QString name;
+    if (entity == QLatin1String("Guest"))
+        name = (member("FIRSTNAME") + u' ' + member("SURNAME")).trimmed();
+    else if (entity == QLatin1String("EventRoomlayout"))
+        name = member("Layout_name");
+    else if (entity == QLatin1String("Role"))
+        name = member("Rolename");
+    else if (entity == QLatin1String("Guestgroup"))
+        name = member("GROUPNAME");
+    else if (entity == QLatin1String("Image"))
+        name = member("Img_name");
+    return name.isEmpty() ? EntityInWords(entity) : name;
 }
 
 void TQVRESTModule::SettleKeptCommands() {

@@ -78,6 +78,11 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     FFollowBefore.remove(obj);
     FCommandTaken.remove(obj);
     FCommandKept.made.removeAll(obj);
+    // Gone before the upload under way wrote it.
+    if (const auto it = FUploadUnwritten.constFind(obj); it != FUploadUnwritten.constEnd()) {
+        FUploadNotWritten << it.value();
+        FUploadUnwritten.erase(it);
+    }
     for (TKeptCommand& command : FKeptCommands) {
         // A later change took out what the command made or rewrote: a refusal of the command
         // finds it where that change puts it back.

@@ -32,6 +32,39 @@ QString TQVRESTModule::UploadGoneText(const IQV_RESTObject* obj, bool back) {
     return FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), key, fallback), {name});
 }
 
+void TQVRESTModule::WatchUploadChanges() {
+    FUploadUnwritten.clear();
+    FUploadNotWritten.clear();
+    IQVDataServices* services = GetDataServices();
+    const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+    if (event == nullptr) return;
+    // A change of the copy that goes here before the upload wrote it (a seating whose seat went
+    // with another user's plan of its room) is one the upload could not write: it is said. The
+    // upload does not bring back what it stood on: another user's deletion of a table stays, as
+    // every change of a row this user did not change does (only an object this user changed
+    // is written against another user's deletion, see UploadGoneText).
+    for (IQV_RESTObjectList* list : event->RESTLists()) {
+        if (!OffersEntity(list->GetRESTEntity())) continue;
+        for (IQV_RESTObject* obj : list->GetEntryList()) {
+            // Made here, or changed since the copy this client agreed on with the server.
+            const bool changed = obj->GetAuditData().Ts_create == 0 || HoldsUnsavedChanges(obj) ||
+                                 (obj->FRESTHasBase && !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal));
+            if (obj->MirrorsLocalData() || !changed) continue;
+            QString name = obj->GetRESTDisplayName();
+            if (name.isEmpty() || name == obj->GetRESTURI()) name = EntityInWords(obj->GetRESTEntity());
+            const bool seating = obj->GetRESTEntity() == QLatin1String("Seating");
+            FUploadUnwritten.insert(
+                obj, FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"),
+                                               seating ? QStringLiteral("SERVER_UPLOAD_NOT_WRITTEN_SEATING") : QStringLiteral("SERVER_UPLOAD_NOT_WRITTEN"),
+                                               seating ? QStringLiteral("The seating of %s was not written: another user deleted its seat meanwhile")
+                                                       : QStringLiteral("%s was not written: another user deleted what it belongs to meanwhile")),
+                                {name}));
+            // It tells the module when it goes.
+            obj->FRESTQueued = true;
+        }
+    }
+}
+
 bool TQVRESTModule::DeletedByOtherSinceHeld(IQV_RESTObject* obj) const {
     if (FUploadingAll || obj->MirrorsLocalData() || !obj->FRESTHasBase || obj->GetAuditData().Ts_create == 0) return false;
     // A copy kept as a local file marks no change (its objects may carry marks from before):

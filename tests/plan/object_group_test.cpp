@@ -136,10 +136,13 @@ TEST(ObjectGroup, TableGroupNumberingFollowsFlagAndTableCount) {
     EXPECT_EQ(room.GetTable(5), nullptr);
 
     EXPECT_EQ(t0->TableIdx(), 0);
+    // The tables grouped as one keep a number each; the group takes its first table's.
+    EXPECT_EQ(g1->TableIdx(), 1);
+    EXPECT_EQ(g2->TableIdx(), 2);
     EXPECT_EQ(tg->TableIdx(), 1);
     EXPECT_EQ(labelled->TableIdx(), 7); // keeps its index and uses no number
-    EXPECT_EQ(s1->TableIdx(), 2);       // numbered inside the group that is no table
-    EXPECT_EQ(t4->TableIdx(), 3);
+    EXPECT_EQ(s1->TableIdx(), 3);       // numbered inside the group that is no table
+    EXPECT_EQ(t4->TableIdx(), 4);
     EXPECT_EQ(tg->GetTableIdent(), "Table 2");
     tg->SetELabel("Head");
     EXPECT_EQ(tg->ETableID(), "Head");

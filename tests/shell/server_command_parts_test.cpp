@@ -79,9 +79,9 @@ protected:
     }
     // File > Upload to Server leaves Anna, Family and the room on the server with all that is
     // theirs (the server holding that many guests and those seatings), said once.
-    void UploadLeavesAllThree(int guests, const QMap<QString, QString>& seatings) const {
+    void UploadLeavesAllThree(const char* room, int guests, const QMap<QString, QString>& seatings) const {
         ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
-        EXPECT_EQ(StatusText(), QStringLiteral("3 deleted here stay on the server: another user changed them since"));
+        EXPECT_EQ(StatusText(), QStringLiteral("Deleted here, kept on the server: another user changed it since: Family, Anna Meier, %1").arg(QLatin1String(room)));
         EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), guests) << "Anna went";
         EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1) << "Family went";
         EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2) << "the room went";
@@ -629,7 +629,7 @@ TEST_F(ServerCommandParts, AnUploadOfALocalCopyKeepsWhatBelongsToWhatItLeft) {
                                                        "height=\"100\" />\n</printareas>\n")}}), 204);
     const QMap<QString, QString> seatings = SeatingsOnServer();
     ASSERT_EQ(seatings.size(), 3);
-    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree(3, seatings));
+    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree("Hall", 3, seatings));
 }
 
 // The same when the other planner changed only a part of each: Anna's relation to Bert, a new
@@ -653,7 +653,7 @@ TEST_F(ServerCommandParts, AnUploadOfALocalCopyLeavesWhatAnotherPlannerChangedAP
     ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(dora), {{QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)}}), 204);
     ASSERT_EQ(OtherSeats(terraceseat, dora), 201);
     const QMap<QString, QString> seatings = SeatingsOnServer();
-    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree(4, seatings));
+    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree("Terrace", 4, seatings));
 }
 
 } // namespace

@@ -204,7 +204,7 @@ TEST_F(ServerPictureDelete, AnUploadLeavesAPictureAColleagueGaveToAnotherGuest) 
     ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[1]), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
     ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
-    EXPECT_EQ(StatusText(), QStringLiteral("1 deleted here stay on the server: another user changed them since"));
+    EXPECT_EQ(StatusText(), QStringLiteral("Deleted here, kept on the server: another user changed it since: Sommelier"));
     EXPECT_TRUE(PictureOnServer()) << "the picture went from the server; Bert keeps its key";
     EXPECT_TRUE(WearersOnServer().contains(QStringLiteral("Bert")));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
