@@ -142,9 +142,9 @@ void MarkServerObjectModified(IQV_RESTObject* obj);
 // The same for a change this program makes of its own accord while it takes another user's
 // changes: the object goes once the synchronisation is over (MarkModifiedAfterSync).
 void MarkServerObjectModifiedAfterSync(IQV_RESTObject* obj);
-// A planner applied fields of a record: on a server event, the server client learns which
-// object of the event they belong to (the event, a guest, a group), to hold those the server
-// does not keep (IQVRESTClient::FieldsApplied). Every way of applying fields passes here.
+// A planner applied fields of a record in a form or a grid: on a server event, those the server
+// does not keep are said at once, each as the form labels it (IQVRESTClient::FieldsApplied; the
+// server client holds such fields whichever way they come in, as the object's change reaches it).
 void RecordFieldsApplied(const TGenericDataSet& record, const QList<TAppliedField>& fields);
 
 // The currency the planner chose in the settings (the system field "SYS_CURRENCY"): every

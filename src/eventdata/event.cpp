@@ -490,18 +490,19 @@ void RecordFieldsApplied(const TGenericDataSet& record, const QList<TAppliedFiel
     IQVDataServices* services = GetDataServices();
     TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
     if (client == nullptr || event == nullptr || fields.isEmpty()) return;
-    if (&record == event) {
-        QString title = event->GetField(QStringLiteral("EVT_TITLE")).trimmed();
-        if (title.isEmpty()) title = event->GetField(QStringLiteral("EVENTNAME")).trimmed();
-        client->FieldsApplied(event->EEventID(), event, title.isEmpty() ? event->GetRESTURI() : title, fields);
-        return;
-    }
+    if (&record == event) return client->FieldsApplied(event->EEventID(), event, event->InWords(), fields);
     for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
         if (TQV_Guest* guest = event->GuestList()->GetGuest(i); guest->GetEDataset() == &record)
             return client->FieldsApplied(event->EEventID(), guest, guest->GetRESTDisplayName(), fields);
     for (qint32 i = 0; i < event->GroupList()->Count(); ++i)
         if (TQV_GuestGroup* group = event->GroupList()->GetGroup(i); group->GetEDataset() == &record)
             return client->FieldsApplied(event->EEventID(), group, group->GetRESTDisplayName(), fields);
+}
+
+QString TQV_Event::InWords() const {
+    QString title = GetField(QStringLiteral("EVT_TITLE")).trimmed();
+    if (title.isEmpty()) title = GetField(QStringLiteral("EVENTNAME")).trimmed();
+    return title.isEmpty() ? GetRESTURI() : title;
 }
 
 QStringList TQV_Event::RESTNamesOfField(const QString& field) const {

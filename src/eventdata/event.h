@@ -92,6 +92,9 @@ public:
     bool IsDerivedRESTMember(const QString& member) const override;
     // A field with an older name goes under both.
     QStringList RESTNamesOfField(const QString& field) const override;
+    const TGenericDataSet* RESTFieldRecord() const override { return this; }
+    // The event as planners know it: its title, else its name, else its server address.
+    QString InWords() const;
     TAuditData GetAuditData() const override { return FAuditData; }
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;

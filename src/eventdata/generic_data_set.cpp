@@ -136,6 +136,13 @@ QStringList TGenericDataSet::GetFieldList() const {
     return names;
 }
 
+QList<std::pair<QString, QString>> TGenericDataSet::StoredFields() const {
+    QList<std::pair<QString, QString>> fields;
+    fields.reserve(FDataSet.Count());
+    for (qsizetype i = 0; i < FDataSet.Count(); ++i) fields.append({FDataSet.At(i).Name, FDataSet.At(i).Value});
+    return fields;
+}
+
 QString TGenericDataSet::GetField(const QString& fieldname) const {
     const qsizetype index = FDataSet.IndexOf(fieldname);
     return index < 0 ? QString() : FDataSet.At(index).Value;

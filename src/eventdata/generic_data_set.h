@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -114,6 +115,9 @@ public:
     virtual void writexml(QIODevice& file) const;
 
     bool ContainsField(const QString& fieldname) const;
+    // The fields the record stores, each as its name and value, in their order: no field a
+    // subclass works out.
+    QList<std::pair<QString, QString>> StoredFields() const;
     bool IsEmpty() const;
     qsizetype FieldCount() const { return FDataSet.Count(); }
     // The name a stored field has (its letter case as stored); empty when there is none.

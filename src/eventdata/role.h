@@ -112,6 +112,9 @@ public:
     QString GetRESTCreateURI() const override { return QStringLiteral("Roles"); }
     // The role's name in the questions about unsent changes.
     QString GetRESTDisplayName() const override { return GetDisplayName(); }
+    // The picture goes as "FK_image_ID".
+    QStringList RESTNamesOfField(const QString& field) const override;
+    const TGenericDataSet* RESTFieldRecord() const override;
     // Member roles that name the same roles are alike, in whatever order and with whatever
     // separators they are written; the program's own group roles are no members the server keeps.
     // A translated role's names in two languages are alike.

@@ -204,6 +204,15 @@ void TQV_Role::SetAuditDataJson(const QJsonObject& json) {
                 }
 }
 
+QStringList TQV_Role::RESTNamesOfField(const QString& field) const {
+    if (field.compare(QLatin1String("IMAGE"), Qt::CaseInsensitive) == 0) return {field, QStringLiteral("FK_image_ID")};
+    return {field};
+}
+
+const TGenericDataSet* TQV_Role::RESTFieldRecord() const {
+    return FRoleData.get();
+}
+
 QString TQV_Role::GetRESTURI() const {
     if (!FRESTURI.isEmpty()) return FRESTURI;
     const TRoleConfig* config = FOwner->Config();

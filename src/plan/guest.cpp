@@ -37,6 +37,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <initializer_list>
 
@@ -1307,6 +1308,19 @@ QStringList TQV_Guest::RESTNamesOfField(const QString& field) const {
     for (const auto& [name, as] : written)
         if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) names << QLatin1String(as);
     return names;
+}
+
+const TGenericDataSet* TQV_Guest::RESTFieldRecord() const {
+    return FGuestData.get();
+}
+
+bool TQV_Guest::WorksOutField(const QString& field) const {
+    if (field.compare(QLatin1String("IMAGE"), Qt::CaseInsensitive) == 0)
+        return !FGuestData->GetFieldAsBoolean(QStringLiteral("OWN_IMAGE"), false);
+    static const char* const own[] = {"NAME", "FK_role_ID", "OWN_IMAGE", "OLDID"};
+    return std::any_of(std::begin(own), std::end(own), [&field](const char* name) {
+        return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString TQV_Guest::RESTValueText(const QString& member, const QJsonValue& value) const {

@@ -261,6 +261,11 @@ public:
     // The picture goes as "FK_image_ID", the role as "FK_role_ID" and the seat category as
     // "Auth_role".
     QStringList RESTNamesOfField(const QString& field) const override;
+    const TGenericDataSet* RESTFieldRecord() const override;
+    // His whole name (from its parts), the role's number beside the role, a picture that follows
+    // his role (none of his own), the mark that goes with a picture of his own, and the key he
+    // had in an older file.
+    bool WorksOutField(const QString& field) const override;
     // The guest's group by its name, as the guest form shows it.
     QString RESTValueText(const QString& member, const QJsonValue& value) const override;
     // The guest's seat category: what a signed-in user's rights to change the guest rest on.

@@ -496,6 +496,25 @@ QStringList TQV_GuestGroup::RESTNamesOfField(const QString& field) const {
     return {field};
 }
 
+const TGenericDataSet* TQV_GuestGroup::RESTFieldRecord() const {
+    return FGroupData.get();
+}
+
+bool TQV_GuestGroup::WorksOutField(const QString& field) const {
+    if (field.compare(QLatin1String("Groupcolor"), Qt::CaseInsensitive) == 0 ||
+        field.compare(QLatin1String("Groupentrycolor"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (field.compare(QLatin1String("GROUPID"), Qt::CaseInsensitive) != 0) return false;
+    QString mask = DefaultDescription(QStringLiteral("GROUPID_MASK"), QStringLiteral("group%d"));
+    if (!mask.contains(QLatin1String("%d"))) mask = QStringLiteral("group%d");
+    const qsizetype at = mask.indexOf(QLatin1String("%d"));
+    const QString id = EGroupID();
+    const QString prefix = mask.left(at), suffix = mask.mid(at + 2);
+    if (id.size() <= prefix.size() + suffix.size() || !id.startsWith(prefix) || !id.endsWith(suffix)) return false;
+    const QStringView number = QStringView(id).mid(prefix.size(), id.size() - prefix.size() - suffix.size());
+    return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+}
+
 QString TQV_GuestGroup::GetRESTDisplayName() const {
     if (!FName.trimmed().isEmpty()) return FName;
     const QString groupid = EGroupID();

@@ -158,6 +158,9 @@ public:
     QString GetRESTDisplayName() const override;
     // The picture goes as "FK_image_ID" too.
     QStringList RESTNamesOfField(const QString& field) const override;
+    const TGenericDataSet* RESTFieldRecord() const override;
+    // Its colours, and a group id of the kind the program gives (NewGroupID).
+    bool WorksOutField(const QString& field) const override;
     // Its members: what Delete Group writes with it, and what guests made in it join.
     TRESTCommandParts RESTCommandParts() const override;
     // The server's rows of the members of the group of that key.

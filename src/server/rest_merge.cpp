@@ -63,15 +63,6 @@ bool NoRESTValue(const QJsonValue& v, bool key) {
     return text.size() == 32 && text.count(u'0') == 32;
 }
 
-// A member as planners know it: the server's own members (keys, pictures, colours, the records
-// of rooms, roles and pictures) by "SYNC_FIELD_NAMES", the fields of guests and groups by
-// "DATA_TEXT", anything else as the server writes it.
-QString MemberCaption(const QString& name) {
-    const QString key = name.toUpper();
-    const QString text = LocalizeString(QStringLiteral("SYNC_FIELD_NAMES"), key, QString());
-    return !text.isEmpty() ? text : LocalizeString(QStringLiteral("DATA_TEXT"), key, name);
-}
-
 // A value as a GUID: GUID text in any of its spellings (braces or none, either case), the null
 // GUID for the zero key and for no value in any of its spellings; nothing for another value.
 std::optional<QUuid> GUIDOfRESTValue(const QJsonValue& v, bool* guidtext) {
@@ -94,7 +85,7 @@ std::optional<QJsonValue> MergeRESTParts(const IQV_RESTObject* obj, const QStrin
                                          const QJsonValue& mine, const QJsonValue& basetheirs, const QJsonValue& theirs) {
     return obj->MergeRESTParts(name, basemine, mine, basetheirs, theirs, [obj, &name](const TRESTPartQuestion& q) {
         const int answer = AskYesNo(QStringLiteral("SYNC_CONFLICT_PART"),
-                                    {obj->GetRESTDisplayName(), q.Part, MemberCaption(name), q.Mine, q.Theirs}, 0);
+                                    {obj->GetRESTDisplayName(), q.Part, RESTMemberCaption(name), q.Mine, q.Theirs}, 0);
         const bool keepmine = answer == mrYes || answer == mrYesToAll;
         TQVLogger::Log(QStringLiteral("Entity: %1: %2 field %3, %4, changed here (%5) and by another user (%6): %7")
                            .arg(obj->GetRESTEntity(), obj->GetRESTURI(), name, q.Part, q.Mine, q.Theirs,
@@ -118,6 +109,12 @@ QJsonObject WithoutDerivedMembers(const IQV_RESTObject* obj, QJsonObject body) {
 }
 
 } // namespace
+
+QString RESTMemberCaption(const QString& name) {
+    const QString key = name.toUpper();
+    const QString text = LocalizeString(QStringLiteral("SYNC_FIELD_NAMES"), key, QString());
+    return !text.isEmpty() ? text : LocalizeString(QStringLiteral("DATA_TEXT"), key, name);
+}
 
 bool TQVRESTModule::SameRESTValue(const IQV_RESTObject* obj, const QString& member, const QJsonValue& a,
                                   const QJsonValue& b) const {
@@ -257,6 +254,7 @@ void TQVRESTModule::TakeKeptBase(IQV_RESTObject* obj, const QJsonObject& kept) {
 
 void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server) {
     FUnconfirmedWrites.remove(obj);
+    SeeFieldsApart(obj);
     obj->FRESTBaseLocal = LocalEntityJSON(obj);
     obj->FRESTBaseServer = ServerEntityJSON(obj, server);
     obj->FRESTHasBase = true;
@@ -337,7 +335,7 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
                                                       QStringLiteral("%s, otherwise in detail")),
                                        {othertext});
             const int answer = AskYesNo(QStringLiteral("SYNC_CONFLICT"),
-                                        {obj->GetRESTDisplayName(), MemberCaption(name), minetext, othertext},
+                                        {obj->GetRESTDisplayName(), RESTMemberCaption(name), minetext, othertext},
                                         0);
             keepmine = answer == mrYes || answer == mrYesToAll;
             Log(QStringLiteral("Entity: %1: %2 field %3 changed here (%4) and by another user (%5): %6")

@@ -521,6 +521,7 @@ void TQVRESTModule::KeepUntilOnline(IQV_RESTObject* obj) {
 
 int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
     if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
+    NoteFieldsApart(obj);
     if (!FRESTOnline) {
         KeepUntilOnline(obj);
         return 0;
@@ -621,6 +622,7 @@ TQVRESTModule::TUpdateCheck TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj
 
 int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
+    NoteFieldsApart(obj);
     if (!FRESTOnline) {
         KeepUntilOnline(obj);
         return 0;

@@ -51,6 +51,9 @@ public:
     virtual IQVSecretStore* SecretStore() = 0;
     // The name of the logged-in operating-system user.
     virtual QString LoginName() = 0;
+    // Whether a modal window is open (a message, a question, a dialog): what the module says
+    // of its own accord waits until it is closed.
+    virtual bool ShowsModalWindow() { return false; }
     // The main window's busy flags.
     virtual bool IsLoading() = 0;
     virtual bool IsSyncing() = 0;
@@ -350,12 +353,17 @@ public:
     QString UnconfirmedText() const;
 
     // ---- Fields the server does not keep ----
-    // A field a planner applied to an object of the open server event that the server's
-    // metadata lacks (under every name the object writes it as, RESTNamesOfField) reaches no
-    // server: it is held here, by event and object, and counts as a change not saved until the
-    // event is left (HeldApartCount; the leave step offers to keep it in a local copy). The
-    // first time a field of an entity is held for an event in a run, the planner is told in
-    // words; never again in that run for that field of that event, whatever object has it.
+    // A field a planner gave an object of the open server event that the server's metadata
+    // lacks (under every name the object writes it as, RESTNamesOfField) reaches no server: it
+    // is held here, by event and object, and counts as a change not saved until the event is
+    // left (HeldApartCount; the leave step offers to keep it in a local copy). The first time a
+    // field of an entity is held for an event in a run, the planner is told in words; never
+    // again in that run for that field of that event, whatever object has it.
+    // Every change of an object of the event passes the module (MarkModified, a creation, a
+    // write of its own): there each field of its RESTFieldRecord the server lacks that is new
+    // or changed since the module last saw the object is held, whichever way it came in, and
+    // said once the program is idle (no modal window open, no import or synchronisation under
+    // way). A form that applies fields names them here at once, each as the form labels it.
     void FieldsApplied(const QUuid& event, IQV_RESTObject* obj, const QString& words,
                        const QList<TAppliedField>& fields) override;
     // The objects of the event that hold such fields, and the lines that name them ("- Anna
@@ -911,11 +919,43 @@ private:
     // labels of its fields; and the fields said so far, as "event|entity|field".
     struct THeldApart {
         QString Words;
+        // The fields by upper-case name, and the label of each.
+        QStringList Fields;
         QStringList Captions;
     };
     QHash<QUuid, QMap<QString, THeldApart>> FHeldApart;
     QSet<QString> FHeldApartSaid;
     QSet<QUuid> FHeldApartLetGo;
+    // The fields held that are still to be said, in the order they were held.
+    struct THeldApartToSay {
+        QUuid event;
+        QString key;
+        QString entity;
+        QString field;
+    };
+    QList<THeldApartToSay> FHeldApartToSay;
+    QTimer* FHeldApartTimer = nullptr;
+    // The objects that hold fields apart, each with its event and key: an object that goes
+    // takes its fields with it (ForgetObject).
+    QHash<const IQV_RESTObject*, std::pair<QUuid, QString>> FHeldApartObjects;
+    void ForgetHeldApartOf(const IQV_RESTObject* obj);
+    // Holds the fields (their names and labels) of the object of the event; says those not said
+    // yet now (`saynow`, the labels being the form's) or once the program is idle.
+    void HoldApart(const QUuid& event, IQV_RESTObject* obj, const QString& words, const QList<TAppliedField>& fields,
+                   bool saynow);
+    // Says the fields held and not said yet, each object in one message; waits while the
+    // program is busy or a modal window is open.
+    void SayHeldApart();
+    // A change of the object passes the module: the fields of its record the server lacks that
+    // are new or changed since it last saw them are held (nothing outside a server event).
+    void NoteFieldsApart(IQV_RESTObject* obj);
+    // The object is as the server and this client agree (or as the program made it itself):
+    // the fields of its record the server lacks are taken as seen, none of them held.
+    void SeeFieldsApart(IQV_RESTObject* obj) const;
+    // The fields of the object's record the server lacks, with their values, by upper-case name
+    // (neither a field another list brings nor one the program only works with, "_…").
+    QHash<QString, QString> FieldsApartOf(const IQV_RESTObject* obj) const;
+    bool KeepsField(const IQV_RESTObject* obj, const QString& entity, const QString& field) const;
     // Entity types written to but missing from the metadata (each logged once).
     QSet<QString> FMissingEntities;
     // A failed read already opened the log console; later ones of the same streak only show
@@ -938,6 +978,11 @@ QString UnconfirmedChangesText(const QList<IQV_RESTObject*>& objects, const QStr
 // The key under which an object's URI is compared: percent-encoding undone, letter case
 // ignored (the server's ids and the URIs built here write the same key either way).
 QString RESTURIKey(const QString& uri);
+// A member of a server object or a field of a record as planners know it: the server's own
+// members (keys, pictures, colours, the records of rooms, roles and pictures) by
+// "SYNC_FIELD_NAMES", the fields of guests, groups and roles by "DATA_TEXT", anything else as
+// it is written.
+QString RESTMemberCaption(const QString& name);
 
 // Sets the member "__resturi" of a server entity object from its "__metadata" (which is
 // removed); returns the URI.

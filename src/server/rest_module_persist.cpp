@@ -83,6 +83,8 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
         FUploadNotWritten << it.value();
         FUploadUnwritten.erase(it);
     }
+    // The fields the server does not keep went with it.
+    ForgetHeldApartOf(obj);
     for (TKeptCommand& command : FKeptCommands) {
         // A later change took out what the command made or rewrote: a refusal of the command
         // finds it where that change puts it back.
@@ -215,6 +217,7 @@ void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
     if (!obj || Skipped() || FApplyingServerCopy > 0) return;
     const QString uri = obj->GetRESTURI();
     if (uri.isEmpty() || !Writable(obj->GetRESTEntity())) return;
+    NoteFieldsApart(obj);
     if (!FRESTOnline) {
         KeepUntilOnline(obj);
         return;
@@ -230,6 +233,8 @@ void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
 void TQVRESTModule::MarkModifiedAfterSync(IQV_RESTObject* obj) {
     if (!obj || (!HostLoadingOrSyncing() && FApplyingServerCopy == 0)) return MarkModified(obj);
     if (obj->GetRESTURI().isEmpty() || !Writable(obj->GetRESTEntity())) return;
+    // What the program changes of its own accord is no field the planner gave.
+    SeeFieldsApart(obj);
     FAfterSync.insert(obj);
     obj->FRESTQueued = true;
     if (!FIdleTimer->isActive()) FIdleTimer->start(0);

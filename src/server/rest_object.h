@@ -108,6 +108,18 @@ public:
     // its metadata has any of them.
     virtual QStringList RESTNamesOfField(const QString& field) const { return {field}; }
 
+    // The record of the fields a planner gives the object (a guest's, a group's, a role's, the
+    // event's own), whichever way they come in (a form, a grid cell, an import, a drop). On a
+    // server event each such field the server's metadata lacks is held apart and said (see
+    // TQVRESTModule::FieldsApplied). Null for objects whose members the program makes itself.
+    virtual const TGenericDataSet* RESTFieldRecord() const { return nullptr; }
+    // Whether a field of that record is one the object works out itself (a guest's whole name
+    // from its parts): no field a planner gives.
+    virtual bool WorksOutField(const QString& field) const {
+        Q_UNUSED(field);
+        return false;
+    }
+
     // Whether the user edited the object in a way that goes to the server later, not as each
     // edit is made (a room's plan while its Room Design is open).
     virtual bool HoldsEditsForLater() const { return false; }
@@ -217,6 +229,11 @@ private:
     // Members a refused command changed here while offline: the next synchronisation takes
     // them from the server's copy, as if this user had not changed them.
     QStringList FRESTGivenUp;
+    // The fields of RESTFieldRecord the server does not keep, as the server client last saw them
+    // (by upper-case name), and whether it saw them: a field set or changed since is one this
+    // program holds apart.
+    bool FRESTApartSeen = false;
+    QHash<QString, QString> FRESTApart;
 };
 
 // The server's objects an upload left on the server because another user changed them since

@@ -119,6 +119,10 @@ bool TQVServerHost::IsExiting() {
     return FHooks.IsExiting();
 }
 
+bool TQVServerHost::ShowsModalWindow() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 void TQVServerHost::SetBusyFlags(bool loading, bool syncing) {
     FHooks.SetBusyFlags(loading, syncing);
 }

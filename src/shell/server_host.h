@@ -88,6 +88,7 @@ public:
     bool IsSyncing() override;
     bool IsImporting() override;
     bool IsExiting() override;
+    bool ShowsModalWindow() override;
     void SetBusyFlags(bool loading, bool syncing) override;
     void MarkEventSaved() override;
     void MarkEventUnsaved() override;

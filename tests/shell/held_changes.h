@@ -86,6 +86,9 @@ inline QString HeldVenueOf(const QString& file) {
 
 class THeldChangesFixture : public test::TServerEventFixture {
 protected:
+    THeldChangesFixture() = default;
+    // A server started with these arguments (see tests/tools/odata_server.py).
+    explicit THeldChangesFixture(const QStringList& serverargs) : TServerEventFixture(serverargs) {}
     void TearDown() override {
         delete TFormRoleManager::Instance(false);
         S.reset();

@@ -550,10 +550,12 @@ TEST_F(ServerCommandParts, GuestsAreNotMadeInAGroupAnotherPlannerDeleted) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
-// The guests as the registration system knows them, by their registration codes.
+// The guests as the registration system knows them, by their registration codes, and the
+// event by its number there.
 class ServerCommandPartsImport : public ServerCommandParts {
 protected:
-    ServerCommandPartsImport() : ServerCommandParts({QStringLiteral("--declare"), QStringLiteral("Guest:EVENT_Anmeldecode")}) {}
+    ServerCommandPartsImport()
+        : ServerCommandParts({QStringLiteral("--declare"), QStringLiteral("Guest:EVENT_Anmeldecode;Event:EVENT_VeranstaltungId")}) {}
 };
 
 // The registration data come in without Anna, whom the other planner changed meanwhile (or only

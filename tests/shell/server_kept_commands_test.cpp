@@ -250,7 +250,9 @@ TEST_F(ServerKeptCommands, AMoveThatNeededARefusedMoveIsRefusedInItsOwnWords) {
 // The group form of Family asks for two men; the other planner has deleted Family, this program
 // one poll behind (the form open), or offline with the deletion made before File > Synchronize.
 // No guest is made and nothing is written to the group, here or on the server; it is said once,
-// in the status bar, naming Family once, and the log window stays closed.
+// in the status bar, naming Family once, and the log window stays closed. (Offline the two men
+// are made here until the sign-in: their gender and salutation, which this server does not keep,
+// are said then, and go with them.)
 class ServerGroupFormOnADeletedGroup : public ServerKeptCommands, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ServerGroupFormOnADeletedGroup, MakesNoGuestAndSaysItOnce) {
@@ -268,12 +270,17 @@ TEST_P(ServerGroupFormOnADeletedGroup, MakesNoGuestAndSaysItOnce) {
         TPlannerSession::Type(men, QStringLiteral("2"));
         TPlannerSession::Click(d, QStringLiteral("OK"));
     });
+    QString apart;
     if (offline) {
         GoOffline();
         CancelNextSignIn();
+        S->OnMessage(QStringLiteral("OK"), &apart);
     }
     ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Edit Group...")}));
     ASSERT_TRUE(S->AllDialogsAnswered());
+    if (offline) {
+        EXPECT_TRUE(apart.contains(QStringLiteral("does not store Gender, Salutation"))) << apart.toStdString();
+    }
     if (offline) {
         ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
         ASSERT_EQ(Event()->GuestList()->Count(), 5) << "offline the guests are made here and kept for the sign-in";
@@ -298,6 +305,7 @@ TEST_P(ServerGroupFormOnADeletedGroup, MakesNoGuestAndSaysItOnce) {
     ASSERT_NO_FATAL_FAILURE(PollUntil([&] { return Event()->GroupList()->GetGroupByGuid(FFamily) == nullptr; },
                                       "the deleted group stays"));
     EXPECT_EQ(Event()->GuestList()->Count(), 3) << "guests were made here";
+    EXPECT_EQ(S->Form().ServerHost()->RESTModule()->HeldApartCount(FEvent), 0) << "fields of guests that went are still held";
     EXPECT_EQ(StatusText(), said) << "the poll said more";
     EXPECT_FALSE(S->Form().LogConsole()->isVisible()) << "the log window opened";
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
