@@ -483,6 +483,31 @@ void TQVRESTModule::AbandonPersistRun() {
     if (FPersistCancel) FPersistCancel->store(true);
 }
 
+void TQVRESTModule::EventLeft(const QUuid& event) {
+    // The batch under way ends without its answer, and none of its objects goes again: they
+    // belong to the event left (or to its copy, which carries them).
+    AbandonPersistRun();
+    FPersistRunTable.clear();
+    FPersistRunBodies.clear();
+    FRetryChecks.clear();
+    FModifiedQueue.clear();
+    FUnconfirmedWrites.clear();
+    FAfterSync.clear();
+    FPersistMoved.clear();
+    FPendingDeletes.clear();
+    FKeptCommands.clear();
+    FWentBack.clear();
+    FTakeBackLater.clear();
+    FNotDone.clear();
+    FRetryTimer->stop();
+    FPersistRetryDelay = 0;
+    FPersistFailures = 0;
+    FHeldApart.remove(event);
+    FHeldApartLetGo.remove(event);
+    // The sign-in was refused for the event left: the next server event signs in anew.
+    FOfflineSpell = false;
+}
+
 void TQVRESTModule::RetryPersistNow() {
     if (!FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts) return;
     FRetryTimer->stop();
