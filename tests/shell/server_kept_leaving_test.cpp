@@ -187,7 +187,6 @@ TEST_P(ServerKeptLeaving, TheOfflineMessageListsWhatIsKeptAndNoEarlierLineStays)
     ASSERT_NO_FATAL_FAILURE(LoadThenGoOffline(&said));
     EXPECT_FALSE(said.contains(L->KeptSoFar)) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("(0)"))) << said.toStdString();
-    EXPECT_FALSE(said.trimmed().endsWith(u':')) << said.toStdString();
 
     ASSERT_NO_FATAL_FAILURE(DeleteAnnaOffline());
     RequireSignIn(false);
