@@ -7,6 +7,12 @@
 
 #include "held_changes.h"
 
+#include "cards/card_store.h"
+#include "cards/ui/card_designer.h"
+#include "cards/ui/card_text_input.h"
+#include "cards/ui/card_view_control.h"
+#include "shell/menu_path.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -75,6 +81,17 @@ protected:
     bool Marked() const { return S->Form().windowTitle().endsWith(u'*'); }
 
     const TLeavingWords* L = nullptr;
+};
+
+class ServerOwnWrites : public THeldChangesFixture {
+protected:
+    void TearDown() override {
+        FreeCardDesigner();
+        THeldChangesFixture::TearDown();
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+    }
+    bool Marked() const { return S->Form().windowTitle().endsWith(u'*'); }
 };
 
 // Offline, Anna deleted; then the event is left, each way as a row of the table: New and Open
@@ -214,6 +231,54 @@ TEST_P(ServerKeptLeaving, TheOfflineMessageListsWhatIsKeptAndNoEarlierLineStays)
     EXPECT_FALSE(said.isEmpty());
     EXPECT_FALSE(said.contains(L->KeptSoFar)) << said.toStdString();
     EXPECT_FALSE(StatusText().contains(earlier)) << StatusText().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// What the program keeps on the server of its own (a card layout) is no change of the open
+// event: after File > New Event (the program still signed in), a venue applied, then a card
+// layout made in the card designer and saved, which the server takes: the title keeps its "*",
+// and File > Exit asks about the venue.
+TEST_F(ServerOwnWrites, ACardLayoutTheServerTakesMarksNoOtherEventSaved) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"File", "New Event"}));
+    ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_NO_FATAL_FAILURE(TypeVenue(QStringLiteral("Gut Steinhof"), true));
+
+    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
+    designer->View()->grab();
+    QWidget* textTool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_TEXTOBJECT")));
+    ASSERT_NE(textTool, nullptr);
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    S->OnDialog(QStringLiteral("qv::TFormCardTextInput"), [](QWidget* d) {
+        auto* input = static_cast<TFormCardTextInput*>(d);
+        input->RichEdit1->setFocus();
+        QTest::keyClicks(input->RichEdit1, QStringLiteral("Welcome"));
+        QTest::mouseClick(input->OKButton, Qt::LeftButton);
+    });
+    TQV_CardViewControl* view = designer->View();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5))));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    S->OnNamePrompt(QStringLiteral("Welcome cards"));
+    QWidget* save = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FServer.Dump(QStringLiteral("Cardlayouts")).isEmpty(); }, 20000))
+        << "the server did not get the layout";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    TPlannerSession::Settle();
+    EXPECT_TRUE(Marked()) << S->Form().windowTitle().toStdString();
+
+    designer->close();
+    OnMessages({W->Cancel});
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_EQ(FAsked, QStringList{W->SaveQuestion});
+    EXPECT_TRUE(S->Form().isVisible());
+    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 
