@@ -508,6 +508,9 @@ void TQVRESTModule::EventLeft(const QUuid& event) {
         return std::any_of(command.guards.cbegin(), command.guards.cend(),
                            [&keyOfEvent](const TPendingDelete& guard) { return keyOfEvent(RESTURIKey(guard.uri)); }) ||
                std::any_of(command.deletions.cbegin(), command.deletions.cend(), keyOfEvent) ||
+               std::any_of(command.vacant.cbegin(), command.vacant.cend(), [&keyOfEvent](const QString& uri) { return keyOfEvent(RESTURIKey(uri)); }) ||
+               std::any_of(command.rows.cbegin(), command.rows.cend(),
+                           [&keyOfEvent](const TRESTCommandParts::TRows& rows) { return keyOfEvent(RESTURIKey(rows.resource)); }) ||
                std::any_of(command.taken.cbegin(), command.taken.cend(), [&keyOfEvent](const TTakenObject& t) { return keyOfEvent(t.key); });
     });
     FWentBack.removeIf(keyOfEvent);
