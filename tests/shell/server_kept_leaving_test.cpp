@@ -98,7 +98,8 @@ protected:
 // Offline, Anna deleted; then the event is left, each way as a row of the table: New and Open
 // answered No, Save As a local copy, and Load from Server whose sending the server refuses,
 // answered No. With the server answering again, File > Load from Server loads the gala afresh:
-// Anna is listed, the title has no "*". The program then ends (File > Exit, the termination
+// Anna is listed, the title has no "*" (in one row the copy of Save As stays open instead, and
+// nothing of it goes to the server but by its upload). The program then ends (File > Exit, the termination
 // signal) or goes offline and synchronises again: nothing is asked, and Anna and her seat stay
 // on the server. The local copy of Save As, opened in the next run, uploads the deletion.
 TEST_P(ServerKeptLeaving, WhatWasKeptOfflineGoesWithTheEventLeft) {
@@ -108,16 +109,18 @@ TEST_P(ServerKeptLeaving, WhatWasKeptOfflineGoesWithTheEventLeft) {
         const char* name;
         TWay way;
         TEnd end;
+        bool reload = true;
     };
     QTemporaryDir copies;
     for (const TCase c : {TCase{"New > No, then Exit", NewNo, Exit}, TCase{"Save As, then Exit", SaveAs, Exit},
+                          TCase{"Save As, then Exit from the copy", SaveAs, Exit, false},
                           TCase{"Open > No, then a later Synchronize", OpenNo, LaterSynchronize},
                           TCase{"Load from Server refused > No, then the termination signal", LoadRefusedNo, Terminated}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(LoadThenGoOffline());
         const QMap<QString, QString> seated = SeatingsOnServer();
         ASSERT_NO_FATAL_FAILURE(DeleteAnnaOffline());
-        const QString copy = copies.filePath(QStringLiteral("gala-copy-%1.qve").arg(QLatin1String(GetParam())));
+        const QString copy = copies.filePath(QStringLiteral("gala-copy-%1-%2.qve").arg(QLatin1String(GetParam())).arg(c.reload));
 
         FAsked.clear();
         switch (c.way) {
@@ -148,13 +151,15 @@ TEST_P(ServerKeptLeaving, WhatWasKeptOfflineGoesWithTheEventLeft) {
         EXPECT_EQ(FAsked.size(), c.way == SaveAs ? 0 : 1) << FAsked.join(u'\n').toStdString();
         EXPECT_TRUE(AnnaOnServer());
 
-        // The server answers again; the gala loaded afresh.
+        // The server answers again; the gala loaded afresh (or the copy stays open).
         RequireSignIn(false);
-        if (c.way != LoadRefusedNo) {
-            ASSERT_TRUE(S->Menu(W->LoadFromServer));
+        if (c.reload) {
+            if (c.way != LoadRefusedNo) {
+                ASSERT_TRUE(S->Menu(W->LoadFromServer));
+            }
+            ASSERT_EQ(Event()->EEventID(), FEvent);
+            EXPECT_NE(Guest(0), nullptr) << "Anna is not listed";
         }
-        ASSERT_EQ(Event()->EEventID(), FEvent);
-        EXPECT_NE(Guest(0), nullptr) << "Anna is not listed";
         EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
         EXPECT_EQ(S->Form().ServerHost()->RESTModule()->UnconfirmedCount(), 0);
 
@@ -193,6 +198,32 @@ TEST_P(ServerKeptLeaving, WhatWasKeptOfflineGoesWithTheEventLeft) {
         EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[0]))) << "Anna's seat stayed on the server";
         EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
     }
+}
+
+// Offline, Anna deleted, then File > Save Event As a local copy, still open: with the server
+// answering again, the copy's File > Upload to Server sends her deletion with her seat, and the
+// other guests and their seats stay as the server has them.
+TEST_P(ServerKeptLeaving, TheCopySavedOfflineUploadsTheDeletionInTheSameRun) {
+    ASSERT_NO_FATAL_FAILURE(LoadThenGoOffline());
+    QMap<QString, QString> seated = SeatingsOnServer();
+    ASSERT_TRUE(seated.values().contains(GUIDToText36(FGuests[0])));
+    ASSERT_NO_FATAL_FAILURE(DeleteAnnaOffline());
+    QTemporaryDir copies;
+    const QString copy = copies.filePath(QStringLiteral("gala-copy.qve"));
+    S->OnFileDialog(copy);
+    ASSERT_TRUE(S->Menu(L->SaveAs));
+    ASSERT_EQ(S->Form().Hub()->ELoadedEventFileName(), copy);
+    EXPECT_TRUE(AnnaOnServer());
+
+    RequireSignIn(false);
+    ASSERT_TRUE(S->Menu(L->Upload));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_FALSE(AnnaOnServer()) << "the copy's upload left Anna on the server";
+    seated.removeIf([this](const auto& it) { return it.value() == GUIDToText36(FGuests[0]); });
+    EXPECT_EQ(SeatingsOnServer(), seated);
+    EXPECT_TRUE(NamesOnServer().contains(QStringLiteral("Bert Meier")));
+    EXPECT_EQ(Guest(0), nullptr);
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 
 // The sign-in refused with nothing kept yet: the message says that the program works without the
