@@ -193,9 +193,12 @@ void TQV_Role::SetAuditDataJson(const QJsonObject& json) {
     const bool unconfirmed = FAuditData.Ts_create == 0;
     ReadAuditDataFromJSON(FAuditData, json);
     // A role this program made is on the server now: the member lists that name it go there
-    // with it (see GetDBData).
+    // with it (see GetDBData). A role of an event being loaded that takes the server's copy was
+    // made there: its parents there name it already.
+    IQVDataServices* services = GetDataServices();
+    const bool loaded = services != nullptr && services->IsLoading();
     if (unconfirmed && FAuditData.Ts_create != 0 && FModified && FRoleKind != rtGuestGroupRole)
-        if (IQVRESTClient* client = ServerEventClient())
+        if (IQVRESTClient* client = ServerEventClient(); client && !(loaded && client->ApplyingServerCopy()))
             for (int i = 0; i < FOwner->GetCount(); ++i)
                 if (TQV_Role* parent = FOwner->GetRole(i); parent != this && HugeSetContains(parent->FSubRoles, FRoleId) &&
                                                            parent->FAuditData.Ts_create != 0) {

@@ -293,8 +293,7 @@ public:
     bool DiffersFromAgreedCopy(IQV_RESTObject* obj) override {
         return !obj->FRESTHasBase || !SameEntityJSON(obj, LocalEntityJSON(obj), obj->FRESTBaseLocal);
     }
-    // Whether the module is putting a server copy into objects right now.
-    bool ApplyingServerCopy() const { return FApplyingServerCopy > 0; }
+    bool ApplyingServerCopy() const override { return FApplyingServerCopy > 0; }
     qsizetype ModifiedQueueCount() const { return FModifiedQueue.size(); }
     bool IsQueued(IQV_RESTObject* obj) const;
 
@@ -379,10 +378,17 @@ public:
         for (const QUuid& event : std::as_const(FHeldApartLetGo)) FHeldApart.remove(event);
         FHeldApartLetGo.clear();
     }
+    // Everything this program holds for the server about the event: the queue, a batch under way
+    // (its answer is not applied and its objects are not sent again), the writes not confirmed
+    // and those waiting for a synchronisation to end, the deletions and the commands kept
+    // offline with what their refusal would give back, the fields held apart, and the offline
+    // spell (the next server event signs in anew). What the module knows of the server's copies
+    // stays: a local copy saved of the event reads it for its upload.
+    void EventLeft(const QUuid& event) override;
     // The module went offline because the sign-in was refused while an event of the server was
     // open: every change made meanwhile is kept (queued, created or deleted later) and goes
     // with the next sign-in. Ends when the module is online again, or is taken offline on
-    // purpose (another event opened), which drops what was kept.
+    // purpose, or the event is left (EventLeft), which drops what was kept.
     bool KeepsChangesOffline() const override { return !FRESTOnline && FOfflineSpell; }
     // Sends what is queued at once, without the wait after failures, and waits for the answer;
     // the objects still unconfirmed afterwards.

@@ -494,6 +494,50 @@ void TQVRESTModule::AbandonPersistRun() {
     if (FPersistCancel) FPersistCancel->store(true);
 }
 
+void TQVRESTModule::EventLeft(const QUuid& event) {
+    // The event's objects are those whose address names it; what the program keeps of its own
+    // on the server (card layouts, users, settings) stays and goes as before.
+    const QString eventkey = RESTURIKey(GUIDToODataLiteral(event));
+    const auto keyOfEvent = [&eventkey](const QString& key) { return key.contains(eventkey); };
+    const auto ofEvent = [&keyOfEvent](const IQV_RESTObject* obj) { return keyOfEvent(RESTURIKey(obj->GetRESTURI())); };
+    const auto entryOfEvent = [&keyOfEvent](const auto& it) { return keyOfEvent(it.key()); };
+    // The batch under way ends without its answer, which would speak of the event left (or mark
+    // its copy saved); none of the event's objects in it goes again, the others do.
+    const bool runOfEvent = std::any_of(FPersistRunTable.cbegin(), FPersistRunTable.cend(), ofEvent) ||
+                            (FPersistChecking && std::any_of(FModifiedQueue.cbegin(), FModifiedQueue.cend(), ofEvent));
+    if (runOfEvent) AbandonPersistRun();
+    FPersistRunBodies.removeIf(entryOfEvent);
+    FPersistRunTable.removeIf(entryOfEvent);
+    FRetryChecks.removeIf(entryOfEvent);
+    FModifiedQueue.removeIf(entryOfEvent);
+    FPersistMoved.removeIf(entryOfEvent);
+    FUnconfirmedWrites.removeIf(ofEvent);
+    FAfterSync.removeIf(ofEvent);
+    FPendingDeletes.removeIf(entryOfEvent);
+    // A command kept offline is made of the event's objects (its head and its parts).
+    FKeptCommands.removeIf([&keyOfEvent](const TKeptCommand& command) {
+        return std::any_of(command.guards.cbegin(), command.guards.cend(),
+                           [&keyOfEvent](const TPendingDelete& guard) { return keyOfEvent(RESTURIKey(guard.uri)); }) ||
+               std::any_of(command.deletions.cbegin(), command.deletions.cend(), keyOfEvent) ||
+               std::any_of(command.vacant.cbegin(), command.vacant.cend(), [&keyOfEvent](const QString& uri) { return keyOfEvent(RESTURIKey(uri)); }) ||
+               std::any_of(command.rows.cbegin(), command.rows.cend(),
+                           [&keyOfEvent](const TRESTCommandParts::TRows& rows) { return keyOfEvent(RESTURIKey(rows.resource)); }) ||
+               std::any_of(command.taken.cbegin(), command.taken.cend(), [&keyOfEvent](const TTakenObject& t) { return keyOfEvent(t.key); });
+    });
+    FWentBack.removeIf(keyOfEvent);
+    FNotDone.removeIf(keyOfEvent);
+    FTakeBackLater.removeIf(entryOfEvent);
+    if (FModifiedQueue.isEmpty()) {
+        FRetryTimer->stop();
+        FPersistRetryDelay = 0;
+        FPersistFailures = 0;
+    }
+    FHeldApart.remove(event);
+    FHeldApartLetGo.remove(event);
+    // The sign-in was refused while the event was open: the next server event signs in anew.
+    FOfflineSpell = false;
+}
+
 void TQVRESTModule::RetryPersistNow() {
     if (!FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts) return;
     FRetryTimer->stop();

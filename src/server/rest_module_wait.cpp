@@ -396,7 +396,11 @@ bool TQVRESTModule::SignInAgain() {
     GoOfflineKeepingQueue();
     // The change whose own request was refused is kept with the others.
     if (FWritingObject) KeepUntilOnline(FWritingObject);
-    ShowErrorFmt(QStringLiteral("SERVER_SIGNIN_CANCELLED"), {FBaseURL, UnconfirmedCount(), UnconfirmedText()});
+    // What is kept so far is listed; with nothing kept yet, the message says no count.
+    if (UnconfirmedCount() > 0)
+        ShowErrorFmt(QStringLiteral("SERVER_SIGNIN_CANCELLED"), {FBaseURL, UnconfirmedCount(), UnconfirmedText()});
+    else
+        ShowErrorFmt(QStringLiteral("SERVER_SIGNIN_CANCELLED_NONE"), {FBaseURL});
     return false;
 }
 

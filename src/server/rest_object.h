@@ -356,6 +356,11 @@ public:
     // Another event took the open one's place (opened, new, loaded from the server): what the
     // planner let go of the event she left goes now.
     virtual void EventReplaced() {}
+    // The open event `event` is left: another event took its place (new, opened, loaded from the
+    // server), or it became a file of this computer (Save As, whose copy carries it). What this
+    // program held for the server about it goes with it, unsent: the way out asked about it or
+    // sent it before.
+    virtual void EventLeft(const QUuid& event) { Q_UNUSED(event); }
     // Queues an object this program changed of its own accord while it took another user's
     // changes (a group's role that gave up its id to a role another user made moves the seats
     // and guests that had it): it goes with the first batch once the synchronisation is over,
@@ -428,6 +433,10 @@ public:
     virtual bool IsOnline() const { return false; }
     // Offline after a refused sign-in: changes are kept and go with the next one.
     virtual bool KeepsChangesOffline() const { return false; }
+    // Whether the client is putting a copy the server holds into objects right now (loading or
+    // synchronising a list, reading an object again): what the objects take then is the server's,
+    // no change of this program's.
+    virtual bool ApplyingServerCopy() const { return false; }
     virtual void SetOnline(bool online) { Q_UNUSED(online); }
     // POST and PUT of one object; reading it back from the server.
     virtual void CreateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }

@@ -517,6 +517,10 @@ bool TQVEventFiles::SaveEventAs() {
         if (!sameFile && lock) lock->RemoveOwn();
         return false;
     }
+    // A server event saved as a file of this computer is the file's from now on: the copy
+    // carries what the program held for the server (its upload sends it), and nothing of it
+    // goes to the server from here.
+    if (TQVRESTModule* server = RESTModule(); server && event && IsServerEventName(loaded)) server->EventLeft(event->EEventID());
     // The file saved before is left, and its lock goes.
     FHub.SetLoadedEventFileName(chosen);
     AddToRecentFiles(chosen);

@@ -187,6 +187,10 @@ void TQVEventHub::CreateExportData() {
 
 std::unique_ptr<TQV_Event> TQVEventHub::ReplaceEvent(std::unique_ptr<TQV_Event> event) {
     std::unique_ptr<TQV_Event> old = std::move(FEvent);
+    // What the program held for the server about the event that goes, goes with it: the way
+    // out sent it or asked about it before. Nothing of it reaches the event that comes, even
+    // when that is the same event of the server loaded afresh.
+    if (IQVRESTClient* client = old ? RESTClient() : nullptr) client->EventLeft(old->EEventID());
     FEvent = std::move(event);
     FRoleConfig->SetEventData(FEvent.get());
     return old;

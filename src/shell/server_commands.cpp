@@ -237,7 +237,7 @@ bool TQVServerCommands::UploadEvent() {
     if (!SettleShellEdits()) return false;
     const TQVRESTModule::TWaitFlow flow(module);
     // Every result of the upload is said, not only the last.
-    TQVStatusGathering gathering(FWindow);
+    TQVStatusGathering gathering(FWindow, true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The server lost the event: every object goes up again, whatever the server kept of it.
     const bool whole = event->GoneFromServer();
@@ -320,7 +320,7 @@ void TQVServerCommands::SyncRESTExecute() {
     const TQVRESTModule::TWaitFlow flow(module);
     // Every result of the synchronisation is said, not only the last: what the changes kept
     // offline met on the server, and what the lists brought.
-    TQVStatusGathering gathering(FWindow);
+    TQVStatusGathering gathering(FWindow, true);
     if (!module->ERESTOnline()) {
         // Back online after the sign-in was refused: the changes kept meanwhile go first,
         // merged with what others wrote since, then the event is synchronised as always.

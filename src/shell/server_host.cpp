@@ -135,7 +135,9 @@ bool TQVServerHost::HoldsUnsentChanges() const {
 }
 
 void TQVServerHost::MarkEventSaved() {
-    FPlan.SetEModified(false);
+    // What the server took is the open event's only while it is an event of the server: what
+    // the program keeps there of its own (a card layout, a user) saves no event of a file.
+    if (FData.ServerEventOpen()) FPlan.SetEModified(false);
 }
 
 void TQVServerHost::MarkEventUnsaved() {

@@ -159,10 +159,15 @@ TGenericDataSet* ShellSystemFields();
 // one.
 bool CommandUnderWay();
 
-// Gathers the status texts of a flow for its scope (see BeginStatusGathering).
+// Gathers the status texts of a flow for its scope (see BeginStatusGathering). A flow the planner
+// starts herself (Synchronize, an upload) begins with an empty line (`fresh`): what an earlier
+// flow or command said does not outlive it; the poll's results join the line as it is.
 class TQVStatusGathering {
 public:
-    explicit TQVStatusGathering(IQVWindowShell& window) : FWindow(window) { FWindow.BeginStatusGathering(); }
+    explicit TQVStatusGathering(IQVWindowShell& window, bool fresh = false) : FWindow(window) {
+        if (fresh) FWindow.ShowStatusText(QString());
+        FWindow.BeginStatusGathering();
+    }
     ~TQVStatusGathering() { Finish(); }
     TQVStatusGathering(const TQVStatusGathering&) = delete;
     TQVStatusGathering& operator=(const TQVStatusGathering&) = delete;

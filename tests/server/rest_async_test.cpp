@@ -218,7 +218,7 @@ TEST_F(RESTAsync, ARefusedSignInIsAskedOnceThenWorksAgain) {
     EXPECT_TRUE(module->SyncObjectListFromREST(&list));
     EXPECT_EQ(prompts.ValuesAsked.size(), 4);
     EXPECT_TRUE(module->ERESTOnline());
-    EXPECT_FALSE(AskedFor(QStringLiteral("SERVER_SIGNIN_CANCELLED")));
+    EXPECT_FALSE(AskedFor(QStringLiteral("SERVER_SIGNIN_CANCELLED")) || AskedFor(QStringLiteral("SERVER_SIGNIN_CANCELLED_NONE")));
     EXPECT_LT(log.CountOf(QStringLiteral("Status: 401")), 10);
 }
 

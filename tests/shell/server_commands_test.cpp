@@ -350,7 +350,8 @@ TEST_F(ServerCommands, ARevokedSignInIsAskedOnceAndSynchronizeSignsInAgain) {
     EXPECT_EQ(FPrompts.ValuesAsked.size(), 2);
     bool told = false;
     for (const TQVPromptRequest& r : FPrompts.Asked)
-        told = told || r.key == QStringLiteral("SERVER_SIGNIN_CANCELLED");
+        // Nothing was kept yet: the message lists nothing.
+        told = told || r.key == QStringLiteral("SERVER_SIGNIN_CANCELLED_NONE");
     EXPECT_TRUE(told);
     EXPECT_FALSE(form.ServerHost()->RESTModule()->PollTimer()->IsExecuting());
     // Offline, the poll asks nothing more.

@@ -136,6 +136,8 @@ TEST_F(ServerDialogs, ReviewPictures) {
              {3, refused.ReasonText()}, mtError, MsgBtn(mbOK), mbOK},
             {QStringLiteral("SERVER_SIGNIN_CANCELLED"),
              {QStringLiteral("https://seating.example.org/qv/"), 3}, mtError, MsgBtn(mbOK), mbOK},
+            {QStringLiteral("SERVER_SIGNIN_CANCELLED_NONE"),
+             {QStringLiteral("https://seating.example.org/qv/")}, mtError, MsgBtn(mbOK), mbOK},
         };
         for (const TShown& s : shown) {
             const QString message = PromptText(s.key, s.args);

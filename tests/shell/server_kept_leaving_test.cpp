@@ -1,0 +1,321 @@
+// What the program keeps for a server event while the server refuses its sign-in belongs to that
+// event. Every way of leaving it takes it along: No drops it as the question says, and Save As
+// carries it into the local copy, whose upload then sends it. The same event loaded again holds
+// nothing that nobody did in it: no "*", and neither File > Exit, the termination signal nor a
+// later Synchronize sends anything of the event left. The message of the sign-in refused says
+// what is kept, and the status bar holds no line of an earlier Synchronize.
+
+#include "held_changes.h"
+
+#include "cards/card_store.h"
+#include "cards/ui/card_designer.h"
+#include "cards/ui/card_text_input.h"
+#include "cards/ui/card_view_control.h"
+#include "shell/menu_path.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+// The steps of these tests that held_changes.h does not name, in the program's two languages.
+struct TLeavingWords {
+    QStringList New, SaveAs, Upload, Guests;
+    QString DeleteGuest, KeptSoFar;
+};
+
+const TLeavingWords& LeavingWords(const char* code) {
+    static const TLeavingWords en{{"File", "New Event"},
+                                  {"File", "Save Event As..."},
+                                  {"File", "Upload to Server"},
+                                  {"View", "Guests"},
+                                  QStringLiteral("Delete Guest"),
+                                  QStringLiteral("Changes kept so far")};
+    static const TLeavingWords de{{"Datei", "Neue Veranstaltung"},
+                                  {"Datei", "Veranstaltung speichern unter..."},
+                                  {"Datei", "Zum Server hochladen"},
+                                  {"Ansicht", "Gäste"},
+                                  QStringLiteral("Gast löschen"),
+                                  QStringLiteral("Bisher aufbewahrte Änderungen")};
+    return QByteArray(code) == "DE" ? de : en;
+}
+
+class ServerKeptLeaving : public THeldChangesFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The gala loaded (Anna seated in Hall), then the server asks for the sign-in and the planner
+    // cancels it at File > Synchronize; the message it shows goes to *said.
+    void LoadThenGoOffline(QString* said = nullptr) {
+        // A server left asking for the sign-in by a case before answers the next program as usual.
+        RequireSignIn(false);
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+        L = &LeavingWords(GetParam());
+        SeedRoomsOnce();
+        ASSERT_TRUE(S->Menu(W->LoadFromServer));
+        ASSERT_EQ(Event()->EEventID(), FEvent);
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        RequireSignIn(true);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        S->OnDialog(QStringLiteral("MessageForm"), [said](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message")); label && said) *said = label->text();
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu(W->Synchronize));
+        ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    }
+    // Guests page, Anna's row, its context menu's Delete Guest, Yes: kept for the next sign-in.
+    void DeleteAnnaOffline() {
+        ASSERT_TRUE(S->Menu(L->Guests));
+        S->OnMessage(W->Yes);
+        ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Anna"), {L->DeleteGuest}));
+        ASSERT_EQ(Guest(0), nullptr);
+        ASSERT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+    }
+    bool AnnaOnServer() const { return NamesOnServer().contains(QStringLiteral("Anna Meier")); }
+    bool Marked() const { return S->Form().windowTitle().endsWith(u'*'); }
+
+    const TLeavingWords* L = nullptr;
+};
+
+class ServerOwnWrites : public THeldChangesFixture {
+protected:
+    void TearDown() override {
+        FreeCardDesigner();
+        THeldChangesFixture::TearDown();
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+    }
+    bool Marked() const { return S->Form().windowTitle().endsWith(u'*'); }
+};
+
+// Offline, Anna deleted; then the event is left, each way as a row of the table: New and Open
+// answered No, Save As a local copy, and Load from Server whose sending the server refuses,
+// answered No. With the server answering again, File > Load from Server loads the gala afresh:
+// Anna is listed, the title has no "*" (in one row the copy of Save As stays open instead, and
+// nothing of it goes to the server but by its upload). The program then ends (File > Exit, the termination
+// signal) or goes offline and synchronises again: nothing is asked, and Anna and her seat stay
+// on the server. The local copy of Save As, opened in the next run, uploads the deletion.
+TEST_P(ServerKeptLeaving, WhatWasKeptOfflineGoesWithTheEventLeft) {
+    enum TWay { NewNo, SaveAs, OpenNo, LoadRefusedNo };
+    enum TEnd { Exit, Terminated, LaterSynchronize };
+    struct TCase {
+        const char* name;
+        TWay way;
+        TEnd end;
+        bool reload = true;
+    };
+    QTemporaryDir copies;
+    for (const TCase c : {TCase{"New > No, then Exit", NewNo, Exit}, TCase{"Save As, then Exit", SaveAs, Exit},
+                          TCase{"Save As, then Exit from the copy", SaveAs, Exit, false},
+                          TCase{"Open > No, then a later Synchronize", OpenNo, LaterSynchronize},
+                          TCase{"Load from Server refused > No, then the termination signal", LoadRefusedNo, Terminated}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(LoadThenGoOffline());
+        const QMap<QString, QString> seated = SeatingsOnServer();
+        ASSERT_NO_FATAL_FAILURE(DeleteAnnaOffline());
+        const QString copy = copies.filePath(QStringLiteral("gala-copy-%1-%2.qve").arg(QLatin1String(GetParam())).arg(c.reload));
+
+        FAsked.clear();
+        switch (c.way) {
+        case NewNo:
+            OnMessages({W->No});
+            ASSERT_TRUE(S->Menu(L->New));
+            break;
+        case OpenNo:
+            S->OnFileDialog(FOther);
+            OnMessages({W->No});
+            ASSERT_TRUE(S->Menu(W->Open));
+            ASSERT_EQ(S->Form().Hub()->ELoadedEventFileName(), FOther);
+            break;
+        case SaveAs:
+            S->OnFileDialog(copy);
+            ASSERT_TRUE(S->Menu(L->SaveAs));
+            ASSERT_EQ(S->Form().Hub()->ELoadedEventFileName(), copy);
+            break;
+        case LoadRefusedNo:
+            // The server answers again but refuses to read Anna: her deletion cannot go.
+            RequireSignIn(false);
+            FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests("), 500}}});
+            OnMessages({W->No});
+            ASSERT_TRUE(S->Menu(W->LoadFromServer));
+            FServer.SetFaults({});
+            break;
+        }
+        EXPECT_EQ(FAsked.size(), c.way == SaveAs ? 0 : 1) << FAsked.join(u'\n').toStdString();
+        EXPECT_TRUE(AnnaOnServer());
+
+        // The server answers again; the gala loaded afresh (or the copy stays open).
+        RequireSignIn(false);
+        if (c.reload) {
+            if (c.way != LoadRefusedNo) {
+                ASSERT_TRUE(S->Menu(W->LoadFromServer));
+            }
+            ASSERT_EQ(Event()->EEventID(), FEvent);
+            EXPECT_NE(Guest(0), nullptr) << "Anna is not listed";
+        }
+        EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
+        EXPECT_EQ(S->Form().ServerHost()->RESTModule()->UnconfirmedCount(), 0);
+
+        switch (c.end) {
+        case Exit:
+            EXPECT_TRUE(S->Menu(W->Exit));
+            EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+            break;
+        case Terminated:
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 20000)) << "the program did not end";
+            break;
+        case LaterSynchronize:
+            RequireSignIn(true);
+            CancelNextSignIn();
+            ASSERT_TRUE(S->Menu(W->Synchronize));
+            ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+            OnSignIn();
+            ASSERT_TRUE(S->Menu(W->Synchronize));
+            ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+            EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
+            break;
+        }
+        EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+        EXPECT_TRUE(AnnaOnServer()) << "Anna was deleted on the server";
+        EXPECT_EQ(SeatingsOnServer(), seated);
+
+        if (c.way != SaveAs) continue;
+        // The copy opened in the next run and uploaded: Anna's deletion goes, with her seat.
+        S->Restart();
+        S->OnFileDialog(copy);
+        ASSERT_TRUE(S->Menu(W->Open));
+        ASSERT_EQ(Guest(0), nullptr);
+        ASSERT_TRUE(S->Menu(L->Upload));
+        EXPECT_FALSE(AnnaOnServer()) << "the copy's upload left Anna on the server";
+        EXPECT_FALSE(SeatingsOnServer().values().contains(GUIDToText36(FGuests[0]))) << "Anna's seat stayed on the server";
+        EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+    }
+}
+
+// Offline, Anna deleted, then File > Save Event As a local copy, still open: with the server
+// answering again, the copy's File > Upload to Server sends her deletion with her seat, and the
+// other guests and their seats stay as the server has them.
+TEST_P(ServerKeptLeaving, TheCopySavedOfflineUploadsTheDeletionInTheSameRun) {
+    ASSERT_NO_FATAL_FAILURE(LoadThenGoOffline());
+    QMap<QString, QString> seated = SeatingsOnServer();
+    ASSERT_TRUE(seated.values().contains(GUIDToText36(FGuests[0])));
+    ASSERT_NO_FATAL_FAILURE(DeleteAnnaOffline());
+    QTemporaryDir copies;
+    const QString copy = copies.filePath(QStringLiteral("gala-copy.qve"));
+    S->OnFileDialog(copy);
+    ASSERT_TRUE(S->Menu(L->SaveAs));
+    ASSERT_EQ(S->Form().Hub()->ELoadedEventFileName(), copy);
+    EXPECT_TRUE(AnnaOnServer());
+
+    RequireSignIn(false);
+    ASSERT_TRUE(S->Menu(L->Upload));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_FALSE(AnnaOnServer()) << "the copy's upload left Anna on the server";
+    seated.removeIf([this](const auto& it) { return it.value() == GUIDToText36(FGuests[0]); });
+    EXPECT_EQ(SeatingsOnServer(), seated);
+    EXPECT_TRUE(NamesOnServer().contains(QStringLiteral("Bert Meier")));
+    EXPECT_EQ(Guest(0), nullptr);
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// The sign-in refused with nothing kept yet: the message says that the program works without the
+// server, and counts and lists nothing. Then Anna deleted offline and a colleague's change of her
+// refuses the deletion at Synchronize, which says so in the status bar. The next refused sign-in
+// at Synchronize lists nothing kept again, and the status bar no longer shows the line of the
+// Synchronize before.
+TEST_P(ServerKeptLeaving, TheOfflineMessageListsWhatIsKeptAndNoEarlierLineStays) {
+    QString said;
+    ASSERT_NO_FATAL_FAILURE(LoadThenGoOffline(&said));
+    EXPECT_FALSE(said.contains(L->KeptSoFar)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("(0)"))) << said.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(DeleteAnnaOffline());
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Lindau")}}), 204);
+    OnSignIn();
+    RequireSignIn(true);
+    ASSERT_TRUE(S->Menu(W->Synchronize));
+    ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_NE(Guest(0), nullptr) << "the refused deletion did not bring Anna back";
+    const QString earlier = StatusText();
+    ASSERT_TRUE(earlier.contains(QStringLiteral("Anna"))) << earlier.toStdString();
+
+    said.clear();
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    S->OnDialog(QStringLiteral("MessageForm"), [&said](QWidget* d) {
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
+        TPlannerSession::Picture(d, QStringLiteral("server_signin_cancelled_none_%1.png").arg(QLatin1String(GetParam())));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    // The planner's password changed on the server meanwhile.
+    FServer.Control(QStringLiteral("__control"), {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                                                     {QStringLiteral("password"), QStringLiteral("newer")}}}});
+    ASSERT_TRUE(S->Menu(W->Synchronize));
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_FALSE(said.contains(L->KeptSoFar)) << said.toStdString();
+    EXPECT_FALSE(StatusText().contains(earlier)) << StatusText().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// What the program keeps on the server of its own (a card layout) is no change of the open
+// event: after File > New Event (the program still signed in), a venue applied, then a card
+// layout made in the card designer and saved, which the server takes: the title keeps its "*",
+// and File > Exit asks about the venue.
+TEST_F(ServerOwnWrites, ACardLayoutTheServerTakesMarksNoOtherEventSaved) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"File", "New Event"}));
+    ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_NO_FATAL_FAILURE(TypeVenue(QStringLiteral("Gut Steinhof"), true));
+
+    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
+    designer->View()->grab();
+    QWidget* textTool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_TEXTOBJECT")));
+    ASSERT_NE(textTool, nullptr);
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    S->OnDialog(QStringLiteral("qv::TFormCardTextInput"), [](QWidget* d) {
+        auto* input = static_cast<TFormCardTextInput*>(d);
+        input->RichEdit1->setFocus();
+        QTest::keyClicks(input->RichEdit1, QStringLiteral("Welcome"));
+        QTest::mouseClick(input->OKButton, Qt::LeftButton);
+    });
+    TQV_CardViewControl* view = designer->View();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5))));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    S->OnNamePrompt(QStringLiteral("Welcome cards"));
+    QWidget* save = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FServer.Dump(QStringLiteral("Cardlayouts")).isEmpty(); }, 20000))
+        << "the server did not get the layout";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    TPlannerSession::Settle();
+    EXPECT_TRUE(Marked()) << S->Form().windowTitle().toStdString();
+
+    designer->close();
+    OnMessages({W->Cancel});
+    EXPECT_TRUE(S->Menu(W->Exit));
+    EXPECT_EQ(FAsked, QStringList{W->SaveQuestion});
+    EXPECT_TRUE(S->Form().isVisible());
+    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ServerKeptLeaving, ::testing::Values("EN", "DE"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace qv
