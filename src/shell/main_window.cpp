@@ -620,6 +620,9 @@ bool TQVMainForm::ConfirmFormEdits() {
         for (QWidget* form : forms)
             if (!P->FLayout->LeavePageCheck(form)) return false;
     }
+    // A guest form of its own (the ticket window's Edit Guest…) asks as leaving it does.
+    for (TModalGuestForm1* form : TModalGuestForm1::ShownForms())
+        if (!form->LeaveFormCheck()) return false;
     TFormRoleManager* roles = TFormRoleManager::Instance(false);
     return !roles || roles->LeaveFormCheck();
 }
@@ -636,6 +639,8 @@ bool TQVMainForm::HoldsTypedInput() const {
             return true;
     const TGuestForm1* guest = P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr;
     if (guest && guest->Guest() && guest->Frame()->IsModified()) return true;
+    for (const TModalGuestForm1* form : TModalGuestForm1::ShownForms())
+        if (form->HoldsEdits()) return true;
     // The role manager's too: its roles are the event's.
     const TFormRoleManager* roles = TFormRoleManager::Instance(false);
     return roles && roles->Role() && roles->RoleDataFrame()->IsModified();
@@ -703,6 +708,8 @@ void TQVMainForm::KeepHeldUnasked(bool mayWait) {
     if (TGuestForm1* guest = P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr;
         guest && guest->Guest() && guest->Frame()->IsModified())
         guest->Frame()->ApplyDataExecute();
+    for (TModalGuestForm1* form : TModalGuestForm1::ShownForms())
+        if (form->HoldsEdits()) form->Frame()->ApplyDataExecute();
     if (TFormRoleManager* roles = TFormRoleManager::Instance(false); roles && roles->Role() && roles->RoleDataFrame()->IsModified())
         roles->RoleDataFrame()->ApplyDataExecute();
     P->FEventFiles->KeepHeld(mayWait);
