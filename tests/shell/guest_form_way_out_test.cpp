@@ -11,6 +11,8 @@
 #include "typed_edits_test.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QDirIterator>
 #include <QWindow>
 
@@ -212,6 +214,42 @@ TEST_F(TicketGuestForm, TheSessionsEndKeepsTheTextTyped) {
     for (const auto& element : TPlannerSession::XmlElements(copies.first(), QStringLiteral("FIRSTNAME")))
         kept = kept || element.value(QStringLiteral("#text")) == name;
     EXPECT_TRUE(kept) << "the automatic copy lacks the first name typed";
+}
+
+// Editing a guest on the main window's guest form, the planner clicks the next guest in the
+// guest list (the first click of a double-click, whose second click the question takes): the
+// first name typed is asked about; Yes applies it, No drops it, and either way the next guest
+// comes on the form to be edited. English and German.
+TEST_F(TicketGuestForm, TheNextGuestAfterTheQuestionIsEditable) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        Start(code);
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(yes ? "Yes" : "No");
+            const QString before = FirstNameOf(1);
+            const QString typed = yes ? QStringLiteral("Bärbel") : QStringLiteral("Berit");
+            ASSERT_EQ(TypeFirstName(Guest(1)->GuestName(), typed), Guest(1));
+            TQV_Guest* next = Guest(yes ? 6 : 7);
+            const QModelIndex row = TPlannerSession::RowContaining(tree, next->GuestName());
+            ASSERT_TRUE(row.isValid());
+            tree->scrollTo(row);
+            QString asked;
+            S->OnMessage(yes ? Yes() : No(), &asked);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+            EXPECT_TRUE(S->AllDialogsAnswered(3000));
+            EXPECT_EQ(asked, test::Question("GUESTDATA_MODIFIED_APPLY"));
+            EXPECT_EQ(FirstNameOf(1), yes ? typed : before);
+            TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+            ASSERT_EQ(form->Guest(), next) << "the form shows another guest";
+            EXPECT_TRUE(form->FormEnabled()) << "the next guest is read-only";
+            QLineEdit* first = FirstName(form);
+            ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(first->isEnabled() && !first->isReadOnly());
+        }
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
 }
 
 } // namespace
