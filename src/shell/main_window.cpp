@@ -14,6 +14,7 @@
 #include "controls/menus.h"
 #include "controls/role_menu.h"
 #include "controls/typed_input.h"
+#include "controls/window_way_out.h"
 #include "dialogs/field_sel_form.h"
 #include "exchange/data_sources.h"
 #include "exchange/ui/guest_list_export.h"
@@ -138,6 +139,7 @@ TQVMainForm::TQVMainForm(QWidget* parent)
     CreateWindowServices();
     FormCreate();
     new TTypedInputWatch(this, [this] { if (P->FWindowServices) P->FWindowServices->ScheduleActionUpdate(); });
+    new TWindowWayOut(this);
     P->FSessionEnd = std::make_unique<TQVSessionEnd>(
         // A termination signal that came while a question of the session's end was open ended
         // the program: the session's end goes on.
