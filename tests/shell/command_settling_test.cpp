@@ -40,7 +40,6 @@
 #include "library_drag.h"
 #include "new_report.h"
 #include "role_manager_steps.h"
-#include "club_source.h"
 #include "command_walk.h"
 #include "typed_edits_test.h"
 
@@ -83,8 +82,6 @@ using test::GatherMenu;
 using test::TWalkAnswers;
 using test::MenuCaption;
 using test::Question;
-using test::ShowClubRows;
-using test::WriteClubSource;
 
 // An exchange file of the registration system with one guest, Anna Lindqvist (code A-1).
 const QByteArray kExchangeFile = "<Austauschdaten><Metadaten><Richtung>EVENT_nach_Quorvel</Richtung>"
@@ -354,6 +351,46 @@ bool OwnOutput(const QString& step) {
     for (const TOwnOutput& own : kOwnOutputs)
         if (step == QLatin1String(own.Step)) return true;
     return false;
+}
+
+// An address source of the database explorer: a club's members in a SQLite file, its table
+// "People" mapped to the guests' names.
+void WriteClubSource(const QString& userDir) {
+    const QString file = QDir(userDir).filePath(QStringLiteral("club.sqlite"));
+    QFile::remove(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create table People (Vorname text, Nachname text, Ort text);"
+                           "insert into People values ('Alma', 'Rieck', 'Bonn'), ('Bruno', 'Seidl', 'Kiel'),"
+                           " ('Anna', 'Berger', 'Ulm');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    test::WriteFile(QDir(userDir).filePath(QStringLiteral("config/dbconfig.ini")),
+                    QStringLiteral("[Data Sources]\nClub=DRIVER={SQLite3};Database=%1;\n"
+                                   "[Club]\nFieldMap.People=FIRSTNAME=Vorname,SURNAME=Nachname\n")
+                        .arg(file)
+                        .toUtf8());
+}
+
+// The database explorer shown by Window > External Data, the club's table People shown and its
+// first row chosen.
+TFormDBExplorer* ShowClubRows(TPlannerSession& s) {
+    if (!s.Menu({MenuCaption("MENU_WINDOW"), Caption("WINDOW_DATABASE")})) return nullptr;
+    auto* explorer = s.Form().findChild<TFormDBExplorer*>();
+    if (!explorer) return nullptr;
+    QTreeWidget* sources = explorer->Frame()->DatabaseTreeFrame->DBTreeView;
+    sources->expandAll();
+    for (QTreeWidgetItemIterator it(sources); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("People")) {
+            sources->scrollToItem(*it);
+            QTest::mouseClick(sources->viewport(), Qt::LeftButton, {}, sources->visualItemRect(*it).center());
+        }
+    QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
+    if (!QTest::qWaitFor([rows] { return rows->topLevelItemCount() > 0; }, 3000)) return nullptr;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(0)).center());
+    return explorer;
 }
 
 // The database explorer's rows dropped onto the guest list come in as its Import takes them:

@@ -148,11 +148,6 @@ public:
     // Runs once a run, at the first window the command opens beside the question about the
     // edits: its work has begun.
     std::function<void()> OnWorkBegun;
-    // Runs once a run at the sight of each window (beside the question about the edits) before
-    // the walk answers it; the walk answers nothing meanwhile. True when it answered the window itself:
-    // the command then runs again, and the walk goes on with the window's buttons when the
-    // next sight returns false.
-    std::function<bool(QWidget*)> OnSight;
 
     // A run of the command (its kind): counting anew; fresh: the command is another than the
     // last one run (the buttons pressed for that one are forgotten).
@@ -290,15 +285,6 @@ private:
         if (modal->property(kSeenInRun).toInt() != FRun) {
             modal->setProperty(kSeenInRun, FRun);
             Opened << signature + u':' + text;
-            if (OnSight) {
-                FPressing = true;
-                const bool answered = OnSight(modal);
-                FPressing = false;
-                if (answered) {
-                    FLeft.insert(signature);
-                    return;
-                }
-            }
         }
         // The platform's dialogs: a file to save goes to the walk's folder; nothing is opened,
         // printed or chosen.
