@@ -51,6 +51,8 @@ QAbstractItemView* FocusedCellEditor(QWidget*& editor) {
 
 constexpr char kTypedFieldKind[] = "qvTypedFieldKind";
 constexpr char kTakeWatched[] = "qvTypedTakeWatched";
+// A field's text before the first key typed into it since its window was shown.
+constexpr char kTextBeforeTyping[] = "qvTextBeforeTyping";
 
 // The field a planner types into, for a widget the focus or a key went to: the widget, or the
 // spin box or combo box whose line it is, or the field of many lines whose view port it is.
@@ -157,6 +159,17 @@ bool FinishTypedField(TTypedFieldKind kind, const QWidget* within) {
     return InputHintsSaid() == said;
 }
 
+bool HoldsTypedText(const QWidget* window) {
+    if (!window) return false;
+    for (const QWidget* field : window->findChildren<QWidget*>()) {
+        const QVariant before = field->property(kTextBeforeTyping);
+        if (before.isValid() && field->window() == window && TypedFieldKind(field) != TTypedFieldKind::View &&
+            FieldText(field) != before.toString())
+            return true;
+    }
+    return false;
+}
+
 bool FinishTypedInput() {
     // A number typed that a page took out of view is said on its page first.
     if (RefuseHeldTyping()) return false;
@@ -241,6 +254,12 @@ bool TTypedInputWatch::eventFilter(QObject* watched, QEvent* event) {
             WatchTakes(field);
         }
         return false;
+    case QEvent::Show:
+        // A window shown (anew) holds nothing typed yet.
+        if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow())
+            for (QWidget* field : window->findChildren<QWidget*>())
+                if (field->property(kTextBeforeTyping).isValid()) field->setProperty(kTextBeforeTyping, QVariant());
+        return false;
     case QEvent::FocusOut:
         // Left for anything but a popup, the field's owner took its text as leaving takes it.
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && followed.Field &&
@@ -259,11 +278,14 @@ bool TTypedInputWatch::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     if (!typed) return false;
+    QWidget* field = TypeableField(watched);
     // The text before the first key since the field's owner last took it.
-    if (QWidget* field = TypeableField(watched); field && field == followed.Field && !followed.Typed) {
+    if (field && field == followed.Field && !followed.Typed) {
         followed.Typed = true;
         followed.Before = FieldText(field);
     }
+    // And before the first key since its window was shown.
+    if (field && !field->property(kTextBeforeTyping).isValid()) field->setProperty(kTextBeforeTyping, FieldText(field));
     if (!QApplication::activeModalWidget() && TakesText(watched)) FChanged();
     return false;
 }

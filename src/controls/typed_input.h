@@ -61,6 +61,12 @@ bool TypedCellInputPending();
 // still being typed) lends nothing, and nothing refused is lent.
 void ReadWithTypedCellInput(const std::function<void(const QStringList& lent)>& read);
 
+// Whether the window holds text the planner typed into one of its fields since it was shown,
+// which differs from what the field held before her first key there: a field of a form, of a
+// dialog or of the event; a field of how a window shows or finds things (TTypedFieldKind::View)
+// does not count. Needs the program's TTypedInputWatch, which records it.
+bool HoldsTypedText(const QWidget* window);
+
 // Text typed into any field of the program's windows may turn commands on (File > Save Event
 // for text not yet in the event): each key typed into a field that takes text (a line, a list
 // that takes text, a date or number edit, a field of many lines such as Notes), text an input

@@ -53,7 +53,8 @@ quint32 ReadColorSetting(const QString& text, quint32 def) {
 }
 
 TConfigForm1::TConfigForm1(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("ConfigForm"));
     setAutoFillBackground(true);
     QPalette pal = palette();

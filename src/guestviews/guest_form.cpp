@@ -17,10 +17,14 @@
 #include "shell/window_shell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QHideEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -369,19 +373,35 @@ void TGuestForm1::ModifyButtonExecute() {
 
 // ---- Modal variant --------------------------------------------------------------------------
 
+namespace {
+// A dialog's frame as the window manager draws it: its title, window menu and close box.
+constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+} // namespace
+
 TModalGuestForm1::TModalGuestForm1(QWidget* parent) : TGuestForm1(true, parent) {
     setAllowedAreas(Qt::NoDockWidgetArea);
     setFeatures(QDockWidget::DockWidgetClosable);
-    // A dialog of its own: the window manager keeps it in front of the window it belongs to.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // The window's own caption names the guest; the dock's caption bar would name him twice.
     setTitleBarWidget(new QWidget(this));
+    // A dialog of its own, framed with its title and close box: the window manager keeps it in
+    // front of the window it belongs to. Given after the caption bar, which turns a dock that
+    // is a window of its own into a frameless one that the window manager passes by.
+    setWindowFlags(kDialogFrame);
     Frame()->SetOnApplyData([this](TdynamicFrame*) {
         DynamicFormApplyData();
         Finish(mrOk);
     });
     Frame()->SetOnRevertData([this](TdynamicFrame*) { Finish(mrCancel); });
 }
+
+QList<TModalGuestForm1*> TModalGuestForm1::ShownForms() {
+    QList<TModalGuestForm1*> forms;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TModalGuestForm1*>(window); form && form->isVisible()) forms.append(form);
+    return forms;
+}
+
+bool TModalGuestForm1::HoldsEdits() const { return Guest() && Frame()->IsModified(); }
 
 int TModalGuestForm1::ShowModal(TQV_Guest* guest, QWidget* over) {
     FModalResult = mrCancel;
@@ -416,17 +436,59 @@ int TModalGuestForm1::ShowModal(TQV_Guest* guest, QWidget* over) {
 void TModalGuestForm1::Finish(int result) {
     FModalResult = result;
     SetGuest(nullptr, false);
+    // Gone at once, whatever ended it (Apply, Undo, Return, a question answered).
+    hide();
     if (FLoop) FLoop->quit();
 }
 
-void TModalGuestForm1::closeEvent(QCloseEvent* event) {
-    event->accept();
-    // Closed by its close box: the edits go, as with Cancel.
-    if (Frame()->IsModified())
+bool TModalGuestForm1::LeaveFormCheck() {
+    if (!HoldsEdits()) return true;
+    switch (AskYesNoCancel(QStringLiteral("GUESTDATA_MODIFIED_APPLY"))) {
+    case mrYes:
+        // A text the form cannot take is said, and the form stays with it.
+        return Frame()->ApplyDataExecute();
+    case mrNo:
         Frame()->RevertDataExecute();
-    else
-        Finish(mrCancel);
-    hide();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TModalGuestForm1::closeEvent(QCloseEvent* event) {
+    // Its close box, Escape or Ctrl+W: the edits are asked about first; Cancel keeps the form.
+    const bool edited = HoldsEdits();
+    if (!LeaveFormCheck()) {
+        event->ignore();
+        return;
+    }
+    if (!edited) Finish(mrCancel);
+    event->accept();
+}
+
+void TModalGuestForm1::hideEvent(QHideEvent* event) {
+    TGuestForm1::hideEvent(event);
+    // Hidden by whatever hides it (the program's end hides every window), the form's wait ends
+    // as a dialog's does.
+    if (!event->spontaneous() && FLoop) FLoop->quit();
+}
+
+void TModalGuestForm1::keyPressEvent(QKeyEvent* event) {
+    // The keys of a dialog, where the field with the focus leaves them: Escape and Ctrl+W leave
+    // the form as its close box does; Return presses the button with the focus, or Apply.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget()); button && isAncestorOf(button))
+            button->click();
+        else if (Frame()->ApplyData()->isEnabled())
+            Frame()->ApplyData()->trigger();
+        return;
+    }
+    TGuestForm1::keyPressEvent(event);
 }
 
 } // namespace qv

@@ -112,7 +112,9 @@ private:
 };
 
 // The guest editor as a modal dialog (the ticket selection edits one guest in it): applying
-// the form closes it with OK, reverting with Cancel.
+// the form closes it with OK, reverting with Cancel. It is framed as a dialog, with its title and
+// close box; its close box, Escape and Ctrl+W leave it, Return applies it. Edits not applied are
+// asked about on the way out, as when another guest replaces them.
 class TModalGuestForm1 : public TGuestForm1 {
     Q_OBJECT
 public:
@@ -123,9 +125,19 @@ public:
     // waits until the form is applied (mrOk), reverted or the dialog closed (mrCancel).
     int ShowModal(TQV_Guest* guest, QWidget* over = nullptr);
     int ModalResult() const { return FModalResult; }
+    // Whether the form shows a guest with edits not applied.
+    bool HoldsEdits() const;
+    // Asks about the edits not applied ("GUESTDATA_MODIFIED_APPLY"): Yes applies them, No drops
+    // them, and either ends the form; Cancel (or a text the form cannot take) returns false and
+    // keeps the form open with them. True at once without edits, the form left open.
+    bool LeaveFormCheck();
+    // The forms shown now, in front of the windows they were asked from.
+    static QList<TModalGuestForm1*> ShownForms();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Finish(int result);

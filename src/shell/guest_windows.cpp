@@ -2,6 +2,7 @@
 
 #include "controls/dock_controls.h"
 #include "controls/menus.h"
+#include "dynforms/dynamic_frame.h"
 #include "eventdata/event_database_file.h"
 #include "foundation/errors.h"
 #include "foundation/image_helpers.h"
@@ -157,8 +158,12 @@ void TQVGuestWindows::GuestFormFollowList() {
     TQV_Guest* shown = FGuestForm->Guest();
     if (!picked || picked == shown) return;
     const QScopedValueRollback<bool> following(FGuestFormFollowing, true);
-    // Read-only; edits of the guest shown are applied or dropped first (the editor asks).
-    if (FGuestForm->SetGuest(picked, false)) return;
+    // Read-only; edits of the guest shown are applied or dropped first (the editor asks). A
+    // planner who answered that question was editing and goes on with the guest picked (the
+    // second click of her double-click went to the question): he comes to be edited, as far as
+    // she may edit him.
+    const bool asks = FGuestForm->Guest() && FGuestForm->Frame()->IsModified();
+    if (FGuestForm->SetGuest(picked, asks && picked->UserAuthorized())) return;
     // Kept (Cancel): the list goes back to the guest being edited.
     list->SelectGuest(shown, false, true);
     list->SetFocusedNode(list->GuestNode(shown));

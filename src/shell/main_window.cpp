@@ -14,6 +14,7 @@
 #include "controls/menus.h"
 #include "controls/role_menu.h"
 #include "controls/typed_input.h"
+#include "controls/window_way_out.h"
 #include "dialogs/field_sel_form.h"
 #include "exchange/data_sources.h"
 #include "exchange/ui/guest_list_export.h"
@@ -139,6 +140,7 @@ TQVMainForm::TQVMainForm(QWidget* parent)
     CreateWindowServices();
     FormCreate();
     new TTypedInputWatch(this, [this] { if (P->FWindowServices) P->FWindowServices->ScheduleActionUpdate(); });
+    new TWindowWayOut(this);
     P->FSessionEnd = std::make_unique<TQVSessionEnd>(
         // A termination signal that came while a question of the session's end was open ended
         // the program: the session's end goes on.
@@ -635,6 +637,9 @@ bool TQVMainForm::ConfirmFormEdits() {
         for (QWidget* form : forms)
             if (!P->FLayout->LeavePageCheck(form)) return false;
     }
+    // A guest form of its own (the ticket window's Edit Guest…) asks as leaving it does.
+    for (TModalGuestForm1* form : TModalGuestForm1::ShownForms())
+        if (!form->LeaveFormCheck()) return false;
     TFormRoleManager* roles = TFormRoleManager::Instance(false);
     return !roles || roles->LeaveFormCheck();
 }
@@ -651,6 +656,8 @@ bool TQVMainForm::HoldsTypedInput() const {
             return true;
     const TGuestForm1* guest = P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr;
     if (guest && guest->Guest() && guest->Frame()->IsModified()) return true;
+    for (const TModalGuestForm1* form : TModalGuestForm1::ShownForms())
+        if (form->HoldsEdits()) return true;
     // The role manager's too: its roles are the event's.
     const TFormRoleManager* roles = TFormRoleManager::Instance(false);
     return roles && roles->Role() && roles->RoleDataFrame()->IsModified();
@@ -718,6 +725,8 @@ QString TQVMainForm::KeepHeldUnasked(bool mayWait) {
     if (TGuestForm1* guest = P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr;
         guest && guest->Guest() && guest->Frame()->IsModified())
         guest->Frame()->ApplyDataExecute();
+    for (TModalGuestForm1* form : TModalGuestForm1::ShownForms())
+        if (form->HoldsEdits()) form->Frame()->ApplyDataExecute();
     if (TFormRoleManager* roles = TFormRoleManager::Instance(false); roles && roles->Role() && roles->RoleDataFrame()->IsModified())
         roles->RoleDataFrame()->ApplyDataExecute();
     return P->FEventFiles->KeepHeld(mayWait);

@@ -287,7 +287,8 @@ TEST_F(GuestEntryPages, QuickEntryTypesNewGuestsIntoTheirOwnRows) {
 
 // The guest editor's page follows a single click in the guest list: the clicked guest is shown
 // read-only, edits of the guest before are applied or dropped as the planner answers, never
-// written into the clicked guest; Cancel keeps the guest being edited and its list entry.
+// written into the clicked guest, and the clicked guest is then open to be edited; Cancel keeps
+// the guest being edited and its list entry.
 TEST_F(GuestEntryPages, GuestEditorFollowsASingleClickInTheGuestList) {
     Open();
     test::TScriptedPrompts prompts;
@@ -332,7 +333,7 @@ TEST_F(GuestEntryPages, GuestEditorFollowsASingleClickInTheGuestList) {
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("GUESTDATA_MODIFIED_APPLY"));
     EXPECT_EQ(editor->Guest(), bernd);
-    EXPECT_FALSE(editor->FormEnabled()); // shown read-only
+    EXPECT_TRUE(editor->FormEnabled()); // the planner goes on editing
     EXPECT_EQ(EditorText("FIRSTNAME"), QStringLiteral("Bernd"));
     EXPECT_EQ(Field(0, "FIRSTNAME"), QStringLiteral("Änne"));
     EXPECT_EQ(Field(1, "FIRSTNAME"), QStringLiteral("Bernd"));

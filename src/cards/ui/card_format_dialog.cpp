@@ -62,7 +62,7 @@ TCardForm1::TCardForm1(QWidget* parent)
     : TDynamicPromptForm(parent), FOrigDataset(std::make_unique<TGenericDataSet>()),
       FDetachedDataset(std::make_unique<TGenericDataSet>()) {
     setObjectName(QStringLiteral("CardForm1"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const auto makeAction = [this](const char* name, std::function<void()> handler) {
         return AddNamedAction(this, FActions, name, std::move(handler));
     };
