@@ -1,0 +1,245 @@
+// A click acts on what was under the pointer when it was pressed. Text typed into a Quick Entry
+// cell and not ended with Enter is applied as the press moves the focus: the guest's new name
+// re-sorts the guest list, his new group lets the list's filter hide him. The right click or
+// double click that did it still acts on him, and the saved event shows the change on him and
+// on nobody else.
+
+#include "common/planner_session.h"
+#include "common/test_support.h"
+#include "controls/string_grid.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/filters.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "foundation/localization.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
+#include "plan/guest.h"
+#include "plan/guest_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "quick_entry_row.h"
+#include "shell/guest_windows.h"
+#include "typed_edits_test.h"
+#include "views/seated_room.h"
+
+#include <QStatusBar>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::Caption;
+using test::MenuCaption;
+using test::TPlannerSession;
+
+// The event as saved: each guest's fields by GUID, and the GUIDs of the guests with a seat.
+struct TSavedEvent {
+    QMap<QUuid, QMap<QString, QString>> Guests;
+    QSet<QUuid> Seated;
+};
+
+TSavedEvent ReadSaved(const QString& path) {
+    TSavedEvent saved;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QXmlStreamReader xml(&file);
+    QUuid guest;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QString name = xml.name().toString();
+        if (name == QLatin1String("guest")) {
+            guest = QUuid::fromString(xml.attributes().value(QLatin1String("guid")));
+        } else if (name == QLatin1String("guest-data")) {
+            QMap<QString, QString>& fields = saved.Guests[guest];
+            while (xml.readNextStartElement()) fields.insert(xml.name().toString().toUpper(), xml.readElementText());
+        } else if (name == QLatin1String("seat-link")) {
+            saved.Seated.insert(QUuid::fromString(xml.attributes().value(QLatin1String("guest-id"))));
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return saved;
+}
+
+// How the settle a click starts with moves the guest: his typed first name sorts him last, or
+// his typed group lets the list's filter "Guests without group" hide him.
+enum class TMove { ReSorted, FilteredAway };
+
+class ClickTargets : public ::testing::Test {
+protected:
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
+    }
+
+    // Ten guests, Anna to Jonas Berger, seated at one table unless unseated, and the group
+    // "Familie Vogel" (with Ida and Jonas when grouped); the program in the language with the
+    // event open, the guest list and Quick Entry (surname, first name and group columns) shown.
+    void Start(const char* code, bool seated = true, bool grouped = false) {
+        German = QByteArray(code) == "DE";
+        test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")),
+                        "[Settings]\r\nLANGUAGE=" + QByteArray(code) +
+                            "\r\n[GuestGrid Config]\r\nColumnFields=SURNAME:1:110,FIRSTNAME:1:100,GROUPID:1:140\r\n");
+        File = Dir.filePath(QStringLiteral("gala.qve"));
+        {
+            test::TSeatedRoom room(1, 1);
+            TQV_GuestGroup* group = room.Event.GroupList()->GetOrCreateGroupByGroupID(QStringLiteral("fv"));
+            group->SetGroupName(QStringLiteral("Familie Vogel"));
+            if (grouped)
+                for (int g : {8, 9}) room.Event.GuestList()->GetGuest(g)->SetGroupByGroupID(QStringLiteral("fv"));
+            if (!seated)
+                for (qint32 s = 0; s < room.Tables[0]->GetSeatCount(); ++s) room.Tables[0]->GetSeat(s)->ClearSeat();
+            room.Event.RoomList()->AddRoomWithPlan(std::move(room.Room), QStringLiteral("Ballroom"));
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(room.Event, File, error)) << error.toStdString();
+        }
+        S = std::make_unique<TPlannerSession>(User.path());
+        ASSERT_EQ(GetLanguage(), QString::fromLatin1(code));
+        S->OnFileDialog(File);
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("LOADEVENT")}));
+        ASSERT_EQ(Event()->GuestList()->Count(), 10);
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_VIEW"), Caption("GUEST_QUICKENTRY")}));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Tree()->isVisible() && Entry()->Grid()->isVisible(); }, 2000))
+            << "the guest list and Quick Entry do not show together";
+    }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
+    TGuestTreeviewFrame* Frame() const { return S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame(); }
+    QTreeView* Tree() const { return Frame()->Tree(); }
+    TQuickEntryForm* Entry() const { return S->Form().GuestWindows()->QuickEntryForm(); }
+    TQV_Guest* Guest(const char* first) const {
+        for (qint32 g = 0; g < Event()->GuestList()->Count(); ++g)
+            if (Event()->GuestList()->GetGuest(g)->FGuestData->GetField(QStringLiteral("FIRSTNAME")) == QLatin1String(first))
+                return Event()->GuestList()->GetGuest(g);
+        return nullptr;
+    }
+    // The middle of the guest's row in the guest list, shown.
+    QPoint RowPoint(const TQV_Guest* guest) const {
+        const QModelIndex row = Frame()->Model()->IndexOf(Frame()->GuestNode(guest));
+        EXPECT_TRUE(row.isValid());
+        Tree()->scrollTo(row);
+        return Tree()->visualRect(row).center();
+    }
+    // The guest of the list's current row.
+    TQV_Guest* CurrentGuest() const {
+        const TTreeNode* node = Frame()->Model()->NodeFromIndex(Tree()->currentIndex());
+        return node ? Event()->GuestList()->GuestFromGUID(node->Guid) : nullptr;
+    }
+    // Keys typed into the guest's Quick Entry cell of the field one by one, the program answering
+    // between them; the cell stays open (no Enter), nothing applied yet.
+    void TypeInCell(const TQV_Guest* guest, const char* field, const QString& keys) {
+        ASSERT_NO_FATAL_FAILURE(test::ClickQuickEntryCell(S->Form(), *Entry(), guest, QLatin1String(field)));
+        for (const QChar key : keys) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            TPlannerSession::KeyClicks(target, QString(key));
+            TPlannerSession::Settle();
+        }
+        ASSERT_TRUE(Entry()->Grid()->EditorMode()) << "the cell is not being typed in";
+    }
+    // Filters the guest list to the guests without a group, by its context menu.
+    void FilterWithoutGroup() {
+        ASSERT_TRUE(S->RightClick(Tree()->viewport(), RowPoint(Guest("Ben")), {Caption("PERSONFILTER_NOGROUP")}));
+        ASSERT_TRUE(Frame()->CurrentFilter() && Frame()->CurrentFilter()->filterid() == QLatin1String("PERSONFILTER_NOGROUP"))
+            << "the guest list is not filtered";
+    }
+    // Anna's cell typed so that the settle of the next click moves her: where her row is now.
+    QPoint TypeSoThatTheClickMovesAnna(TMove move) {
+        TQV_Guest* anna = Guest("Anna");
+        if (move == TMove::FilteredAway) FilterWithoutGroup();
+        const QPoint at = RowPoint(anna);
+        if (move == TMove::ReSorted)
+            TypeInCell(anna, "FIRSTNAME", QStringLiteral("Zora"));
+        else
+            TypeInCell(anna, "GROUPID", QStringLiteral("F"));
+        return at;
+    }
+    TSavedEvent Save() {
+        EXPECT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("SAVEEVENT")}));
+        return ReadSaved(File);
+    }
+
+    QTemporaryDir Dir;
+    QTemporaryDir User;
+    QString File;
+    bool German = false;
+    std::unique_ptr<TPlannerSession> S;
+};
+
+const char* MoveName(TMove move) {
+    return move == TMove::ReSorted ? "re-sorted" : "filtered away";
+}
+
+// Anna's first name typed in Quick Entry without Enter (she sorts last then), or her group (the
+// list shows only guests without a group), then a right click on her row of the guest list and
+// Unseat or Cancelled in its menu: the click's settle applies the cell, and the command acts on
+// Anna. The saved event has her unseated (cancelled) with what was typed, and every other guest
+// seated and not cancelled. Before, the menu belonged to Ben, who then stood under the pointer.
+TEST_F(ClickTargets, TheContextMenuActsOnTheGuestPressedWhenTheTypedCellMovesHer) {
+    for (const char* code : {"EN", "DE"}) {
+        for (const TMove move : {TMove::ReSorted, TMove::FilteredAway}) {
+            for (const bool unseat : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(code), QLatin1String(MoveName(move)),
+                                      unseat ? QStringLiteral("Unseat") : QStringLiteral("Cancelled"))
+                                 .toStdString());
+                ASSERT_NO_FATAL_FAILURE(Start(code));
+                TQV_Guest* anna = Guest("Anna");
+                const QUuid annaId = anna->EGUID();
+                QPoint at;
+                ASSERT_NO_FATAL_FAILURE(at = TypeSoThatTheClickMovesAnna(move));
+                ASSERT_TRUE(S->RightClick(Tree()->viewport(), at, {Caption(unseat ? "UNSEATGUESTS" : "CANCELGUEST")}));
+                if (move == TMove::ReSorted) {
+                    EXPECT_EQ(CurrentGuest(), anna) << "the list's current row is not Anna's";
+                } else {
+                    EXPECT_TRUE(Frame()->SelectedNodes().empty()) << "a guest the list hides stays chosen after the click";
+                }
+
+                const TSavedEvent saved = Save();
+                ASSERT_EQ(saved.Guests.size(), 10);
+                for (auto it = saved.Guests.cbegin(); it != saved.Guests.cend(); ++it) {
+                    const bool isAnna = it.key() == annaId;
+                    SCOPED_TRACE(it.value().value(QStringLiteral("FIRSTNAME")).toStdString());
+                    EXPECT_EQ(saved.Seated.contains(it.key()), !(isAnna && unseat));
+                    EXPECT_EQ(it.value().value(QStringLiteral("CANCELLED")) == QLatin1String("1"), isAnna && !unseat);
+                }
+                if (move == TMove::ReSorted) {
+                    EXPECT_EQ(saved.Guests.value(annaId).value(QStringLiteral("FIRSTNAME")), QStringLiteral("Zora"));
+                } else {
+                    EXPECT_EQ(saved.Guests.value(annaId).value(QStringLiteral("GROUPID")), QStringLiteral("fv"));
+                }
+                EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+                S.reset();
+            }
+        }
+    }
+}
+
+// The same cells typed, then a double click on Anna's row: the guest form opens on Anna. Before,
+// it opened Ben's.
+TEST_F(ClickTargets, ADoubleClickOpensTheGuestPressedWhenTheTypedCellMovesHer) {
+    for (const char* code : {"EN", "DE"}) {
+        for (const TMove move : {TMove::ReSorted, TMove::FilteredAway}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(code), QLatin1String(MoveName(move))).toStdString());
+            ASSERT_NO_FATAL_FAILURE(Start(code));
+            TQV_Guest* anna = Guest("Anna");
+            QPoint at;
+            ASSERT_NO_FATAL_FAILURE(at = TypeSoThatTheClickMovesAnna(move));
+            TPlannerSession::DoubleClick(Tree()->viewport(), at);
+            TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+            ASSERT_TRUE(form && QTest::qWaitFor([form] { return form->isVisible(); }, 2000)) << "no guest form opened";
+            EXPECT_EQ(form->Guest(), anna) << "the form shows "
+                                           << (form->Guest() ? form->Guest()->GuestName().toStdString() : std::string("nobody"));
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+            S.reset();
+        }
+    }
+}
+
+} // namespace
+} // namespace qv
