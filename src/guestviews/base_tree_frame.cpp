@@ -1075,10 +1075,17 @@ void TBaseTreeviewFrame::SetNodeSpanned(TTreeNode* node) {
 }
 
 void TBaseTreeviewFrame::SelectAll() {
+    // Every row the list shows at its top level: a group stands for its members. The current row
+    // goes up to its own top-level row, so that a group's member being current does not make the
+    // selection one of members (a selection keeps to the current row's level).
+    QItemSelectionModel* selection = GuestListTreeView->selectionModel();
+    const TTreeNode* current = FModel->NodeFromIndex(GuestListTreeView->currentIndex());
+    while (current && current->Parent && current->Parent != FModel->Root()) current = current->Parent;
+    if (current) selection->setCurrentIndex(FModel->IndexOf(current), QItemSelectionModel::NoUpdate);
     QItemSelection all;
-    for (TTreeNode* node : FModel->AllNodes())
-        if (!node->Hidden) all.select(FModel->IndexOf(node), FModel->IndexOf(node));
-    GuestListTreeView->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (const auto& node : FModel->Root()->Children)
+        if (!node->Hidden) all.select(FModel->IndexOf(node.get()), FModel->IndexOf(node.get()));
+    selection->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TBaseTreeviewFrame::SelectionChanged(TTreeNode*) {}

@@ -154,6 +154,8 @@ public:
     virtual TTreeListViewColumnAction* AddColumnAction(const QString& fieldname, QTreeView* listview);
 
     // ---- Further operations ----
+    // Selects every row the list shows at its top level (a group stands for its members),
+    // whichever row is current.
     void SelectAll();
     void ModifySelectedGuest() { SelectionHook(); }
     void UpdateFormColors();

@@ -243,3 +243,42 @@ TEST_F(ClickTargets, ADoubleClickOpensTheGuestPressedWhenTheTypedCellMovesHer) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// Guests > Select All with a group's member as the list's current row selects every guest the
+// list shows (the group for its members), as it does with a guest without group current, and
+// Seating > Seat Automatically then seats all ten. Before, only the member's group was left
+// selected ("2 of 10"), and the seating seated two.
+TEST_F(ClickTargets, SelectAllSelectsEveryShownGuestWhicheverRowIsCurrent) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        ASSERT_NO_FATAL_FAILURE(Start(code, false, true));
+        TQV_Guest* ida = Guest("Ida");
+        ASSERT_NE(ida->Group(), nullptr);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, RowPoint(ida));
+        TPlannerSession::Settle();
+        ASSERT_EQ(CurrentGuest(), ida);
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_GUESTS"), Caption("GUESTLIST_SELECTALL")}));
+        EXPECT_EQ(Frame()->SelectedGuests().size(), 10);
+        const QString status = Frame()->StatusBar()->currentMessage();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("10 "))) << status.toStdString();
+
+        S->LetPass(QStringLiteral("qv::TFormProgressDialog"));
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_SEATING"), Caption("SEATGUEST_AUTOROOM")}));
+        int seated = 0;
+        QTest::qWaitFor([&] {
+            seated = 0;
+            for (qint32 g = 0; g < Event()->GuestList()->Count(); ++g)
+                if (Event()->GuestList()->GetGuest(g)->GetSeat()) ++seated;
+            return seated == 10;
+        }, 20000);
+        EXPECT_EQ(seated, 10);
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
+}
+
+} // namespace
+} // namespace qv
