@@ -268,13 +268,12 @@ TEST_F(ClickTargets, SelectAllSelectsEveryShownGuestWhicheverRowIsCurrent) {
         S->LetPass(QStringLiteral("qv::TFormProgressDialog"));
         ASSERT_TRUE(S->Menu({MenuCaption("MENU_SEATING"), Caption("SEATGUEST_AUTOROOM")}));
         int seated = 0;
-        QTest::qWaitFor([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
             seated = 0;
             for (qint32 g = 0; g < Event()->GuestList()->Count(); ++g)
                 if (Event()->GuestList()->GetGuest(g)->GetSeat()) ++seated;
             return seated == 10;
-        }, 20000);
-        EXPECT_EQ(seated, 10);
+        }, 20000)) << seated << " of 10 guests seated";
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
         S.reset();
     }
