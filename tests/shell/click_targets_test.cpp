@@ -6,7 +6,9 @@
 
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "controls/dock_controls.h"
 #include "controls/string_grid.h"
+#include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/filters.h"
@@ -20,13 +22,19 @@
 #include "guestviews/quick_entry.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "quick_entry_row.h"
 #include "shell/guest_windows.h"
 #include "typed_edits_test.h"
+#include "views/room_pane.h"
 #include "views/seated_room.h"
+#include "views/view_control.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QXmlStreamReader>
 
@@ -78,32 +86,38 @@ protected:
         SetLanguage(QStringLiteral("EN"));
     }
 
-    // Ten guests, Anna to Jonas Berger, seated at one table unless unseated, and the group
-    // "Familie Vogel" (with Ida and Jonas when grouped); the program in the language with the
-    // event open, the guest list and Quick Entry (surname, first name and group columns) shown.
-    void Start(const char* code, bool seated = true, bool grouped = false) {
+    // Ten guests, Anna to Jonas Berger, invited, seated at one table unless unseated (ten more at
+    // each further table, side by side), and the group "Familie Vogel" (with Ida and Jonas when
+    // grouped); the program in the language with the event open, and unless told otherwise the
+    // guest list and Quick Entry (surname, first name and group columns) shown.
+    void Start(const char* code, bool seated = true, bool grouped = false, bool quickEntry = true, int tables = 1) {
         German = QByteArray(code) == "DE";
         test::WriteFile(User.filePath(QStringLiteral("config/qvuser.ini")),
                         "[Settings]\r\nLANGUAGE=" + QByteArray(code) +
                             "\r\n[GuestGrid Config]\r\nColumnFields=SURNAME:1:110,FIRSTNAME:1:100,GROUPID:1:140\r\n");
+        // The program first: the tables take their seats' shapes from its folder.
+        S = std::make_unique<TPlannerSession>(User.path());
+        ASSERT_EQ(GetLanguage(), QString::fromLatin1(code));
         File = Dir.filePath(QStringLiteral("gala.qve"));
         {
-            test::TSeatedRoom room(1, 1);
+            test::TSeatedRoom room(tables, tables);
             TQV_GuestGroup* group = room.Event.GroupList()->GetOrCreateGroupByGroupID(QStringLiteral("fv"));
             group->SetGroupName(QStringLiteral("Familie Vogel"));
+            for (qint32 g = 0; g < room.Event.GuestList()->Count(); ++g) room.Event.GuestList()->GetGuest(g)->SetInvited(true);
             if (grouped)
                 for (int g : {8, 9}) room.Event.GuestList()->GetGuest(g)->SetGroupByGroupID(QStringLiteral("fv"));
             if (!seated)
-                for (qint32 s = 0; s < room.Tables[0]->GetSeatCount(); ++s) room.Tables[0]->GetSeat(s)->ClearSeat();
+                for (TQV_Table* table : room.Tables)
+                    for (qint32 s = 0; s < table->GetSeatCount(); ++s) table->GetSeat(s)->ClearSeat();
             room.Event.RoomList()->AddRoomWithPlan(std::move(room.Room), QStringLiteral("Ballroom"));
             QString error;
             ASSERT_TRUE(SaveEventXMLFile(room.Event, File, error)) << error.toStdString();
         }
-        S = std::make_unique<TPlannerSession>(User.path());
-        ASSERT_EQ(GetLanguage(), QString::fromLatin1(code));
+        SetDataServices(&S->Form());
         S->OnFileDialog(File);
         ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("LOADEVENT")}));
-        ASSERT_EQ(Event()->GuestList()->Count(), 10);
+        ASSERT_EQ(Event()->GuestList()->Count(), 10 * tables);
+        if (!quickEntry) return;
         ASSERT_TRUE(S->Menu({MenuCaption("MENU_VIEW"), Caption("GUEST_QUICKENTRY")}));
         ASSERT_TRUE(QTest::qWaitFor([this] { return Tree()->isVisible() && Entry()->Grid()->isVisible(); }, 2000))
             << "the guest list and Quick Entry do not show together";
@@ -275,6 +289,89 @@ TEST_F(ClickTargets, SelectAllSelectsEveryShownGuestWhicheverRowIsCurrent) {
             return seated == 10;
         }, 20000)) << seated << " of 10 guests seated";
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        S.reset();
+    }
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+class RoomClickTargets : public ClickTargets {
+protected:
+    // View > Room Design at half size: the room's page and its view.
+    void OpenRoomDesign() {
+        ASSERT_TRUE(S->Menu({MenuCaption("MENU_VIEW"), Caption("ROOM_DESIGNER")}));
+        Pane = qobject_cast<TTableView*>(S->Form().PageControl()->currentWidget());
+        ASSERT_NE(Pane, nullptr) << "no room page in front";
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Pane->View()->isVisible(); }, 2000));
+        QComboBox* zoom = Pane->ZoomBox();
+        for (int z = 0; z < zoom->count(); ++z)
+            if (zoom->itemText(z).trimmed() == QLatin1String("50%")) ASSERT_TRUE(TPlannerSession::ChooseIndex(zoom, z));
+        ASSERT_EQ(Pane->View()->zoomfactor(), 50);
+        // Offscreen the closed list keeps the focus until the window is the active one again, as
+        // the platform makes it when the list closes.
+        S->Form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == &S->Form(); }, 2000));
+    }
+    // The room's tables from left to right.
+    QList<TQV_Object*> Tables() const {
+        TQV_OBjectList tables;
+        Pane->View()->ObjTree()->SelectObjects({qvTable}, tables);
+        std::sort(tables.begin(), tables.end(), [](TQV_Object* a, TQV_Object* b) { return a->GetObjectWorldRect().X < b->GetObjectWorldRect().X; });
+        return tables;
+    }
+    // The rightmost point of the table itself (not of a seat) on the line through its middle.
+    QPoint RightEnd(TQV_Object* table) const {
+        const TGPRect r = table->GetObjectWorldRect();
+        const int y = (r.Y + r.Height / 2) * Pane->View()->zoomfactor() / 100;
+        for (int x = (r.X + r.Width) * Pane->View()->zoomfactor() / 100; x > 0; --x)
+            if (Pane->View()->ObjectOrRoomAt({x, y}) == table) return {x - 2, y};
+        ADD_FAILURE() << "no point of the table";
+        return {};
+    }
+
+    TTableView* Pane = nullptr;
+};
+
+// In Room Design, the left table chosen and a turn of 90 typed into the property bar without
+// Enter, then a right click on the right end of that table and Delete Table in its menu: the
+// click's settle turns the table (its right end is no longer under the pointer), and the
+// command deletes that table, the other one stays. Before, the menu was the empty room's, where
+// Delete Table is off.
+TEST_F(RoomClickTargets, TheRoomMenuActsOnTheTablePressedWhenATypedTurnMovesIt) {
+    for (const char* code : {"EN", "DE"}) {
+        SCOPED_TRACE(code);
+        ASSERT_NO_FATAL_FAILURE(Start(code, true, false, false, 2));
+        ASSERT_NO_FATAL_FAILURE(OpenRoomDesign());
+        const QList<TQV_Object*> tables = Tables();
+        ASSERT_EQ(tables.size(), 2);
+        const QUuid left = tables[0]->EGUID(), right = tables[1]->EGUID();
+        QPoint end;
+        ASSERT_NO_FATAL_FAILURE(end = RightEnd(tables[0]));
+        QTest::mouseClick(Pane->View(), Qt::LeftButton, {}, end);
+        TPlannerSession::Settle();
+        ASSERT_EQ(Pane->View()->Selection().size(), 1);
+        ASSERT_EQ(Pane->View()->Selection().first(), tables[0]);
+        QSpinBox* turn = nullptr;
+        for (QSpinBox* box : Pane->findChildren<QSpinBox*>())
+            if (box->isVisible() && box->isEnabled()) turn = box;
+        ASSERT_NE(turn, nullptr) << "no turn field in the property bar";
+        QTest::mouseClick(turn, Qt::LeftButton);
+        QTest::keyClick(turn, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(turn, QStringLiteral("90"));
+        ASSERT_TRUE(turn->hasFocus());
+        ASSERT_EQ(Pane->View()->ObjectOrRoomAt(end), tables[0]);
+
+        ASSERT_TRUE(S->RightClick(Pane->View(), end, {Caption("REMOVETABLE")}));
+        const QList<TQV_Object*> after = Tables();
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(after.first()->EGUID(), right);
+        EXPECT_NE(after.first()->EGUID(), left);
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+        Pane = nullptr;
         S.reset();
     }
 }
