@@ -4,6 +4,7 @@
 #include "controls/action_localization.h"
 #include "eventdata/event.h"
 #include "eventdata/filters.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "foundation/gp_image_list2.h"
@@ -361,6 +362,11 @@ void TFormRelationMatrix::BuildRelationMenu() {
         group->addAction(action);
         MarkActionCommand(action);
         connect(action, &QAction::triggered, this, [this, action] {
+            // Picked in the menu: for the pair it was opened for, wherever a rebuild moved it.
+            if (FMenuPair && !SetCurrentPair(FMenuPair->first, FMenuPair->second)) {
+                SayNothingToActOn(action);
+                return;
+            }
             if (SetCurrentRelation(EncodeRelation(action->FRelation, action->FEscort))) QVRelGrid->viewport()->update();
         });
         RelationActions.append(action);
@@ -382,6 +388,8 @@ void TFormRelationMatrix::BuildRelationMenu() {
     PopupMenu1->addSeparator();
     add(PopupMenu1, QStringLiteral("RELATION_NONE"), 0, false);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateRelationActions(); });
+    // The pair is let go once the relation picked (which comes right after the menu hides) is set.
+    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { FMenuPair.reset(); }); });
 }
 
 void TFormRelationMatrix::UpdateRelationActions() {
@@ -500,8 +508,7 @@ void TFormRelationMatrix::RebuildGrid() {
     }
     const QModelIndex cur = QVRelGrid->currentIndex();
     FModel->SetSize(FRelationMatrix->RowCount(), FRelationMatrix->ColCount());
-    if (cur.isValid() && !QVRelGrid->currentIndex().isValid())
-        SetCurrentCell(std::min(cur.row(), FModel->rowCount() - 1), std::min(cur.column(), FModel->columnCount() - 1));
+    KeepCurrentPair(cur);
     QVRelGrid->viewport()->update();
     FColHeader->viewport()->update();
     FRowHeader->viewport()->update();
@@ -511,6 +518,7 @@ void TFormRelationMatrix::RebuildGrid() {
 void TFormRelationMatrix::SortRows() {
     EnsureFresh();
     FRelationMatrix->SortRows();
+    KeepCurrentPair(QVRelGrid->currentIndex());
     QVRelGrid->viewport()->update();
     FRowHeader->viewport()->update();
     UpdateStatus();
@@ -519,6 +527,7 @@ void TFormRelationMatrix::SortRows() {
 void TFormRelationMatrix::SortColumns() {
     EnsureFresh();
     FRelationMatrix->SortColumns();
+    KeepCurrentPair(QVRelGrid->currentIndex());
     QVRelGrid->viewport()->update();
     FColHeader->viewport()->update();
     UpdateStatus();
@@ -638,6 +647,26 @@ QPoint TFormRelationMatrix::CurrentCell() const {
     return cur.isValid() ? QPoint(cur.column(), cur.row()) : QPoint(-1, -1);
 }
 
+bool TFormRelationMatrix::SetCurrentPair(const QUuid& row, const QUuid& col) {
+    IQVWindowShell* shell = WindowShell();
+    TQV_Event* event = shell ? shell->EventData() : nullptr;
+    TQV_Guest* a = event && event->GuestList() ? event->GuestList()->GuestFromGUID(row) : nullptr;
+    TQV_Guest* b = event && event->GuestList() ? event->GuestList()->GuestFromGUID(col) : nullptr;
+    if (!a || !b || FRelationMatrix->GetRowGuest(a->FMatrixRowIndex) != a ||
+        FRelationMatrix->GetColGuest(b->FMatrixColumnIndex) != b)
+        return false;
+    if (QVRelGrid->currentIndex() != FModel->index(a->FMatrixRowIndex, b->FMatrixColumnIndex))
+        SetCurrentCell(a->FMatrixRowIndex, b->FMatrixColumnIndex);
+    return true;
+}
+
+void TFormRelationMatrix::KeepCurrentPair(const QModelIndex& before) {
+    if (!FCurrentRowGuest.isNull() && SetCurrentPair(FCurrentRowGuest, FCurrentColGuest)) return;
+    // Its guests went: the cell stays where it was, as far as the matrix reaches.
+    if (before.isValid() && !QVRelGrid->currentIndex().isValid())
+        SetCurrentCell(std::min(before.row(), FModel->rowCount() - 1), std::min(before.column(), FModel->columnCount() - 1));
+}
+
 void TFormRelationMatrix::SetCurrentCell(int row, int col) {
     const QModelIndex index = FModel->index(row, col);
     if (!index.isValid()) return;
@@ -671,6 +700,10 @@ void TFormRelationMatrix::CurrentChanged(const QModelIndex& current, const QMode
     UpdateStatus();
     TQV_Guest* a = FRelationMatrix->GetRowGuest(current.row());
     TQV_Guest* b = FRelationMatrix->GetColGuest(current.column());
+    if (a && b) {
+        FCurrentRowGuest = a->GetEGUID();
+        FCurrentColGuest = b->GetEGUID();
+    }
     if (!a || !b || a == b || FSelectingFromGrid) return;
     FSelectingFromGrid = true;
     PlanShell().SelectGuestInList(a, false, true);
@@ -725,6 +758,7 @@ void TFormRelationMatrix::ContextPopup(const QPoint& pos, bool keyboard) {
     SetCurrentCell(index.row(), index.column());
     const QRect cell = QVRelGrid->visualRect(index);
     UpdateRelationActions();
+    FMenuPair = std::pair(a->GetEGUID(), b->GetEGUID());
     PopupMenu1->popup(QVRelGrid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 

@@ -16,9 +16,12 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QMenu;
@@ -175,6 +178,10 @@ private:
     void DrawRowHeader(QPainter& p, const QRect& rect, int row);
     void BuildRowHeaderBitmaps(const QSize& size);
     void CurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    // Makes the cell of the two guests (by GUID) current; false where either is not shown.
+    bool SetCurrentPair(const QUuid& row, const QUuid& col);
+    // After a rebuild or a sort: the current cell back on the guests it was on.
+    void KeepCurrentPair(const QModelIndex& before);
     bool KeyDown(QKeyEvent* event);
     void ContextPopup(const QPoint& pos, bool keyboard);
 
@@ -201,6 +208,13 @@ private:
     bool FStale = true;
     bool FUpdateQueued = false;
     bool FSelectingFromGrid = false;
+    // The guests of the current cell: a rebuild (other guests, another order) keeps the cell on
+    // them.
+    QUuid FCurrentRowGuest;
+    QUuid FCurrentColGuest;
+    // The pair the relation menu was opened for, until the menu has closed and the relation
+    // chosen in it is set: the relation goes to that pair, wherever the matrix moved it.
+    std::optional<std::pair<QUuid, QUuid>> FMenuPair;
 };
 
 } // namespace qv
