@@ -11,6 +11,7 @@
 #include "controls/menus.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "server/rest_object.h"
 #include "eventdata/data_services.h"

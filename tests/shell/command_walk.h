@@ -157,7 +157,6 @@ public:
             FLeft.clear();
             FAcceptingLeft = false;
         }
-        FSeen.clear();
         FLeft.clear();
         Steps = {{command, takes, 0}};
         Opened.clear();
@@ -281,8 +280,10 @@ private:
             if (OnWorkBegun) OnWorkBegun();
         }
         const QString signature = Signature(modal);
-        if (!FSeen.contains(modal)) {
-            FSeen.insert(modal);
+        // Marked on the window itself, with the run: a later window may be made where a gone one
+        // was, and must count as new.
+        if (modal->property(kSeenInRun).toInt() != FRun) {
+            modal->setProperty(kSeenInRun, FRun);
             Opened << signature + u':' + text;
         }
         // The platform's dialogs: a file to save goes to the walk's folder; nothing is opened,
@@ -360,7 +361,7 @@ private:
     bool FWorkBegun = false;
     int FCurrentStep = 0;
     bool FAcceptingLeft = false;
-    QSet<QWidget*> FSeen;
+    static constexpr const char* kSeenInRun = "seenInWalkRun";
     // The buttons pressed for the command, by window; the windows with a button left.
     QHash<QString, QSet<QString>> FPressed;
     QSet<QString> FLeft;

@@ -6,6 +6,7 @@
 // both of the program's languages.
 
 #include "held_changes.h"
+#include "guestviews/guest_form.h"
 
 #include "quick_entry_row.h"
 

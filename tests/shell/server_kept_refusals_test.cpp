@@ -346,7 +346,12 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
              TFormRoleManager::Instance(false)->close();
          },
          [&] { ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("EVENTROLE"), QStringLiteral("300")}}), 204); },
-         [&](TEventState& s) { s.guests[Key(FGuests[0])].replace(QStringLiteral("|0"), QStringLiteral("|300")); },
+         [&](TEventState& s) {
+             // The role is the last member of the line; the group's key before it may hold "|0" too.
+             QString& line = s.guests[Key(FGuests[0])];
+             ASSERT_TRUE(line.endsWith(QStringLiteral("|0"))) << line.toStdString();
+             line = line.section(u'|', 0, -2) + QStringLiteral("|300");
+         },
          {QStringLiteral("Sommeliers stays: another user changed the guests with this role")}},
     };
     const TCase& c = cases[GetParam()];

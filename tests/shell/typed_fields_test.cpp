@@ -522,8 +522,11 @@ public:
 private:
     void Answer() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->objectName() != QLatin1String("MessageForm") || FAnswered.contains(modal)) return;
-        FAnswered.insert(modal);
+        if (!modal || !modal->isVisible() || modal->objectName() != QLatin1String("MessageForm") ||
+            modal->property(kAnswered).toBool())
+            return;
+        // Marked on the window itself: a later message may be made where a gone one was.
+        modal->setProperty(kAnswered, true);
         const auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"));
         const QString text = label ? label->text() : QString();
         const auto press = [modal](const char* name) {
@@ -544,8 +547,8 @@ private:
             if (!press("OK")) press("Cancel");
         }
     }
+    static constexpr const char* kAnswered = "answeredByTheWalk";
     QTimer FTimer;
-    QSet<QWidget*> FAnswered;
 };
 
 // Every window of the program opened on small.qve: the pages of the View menu and the tool
