@@ -2,7 +2,9 @@
 // cell and not ended with Enter is applied as the press moves the focus: the guest's new name
 // re-sorts the guest list, his new group lets the list's filter hide him. The right click or
 // double click that did it still acts on him, and the saved event shows the change on him and
-// on nobody else.
+// on nobody else. A turn typed into Room Design's property bar turns the table as the press in
+// the room moves the focus: the click acts on that table. Guests > Select All selects every
+// guest the list shows, whichever row is current.
 
 #include "common/planner_session.h"
 #include "common/test_support.h"
@@ -48,13 +50,13 @@ using test::MenuCaption;
 using test::TPlannerSession;
 
 // The event as saved: each guest's fields by GUID, and the GUIDs of the guests with a seat.
-struct TSavedEvent {
+struct TClickSavedEvent {
     QMap<QUuid, QMap<QString, QString>> Guests;
     QSet<QUuid> Seated;
 };
 
-TSavedEvent ReadSaved(const QString& path) {
-    TSavedEvent saved;
+TClickSavedEvent ReadClickSaved(const QString& path) {
+    TClickSavedEvent saved;
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     QXmlStreamReader xml(&file);
@@ -77,7 +79,7 @@ TSavedEvent ReadSaved(const QString& path) {
 
 // How the settle a click starts with moves the guest: his typed first name sorts him last, or
 // his typed group lets the list's filter "Guests without group" hide him.
-enum class TMove { ReSorted, FilteredAway };
+enum class TClickMove { ReSorted, FilteredAway };
 
 class ClickTargets : public ::testing::Test {
 protected:
@@ -163,19 +165,19 @@ protected:
             << "the guest list is not filtered";
     }
     // Anna's cell typed so that the settle of the next click moves her: where her row is now.
-    QPoint TypeSoThatTheClickMovesAnna(TMove move) {
+    QPoint TypeSoThatTheClickMovesAnna(TClickMove move) {
         TQV_Guest* anna = Guest("Anna");
-        if (move == TMove::FilteredAway) FilterWithoutGroup();
+        if (move == TClickMove::FilteredAway) FilterWithoutGroup();
         const QPoint at = RowPoint(anna);
-        if (move == TMove::ReSorted)
+        if (move == TClickMove::ReSorted)
             TypeInCell(anna, "FIRSTNAME", QStringLiteral("Zora"));
         else
             TypeInCell(anna, "GROUPID", QStringLiteral("F"));
         return at;
     }
-    TSavedEvent Save() {
+    TClickSavedEvent Save() {
         EXPECT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("SAVEEVENT")}));
-        return ReadSaved(File);
+        return ReadClickSaved(File);
     }
 
     QTemporaryDir Dir;
@@ -185,8 +187,8 @@ protected:
     std::unique_ptr<TPlannerSession> S;
 };
 
-const char* MoveName(TMove move) {
-    return move == TMove::ReSorted ? "re-sorted" : "filtered away";
+const char* ClickMoveName(TClickMove move) {
+    return move == TClickMove::ReSorted ? "re-sorted" : "filtered away";
 }
 
 // Anna's first name typed in Quick Entry without Enter (she sorts last then), or her group (the
@@ -196,10 +198,10 @@ const char* MoveName(TMove move) {
 // seated and not cancelled. Before, the menu belonged to Ben, who then stood under the pointer.
 TEST_F(ClickTargets, TheContextMenuActsOnTheGuestPressedWhenTheTypedCellMovesHer) {
     for (const char* code : {"EN", "DE"}) {
-        for (const TMove move : {TMove::ReSorted, TMove::FilteredAway}) {
+        for (const TClickMove move : {TClickMove::ReSorted, TClickMove::FilteredAway}) {
             for (const bool unseat : {true, false}) {
                 SCOPED_TRACE(QStringLiteral("%1, %2, %3")
-                                 .arg(QLatin1String(code), QLatin1String(MoveName(move)),
+                                 .arg(QLatin1String(code), QLatin1String(ClickMoveName(move)),
                                       unseat ? QStringLiteral("Unseat") : QStringLiteral("Cancelled"))
                                  .toStdString());
                 ASSERT_NO_FATAL_FAILURE(Start(code));
@@ -208,13 +210,13 @@ TEST_F(ClickTargets, TheContextMenuActsOnTheGuestPressedWhenTheTypedCellMovesHer
                 QPoint at;
                 ASSERT_NO_FATAL_FAILURE(at = TypeSoThatTheClickMovesAnna(move));
                 ASSERT_TRUE(S->RightClick(Tree()->viewport(), at, {Caption(unseat ? "UNSEATGUESTS" : "CANCELGUEST")}));
-                if (move == TMove::ReSorted) {
+                if (move == TClickMove::ReSorted) {
                     EXPECT_EQ(CurrentGuest(), anna) << "the list's current row is not Anna's";
                 } else {
                     EXPECT_TRUE(Frame()->SelectedNodes().empty()) << "a guest the list hides stays chosen after the click";
                 }
 
-                const TSavedEvent saved = Save();
+                const TClickSavedEvent saved = Save();
                 ASSERT_EQ(saved.Guests.size(), 10);
                 for (auto it = saved.Guests.cbegin(); it != saved.Guests.cend(); ++it) {
                     const bool isAnna = it.key() == annaId;
@@ -222,7 +224,7 @@ TEST_F(ClickTargets, TheContextMenuActsOnTheGuestPressedWhenTheTypedCellMovesHer
                     EXPECT_EQ(saved.Seated.contains(it.key()), !(isAnna && unseat));
                     EXPECT_EQ(it.value().value(QStringLiteral("CANCELLED")) == QLatin1String("1"), isAnna && !unseat);
                 }
-                if (move == TMove::ReSorted) {
+                if (move == TClickMove::ReSorted) {
                     EXPECT_EQ(saved.Guests.value(annaId).value(QStringLiteral("FIRSTNAME")), QStringLiteral("Zora"));
                 } else {
                     EXPECT_EQ(saved.Guests.value(annaId).value(QStringLiteral("GROUPID")), QStringLiteral("fv"));
@@ -238,8 +240,8 @@ TEST_F(ClickTargets, TheContextMenuActsOnTheGuestPressedWhenTheTypedCellMovesHer
 // it opened Ben's.
 TEST_F(ClickTargets, ADoubleClickOpensTheGuestPressedWhenTheTypedCellMovesHer) {
     for (const char* code : {"EN", "DE"}) {
-        for (const TMove move : {TMove::ReSorted, TMove::FilteredAway}) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(code), QLatin1String(MoveName(move))).toStdString());
+        for (const TClickMove move : {TClickMove::ReSorted, TClickMove::FilteredAway}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(code), QLatin1String(ClickMoveName(move))).toStdString());
             ASSERT_NO_FATAL_FAILURE(Start(code));
             TQV_Guest* anna = Guest("Anna");
             QPoint at;
@@ -308,8 +310,11 @@ protected:
         ASSERT_NE(Pane, nullptr) << "no room page in front";
         ASSERT_TRUE(QTest::qWaitFor([this] { return Pane->View()->isVisible(); }, 2000));
         QComboBox* zoom = Pane->ZoomBox();
-        for (int z = 0; z < zoom->count(); ++z)
-            if (zoom->itemText(z).trimmed() == QLatin1String("50%")) ASSERT_TRUE(TPlannerSession::ChooseIndex(zoom, z));
+        for (int z = 0; z < zoom->count(); ++z) {
+            if (zoom->itemText(z).trimmed() == QLatin1String("50%")) {
+                ASSERT_TRUE(TPlannerSession::ChooseIndex(zoom, z));
+            }
+        }
         ASSERT_EQ(Pane->View()->zoomfactor(), 50);
         // Offscreen the closed list keeps the focus until the window is the active one again, as
         // the platform makes it when the list closes.
