@@ -59,7 +59,7 @@ public:
     // The click is over (the next press, a key).
     void End() {
         TPressTargets* targets = FSurface ? FTargets : nullptr;
-        const bool outOfSight = FState == TClickState::OutOfSight;
+        const bool outOfSight = FWasOutOfSight;
         Forget();
         if (targets && outOfSight) targets->ClickEnded();
     }
@@ -70,6 +70,7 @@ public:
         FSurface = nullptr;
         FState = TClickState::None;
         FAwaitPress = false;
+        FWasOutOfSight = false;
     }
 
 protected:
@@ -122,11 +123,17 @@ private:
         QPoint at = pos;
         switch (FTargets->FindTarget(FTarget.Key, at)) {
         case TPressTargets::TWhere::Shown:
+            // Still under the pointer (another point of it named it at the press: a zoom).
+            if (FState == TClickState::Noted && at == pos) {
+                FState = TClickState::Same;
+                return;
+            }
             FState = TClickState::Moved;
             FOffset = at - pos;
             break;
         case TPressTargets::TWhere::OutOfSight:
             FState = TClickState::OutOfSight;
+            FWasOutOfSight = true;
             break;
         case TPressTargets::TWhere::Gone:
             FState = TClickState::Gone;
@@ -203,6 +210,8 @@ private:
     bool FSending = false;
     // A press of the click is on its way to the view.
     bool FAwaitPress = false;
+    // The view was asked to act on the target out of sight: it is told when the click ends.
+    bool FWasOutOfSight = false;
     // The first press of the click.
     Qt::MouseButton FButton = Qt::NoButton;
     QPoint FPressPos;
