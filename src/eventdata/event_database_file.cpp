@@ -655,16 +655,29 @@ qint64 TDBEventFile::ReadCharDataTime(const QString& id) {
     return stamp.isValid() ? stamp.toMSecsSinceEpoch() : LLONG_MIN;
 }
 
-TDBRead TDBEventFile::ReadEventData(QByteArray& stream, qint64 maxBytes) {
+TDBRead TDBEventFile::ReadEventData(QByteArray& stream, qint64 maxBytes, bool* automatic) {
     // One read transaction: a save by another program cannot slip in between the stamps and
     // the text.
     TDBTransaction transaction(Connection(), FQVEventFileName, false);
     const QString saved = QStringLiteral("eventdata");
-    const QString automatic = QStringLiteral("eventdata-auto");
-    const bool savedWins = ReadCharDataTime(saved) >= ReadCharDataTime(automatic);
-    const TDBRead read = ReadCharData(savedWins ? saved : automatic, maxBytes, stream);
+    const QString autoSaved = QStringLiteral("eventdata-auto");
+    const bool savedWins = ReadCharDataTime(saved) >= ReadCharDataTime(autoSaved);
+    const TDBRead read = ReadCharData(savedWins ? saved : autoSaved, maxBytes, stream);
     transaction.Commit();
+    if (automatic) *automatic = !savedWins && read == TDBRead::Read;
     return read;
+}
+
+TDBRead TDBEventFile::ReadSavedEventData(QByteArray& stream, qint64 maxBytes) {
+    return ReadCharData(QStringLiteral("eventdata"), maxBytes, stream);
+}
+
+QDateTime TDBEventFile::NewerAutoSaveTime() {
+    TDBTransaction transaction(Connection(), FQVEventFileName, false);
+    const QDateTime autoSaved = ReadCharDataTimeStamp(QStringLiteral("eventdata-auto"));
+    const bool newer = autoSaved.isValid() && autoSaved.toMSecsSinceEpoch() > ReadCharDataTime(QStringLiteral("eventdata"));
+    transaction.Commit();
+    return newer ? autoSaved : QDateTime();
 }
 
 TDBRead TDBEventFile::ReadCardData(QByteArray& stream, qint64 maxBytes) {

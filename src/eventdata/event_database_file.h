@@ -55,8 +55,14 @@ public:
     // table names are read up to 1 MB; a larger one raises EInOutError naming it.
     //
     // The newer of "eventdata" and "eventdata-auto" (equal times: "eventdata"), appended to
-    // stream as UTF-8 text; Missing, nothing appended, when neither row exists.
-    TDBRead ReadEventData(QByteArray& stream, qint64 maxBytes);
+    // stream as UTF-8 text; Missing, nothing appended, when neither row exists. *automatic
+    // (when given) tells whether the automatic copy was the newer one.
+    TDBRead ReadEventData(QByteArray& stream, qint64 maxBytes, bool* automatic = nullptr);
+    // "eventdata" alone, whatever its automatic copy holds.
+    TDBRead ReadSavedEventData(QByteArray& stream, qint64 maxBytes);
+    // The time of "eventdata-auto" when it is the newer of the two rows, which ReadEventData
+    // reads; invalid otherwise.
+    QDateTime NewerAutoSaveTime();
     // The row "carddata" appended to stream; Missing when there is none.
     TDBRead ReadCardData(QByteArray& stream, qint64 maxBytes);
     // Store the whole text (UTF-8) as "eventdata", "eventdata-auto" and "carddata". Each write

@@ -94,15 +94,29 @@ std::unique_ptr<TEventLock> DatabaseEventLock(const QString& name) {
     return std::make_unique<TDatabaseEventLock>(name);
 }
 
-QByteArray ReadDatabaseEvent(const QString& name) {
+QByteArray ReadDatabaseEvent(const QString& name, bool savedOnly, bool* automatic) {
     TDBEventFile db;
     db.SetQVEventFileName(name);
     QByteArray text;
     // The bound of event files: what the memory left can take in.
     const qint64 bound = MaxEventFileSize();
-    if (db.ReadEventData(text, bound) == TDBRead::TooLarge)
+    if (automatic) *automatic = false;
+    const TDBRead read = savedOnly ? db.ReadSavedEventData(text, bound) : db.ReadEventData(text, bound, automatic);
+    if (read == TDBRead::TooLarge)
         throw EInOutError(db.TooLargeMessage(QStringLiteral("eventdata"), bound));
     return text;
+}
+
+QDateTime DatabaseAutoCopyTime(const QString& name) {
+    // A database that is gone is not made anew by looking.
+    if (!QFileInfo(name).isFile()) return {};
+    try {
+        TDBEventFile db;
+        db.SetQVEventFileName(name);
+        return db.NewerAutoSaveTime();
+    } catch (const EQVError&) {
+        return {};
+    }
 }
 
 void SaveDatabaseEvent(const QString& name, const QByteArray& eventxml) {

@@ -6,6 +6,7 @@
 // EInOutError with a message naming the file.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -24,7 +25,12 @@ QString EventDatabaseUnavailableText(const QString& name);
 std::unique_ptr<TEventLock> DatabaseEventLock(const QString& name);
 // The newer of the rows "eventdata" and "eventdata-auto" (equal times: "eventdata"), as UTF-8;
 // a row larger than an event file may be (MaxEventFileSize) is refused unread (EInOutError).
-QByteArray ReadDatabaseEvent(const QString& name);
+// savedOnly: "eventdata" alone. *automatic (when given) tells whether the automatic copy was
+// read.
+QByteArray ReadDatabaseEvent(const QString& name, bool savedOnly = false, bool* automatic = nullptr);
+// The time of the automatic copy when the database opens with it (it is newer than the event
+// saved); invalid otherwise, and when the database cannot be read.
+QDateTime DatabaseAutoCopyTime(const QString& name);
 // Stores the event document as row "eventdata" (creating the database when missing).
 void SaveDatabaseEvent(const QString& name, const QByteArray& eventxml);
 // Stores the event document as the automatic copy "eventdata-auto".

@@ -18,6 +18,7 @@
 #include "eventdata/room_list.h"
 #include "foundation/checked_file.h"
 #include "foundation/context_actions.h"
+#include "foundation/date_time.h"
 #include "foundation/errors.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
@@ -30,6 +31,7 @@
 #include "shell/event_database_link.h"
 #include "shell/event_hub.h"
 #include "shell/event_locks.h"
+#include "shell/kept_copies.h"
 #include "shell/recent_files.h"
 
 #include <QAction>
@@ -210,7 +212,7 @@ void TQVEventFiles::SetEQVEBrowseDir(const QString& folder) {
 
 // ---- Loading -------------------------------------------------------------------------------
 
-bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
+bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate, const TQVEventSource& source) {
     if (RefuseWhileEventBusy()) return false;
     if (!QFileInfo(filename).isFile()) return false;
     const bool database = IsEventDatabaseFile(filename);
@@ -230,9 +232,13 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<TQV_Event> loaded;
     QString error;
+    // What is read is not what the file holds: a copy, or an automatic copy newer than the save.
+    bool fromCopy = !source.Copy.isEmpty();
     try {
-        if (database)
-            loaded = ParseEventXML(ReadDatabaseEvent(filename), filename, error);
+        if (fromCopy)
+            loaded = LoadEventXMLFile(source.Copy, error);
+        else if (database)
+            loaded = ParseEventXML(ReadDatabaseEvent(filename, source.SavedOnly, &fromCopy), filename, error);
         else
             loaded = LoadEventXMLFile(filename, error);
     } catch (const EQVError& e) {
@@ -271,7 +277,9 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         if (FHooks.ShowEventRooms) FHooks.ShowEventRooms();
         FHub.NotifyGuestListChange(false);
         FHub.NotifySeatListChange(false);
-        FHub.EventData()->SetModified(false);
+        // The "*" tells that what is shown differs from the file; its automatic copy is what it
+        // was read from.
+        FHub.EventData()->SetModified(fromCopy);
         FHub.EventData()->SetAutoSaveModified(false);
         FHub.UpdateCaption();
     }
@@ -335,6 +343,10 @@ bool TQVEventFiles::LeaveEvent() {
 }
 
 bool TQVEventFiles::OpenEventFile(const QString& name) {
+    return OpenEventFileFrom(name, nullptr);
+}
+
+bool TQVEventFiles::OpenEventFileFrom(const QString& name, const TQVEventSource* chosen) {
     if (RefuseWhileEventBusy()) return false;
     // "quorvel plan.qve": the event is known by its full path from here on.
     const QString filename = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
@@ -343,7 +355,20 @@ bool TQVEventFiles::OpenEventFile(const QString& name) {
     if (SayWhyNoEventFile(filename)) return false;
     if (!LeaveEvent()) return false;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!LoadEventFile(filename, false)) return false;
+    TQVEventSource source = chosen ? *chosen : TQVEventSource();
+    // A copy that an end without a question kept of the file is the planner's one record of
+    // her change: it is named before the file opens without it.
+    if (!chosen) {
+        TQVKeptCopies record;
+        if (const std::optional<TKeptCopy> kept = record.ToNameAtOpening(filename)) {
+            const bool open = AskToOpenKeptCopy(*kept, false);
+            record.Answered(*kept, false, open);
+            if (kept->Kind() == TKeptCopy::TKind::EventFile && open) source.Copy = kept->Copy;
+            // An event database opens with its automatic copy; without it, as last saved.
+            if (kept->Kind() == TKeptCopy::TKind::EventDatabase && !open) source.SavedOnly = true;
+        }
+    }
+    if (!LoadEventFile(filename, false, source)) return false;
     FHub.SetLoadedEventFileName(filename);
     AddToRecentFiles(filename);
     FHub.UpdateCaption();
@@ -617,14 +642,15 @@ void TQVEventFiles::Release(bool removeLock) {
     if (removeLock) RemoveLockFile(FHub.ELoadedEventFileName());
 }
 
-void TQVEventFiles::KeepHeld(bool mayWait) {
+QString TQVEventFiles::KeepHeld(bool mayWait) {
     // A load under way has taken the old event apart: what it held was asked about before.
-    if (!FHub.EventData() || FHub.FLoading) return;
+    if (!FHub.EventData() || FHub.FLoading) return QString();
     if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
     TQVRESTModule* server = RESTModule();
     if (!server || !FHub.ServerEventOpen()) {
-        DoAutoSave();
-        return;
+        // A change the timer copied before is copied again: the copy kept is the one written now.
+        if (FHub.EModified()) FHub.EventData()->SetAutoSaveModified(true);
+        return DoAutoSave();
     }
     // The copy comes first: the end may not wait for the server's answer. Fields the server
     // does not keep are only ever in the copy.
@@ -638,13 +664,14 @@ void TQVEventFiles::KeepHeld(bool mayWait) {
         server->SendQueuedNow();
         if (server->ERESTOnline() && !flow.Cancelled()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
     }
-    if (copy.isEmpty()) return;
+    if (copy.isEmpty()) return QString();
     if (!apart && server->ERESTOnline() && server->UnconfirmedCount() == 0) {
         // The server has it all: the copy would only be an old state of the event.
         QFile::remove(copy);
-        return;
+        return QString();
     }
     TQVLogger::Log(QStringLiteral("SERVER_CHANGES_KEPT_IN_COPY"), {QDir::toNativeSeparators(copy)});
+    return copy;
 }
 
 QString TQVEventFiles::KeepServerEventCopy() {
@@ -663,6 +690,77 @@ QString TQVEventFiles::KeepServerEventCopy() {
     }
     ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(name), error});
     return QString();
+}
+
+// ---- Copies kept at an end without a question ---------------------------------------------
+
+void TQVEventFiles::NoteKeptAtEnd(const QString& copy) {
+    if (copy.isEmpty() || !FHub.EventData()) return;
+    TQVKeptCopies().Note(FHub.ELoadedEventFileName(), FHub.EventData()->GetField(QStringLiteral("EVT_TITLE")), copy);
+}
+
+void TQVEventFiles::NameKeptCopiesAtStart() {
+    TQVKeptCopies record;
+    for (const TKeptCopy& kept : record.ToNameAtStart()) {
+        const bool open = AskToOpenKeptCopy(kept, true);
+        record.Answered(kept, true, open);
+        if (!open) continue;
+        TQVEventSource source;
+        switch (kept.Kind()) {
+        case TKeptCopy::TKind::EventFile:
+            source.Copy = kept.Copy;
+            OpenEventFileFrom(kept.Event, &source);
+            break;
+        case TKeptCopy::TKind::EventDatabase:
+            OpenEventFileFrom(kept.Event, &source);
+            break;
+        case TKeptCopy::TKind::NoFile:
+            OpenKeptCopyWithoutFile(kept);
+            break;
+        }
+        // One event is open at a time: the other copies are named at the next start.
+        return;
+    }
+}
+
+bool TQVEventFiles::AskToOpenKeptCopy(const TKeptCopy& copy, bool atStart) const {
+    const QString when = ShortDateAndTimeText(copy.Kept);
+    const QString event = QDir::toNativeSeparators(copy.Event);
+    const QString file = QDir::toNativeSeparators(copy.Copy);
+    switch (copy.Kind()) {
+    case TKeptCopy::TKind::EventFile:
+        return AskYesNo(atStart ? QStringLiteral("KEPT_COPY_AT_START") : QStringLiteral("KEPT_COPY_AT_OPENING"), {when, event, file}) == mrYes;
+    case TKeptCopy::TKind::EventDatabase:
+        return AskYesNo(atStart ? QStringLiteral("KEPT_DB_COPY_AT_START") : QStringLiteral("KEPT_DB_COPY_AT_OPENING"), {when, event}) == mrYes;
+    case TKeptCopy::TKind::NoFile:
+        break;
+    }
+    if (IsServerEventName(copy.Event)) {
+        const QString title = copy.Title.isEmpty() ? LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"), QStringLiteral("Untitled event"))
+                                                   : copy.Title;
+        return AskYesNo(QStringLiteral("KEPT_SERVER_COPY_AT_START"), {when, title, file}) == mrYes;
+    }
+    if (copy.Event.isEmpty()) {
+        const QString title = copy.Title.isEmpty() ? LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"), QStringLiteral("Untitled event"))
+                                                   : copy.Title;
+        return AskYesNo(QStringLiteral("KEPT_NEW_COPY_AT_START"), {when, title, file}) == mrYes;
+    }
+    return AskYesNo(QStringLiteral("KEPT_GONE_FILE_COPY_AT_START"), {when, event, file}) == mrYes;
+}
+
+bool TQVEventFiles::OpenKeptCopyWithoutFile(const TKeptCopy& copy) {
+    if (RefuseWhileEventBusy() || SayWhyNoEventFile(copy.Copy) || !LeaveEvent()) return false;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Read as a template is read: the copy is not taken as the event's file, and Save asks where
+    // the event goes.
+    if (!LoadEventFile(copy.Copy, true)) return false;
+    SetCardEventDatabase(QString());
+    FHub.SetLoadedEventFileName(QString());
+    FHub.EventData()->SetModified(true);
+    FHub.EventData()->SetAutoSaveModified(false);
+    FHub.UpdateCaption();
+    FActions.ScheduleActionUpdate();
+    return true;
 }
 
 // ---- Recent files --------------------------------------------------------------------------
@@ -754,25 +852,28 @@ void TQVEventFiles::AutoSaveTimerTimer() {
     ArmAutoSave();
 }
 
-void TQVEventFiles::DoAutoSave() {
+QString TQVEventFiles::DoAutoSave() {
     TQV_Event* event = FHub.EventData();
-    if (!event) return;
+    if (!event) return QString();
+    QString written;
     // A cell being typed into is part of the copy as far as it is taken as it stands; it is only
     // read, and a change of it is a change for the copy.
-    const auto copy = [this, event](const QStringList& lent) {
+    const auto copy = [this, event, &written](const QStringList& lent) {
         const bool typedAnew = !lent.isEmpty() && lent != FCopiedTypedCells;
         if (!typedAnew && (!FHub.EModified() || !event->GetAutoSaveModified())) return;
         FCopiedTypedCells = lent;
-        if (FHub.FExtendedFormat) SaveAutoCopyToDatabase();
+        // An event database opens with its own automatic copy.
+        if (FHub.FExtendedFormat && SaveAutoCopyToDatabase()) written = FHub.ELoadedEventFileName();
         const QString name = GetAutoSaveFileName();
         if (name.isEmpty()) return;
         QDir().mkpath(QFileInfo(name).absolutePath());
-        WriteAutoSaveFile(name);
+        if (WriteAutoSaveFile(name) && written.isEmpty()) written = name;
     };
     if (FHooks.ReadWithTypedCells)
         FHooks.ReadWithTypedCells(copy);
     else
         copy({});
+    return written;
 }
 
 QString TQVEventFiles::GetStaticAutoSaveFolder() const {
@@ -799,7 +900,7 @@ QString TQVEventFiles::GetAutoSaveFileName() const {
     return qv::GetAutoSaveFileName(FHub.EventFileName(), AutoSaveSettings());
 }
 
-void TQVEventFiles::WriteAutoSaveFile(const QString& filename) {
+bool TQVEventFiles::WriteAutoSaveFile(const QString& filename) {
     QString error;
     try {
         SaveFileChecked(filename, EventToXML(*FHub.EventData()), error);
@@ -810,20 +911,23 @@ void TQVEventFiles::WriteAutoSaveFile(const QString& filename) {
     }
     // The next copy follows the next change, also after a failure: the error shows once.
     FHub.EventData()->SetAutoSaveModified(false);
-    if (!error.isEmpty())
-        ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(filename), error});
+    if (error.isEmpty()) return true;
+    ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(filename), error});
+    return false;
 }
 
-void TQVEventFiles::SaveAutoCopyToDatabase() {
+bool TQVEventFiles::SaveAutoCopyToDatabase() {
     const QString loaded = FHub.ELoadedEventFileName();
-    if (!FHub.FExtendedFormat || loaded.isEmpty()) return;
+    if (!FHub.FExtendedFormat || loaded.isEmpty()) return false;
     try {
         SaveDatabaseAutoCopy(loaded, EventToXML(*FHub.EventData()));
+        return true;
     } catch (const EQVError& e) {
         ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(loaded), e.Message()});
     } catch (const std::bad_alloc&) {
         ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(loaded), EventSaveNoMemoryText()});
     }
+    return false;
 }
 
 } // namespace qv

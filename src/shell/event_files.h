@@ -24,6 +24,15 @@ class TQVEventHub;
 class TQVRESTModule;
 struct TAutoSaveSettings;
 struct TDropFilesInfo;
+struct TKeptCopy;
+
+// Where an event file is read from: the file as it opens (an event database with the newer of
+// its saved event and its automatic copy), the saved event alone, or a copy of the event (an
+// event file).
+struct TQVEventSource {
+    bool SavedOnly = false;
+    QString Copy;
+};
 
 // The answers to the question whether to save the changes first.
 enum class TQVSaveAnswer { Yes, No, Cancel };
@@ -70,10 +79,13 @@ public:
 
     // Loads the event file as the current event; false when it was refused or did not load
     // (the current event then stays, with its lock). A template is loaded without lock and
-    // leaves no loaded file name behind.
-    bool LoadEventFile(const QString& filename, bool isTemplate);
+    // leaves no loaded file name behind. An event read from a copy, or from the automatic copy
+    // of an event database that is newer than its saved event, shows as changed: what is shown
+    // is not what the file holds.
+    bool LoadEventFile(const QString& filename, bool isTemplate, const TQVEventSource& source = {});
     // The Open command's core, also for recent files, dropped files and the command line: the
-    // open event is left first (LeaveEvent).
+    // open event is left first (LeaveEvent); a copy that an end without a question kept of the
+    // file is named then, and Yes opens the event with what the copy holds.
     bool OpenEventFile(const QString& filename);
     // Writes the event to an event file, keeping the previous content as ".qve.bak"; false
     // after showing the error.
@@ -138,8 +150,15 @@ public:
     // local copy among the automatic copies, named after the event. Nothing is asked: the
     // caller sees to that. Without mayWait (the process is ending where no event may be
     // handled any more) nothing is sent: what the server has not confirmed goes into the local
-    // copy.
-    void KeepHeld(bool mayWait = true);
+    // copy. The copy kept (for an event database the database, which opens with its automatic
+    // copy); empty when none was written or kept.
+    QString KeepHeld(bool mayWait = true);
+    // The program ends without a question, and what the event held was kept in the copy (as
+    // KeepHeld gave it): the next start names it (TQVKeptCopies).
+    void NoteKeptAtEnd(const QString& copy);
+    // The copies that ends without a question kept are named at the start, each offered to be
+    // opened, until one is.
+    void NameKeptCopiesAtStart();
 
     // ---- Recent files ----
     // "MAX_RECENT_FILES_COUNT" (default 4).
@@ -162,12 +181,15 @@ public:
     // Restarts the timer from "SYS_AUTOSAVE" and "SYS_AUTOSAVEINTERVAL".
     void ArmAutoSave();
     // Writes the automatic copies of a modified event that changed since its last copy, or
-    // whose cells being typed show other text than at the last copy.
-    void DoAutoSave();
+    // whose cells being typed show other text than at the last copy. The copy the event opens
+    // with again: the event database when its automatic copy was written, else the copy file;
+    // empty when none was written.
+    QString DoAutoSave();
     QString GetAutoSaveFileName() const;
     QString GetStaticAutoSaveFolder() const;
-    void WriteAutoSaveFile(const QString& filename);
-    void SaveAutoCopyToDatabase();
+    // False after showing the error.
+    bool WriteAutoSaveFile(const QString& filename);
+    bool SaveAutoCopyToDatabase();
 
 private:
     // What is being typed and the windows' edits not applied (the hook); false when a typed
@@ -186,6 +208,14 @@ private:
     // As), No leaves them behind. False keeps the event open.
     bool KeepFieldsHeldApart();
     bool WriteEventTo(const QString& filename);
+    // Asks about the copy kept of the event (named at the start, or as its file opens): true
+    // when the planner chose to open it.
+    bool AskToOpenKeptCopy(const TKeptCopy& copy, bool atStart) const;
+    // Opens the kept copy of a server event, a new event or an event whose file is gone as a
+    // changed event without a file, the open event left first.
+    bool OpenKeptCopyWithoutFile(const TKeptCopy& copy);
+    // OpenEventFile with the source chosen: null asks about a copy kept of the file.
+    bool OpenEventFileFrom(const QString& name, const TQVEventSource* source);
     // Says that the event was not saved to the file, and what is on disk: the file as it was, or
     // (existed false) no file.
     void ShowSaveFailed(const QString& filename, const QString& error, bool existed);

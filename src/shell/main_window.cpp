@@ -537,6 +537,9 @@ void TQVMainForm::FormShow() {
     // A file named on the command line wins over the last event.
     if (!P->FServerCommands->AutoLoadServerEvent() && FHub->ELoadedEventFileName().isEmpty()) P->FEventFiles->AutoLoadFileEvent();
     FreeSplash();
+    // What an end without a question kept is the planner's one record of her change. It is named
+    // here, with the start's other questions, before the tip of the day can come over it.
+    P->FEventFiles->NameKeptCopiesAtStart();
     P->FEventFiles->ArmAutoSave();
     P->FEventFiles->AcceptDroppedFiles(this);
     // A server user who only prints tickets starts in the ticket window.
@@ -690,7 +693,7 @@ void TQVMainForm::SaveSettingsAtExit() {
     }
 }
 
-void TQVMainForm::KeepHeldUnasked(bool mayWait) {
+QString TQVMainForm::KeepHeldUnasked(bool mayWait) {
     const TQVUnattendedPrompts unattended;
     // Cell editors end as Enter ends them; the forms' edits are applied as Apply applies them.
     // A text that cannot be taken stays where it was typed (and the log says why).
@@ -705,7 +708,7 @@ void TQVMainForm::KeepHeldUnasked(bool mayWait) {
         guest->Frame()->ApplyDataExecute();
     if (TFormRoleManager* roles = TFormRoleManager::Instance(false); roles && roles->Role() && roles->RoleDataFrame()->IsModified())
         roles->RoleDataFrame()->ApplyDataExecute();
-    P->FEventFiles->KeepHeld(mayWait);
+    return P->FEventFiles->KeepHeld(mayWait);
 }
 
 void TQVMainForm::EndUnasked() {
@@ -713,7 +716,7 @@ void TQVMainForm::EndUnasked() {
     // From here on nobody answers: a question that a step on its way out still asks (one that
     // was open when the end came) gets its Escape answer.
     P->FUnattended = std::make_unique<TQVUnattendedPrompts>();
-    KeepHeldUnasked();
+    P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked());
     FormClose();
     P->FClosed = true;
     // The dialogs and other windows go first (an open question's loop ends with its window), so
@@ -730,7 +733,7 @@ void TQVMainForm::KeepAtExit() {
     // stay as the files hold them.
     P->FUnattended = std::make_unique<TQVUnattendedPrompts>();
     FHub->FExiting = true;
-    KeepHeldUnasked(false);
+    P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked(false));
     P->FEventFiles->Close();
     P->FClosed = true;
 }
@@ -745,7 +748,7 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
     if (sessionAnswer != TQVSessionEnd::TAnswer::None) {
         const TQVUnattendedPrompts unattended;
         // What the planner answered at the session's end stays answered.
-        if (sessionAnswer == TQVSessionEnd::TAnswer::Kept) KeepHeldUnasked();
+        if (sessionAnswer == TQVSessionEnd::TAnswer::Kept) P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked());
         FinishClose(event);
         return;
     }

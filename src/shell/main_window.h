@@ -99,7 +99,8 @@ public:
     // termination signal): what is being typed goes in as far as it can be taken, without a
     // word, and the event files keep what the event holds (TQVEventFiles::KeepHeld).
     // Without mayWait nothing waits for the server (see TQVEventFiles::KeepHeld).
-    void KeepHeldUnasked(bool mayWait = true);
+    // The copy kept, as TQVEventFiles::KeepHeld gives it.
+    QString KeepHeldUnasked(bool mayWait = true);
     // Ends the program without a question: what is held is kept, the lock of the file is
     // released, the other windows and any open question go, and the window closes.
     void EndUnasked();

@@ -98,6 +98,13 @@ public:
     // such as a server address: see TServerProgramDir).
     explicit TPlannerSession(const QString& userDir = QString(), QSize size = QSize(1280, 860),
                              const QString& programDir = QString())
+        : TPlannerSession(TStartLater{}, userDir, size, programDir) {
+        Start();
+    }
+    // The same, but the program starts only at StartProgram: a dialog its start shows is answered
+    // by a handler queued before.
+    struct TStartLater {};
+    TPlannerSession(TStartLater, const QString& userDir, QSize size = QSize(1280, 860), const QString& programDir = QString())
         : FSize(size) {
         FOldLocale = QLocale();
         FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
@@ -105,8 +112,8 @@ public:
         FUserDir = userDir.isEmpty() ? FOwnUser.path() : userDir;
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(programDir.isEmpty() ? SourceDir() : programDir));
         qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUserDir));
-        Start();
     }
+    void StartProgram() { Start(); }
     ~TPlannerSession() {
         FWatching = false;
         FForm.reset();

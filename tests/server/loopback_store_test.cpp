@@ -87,5 +87,34 @@ TEST(LoopbackStore, ARowPointingAtARowTheStoreLacksIsFoundUnlessTheTestMadeIt) {
     EXPECT_EQ(server.DanglingRows(), QStringList());
 }
 
+// A room nothing was drawn in yet has an empty plan: it holds no seat, and the seats of the
+// event's other rooms are still checked.
+TEST(LoopbackStore, ARoomOfAnEmptyPlanLeavesTheSeatChecksOfItsEvent) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString event = NewKey(), seat = NewKey(), nowhere = NewKey();
+    const auto room = [&event](const QString& plan) {
+        return QJsonObject{{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_location_ID"), GUIDToText36(QUuid())},
+                           {QStringLiteral("FK_roomlayout_ID"), NewKey()}, {QStringLiteral("Layout_data"), plan}};
+    };
+    server.Seed(QStringLiteral("EventRoomlayouts"),
+                {room(QStringLiteral("<group><table><seat guid=\"%1\"/></table></group>").arg(seat)), room(QString())});
+    TQVHttpRequest request;
+    request.method = "POST";
+    request.url = server.URL() + QStringLiteral("Seatings");
+    request.headers = {{"QV_SESSIONID", "mine"}, {"REMOTE_USER", "ANNA"}, {"Content-Type", "application/json"}};
+    request.body = QJsonDocument(QJsonObject{{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), nowhere}})
+                       .toJson(QJsonDocument::Compact);
+    ASSERT_EQ(TQVHttpClient().Execute(request).status, 201);
+    const QStringList found = server.DanglingRows();
+    ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.first().contains(QStringLiteral("no room of the event has the seat"))) << found.first().toStdString();
+    request.method = "DELETE";
+    request.url = server.URL() + QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(event, nowhere);
+    request.body.clear();
+    ASSERT_EQ(TQVHttpClient().Execute(request).status, 204);
+    EXPECT_EQ(server.DanglingRows(), QStringList());
+}
+
 } // namespace
 } // namespace qv

@@ -334,7 +334,10 @@ NONE_ALLOWED = ("fk_image_id", "image", "fk_guestgroup_id", "fk_location_id")
 
 
 def plan_seats(layout):
-    """The keys of the seats a room's plan holds; None when the plan does not read."""
+    """The keys of the seats a room's plan holds; None when the plan does not read. An empty
+    plan (a room nothing was drawn in yet) reads: it holds no seat."""
+    if not (layout or "").strip():
+        return set()
     try:
         root = ET.fromstring(layout or "")
     except ET.ParseError:
