@@ -2,6 +2,7 @@
 
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
+#include "controls/press_targets.h"
 #include "eventdata/event.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
@@ -182,6 +183,46 @@ void TActionPaintBox::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- The window ------------------------------------------------------------------------------
 
+// The cells of the matrix as press targets: a cell is named by its two guests, which a rebuild
+// (a guest gone, a filter, another order) may move to another place or take away.
+class TMatrixPressTargets : public TPressTargets {
+public:
+    explicit TMatrixPressTargets(TFormRelationMatrix* form) : TPressTargets(form->QVRelGrid->viewport()), FForm(form) {}
+
+    TPressTarget TargetAt(const QPoint& pos) const override {
+        // A matrix to be rebuilt shows nothing to act on.
+        if (FForm->FStale) return {};
+        const QModelIndex index = FForm->QVRelGrid->indexAt(pos);
+        TQV_Guest* a = index.isValid() ? FForm->FRelationMatrix->GetRowGuest(index.row()) : nullptr;
+        TQV_Guest* b = index.isValid() ? FForm->FRelationMatrix->GetColGuest(index.column()) : nullptr;
+        if (!a || !b) return {};
+        return {QVariantList{a->GetEGUID(), b->GetEGUID()}, a->GuestName() + QStringLiteral(" \u00BB ") + b->GuestName()};
+    }
+
+    TWhere FindTarget(const QVariant& key, QPoint& pos) override {
+        FForm->EnsureFresh();
+        const QVariantList guids = key.toList();
+        IQVWindowShell* shell = WindowShell();
+        TQV_Event* event = shell ? shell->EventData() : nullptr;
+        TGuestList* guests = event ? event->GuestList() : nullptr;
+        TQV_Guest* a = guests ? guests->GuestFromGUID(guids.value(0).toUuid()) : nullptr;
+        TQV_Guest* b = guests ? guests->GuestFromGUID(guids.value(1).toUuid()) : nullptr;
+        if (!a || !b) return TWhere::Gone;
+        // A guest the axis filter hides now: the matrix has no cell of the pair.
+        if (FForm->FRelationMatrix->GetRowGuest(a->FMatrixRowIndex) != a || FForm->FRelationMatrix->GetColGuest(b->FMatrixColumnIndex) != b)
+            return TWhere::OutOfSight;
+        const QModelIndex index = FForm->FModel->index(a->FMatrixRowIndex, b->FMatrixColumnIndex);
+        FForm->QVRelGrid->scrollTo(index);
+        const QRect rect = FForm->QVRelGrid->visualRect(index);
+        if (!rect.isValid()) return TWhere::OutOfSight;
+        pos = rect.center();
+        return TWhere::Shown;
+    }
+
+private:
+    TFormRelationMatrix* FForm;
+};
+
 TFormRelationMatrix::TFormRelationMatrix(QWidget* parent)
     : TDockableForm(TDockKind::Other,
                     LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("RELATION_MATRIX"),
@@ -255,6 +296,7 @@ TFormRelationMatrix::TFormRelationMatrix(QWidget* parent)
     }
     UpdateFormUIL();
     RebuildGrid();
+    FPressTargets = std::make_unique<TMatrixPressTargets>(this);
 }
 
 TFormRelationMatrix::~TFormRelationMatrix() {

@@ -105,6 +105,9 @@ private:
     bool FPressed = false;
 };
 
+class TPressTargets;
+class TMatrixPressTargets;
+
 class TFormRelationMatrix : public TDockableForm {
     Q_OBJECT
 public:
@@ -215,6 +218,9 @@ private:
     // The pair the relation menu was opened for, until the menu has closed and the relation
     // chosen in it is set: the relation goes to that pair, wherever the matrix moved it.
     std::optional<std::pair<QUuid, QUuid>> FMenuPair;
+    // What a press of the matrix is on, kept for the click (see controls/press_targets.h).
+    friend class TMatrixPressTargets;
+    std::unique_ptr<TPressTargets> FPressTargets;
 };
 
 } // namespace qv

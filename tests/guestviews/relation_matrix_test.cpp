@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -233,6 +234,40 @@ TEST_F(RelationMatrix, TheMenuOfAPairThatWentSaysSo) {
     EXPECT_EQ(RelationsAfterAMenuOverARebuild(true), QStringList{});
     ASSERT_EQ(Prompts.Asked.size(), 1);
     EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("COMMAND_TARGET_GONE"));
+}
+
+// A right click on the cell of Ben's relation to Cleo whose own settle (a field of the window
+// left, whose typed text deletes Anna) rebuilds the matrix, moving its rows and columns up: the
+// menu is for Ben and Cleo, and the relation picked in it goes from Ben to Cleo. Before, the
+// menu belonged to the pair that then stood under the pointer.
+TEST_F(RelationMatrix, ARightClickWhoseSettleRebuildsTheMatrixActsOnThePairPressed) {
+    auto* field = new QLineEdit(Form.get());
+    field->setGeometry(600, 5, 120, 24);
+    field->show();
+    QObject::connect(field, &QLineEdit::editingFinished, field, [this] {
+        if (!Anna) return;
+        TQV_Guest::Delete(std::exchange(Anna, nullptr));
+        Form->Hub()->NotifyGuestListChange(true);
+    });
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QWidget* viewport = Matrix->Grid()->viewport();
+    const QPoint cell =
+        Matrix->Grid()->visualRect(Matrix->Grid()->model()->index(Ben->FMatrixRowIndex, Cleo->FMatrixColumnIndex)).center();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("x"));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, viewport->mapTo(Form.get(), cell));
+    ASSERT_EQ(Anna, nullptr) << "leaving the field did not delete Anna";
+    QMenu* menu = Matrix->RelationMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << "no relation menu";
+    EXPECT_EQ(Matrix->StatusText(), QStringLiteral("Ben Adler \u00BB Cleo Cramer"));
+    auto* positive4 = Matrix->FindFormAction(QStringLiteral("RELATION_POSITIVE_4"));
+    ASSERT_NE(positive4, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(positive4).center());
+    QApplication::processEvents();
+    EXPECT_EQ(Code(Ben, Cleo), 4);
+    EXPECT_EQ(Code(Cleo, Ben), 0);
 }
 
 TEST_F(RelationMatrix, OnlyTheReverseRelationIsDrawnFaint) {
