@@ -17,8 +17,11 @@ int main(int argc, char* argv[]) {
     {
         qv::TQVMainForm mainForm;
         mainForm.show();
-        // The tip of the day, once the main window stands.
-        QTimer::singleShot(0, &mainForm, [&mainForm] { qv::ShowTipOfTheDayWindow(&mainForm); });
+        // The tip of the day, once the main window stands (not when the program was told to end
+        // during start-up).
+        QTimer::singleShot(0, &mainForm, [&mainForm] {
+            if (mainForm.isVisible()) qv::ShowTipOfTheDayWindow(&mainForm);
+        });
         result = QApplication::exec();
     }
     qv::FreeSplash();

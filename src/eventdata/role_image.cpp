@@ -217,7 +217,7 @@ QList<TRESTCommandParts::TRows> TQV_RoleImageList::WearerRows(const QUuid& event
     const QString ofevent = QStringLiteral("?$filter=FK_event_ID eq ") + GUIDToODataLiteral(event);
     const QString name = LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_WEARERS"), QStringLiteral("who wears it"));
     for (const QString& wearers : {TQV_RoleList::RESTURIOfEvent(event), QStringLiteral("Guests") + ofevent, QStringLiteral("Guestgroups") + ofevent})
-        rows.append({wearers + wearing, QStringLiteral("FK_image_ID"), {image}, name});
+        rows.append({wearers + wearing, QStringLiteral("FK_image_ID"), {image}, name, {}, true});
     return rows;
 }
 

@@ -385,7 +385,8 @@ TRESTCommandParts TQV_Role::RESTCommandParts() const {
                                               QStringLiteral("the guests with this role")),
                                [id, member](const QJsonObject& row) {
                                    return JsonMember(row, member).toVariant().toString().trimmed() == QString::number(id);
-                               }});
+                               },
+                               true});
     }
     if (const TRoomList* rooms = event->RoomList()) {
         // A room whose plan on the server reserves a seat for the role that is not reserved so
@@ -397,7 +398,8 @@ TRESTCommandParts TQV_Role::RESTCommandParts() const {
                                           QStringLiteral("the seats reserved for it")),
                            [id, here](const QJsonObject& room) {
                                return !(SeatsReservedInPlanText(JsonMember(room, "Layout_data").toString(), id) - here).isEmpty();
-                           }});
+                           },
+                           true});
     }
     return parts;
 }

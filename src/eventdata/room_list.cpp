@@ -719,6 +719,18 @@ bool TRoom::HoldsEditsForLater() const {
     return FGroup && FGroup->ERoomModified();
 }
 
+QStringList TRoom::RESTPlace() const {
+    QStringList after;
+    if (FOwner == nullptr) return after;
+    bool found = false;
+    for (qint32 i = 0; i < FOwner->Count(); ++i) {
+        const TRoom* room = FOwner->GetRoom(i);
+        if (found) after << GUIDToText36(room->GetEGUID());
+        found = found || room == this;
+    }
+    return after;
+}
+
 bool TRoom::TakeBackRESTMember(const QString& member, const QJsonValue& value, QStringList& lost) {
     if (!FGroup) return false;
     if (IsMember(member, "Layout_printareas")) {
@@ -1224,6 +1236,24 @@ void TRoomList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& ob
 QString TRoomList::GetRESTURI() const {
     return QStringLiteral("EventRoomlayouts?$filter=FK_event_ID eq ") +
            GUIDToODataLiteral(RoomEventGUID(FEvent));
+}
+
+void TRoomList::PutBackFromJSON(const QJsonValue& json, IQV_RESTObject*& obj, const QStringList& place, QStringList& lost) {
+    Q_UNUSED(lost);
+    CreateObjectFromJSON(json, obj);
+    const auto at = std::find_if(FRooms.begin(), FRooms.end(), [obj](const auto& room) { return obj != nullptr && room.get() == obj; });
+    if (at == FRooms.end()) return;
+    std::unique_ptr<TRoom> room = std::move(*at);
+    FRooms.erase(at);
+    auto before = FRooms.end();
+    for (const QString& key : place) {
+        const QUuid guid(key);
+        before = std::find_if(FRooms.begin(), FRooms.end(), [&guid](const auto& r) { return r->GetEGUID() == guid; });
+        if (before != FRooms.end()) break;
+    }
+    TRoom* moved = room.get();
+    FRooms.insert(before, std::move(room));
+    if (gRoomWindows != nullptr) gRoomWindows->RoomMoved(moved);
 }
 
 void TRoomList::NotifyUpdate() {

@@ -66,6 +66,8 @@ public:
     virtual void RoomLeaving(TRoom* room) = 0;
     // The room is out of the list and not freed yet.
     virtual void RoomLeft(TRoom* room) = 0;
+    // The room took another place among the rooms: its pages follow.
+    virtual void RoomMoved(TRoom* room) = 0;
 };
 // Installs the windows (not owned); nullptr for none.
 void SetRoomWindows(IQVRoomWindows* windows);
@@ -140,6 +142,8 @@ public:
                                              const std::function<bool(const TRESTPartQuestion&)>& ask) const override;
     // The Room Design edited the plan (it goes to the server when the design is left).
     bool HoldsEditsForLater() const override;
+    // The keys of the rooms after it.
+    QStringList RESTPlace() const override;
     // A refused kept command's change of the floor plan or the print areas taken back: the
     // room shows the plan given, with the seatings of its seats by their keys and what Room
     // Design holds still held.
@@ -288,6 +292,9 @@ public:
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void NotifyUpdate() override;
+    // A room put back goes before the first room still here that was after it, and its pages
+    // follow.
+    void PutBackFromJSON(const QJsonValue& json, IQV_RESTObject*& obj, const QStringList& place, QStringList& lost) override;
 
     // On an open server event: the numbers of the seats of the rooms whose numbers may go
     // (TRoom::SeatNumbersGoNow) go there (a local-wins synchronisation of the seat infos),

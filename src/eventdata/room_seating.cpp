@@ -703,11 +703,19 @@ void TRoomSeating::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*&
     if (link->FGuest != nullptr) {
         // A second seat of the same guest: the link written last wins, here and on the server.
         if (TSeatGuestLink* other = FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr)) {
-            if (WrittenLater(other, link.get())) {
+            if (FPuttingBack != nullptr && other->FAuditData.Ts_create == 0) {
+                // The seating made here since the refused command took this one goes with it; the
+                // server never had it (its kept creation goes with the link).
+                FPuttingBack->append(
+                    FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_SEAT_GIVEN_SINCE_FREED"),
+                                              QStringLiteral("%s stays on %s; %s, given since, is free again")),
+                               {link->FGuest->GuestName(), LinkPlaceText(link.get()), LinkPlaceText(other)}));
+            } else if (WrittenLater(other, link.get())) {
                 DropSecondSeating(other, link.get(), link->FGuest);
                 return;
+            } else {
+                DropSecondSeating(link.get(), other, link->FGuest);
             }
-            DropSecondSeating(link.get(), other, link->FGuest);
             RemoveLinkFromMaps(other);
             delete other;
         }
@@ -715,6 +723,12 @@ void TRoomSeating::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*&
     }
     FSeatGuestMap.Add(key, link.get());
     obj = link.release();
+}
+
+void TRoomSeating::PutBackFromJSON(const QJsonValue& json, IQV_RESTObject*& obj, const QStringList& place, QStringList& lost) {
+    Q_UNUSED(place);
+    const QScopedValueRollback<QStringList*> putting(FPuttingBack, &lost);
+    CreateObjectFromJSON(json, obj);
 }
 
 bool TRoomSeating::PartOfLeft(const QJsonObject& entity, const TRESTLeftObjects& left) const {

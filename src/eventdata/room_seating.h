@@ -201,6 +201,10 @@ public:
     QList<IQV_RESTObject*> GetEntryList() const override;
     QString GetObjectClassName() const override { return QStringLiteral("TRoomSeating"); }
     void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    // A seating put back as a refused command took it (see IQV_RESTObjectList): the guest's
+    // seating made here since, which the server never had, gives way to it (it was made after
+    // the command took this one), said in `lost`.
+    void PutBackFromJSON(const QJsonValue& json, IQV_RESTObject*& obj, const QStringList& place, QStringList& lost) override;
     QString GetRESTEntity() const override { return QStringLiteral("Seating"); }
     QString GetRESTURI() const override;
     // Detaches the link from both maps; the caller frees it.
@@ -241,6 +245,8 @@ private:
     // is read, when the planner agrees to "DATAERROR_DUPLICATE_SEAT"). The caller takes `freed`
     // out of this program's seating.
     void DropSecondSeating(const TSeatGuestLink* kept, TSeatGuestLink* freed, const TQV_Guest* guest);
+    // The words of a put-back's seating made here since, while a seating is put back.
+    QStringList* FPuttingBack = nullptr;
     // The link's seat by number, table and room, in words also when no room here holds it.
     QString LinkPlaceText(const TSeatGuestLink* link) const;
     // Links that gave their guest to another link while the server's copies were read, and

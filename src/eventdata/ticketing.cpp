@@ -427,19 +427,21 @@ TGuestTicketLink* TTicketing::LinkFor(const TQV_Guest* guest) {
 }
 
 bool TTicketing::Select(const TQV_Guest* guest, bool bSelect, TTicketingState mark,
-                        TTicketingState done, const char* question) {
+                        TTicketingState done, const char* question, const TQV_Guest* along) {
     if (guest == nullptr) return false;
     if (bSelect && mark == tsTicketToBeMailed) {
-        if (guest->GetSeat() == nullptr) {
-            PlanShell().ShowInformationFmt(QStringLiteral("NO_SEAT_ASSIGNED"),
-                                           {guest->GuestName()}, 0);
+        // A ticket marked along with another guest's says so: the planner marked that one.
+        const auto refuse = [guest, along](const QString& key) {
+            if (along != nullptr && along != guest)
+                PlanShell().ShowInformationFmt(key + QStringLiteral("_ALONG"),
+                                               {guest->GuestName(), along->GuestName()}, 0);
+            else
+                PlanShell().ShowInformationFmt(key, {guest->GuestName()}, 0);
             return false;
-        }
-        if (guest->FGuestData->GetField(QStringLiteral("EMAIL")).trimmed().isEmpty()) {
-            PlanShell().ShowInformationFmt(QStringLiteral("NO_MAILRECEIVER_ASSIGNED"),
-                                           {guest->GuestName()}, 0);
-            return false;
-        }
+        };
+        if (guest->GetSeat() == nullptr) return refuse(QStringLiteral("NO_SEAT_ASSIGNED"));
+        if (guest->FGuestData->GetField(QStringLiteral("EMAIL")).trimmed().isEmpty())
+            return refuse(QStringLiteral("NO_MAILRECEIVER_ASSIGNED"));
     }
     TGuestTicketLink* link = LinkFor(guest);
     if (IsSelected(guest, mark, true)) return false;
@@ -466,9 +468,9 @@ bool TTicketing::SelectForPrinting(const TQV_Guest* guest, bool bSelect) {
                   "TICKET_ALREADY_PRINTED_WARNING");
 }
 
-bool TTicketing::SelectForMailing(const TQV_Guest* guest, bool bSelect) {
+bool TTicketing::SelectForMailing(const TQV_Guest* guest, bool bSelect, const TQV_Guest* along) {
     return Select(guest, bSelect, tsTicketToBeMailed, tsTicketHasBeenMailed,
-                  "TICKET_ALREADY_MAILED_WARNING");
+                  "TICKET_ALREADY_MAILED_WARNING", along);
 }
 
 void TTicketing::SetTicketNumber(const TQV_Guest* guest, qint32 ticketnum) {

@@ -124,9 +124,10 @@ public:
     bool IsSelectedForMailingOtherSession(const TQV_Guest* guest) const;
     // Sets or clears the mark; false when refused (another user's mark, a No to the question
     // about a ticket printed or mailed before, no seat or no e-mail address for mailing).
-    // Clearing the mark of a ticket never printed (mailed) drops the whole link.
+    // Clearing the mark of a ticket never printed (mailed) drops the whole link. A ticket marked
+    // along with another guest's (an escort's, along) names that guest too when it is refused.
     bool SelectForPrinting(const TQV_Guest* guest, bool bSelect);
-    bool SelectForMailing(const TQV_Guest* guest, bool bSelect);
+    bool SelectForMailing(const TQV_Guest* guest, bool bSelect, const TQV_Guest* along = nullptr);
 
     // Creates the link when missing and stores the number.
     void SetTicketNumber(const TQV_Guest* guest, qint32 ticketnum);
@@ -182,7 +183,7 @@ private:
     TGuestTicketLink* LinkFor(const TQV_Guest* guest);
     bool IsSelected(const TQV_Guest* guest, TTicketingState mark, bool othersession) const;
     bool Select(const TQV_Guest* guest, bool bSelect, TTicketingState mark,
-                TTicketingState done, const char* question);
+                TTicketingState done, const char* question, const TQV_Guest* along = nullptr);
     void Recorded(const TQV_Guest* guest, TTicketingState done);
     // The server's tickets of the event numbered `from` or higher (JSON entities), read from all
     // of the event's where the server takes no query of the numbers; nothing when the server did

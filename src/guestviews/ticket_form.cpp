@@ -30,14 +30,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSet>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace qv {
 
@@ -681,6 +685,36 @@ TTicketJobResult TQVTicketForm::PRINTMARK_TICKETSELExecute() {
 
 namespace {
 
+// The progress window of a mail job. Stop, Escape and the window's close box stop the job the
+// same way: the window stays, says that the job is stopping and takes no second Stop, until
+// the mail under way has ended: at once, or, when the mail server is already answering it,
+// with that answer (a mail the server took counts as mailed).
+class TMailingProgress : public QProgressDialog {
+public:
+    TMailingProgress(QWidget* parent, std::function<void()> stop) : QProgressDialog(parent), FStop(std::move(stop)) {
+        // The dialog's own answer to its Cancel button hides it at once.
+        disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+        connect(this, &QProgressDialog::canceled, this, [this] { StopPressed(); });
+    }
+    void reject() override { StopPressed(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        StopPressed();
+    }
+
+private:
+    void StopPressed() {
+        if (FStopping) return;
+        FStopping = true;
+        for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(false);
+        FStop();
+    }
+    std::function<void()> FStop;
+    bool FStopping = false;
+};
+
 // The end of a mail job with failures: each guest not mailed with the reason.
 void ShowMailingSummary(int mailed, int total, const QList<std::pair<QString, QString>>& failures) {
     // A long list would outgrow the screen: the first lines, then how many more the log holds.
@@ -709,9 +743,19 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
             FTicketReport->FReportData->SetField(kKeyList, keys);
             const int total = int(guests.size());
             // The progress window shows at once and keeps painting while a mail is under way
-            // (the transfer runs off this thread); Stop ends the transfer under way too.
+            // (the transfer runs off this thread); Stop ends the transfer under way too, unless
+            // the mail server is already answering the mail.
             TMailSendControl control;
-            QProgressDialog progress(this);
+            QString current;
+            const QString stoppingMask =
+                LocalizeText(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_STOPPING"),
+                             QStringLiteral("Stopping at the ticket of %s.\nIf the mail server is already taking this mail, "
+                                            "its answer is awaited; the tickets not mailed stay checked."))
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            TMailingProgress progress(this, [&] {
+                control.Stop.store(true);
+                progress.setLabelText(FormatText(stoppingMask, {current}));
+            });
             progress.setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TICKET_MAILING"),
                                                    QStringLiteral("Mailing tickets")));
             progress.setCancelButtonText(
@@ -723,7 +767,6 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
             progress.setAutoReset(false);
             progress.setMinimumDuration(0);
             progress.setMinimumWidth(420);
-            connect(&progress, &QProgressDialog::canceled, this, [&control] { control.Stop.store(true); });
             const QString progressMask =
                 LocalizeText(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_PROGRESS"),
                              QStringLiteral("Mailing ticket %d of %d: %s\\nStop ends the job; the tickets not mailed stay checked."))
@@ -734,8 +777,13 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
             bool stopped = false;
             int index = 0;
             for (TQV_Guest* guest : guests) {
+                if (control.Stop.load()) {
+                    stopped = true;
+                    break;
+                }
+                current = IsLive(guest) ? guest->GuestName2() : QString();
                 progress.setValue(index);
-                progress.setLabelText(FormatText(progressMask, {index + 1, total, IsLive(guest) ? guest->GuestName2() : QString()}));
+                progress.setLabelText(FormatText(progressMask, {index + 1, total, current}));
                 ++index;
                 QCoreApplication::processEvents();
                 if (control.Stop.load()) {
@@ -751,6 +799,7 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                 }
                 const QString name = guest->NewSeatSinceMail() ? QStringLiteral("default_newseat") : QStringLiteral("default");
                 const QString guestName = guest->GuestName2();
+                const QString address = guest->GetFieldValue(QStringLiteral("EMAIL"));
                 TMailSendResult sent;
                 try {
                     QString templateError;
@@ -768,21 +817,30 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                 } catch (const std::exception& e) {
                     sent = TMailSendResult::Failure(QString::fromUtf8(e.what()));
                 }
-                // Stopped while this mail was under way: it was not sent, and it is no failure.
-                if (!sent.Sent && control.Stop.load()) {
+                // Stopped before the mail server took this mail: it was not sent, and it is no
+                // failure; the log says which ticket the job stopped at.
+                if (!sent.Sent && sent.Stopped) {
+                    LogTicketLine(QStringLiteral("TICKET_MAIL_STOPPED"),
+                                  QStringLiteral("Ticket for '%s' was not mailed: the job was stopped before the mail server took the mail."),
+                                  {guestName});
                     stopped = true;
                     break;
                 }
-                if (!IsLive(guest)) continue;
                 if (sent.Sent) {
-                    guest->TicketMailed();
+                    // A mail that went out is counted and logged, also for a guest deleted
+                    // meanwhile (who has no ticket left to mark).
+                    if (IsLive(guest)) guest->TicketMailed();
                     LogTicketLine(QStringLiteral("TICKET_MAILED"), QStringLiteral("Ticket for '%s' has been mailed to %s"),
-                                  {guest->GuestName2(), guest->GetFieldValue(QStringLiteral("EMAIL"))});
+                                  {guestName, address});
                     ++result.Done;
-                } else {
+                } else if (IsLive(guest)) {
                     LogTicketLine(QStringLiteral("TICKET_MAIL_FAILED"), QStringLiteral("Ticket for '%s' could not be mailed: %s"),
                                   {guestName, sent.Reason});
                     failures.append({guestName, sent.Reason});
+                }
+                if (control.Stop.load()) {
+                    stopped = true;
+                    break;
                 }
             }
             progress.setValue(total);

@@ -300,8 +300,8 @@ bool TTicketSelFrame::IsSelectedOtherSession(const TQV_Guest* guest) const {
                                               : guest->IsSelectedForMailingOtherSession());
 }
 
-bool TTicketSelFrame::Select(TQV_Guest* guest, bool select) const {
-    return guest && (GetENature() == tsnPrint ? guest->SelectForPrinting(select) : guest->SelectForMailing(select));
+bool TTicketSelFrame::Select(TQV_Guest* guest, bool select, const TQV_Guest* along) const {
+    return guest && (GetENature() == tsnPrint ? guest->SelectForPrinting(select) : guest->SelectForMailing(select, along));
 }
 
 bool TTicketSelFrame::HasBeenDone(const TQV_Guest* guest) const {
@@ -585,7 +585,7 @@ void TTicketSelFrame::UpdateGroupState(TTreeNode* group) {
     SetCheck(group, state);
 }
 
-void TTicketSelFrame::CheckNode(TTreeNode* node, Qt::CheckState state, bool clicked) {
+void TTicketSelFrame::CheckNode(TTreeNode* node, Qt::CheckState state, bool clicked, const TQV_Guest* along) {
     if (!node) return;
     if (node->Kind == TTreeNodeKind::Group) {
         if (clicked) {
@@ -619,19 +619,21 @@ void TTicketSelFrame::CheckNode(TTreeNode* node, Qt::CheckState state, bool clic
             } else {
                 Select(guest, false);
             }
+            // The escorts follow what the click did: a guest whose ticket could not be checked
+            // leaves the escorts' marks as they were.
             const bool control = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-            if (NodeType(node) == tntTheGuest && FAutoSelectEscort && !control) {
+            if (NodeType(node) == tntTheGuest && FAutoSelectEscort && !control && CheckState(node) == state) {
                 TQV_Event* event = CurrentEvent();
                 const auto escorts = event ? EscortLinks(*event).value(guest) : QList<TQV_Guest*>();
                 for (TQV_Guest* escort : escorts) {
                     TTreeNode* other = GuestNode(escort);
-                    if (other && other != node) CheckNode(other, CheckState(node), false);
+                    if (other && other != node) CheckNode(other, state, false, guest);
                 }
             }
             if (node->Parent && node->Parent->Kind == TTreeNodeKind::Group) UpdateGroupState(node->Parent);
         } else {
             if (!HasBeenDone(guest) || IsSelected(guest)) {
-                const bool ok = Select(guest, state == Qt::Checked);
+                const bool ok = Select(guest, state == Qt::Checked, along);
                 SetCheck(node, ok ? state : Qt::Unchecked);
             } else {
                 SetCheck(node, Qt::Unchecked);

@@ -88,8 +88,9 @@ public:
     TTicketNodeType NodeType(const TTreeNode* node) const;
     Qt::CheckState CheckState(const TTreeNode* node) const;
     TTreeNode* GuestNode(const TQV_Guest* guest) const;
-    // A check box changed: by the user's click (clicked) or by the program.
-    void CheckNode(TTreeNode* node, Qt::CheckState state, bool clicked);
+    // A check box changed: by the user's click (clicked) or by the program; along is the guest
+    // whose click changed it (an escort follows the guest clicked).
+    void CheckNode(TTreeNode* node, Qt::CheckState state, bool clicked, const TQV_Guest* along = nullptr);
     // The code of the guest's ticket state picture (-1 for nodes that are no guests).
     int StateCode(const TTreeNode* node) const;
 
@@ -116,7 +117,7 @@ protected:
     // The ticket marks and counts of the frame's kind of job.
     bool IsSelected(const TQV_Guest* guest) const;
     bool IsSelectedOtherSession(const TQV_Guest* guest) const;
-    bool Select(TQV_Guest* guest, bool select) const;
+    bool Select(TQV_Guest* guest, bool select, const TQV_Guest* along = nullptr) const;
     bool HasBeenDone(const TQV_Guest* guest) const;
     int JobCount(const TQV_Guest* guest) const;
 

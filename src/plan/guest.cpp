@@ -1359,9 +1359,9 @@ bool TQV_Guest::SelectForPrinting(bool bSelect) {
     return t != nullptr && t->SelectForPrinting(this, bSelect);
 }
 
-bool TQV_Guest::SelectForMailing(bool bSelect) {
+bool TQV_Guest::SelectForMailing(bool bSelect, const TQV_Guest* along) {
     TTicketing* t = EventTicketing();
-    return t != nullptr && t->SelectForMailing(this, bSelect);
+    return t != nullptr && t->SelectForMailing(this, bSelect, along);
 }
 
 bool TQV_Guest::ResetTicketingData() {

@@ -282,7 +282,8 @@ public:
     void IncrementPrintCount();
     void SetTicketNumber(qint32 ticketnum);
     bool SelectForPrinting(bool bSelect);
-    bool SelectForMailing(bool bSelect);
+    // along: the guest whose ticket this one is marked with (see TTicketing).
+    bool SelectForMailing(bool bSelect, const TQV_Guest* along = nullptr);
     // False when the server kept the ticket (another user changed it meanwhile).
     bool ResetTicketingData();
     bool IsSelectedForPrinting() const;

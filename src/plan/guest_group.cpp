@@ -513,7 +513,9 @@ TRESTCommandParts TQV_GuestGroup::RESTCommandParts() const {
 TRESTCommandParts::TRows TQV_GuestGroup::ServerMemberRows(const QUuid& event, const QUuid& group) {
     return {QStringLiteral("Guests?$filter=FK_event_ID eq %1 and FK_guestgroup_ID eq %2").arg(GUIDToODataLiteral(event), GUIDToODataLiteral(group)),
             QStringLiteral("FK_guestgroup_ID"), {group},
-            LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_MEMBERS"), QStringLiteral("the members"))};
+            LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_PART_MEMBERS"), QStringLiteral("the members")),
+            {},
+            true};
 }
 
 bool TQV_GuestGroup::SameRESTValue(const QString& member, const QJsonValue& a, const QJsonValue& b) const {

@@ -22,12 +22,16 @@ struct TCurlTransfer {
     qint64 limit;
     bool overflow = false;
     std::atomic<bool>* cancel = nullptr;
+    bool cancelOnlyUntilSent = false;
+    bool sent = false;
 };
 
 // Called by the library about every few milliseconds while the exchange lasts, also while it
 // waits for an answer: a non-zero result abandons it.
-int CurlProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int CurlProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
     auto* t = static_cast<TCurlTransfer*>(user);
+    if (!t->sent && ultotal > 0 && ulnow >= ultotal) t->sent = true;
+    if (t->cancelOnlyUntilSent && t->sent) return 0;
     return t->cancel && t->cancel->load() ? 1 : 0;
 }
 
@@ -107,6 +111,7 @@ TQVHttpResponse TQVHttpClient::Execute(const TQVHttpRequest& request) const {
     char errbuf[CURL_ERROR_SIZE] = {0};
     TCurlTransfer transfer{&response.body, &response.headers, FBodyLimit};
     transfer.cancel = request.cancel.get();
+    transfer.cancelOnlyUntilSent = request.cancelOnlyUntilSent;
     if (transfer.cancel && transfer.cancel->load()) {
         response.error = TQVHttpResponse::kCancelled;
         return response;
@@ -166,6 +171,7 @@ TQVHttpResponse TQVHttpClient::Execute(const TQVHttpRequest& request) const {
     }
 
     const CURLcode rc = curl_easy_perform(c);
+    response.requestSent = transfer.sent;
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (transfer.overflow) {

@@ -46,6 +46,9 @@ struct TQVHttpRequest {
     bool acceptGzip = false;
     // When set and raised, the exchange is abandoned.
     THttpCancelFlag cancel;
+    // The cancel flag counts only until the whole request has gone out; then its answer is
+    // waited for (within the time-out), for a request the server may have carried out.
+    bool cancelOnlyUntilSent = false;
 };
 
 struct TQVHttpResponse {
@@ -59,6 +62,8 @@ struct TQVHttpResponse {
 
     // The error of an exchange abandoned through its cancel flag.
     static inline const QString kCancelled = QStringLiteral("cancelled");
+    // Whether the whole request went out (known for an exchange with a cancel flag).
+    bool requestSent = false;
     bool Cancelled() const { return error == kCancelled; }
     bool Answered() const { return error.isEmpty() && status != 0; }
     // The first header of that name (case ignored); empty when absent.

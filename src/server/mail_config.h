@@ -6,6 +6,7 @@
 // settings); the SMTP password and the web API's key pair live in the secret store only.
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -19,20 +20,28 @@ class TGenericDataSet;
 // connection. Whatever the mode, no mail and no password goes out without TLS.
 enum class TMailTLSMode { Auto, Implicit, StartTLS };
 
-// The outcome of one send: sent, or why not.
+// The outcome of one send: sent, or why not; Stopped when a Stop ended it before the server
+// took the mail.
 struct TMailSendResult {
     bool Sent = false;
     QString Reason;
+    bool Stopped = false;
 
-    static TMailSendResult Success() { return {true, {}}; }
-    static TMailSendResult Failure(const QString& reason) { return {false, reason}; }
+    static TMailSendResult Success() { return {true, {}, false}; }
+    static TMailSendResult Failure(const QString& reason) { return {false, reason, false}; }
+    static TMailSendResult StoppedBefore(const QString& reason) { return {false, reason, true}; }
 };
 
 // How a batch of mails runs each send: the transfer goes on off the calling thread while the
 // caller's event loop keeps running (its windows paint, its Stop button is heard), and a Stop
-// ends the transfer under way at once.
+// ends the transfer under way at once, unless the whole mail has gone out: then the server's
+// answer decides, and it is waited for (within the transfer's time-out), so that a mail the
+// server took counts as sent.
 struct TMailSendControl {
     std::atomic<bool> Stop{false};
+    // The messages said during the batch, each its key and arguments (on the caller's thread):
+    // the same message (incomplete settings) is said once per batch, not once per mail.
+    QStringList Said;
 };
 
 // The system fields and secret store keys of the mail settings.

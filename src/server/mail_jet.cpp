@@ -1,10 +1,14 @@
 #include "server/mail_jet.h"
 
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "server/http_client.h"
 #include "server/json_writer.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 namespace qv {
@@ -209,6 +213,20 @@ std::unique_ptr<TMailJetValue> TMailJetMessage::BuildMessage() {
 
 // ---- the job ----------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the service's answer names a message with another status than "success".
+bool RefusedMessage(const QByteArray& body) {
+    const QJsonValue messages = QJsonDocument::fromJson(body).object().value(QStringLiteral("Messages"));
+    for (const QJsonValue& message : messages.toArray()) {
+        const QJsonValue status = message.toObject().value(QStringLiteral("Status"));
+        if (status.isString() && status.toString().compare(QLatin1String("success"), Qt::CaseInsensitive) != 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TMailJetJob::TMailJetJob() = default;
 
 TMailJetJob& TMailJetJob::AddMessage(TMailJetMessage& message) {
@@ -232,8 +250,11 @@ TMailSendResult TMailJetJob::Execute(const QString& apiroot, const QString& apik
     TQVLogger::Log(QStringLiteral("Mail web API: POST %1 %2").arg(request.url, QString::fromUtf8(request.body.left(2000))));
     TQVHttpResponse answer;
     if (control != nullptr) {
-        // The control's Stop is the transfer's cancel flag (the control outlives the transfer).
+        // The control's Stop is the transfer's cancel flag (the control outlives the transfer):
+        // it ends the job until the whole message has gone out; then the service's answer
+        // decides, and a mail it took is sent whenever the Stop came.
         request.cancel = THttpCancelFlag(THttpCancelFlag(), &control->Stop);
+        request.cancelOnlyUntilSent = true;
         // The event loop runs until the transfer's thread has finished; the thread's finish
         // reaches the loop as a queued call, so it cannot get lost before the loop runs.
         QEventLoop loop;
@@ -245,14 +266,22 @@ TMailSendResult TMailJetJob::Execute(const QString& apiroot, const QString& apik
     } else {
         answer = TQVHttpClient().Execute(request);
     }
-    if (answer.status == 200) {
+    // Success needs the service's word for each message as well: a message it answers with
+    // another status than "success" was not taken.
+    if (answer.status == 200 && !RefusedMessage(answer.body)) {
         TQVLogger::Log(QStringLiteral("Mail web API: 200 %1").arg(QString::fromUtf8(answer.body.left(2000))));
         return TMailSendResult::Success();
     }
-    const QString reason = answer.status == 0
-                               ? answer.error
-                               : QStringLiteral("%1 %2").arg(answer.status).arg(QString::fromUtf8(answer.body.left(500)));
+    QString reason = answer.status == 0
+                         ? answer.error
+                         : QStringLiteral("%1 %2").arg(answer.status).arg(QString::fromUtf8(answer.body.left(500)));
     TQVLogger::Log(QStringLiteral("Mail web API: ") + reason);
+    if (answer.Cancelled()) return TMailSendResult::StoppedBefore(reason);
+    // The whole message went out and no answer came: it may have arrived all the same.
+    if (answer.status == 0 && answer.requestSent)
+        reason = LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_REASON_UNCONFIRMED"),
+                                QStringLiteral("the server did not confirm the mail; it may have arrived all the same")) +
+                 QStringLiteral(" (") + answer.error + u')';
     return TMailSendResult::Failure(reason);
 }
 

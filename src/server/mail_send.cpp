@@ -1,6 +1,7 @@
 // Sending a mail template to a guest: over SMTP or through the mail web API.
 
 #include "foundation/errors.h"
+#include "foundation/localization.h"
 #include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "reports/report_barcode.h"
@@ -15,22 +16,43 @@ namespace qv {
 
 namespace {
 
-// Shows the error and gives it back as the reason.
-TMailSendResult ShownFailure(const QString& key, const QVariantList& args) {
-    ShowErrorFmt(key, args);
-    return TMailSendResult::Failure(PromptText(key, args));
+// Shows the error, once per batch of the control, and gives it back as the reason (or the
+// reason given).
+TMailSendResult ShownFailure(const QString& key, const QVariantList& args, TMailSendControl* control,
+                             const QString& reason = QString()) {
+    QString said = key;
+    for (const QVariant& arg : args) said += u'\n' + arg.toString();
+    if (control == nullptr || !control->Said.contains(said)) {
+        if (control != nullptr) control->Said.append(said);
+        ShowErrorFmt(key, args);
+    }
+    return TMailSendResult::Failure(reason.isEmpty() ? PromptText(key, args) : reason);
+}
+
+// The settings' refusal: the missing items in one message; the reason of each mail is short.
+TMailSendResult SettingsFailure(const QString& missing, TMailSendControl* control) {
+    return ShownFailure(QStringLiteral("MAIL_CONFIG_ERROR"), {missing}, control,
+                        LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_SETTINGS_INCOMPLETE"),
+                                       QStringLiteral("The mail settings are incomplete (Options, Settings, pages Mail and Mail service).")));
 }
 
 // The receivers of a guest's mail, checked: the test receiver or the guest's address, then the
-// copies. A failure when there is none or one is not valid.
-TMailSendResult CheckReceivers(const TQV_Guest& guest, const QString& to, const TMailConfig& config) {
+// copies. A failure when there is none or one is not valid. A bad address of the settings (the
+// test receiver, the copies, the reply-to address) is the settings' fault, said without the
+// guest, so that a batch says it once.
+TMailSendResult CheckReceivers(const TQV_Guest& guest, const QString& to, const TMailConfig& config,
+                               TMailSendControl* control) {
     if (to.trimmed().isEmpty())
-        return ShownFailure(QStringLiteral("MAIL_NOT_SENT_EMPTY_RECEIVER"), {guest.GuestName2()});
+        return ShownFailure(QStringLiteral("MAIL_NOT_SENT_EMPTY_RECEIVER"), {guest.GuestName2()}, control);
     std::vector<TMailAddress> addresses;
     QString bad;
-    for (const QString& list : {to, config.FMailCcReceiver, config.FMailBccReceiver, config.FMailReplyToAddr})
+    const bool testReceiver = !config.FMailTestReceiver.trimmed().isEmpty();
+    for (const QString& list : {testReceiver ? to : QString(), config.FMailCcReceiver, config.FMailBccReceiver,
+                                config.FMailReplyToAddr})
         if (!ParseMailAddressList(list, addresses, &bad))
-            return ShownFailure(QStringLiteral("MAIL_INVALID_ADDRESS"), {bad, guest.GuestName2()});
+            return ShownFailure(QStringLiteral("MAIL_INVALID_SETTINGS_ADDRESS"), {bad}, control);
+    if (!ParseMailAddressList(to, addresses, &bad))
+        return ShownFailure(QStringLiteral("MAIL_INVALID_ADDRESS"), {bad, guest.GuestName2()}, control);
     return TMailSendResult::Success();
 }
 
@@ -55,7 +77,7 @@ TMailSendResult TMailTemplate::SendBySMTP(const TQV_Guest& guest, TMailSendContr
     }
     const TMailConfig& config = GetMailConfig();
     QString message;
-    if (!config.CheckConfig(message)) return ShownFailure(QStringLiteral("MAIL_CONFIG_ERROR"), {message});
+    if (!config.CheckConfig(message)) return SettingsFailure(message, control);
 
     TSSLEmail email(config.FSMTPServer.trimmed(), config.FSMTPPassword, config.FSMTPUser.trimmed(), config.FSMTPPort);
     email.edSenderEmail = config.FMailFromAddr.trimmed();
@@ -68,12 +90,13 @@ TMailSendResult TMailTemplate::SendBySMTP(const TQV_Guest& guest, TMailSendContr
     email.edImplicitTLS = config.ImplicitTLS();
     email.edCAFile = config.FCAFile;
     email.edControl = control;
-    const TMailSendResult receivers = CheckReceivers(guest, email.edToEmail, config);
+    const TMailSendResult receivers = CheckReceivers(guest, email.edToEmail, config, control);
     if (!receivers.Sent) return receivers;
     return email.SendHtmlMail(mail.Plain, mail.Html, mail.Images);
 }
 
-bool TMailTemplate::RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage& message, QString* reason) {
+bool TMailTemplate::RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage& message, QString* reason,
+                                         TMailSendControl* control) {
     std::map<QString, QString> values = BarcodeValues(guest);
     const QString barcode = RenderPart(FBarcodeDataTemplate.get(), values, false);
     values[QStringLiteral("warntext")] =
@@ -87,11 +110,11 @@ bool TMailTemplate::RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage
     QString webapi;
     const bool complete = config.CheckConfig(smtp);
     if (!config.CheckWebApiConfig(webapi) || !complete) {
-        const TMailSendResult failure = ShownFailure(QStringLiteral("MAIL_CONFIG_ERROR"), {smtp + webapi});
+        const TMailSendResult failure = SettingsFailure(smtp + webapi, control);
         if (reason) *reason = failure.Reason;
         return false;
     }
-    const TMailSendResult receivers = CheckReceivers(guest, guest.GetEMailAddress(), config);
+    const TMailSendResult receivers = CheckReceivers(guest, guest.GetEMailAddress(), config, control);
     if (!receivers.Sent) {
         if (reason) *reason = receivers.Reason;
         return false;
@@ -121,7 +144,7 @@ TMailSendResult TMailTemplate::SendByMailJet(const TQV_Guest& guest, TMailSendCo
     TMailJetMessage message;
     QString reason;
     try {
-        if (!RenderMailJetMessage(guest, message, &reason)) return TMailSendResult::Failure(reason);
+        if (!RenderMailJetMessage(guest, message, &reason, control)) return TMailSendResult::Failure(reason);
     } catch (const EQVError& e) {
         return TMailSendResult::Failure(e.Message());
     }

@@ -94,15 +94,17 @@ public:
     static void Reloadconfig();
 
     // Renders the template for the guest and sends it over SMTP. Incomplete settings, a guest
-    // without address and an invalid address are shown as errors; every failure comes back as
-    // the reason.
+    // without address and an invalid address are shown as errors (each message once per batch
+    // of the control); every failure comes back as the reason.
     TMailSendResult SendBySMTP(const TQV_Guest& guest, TMailSendControl* control = nullptr);
     // Renders the template's data for the guest and posts it to the mail web API (see
     // TMailJetJob::Execute for the control).
     TMailSendResult SendByMailJet(const TQV_Guest& guest, TMailSendControl* control = nullptr);
-    // The web API message for the guest; false (the error shown, the reason given) when the
-    // mail settings are incomplete or the guest's address is missing or not valid.
-    bool RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage& message, QString* reason = nullptr);
+    // The web API message for the guest; false (the error shown as by SendBySMTP, the reason
+    // given) when the mail settings are incomplete or the guest's address is missing or not
+    // valid.
+    bool RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage& message, QString* reason = nullptr,
+                              TMailSendControl* control = nullptr);
 
     TMailChannel FChannel = mcSMTP;
     QString FTemplateText;

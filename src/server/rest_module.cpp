@@ -271,7 +271,7 @@ TQVHttpRequest TQVRESTModule::PrepareRequest(const QByteArray& method, const QSt
     request.method = method;
     request.url = TQVHttpClient::JoinURL(FBaseURL, resource);
     request.body = body;
-    request.timeoutMs = timeoutms;
+    request.timeoutMs = BoundedTimeout(timeoutms);
     request.acceptGzip = gzip;
     request.headers.append(qMakePair(QByteArray("Accept-Charset"), QByteArray("UTF-8, *;q=0.8")));
     if (!accept.isEmpty()) request.headers.append(qMakePair(QByteArray("Accept"), accept));
@@ -473,9 +473,28 @@ bool TQVRESTModule::Writable(const QString& entity) {
 void TQVRESTModule::AfterWrite(int status) {
     // Only a confirmed write puts the event's changes on the server, and only when no other
     // change waits for its confirmation.
-    if (status / 100 == 2 && FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() &&
-        FPersistMoved.isEmpty() && FPendingDeletes.isEmpty() && !FPersistModifiedLock.load())
-        FHost->MarkEventSaved();
+    if (status / 100 != 2 || FHost == nullptr || WaitsForServer()) return;
+    FHost->MarkEventSaved();
+    // The command that wrote it marks its change of the model after the write: the mark goes
+    // again once the command is over.
+    FSavedMarkDue = true;
+    if (!FIdleTimer->isActive()) FIdleTimer->start(0);
+}
+
+bool TQVRESTModule::WaitsForServer() const {
+    return !FModifiedQueue.isEmpty() || !FUnconfirmedWrites.isEmpty() || !FPersistMoved.isEmpty() || !FPendingDeletes.isEmpty() ||
+           !FAfterSync.isEmpty() || FPersistModifiedLock.load();
+}
+
+void TQVRESTModule::SynchronizationOver() {
+    if (FRESTOnline && FHost && !WaitsForServer()) FHost->MarkEventSaved();
+}
+
+void TQVRESTModule::MarkSavedWhenDue() {
+    // Not within a command or a flow that waits for the server: the wait's end comes back here.
+    if (!FSavedMarkDue || FAwaitDepth > 0 || FCommandDepth > 0 || HostLoadingOrSyncing()) return;
+    FSavedMarkDue = false;
+    if (FRESTOnline && FHost && !WaitsForServer()) FHost->MarkEventSaved();
 }
 
 void TQVRESTModule::WriteNotConfirmed(IQV_RESTObject* obj) {
@@ -732,8 +751,10 @@ TQVRESTModule::TTakenObject TQVRESTModule::TakenObjectOf(IQV_RESTObject* obj) co
     taken.baseserver = obj->FRESTBaseServer;
     taken.givenup = obj->FRESTGivenUp;
     taken.modified = obj->IsModified();
-    taken.queued = IsQueued(obj);
+    // A change held to go later (a plan Room Design holds) is kept for the sign-in as well.
+    taken.queued = IsQueued(obj) || obj->HoldsEditsForLater();
     taken.unconfirmed = FUnconfirmedWrites.contains(obj);
+    taken.place = obj->RESTPlace();
     return taken;
 }
 

@@ -14,6 +14,7 @@
 #include "server/rest_object.h"
 #include "server/rest_persist.h"
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QHash>
 #include <QJsonObject>
@@ -153,6 +154,11 @@ public:
     };
     // Whether the window's thread is inside a wait for the server right now.
     bool Waiting() const { return FAwaitDepth > 0; }
+    // The program ends without a question: every wait for the server, those under way and
+    // those to come, the batch of changes in flight included, ends within ms from now (each
+    // exchange asks the server for no longer); then each ends as if cancelled, and what has
+    // not gone stays unconfirmed. A quit of the program ends them at once. For good.
+    void EndWaitsWithin(int ms);
     // Whether the program is loading, synchronising, importing or closing.
     bool HostBusy() const {
         return FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsImporting() || FHost->IsExiting());
@@ -373,6 +379,9 @@ public:
     // Sends what is queued at once, without the wait after failures, and waits for the answer;
     // the objects still unconfirmed afterwards.
     QList<IQV_RESTObject*> SendQueuedNow();
+    // A synchronisation is over: when nothing of this program's waits for the server any more,
+    // the event counts as saved (kept commands the server refused wrote nothing that says so).
+    void SynchronizationOver();
 
     // IQVRESTClient
     void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
@@ -448,7 +457,13 @@ private:
     // A read that brought no usable answer: the log console the first time in a row, the
     // status bar after that.
     void ReadFailed(int status, const QString& reason);
+    // A write the server confirmed: the event counts as saved when nothing else of it waits
+    // (WaitsForServer), also once the command that wrote it is over (the change of the model
+    // that goes with the write is marked after it).
     void AfterWrite(int status);
+    bool WaitsForServer() const;
+    bool FSavedMarkDue = false;
+    void MarkSavedWhenDue();
     // An object's own POST or PUT was refused or not answered: its change waits.
     void WriteNotConfirmed(IQV_RESTObject* obj);
     // The server no longer has the object this program was about to write (another user deleted
@@ -584,6 +599,10 @@ private:
     // with its event loop turning); the error kCancelled when the user cancelled.
     TQVFetchedAnswer FetchJSON(const QString& resource, int timeoutms);
     THttpCancelFlag NewCancelFlag();
+    // A request's bound (ms), cut to what is left of the end's (EndWaitsWithin).
+    int BoundedTimeout(int timeoutms) const;
+    // Times the end's bound (EndWaitsWithin); every wait leaves its loop when it fires.
+    QTimer* EndTimer();
     // Whether the caller runs on the thread of the module (the window's), with an event loop.
     bool OnWindowThread() const;
     // The program closes and its windows are going: an exchange can show no waiting window and
@@ -632,6 +651,12 @@ private:
     int FFlowDepth = 0;
     bool FFlowCancelled = false;
     bool FWaitShown = false;
+    // See EndWaitsWithin: the end's bound is set (FEnding) and when it passes (FEndTimer).
+    // (Read by requests prepared on a worker: FEndDeadline is set before FEnding.)
+    std::atomic<bool> FEnding{false};
+    bool FEndPassed = false;
+    QDeadlineTimer FEndDeadline;
+    QTimer* FEndTimer = nullptr;
     // A batch answer came during a wait: applied once the wait is over.
     bool FPersistFinishDeferred = false;
     // See AbandonPersistRun.
@@ -659,6 +684,8 @@ private:
         // A PUT kept for the sign-in, and a POST (or a write not confirmed).
         bool queued = false;
         bool unconfirmed = false;
+        // Its place in its list (IQV_RESTObject::RESTPlace).
+        QStringList place;
     };
     TTakenObject TakenObjectOf(IQV_RESTObject* obj) const;
     // A deletion: the URI, the name the user knows, the entity type, and what this client holds
@@ -797,13 +824,16 @@ private:
     // object's own; `vacanttext` for an address taken), 0 when a read got no answer.
     // `undone` (settling kept commands only): the deletions of the earlier kept commands that
     // were refused, by key. Then a row or an address that a change kept before the command
-    // deletes or writes is this program's, not another user's (KeptBefore).
+    // deletes or writes is this program's, not another user's (KeptBefore), and a row the
+    // command writes over (TRows::rewritten) that a refused one deleted here stays, as that
+    // refusal says: the command followed it, and is refused in those words (FollowedRefusal).
     int ReadCommandGuards(TKeptCommand& command, TPendingDelete* left, QHash<QString, TPendingDelete>* undone = nullptr);
     // Settling kept commands: whether the server's row `row` at `uri` (of the entity), which
     // belongs to the command's head but which the command does not hold, is this program's own:
     // deleted or written by a change kept before the command, and nobody changed it since. A
     // row an earlier refused kept command deleted here the command takes over and deletes with
-    // its head, as it would have online (where it would have held the row).
+    // its head, as it would have online (where it would have held the row): a part that goes
+    // with the head (a seating, a ticket, a relation), never one it writes over.
     bool KeptBefore(TKeptCommand& command, const QString& uri, const QString& entity, const QJsonObject& row,
                     QHash<QString, TPendingDelete>& undone);
     // The command of `command` as it is kept: its head's guard first, then those of the parts it

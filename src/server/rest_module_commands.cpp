@@ -118,7 +118,9 @@ bool TQVRESTModule::BeginCommand(const TCommand& command) {
 }
 
 void TQVRESTModule::EndCommand() {
-    if (FCommandDepth == 0 || --FCommandDepth > 0 || !FCommandRecording) return;
+    if (FCommandDepth == 0 || --FCommandDepth > 0) return;
+    if (FSavedMarkDue && !FIdleTimer->isActive()) FIdleTimer->start(0);
+    if (!FCommandRecording) return;
     FCommandRecording = false;
     TKeptCommand kept = std::exchange(FCommandKept, {});
     for (auto it = FCommandBefore.cbegin(); it != FCommandBefore.cend(); ++it) {
@@ -280,6 +282,12 @@ int TQVRESTModule::ReadCommandGuards(TKeptCommand& command, TPendingDelete* left
             if (!rows.Belongs(row)) continue;
             const QString uri = row.value(QStringLiteral("__resturi")).toString();
             if (command.heldkeys.contains(RESTURIKey(uri))) continue;
+            // An object an earlier refused command took out here stays, as its refusal says: a
+            // command that would write it over was made without it, and goes back too.
+            if (undone != nullptr && rows.rewritten && undone->contains(RESTURIKey(uri))) {
+                *left = FollowedRefusal(command);
+                return kDeleteLeft;
+            }
             if (undone != nullptr && KeptBefore(command, uri, entity, row, *undone)) continue;
             *left = TPendingDelete{uri, QString(), entity, 0, 0, {}, rows.name};
             return kDeleteLeft;
@@ -385,7 +393,13 @@ void TQVRESTModule::GiveBackTaken(const QList<TTakenObject>& taken, QStringList&
                 Log(QStringLiteral("%1: this user made it anew since; that stays").arg(kept.server.value(QStringLiteral("__resturi")).toString()));
                 continue;
             }
-            IQV_RESTObject* obj = CreateFromServer(list, kept.server);
+            IQV_RESTObject* obj = nullptr;
+            {
+                const TApplyingServerCopy applying(this);
+                if (!ReadServerEntity(list->GetRESTEntity(), kept.server,
+                                      [list, &kept, &obj, &lost] { list->PutBackFromJSON(kept.server, obj, kept.place, lost); }))
+                    obj = nullptr;
+            }
             if (obj == nullptr) continue;
             back = true;
             obj->SetModified(kept.modified);

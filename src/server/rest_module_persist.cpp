@@ -231,6 +231,7 @@ void TQVRESTModule::MarkModifiedAfterSync(IQV_RESTObject* obj) {
 }
 
 void TQVRESTModule::ApplicationIdle() {
+    MarkSavedWhenDue();
     if (FHost && FHost->IsImporting()) {
         // An import changes many objects: they go together once it is over.
         FIdleTimer->start(250);

@@ -22,6 +22,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <utility>
 
 namespace qv {
@@ -70,6 +71,7 @@ TQVFetchedAnswer TQVRESTModule::FetchJSON(const QString& resource, int timeoutms
     if (!OnWindowThread()) return FetchOne(FClient, request, resource);
     // The closing program waits for each answer only the short bound.
     if (FHost && FHost->IsExiting()) request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+    if (FEndPassed) return cancelled;
     if (WindowsGoing()) return FetchOne(FClient, request, resource);
     if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
     const THttpCancelFlag cancel = NewCancelFlag();
@@ -91,6 +93,34 @@ TQVRESTModule::TWaitFlow::~TWaitFlow() {
     if (FOwn) FModule->FFlowCancelled = FOuterCancelled;
 }
 
+void TQVRESTModule::EndWaitsWithin(int ms) {
+    if (FEnding) return;
+    FEndDeadline = QDeadlineTimer(ms);
+    FEnding = true;
+    EndTimer()->start(ms);
+}
+
+QTimer* TQVRESTModule::EndTimer() {
+    // Made before the end's bound is set, so that a wait under way by then is left with the rest.
+    if (FEndTimer) return FEndTimer;
+    FEndTimer = new QTimer(this);
+    FEndTimer->setSingleShot(true);
+    connect(FEndTimer, &QTimer::timeout, this, [this] {
+        FEndPassed = true;
+        // Exchanges under way end now; their answers are dropped.
+        for (const std::weak_ptr<std::atomic<bool>>& w : std::as_const(FCancelFlags))
+            if (const THttpCancelFlag flag = w.lock()) flag->store(true);
+    });
+    return FEndTimer;
+}
+
+int TQVRESTModule::BoundedTimeout(int timeoutms) const {
+    if (!FEnding.load()) return timeoutms;
+    // A bound of 0 is none (curl's reading): the end's is the only one then.
+    const qint64 left = std::max<qint64>(1, FEndDeadline.remainingTime());
+    return int(timeoutms > 0 ? std::min<qint64>(timeoutms, left) : left);
+}
+
 bool TQVRESTModule::WindowsGoing() const {
     return FHost && FHost->IsExiting() && FFlowDepth == 0;
 }
@@ -108,28 +138,46 @@ THttpCancelFlag TQVRESTModule::NewCancelFlag() {
 }
 
 bool TQVRESTModule::AwaitWorker(const QFuture<void>& run, const THttpCancelFlag& cancel) {
+    if (FEndPassed) {
+        if (cancel) cancel->store(true);
+        return false;
+    }
+    // The loop is left by what the wait itself watches (kOwnExit); any other exit is the
+    // program's quit.
+    constexpr int kOwnExit = 1;
     QEventLoop loop;
+    const auto leave = [&loop] { loop.exit(kOwnExit); };
     QFutureWatcher<void> watcher;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, leave);
     watcher.setFuture(run);
     bool cancelled = false;
     bool shown = false;
     QTimer grace;
     grace.setSingleShot(true);
-    connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&grace, &QTimer::timeout, &loop, leave);
     grace.start(kWaitWindowDelayMs);
+    connect(EndTimer(), &QTimer::timeout, &loop, leave);
     ++FAwaitDepth;
     while (!run.isFinished() && !cancelled) {
         // User input waits until the flow is over (or goes to the waiting window once shown).
-        loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-        if (!shown && !grace.isActive() && !run.isFinished() && !FWaitShown && FHost) {
+        const int left = loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (run.isFinished()) break;
+        // The program ends unasked and this wait had its time (or the program quits, and its
+        // loops return at once): it ends as a Cancel ends it.
+        if (FEndPassed || (FEnding && left != kOwnExit)) {
+            cancelled = true;
+            if (cancel) cancel->store(true);
+            if (FFlowDepth > 0) FFlowCancelled = true;
+            break;
+        }
+        if (!shown && !grace.isActive() && !FWaitShown && FHost) {
             shown = true;
             FWaitShown = true;
-            FHost->ShowServerWait([&cancelled, &loop, cancel, this] {
+            FHost->ShowServerWait([&cancelled, leave, cancel, this] {
                 cancelled = true;
                 if (cancel) cancel->store(true);
                 if (FFlowDepth > 0) FFlowCancelled = true;
-                loop.quit();
+                leave();
             });
         }
     }
@@ -138,6 +186,7 @@ bool TQVRESTModule::AwaitWorker(const QFuture<void>& run, const THttpCancelFlag&
         FWaitShown = false;
     }
     --FAwaitDepth;
+    if (FAwaitDepth == 0 && FSavedMarkDue && !FIdleTimer->isActive()) FIdleTimer->start(0);
     if (FAwaitDepth == 0 && FPersistFinishDeferred) {
         FPersistFinishDeferred = false;
         QTimer::singleShot(0, this, &TQVRESTModule::FinishPersistStep);
@@ -156,6 +205,7 @@ TQVHttpResponse TQVRESTModule::Exchange(TQVHttpRequest request) {
     // The closing program waits for each answer only the short bound. Once its windows are
     // going they take no events any more: the last exchanges run here.
     if (FHost && FHost->IsExiting()) request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+    if (FEndPassed) return cancelled;
     if (WindowsGoing()) return FClient.Execute(request);
     if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
     const THttpCancelFlag cancel = NewCancelFlag();
@@ -197,7 +247,7 @@ void TQVRESTModule::KeepFetched(const QList<TQVFetchedAnswer>& answers) {
 }
 
 bool TQVRESTModule::Prefetch(const QStringList& resources, bool sidebyside) {
-    if (!FRESTOnline) return false;
+    if (!FRESTOnline || FEndPassed) return false;
     if (FFlowDepth > 0 && FFlowCancelled) return false;
     const THttpCancelFlag cancel = NewCancelFlag();
     // One fetch per resource; each fills its own answer.

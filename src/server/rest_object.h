@@ -55,6 +55,9 @@ struct TRESTCommandParts {
         QSet<QUuid> keys;
         QString name;
         std::function<bool(const QJsonObject&)> belongs = {};
+        // The command writes these rows without the head (a member leaves the group, a guest
+        // loses the role) instead of deleting them with it.
+        bool rewritten = false;
         bool Belongs(const QJsonObject& row) const;
     };
     QList<THeld> held;
@@ -146,6 +149,10 @@ public:
     // address, which this client's deletion therefore left (a seat another user took meanwhile);
     // empty where the common words serve.
     virtual QString RESTDeleteLeftText() const { return QString(); }
+    // Where the object stands in its list when the order shows to the user (a room's page among
+    // the rooms'): the keys of the objects after it, in their order, as the list knows them
+    // (IQV_RESTObjectList::PutBack); nothing where the order does not matter.
+    virtual QStringList RESTPlace() const { return {}; }
     // What a command with the object as its head writes or leaves behind with it (see
     // TRESTCommandParts); nothing for an object that stands alone.
     virtual TRESTCommandParts RESTCommandParts() const { return {}; }
@@ -237,6 +244,16 @@ public:
     virtual bool IsModified() const = 0;
     // Called after the list was synchronised.
     virtual void NotifyUpdate() = 0;
+    // An object put back into the list (what a refused command took out here), made as
+    // CreateObjectFromJSON makes it, at the place it had (IQV_RESTObject::RESTPlace): before the
+    // first of the objects that were after it that the list still holds. What the planner made
+    // here since that gives way to it (another seating of the same guest, made after the command
+    // took this one) goes, and is said in words in `lost`, for the refusal to say.
+    virtual void PutBackFromJSON(const QJsonValue& json, IQV_RESTObject*& obj, const QStringList& place, QStringList& lost) {
+        Q_UNUSED(place);
+        Q_UNUSED(lost);
+        CreateObjectFromJSON(json, obj);
+    }
     // Whether the list keeps its objects when the server lists none of them: a list that must
     // never be empty (the role tree needs its root role) and that the server may not have yet
     // (an event stored before its roles were). Then the server's empty answer deletes nothing.

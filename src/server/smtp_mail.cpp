@@ -16,6 +16,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -116,16 +121,79 @@ QString KnownTransferFault(CURLcode rc) {
     }
 }
 
-// The progress callback of a controlled transfer: a Stop ends it.
-int CurlStopCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const TMailSendControl*>(user)->Stop.load() ? 1 : 0;
+// What the transfer of one mail learns as it goes, on the transfer's thread.
+struct TSmtpTransfer {
+    const TMailSendControl* control = nullptr;
+    // When the whole exchange must have ended.
+    std::chrono::steady_clock::time_point deadline;
+    // The goodbye has been said: the mail's fate is known, and its answer is not waited for
+    // past a Stop or the time-out. The library's error text as it stood then (the goodbye
+    // cut short writes its own).
+    bool quitting = false;
+    const char* errorText = nullptr;
+    QByteArray errorAtGoodbye;
+    // The server's last reply line, for the reason of a failure.
+    QByteArray lastReply;
+    // The whole message has been read for sending (only the closing boundary and the end of
+    // the message follow): from here the server's answer to its end decides.
+    bool messageSent = false;
+    // The server's answer to the end of the message ("250 ..."); empty until it came.
+    QByteArray messageAnswer;
+};
+
+// The data of the message's last part, read by the transfer: at its end the message has been
+// read whole.
+struct TLastPartReader {
+    QByteArray data;
+    qsizetype pos = 0;
+    bool* end = nullptr;
+};
+
+size_t ReadLastPart(char* buffer, size_t size, size_t count, void* user) {
+    auto* r = static_cast<TLastPartReader*>(user);
+    const size_t n = std::min(size * count, size_t(r->data.size() - r->pos));
+    std::memcpy(buffer, r->data.constData() + r->pos, n);
+    r->pos += qsizetype(n);
+    if (r->pos == r->data.size()) *r->end = true;
+    return n;
 }
 
-// The server's last reply line, for the reason of a failure.
+int SeekLastPart(void* user, curl_off_t offset, int origin) {
+    auto* r = static_cast<TLastPartReader*>(user);
+    if (origin != SEEK_SET || offset < 0 || offset > r->data.size()) return CURL_SEEKFUNC_CANTSEEK;
+    r->pos = qsizetype(offset);
+    *r->end = false;
+    return CURL_SEEKFUNC_OK;
+}
+
+// The last line of a reply ("250 OK", not "250-SIZE ...").
+bool IsFinalReplyLine(const QByteArray& line) {
+    return line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+           (line.size() == 3 || line[3] == ' ');
+}
+
+// Called by the library every few milliseconds while the transfer lasts, also while it waits
+// for a reply. Once the whole message has gone out, a Stop waits for the server's answer to it
+// and for the library to take that answer in: a mail the server took is sent, whenever the Stop
+// came. Only the goodbye is then cut short.
+int CurlProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<TSmtpTransfer*>(user);
+    const bool stop = t->control != nullptr && t->control->Stop.load();
+    if (t->quitting) return stop || std::chrono::steady_clock::now() > t->deadline ? 1 : 0;
+    return stop && !t->messageSent ? 1 : 0;
+}
+
 int CurlDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* t = static_cast<TSmtpTransfer*>(user);
+    if (type == CURLINFO_HEADER_OUT && !t->quitting && QByteArray(data, qsizetype(size)).startsWith("QUIT")) {
+        t->quitting = true;
+        t->errorAtGoodbye = QByteArray(t->errorText);
+    }
     if (type == CURLINFO_HEADER_IN) {
         const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
-        if (!line.isEmpty()) *static_cast<QByteArray*>(user) = line;
+        // The answer to the goodbye that ends every connection is no reason of anything.
+        if (!line.isEmpty() && !line.startsWith("221")) t->lastReply = line;
+        if (t->messageSent && t->messageAnswer.isEmpty() && IsFinalReplyLine(line)) t->messageAnswer = line;
     }
     return 0;
 }
@@ -258,10 +326,19 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
     if (!curl) return fail(QStringLiteral("the mail library could not be initialised"));
     CURL* c = curl.get();
     char errbuf[CURL_ERROR_SIZE] = {0};
-    QByteArray lastReply;
+    TSmtpTransfer transfer;
+    transfer.control = edControl;
+    transfer.errorText = errbuf;
+    transfer.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(edTimeoutMs);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &CurlDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &lastReply);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    // The connection ends with the transfer, on its thread: its goodbye never keeps the
+    // caller waiting, and is not waited for past a Stop or the time-out.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
 
     // A host name or an IPv4 address as it stands; an IPv6 address in brackets.
     const QString host = server.contains(u':') ? u'[' + server + u']' : server;
@@ -316,26 +393,38 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
     Append(headers, "Subject: " + EncodeMailHeaderText(edSubject));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-    // multipart/mixed: multipart/alternative (plain, HTML), then the attached pictures.
+    // multipart/mixed: multipart/alternative (plain, HTML), then the attached pictures. The
+    // message's last part tells when it has been read to its end: all that follows is the
+    // closing boundary and the end of the message.
+    std::vector<const TImageRec*> attached;
+    for (const TImageRec* image : images)
+        if (image != nullptr && image->attach && !image->stream.isEmpty()) attached.push_back(image);
+    TLastPartReader lastPart{{}, 0, &transfer.messageSent};
+    const auto setData = [&lastPart](curl_mimepart* part, const QByteArray& data, bool last) {
+        if (!last) {
+            curl_mime_data(part, data.constData(), size_t(data.size()));
+            return;
+        }
+        lastPart.data = data;
+        curl_mime_data_cb(part, curl_off_t(data.size()), &ReadLastPart, &SeekLastPart, nullptr, &lastPart);
+    };
     std::unique_ptr<curl_mime, TCurlMimeDeleter> mime(curl_mime_init(c));
     curl_mimepart* alternative = curl_mime_addpart(mime.get());
     curl_mime* texts = curl_mime_init(c);
-    const auto addText = [texts](const QString& text, const char* type) {
-        const QByteArray utf8 = text.toUtf8();
+    const auto addText = [texts, &setData](const QString& text, const char* type, bool last) {
         curl_mimepart* part = curl_mime_addpart(texts);
-        curl_mime_data(part, utf8.constData(), size_t(utf8.size()));
+        setData(part, text.toUtf8(), last);
         curl_mime_type(part, type);
         curl_mime_encoder(part, "quoted-printable");
     };
-    addText(plaintext, "text/plain; charset=UTF-8");
-    addText(htmltext, "text/html; charset=UTF-8");
+    addText(plaintext, "text/plain; charset=UTF-8", false);
+    addText(htmltext, "text/html; charset=UTF-8", attached.empty());
     curl_mime_subparts(alternative, texts); // the part owns the texts from here
     curl_mime_type(alternative, "multipart/alternative");
-    for (const TImageRec* image : images) {
-        if (image == nullptr || !image->attach || image->stream.isEmpty()) continue;
+    for (const TImageRec* image : attached) {
         const QString name = WithoutLineBreaks(image->imgname).remove(u'"').remove(u'<').remove(u'>');
         curl_mimepart* part = curl_mime_addpart(mime.get());
-        curl_mime_data(part, image->stream.constData(), size_t(image->stream.size()));
+        setData(part, image->stream, image == attached.back());
         curl_mime_type(part, "image/png");
         curl_mime_encoder(part, "base64");
         TCurlSlist partHeaders;
@@ -347,10 +436,8 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
 
     CURLcode rc = CURLE_OK;
     if (edControl != nullptr) {
-        if (edControl->Stop.load()) return TMailSendResult::Failure(MailFailureText(server, edSMTPPort, KnownTransferFault(CURLE_ABORTED_BY_CALLBACK)));
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlStopCheck);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, edControl);
+        if (edControl->Stop.load())
+            return TMailSendResult::StoppedBefore(MailFailureText(server, edSMTPPort, KnownTransferFault(CURLE_ABORTED_BY_CALLBACK)));
         // The event loop runs until the transfer's thread has finished; the thread's finish
         // reaches the loop as a queued call, so it cannot get lost before the loop runs.
         QEventLoop loop;
@@ -362,18 +449,36 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
     } else {
         rc = curl_easy_perform(c);
     }
-    if (rc != CURLE_OK) {
-        QString reason = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    // The server took the mail when it answered the end of the message with 2xx: it is sent,
+    // whatever became of the connection after that answer.
+    const bool taken = transfer.messageAnswer.startsWith('2');
+    const QByteArray error = transfer.quitting ? transfer.errorAtGoodbye : QByteArray(errbuf);
+    if (rc != CURLE_OK && !taken) {
+        QString reason = QString::fromUtf8(!error.isEmpty() ? error.constData() : curl_easy_strerror(rc));
         // A refusal of the server in its own words ("535 ...", "552 ...").
         QString refusal;
+        const QByteArray& lastReply = transfer.lastReply;
         if (lastReply.size() >= 3 && (lastReply[0] == '4' || lastReply[0] == '5'))
             refusal = QStringLiteral(" (%1)").arg(QString::fromUtf8(lastReply.left(300)));
         // The usual faults in the user's language; the log keeps the mail library's words.
-        const QString known = KnownTransferFault(rc);
+        QString known = KnownTransferFault(rc);
+        // The whole mail went out and no answer came (a time-out, a connection gone): it may
+        // have arrived all the same.
+        if (transfer.messageSent && transfer.messageAnswer.isEmpty() && rc != CURLE_ABORTED_BY_CALLBACK)
+            known = LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_REASON_UNCONFIRMED"),
+                                   QStringLiteral("the server did not confirm the mail; it may have arrived all the same"));
         if (known.isEmpty()) return fail(reason + refusal);
         TQVLogger::Log(QStringLiteral("SMTP: ") + MailFailureText(server, edSMTPPort, reason + refusal));
-        return TMailSendResult::Failure(MailFailureText(server, edSMTPPort, known + refusal));
+        const QString text = MailFailureText(server, edSMTPPort, known + refusal);
+        // Stopped before the server answered the mail: it was not sent. A mail the server
+        // refused was refused, whenever the Stop came.
+        const bool stopped = rc == CURLE_ABORTED_BY_CALLBACK && transfer.messageAnswer.isEmpty();
+        return stopped ? TMailSendResult::StoppedBefore(text) : TMailSendResult::Failure(text);
     }
+    if (rc != CURLE_OK)
+        TQVLogger::Log(QStringLiteral("SMTP: the server took the mail (%1); then: %2")
+                           .arg(QString::fromUtf8(transfer.messageAnswer.left(300)),
+                                QString::fromUtf8(!error.isEmpty() ? error.constData() : curl_easy_strerror(rc))));
     TQVLogger::Log(QStringLiteral("SMTP: mail sent through %1:%2 to %3")
                        .arg(server)
                        .arg(edSMTPPort)

@@ -643,20 +643,34 @@ void TQVEventFiles::Release(bool removeLock) {
 }
 
 QString TQVEventFiles::KeepHeld(bool mayWait) {
+    // The copy comes first, before anything that can wait: the end may not live to see the
+    // server's answer.
+    const auto kept = [this](const QString& copy) {
+        if (FHooks.HeldKept) FHooks.HeldKept(copy);
+    };
     // A load under way has taken the old event apart: what it held was asked about before.
-    if (!FHub.EventData() || FHub.FLoading) return QString();
-    if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
+    if (!FHub.EventData() || FHub.FLoading) {
+        kept(QString());
+        return QString();
+    }
     TQVRESTModule* server = RESTModule();
     if (!server || !FHub.ServerEventOpen()) {
         // A change the timer copied before is copied again: the copy kept is the one written now.
         if (FHub.EModified()) FHub.EventData()->SetAutoSaveModified(true);
-        return DoAutoSave();
+        const QString copy = DoAutoSave();
+        kept(copy);
+        if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
+        return copy;
     }
-    // The copy comes first: the end may not wait for the server's answer. Fields the server
-    // does not keep are only ever in the copy.
+    // Fields the server does not keep are only ever in the copy; the plans Room Design holds
+    // are in it before they go.
+    const TRoomList* rooms = FHub.EventData()->RoomList();
+    const auto plansHeld = [rooms] { return rooms && rooms->HoldsPlansForLater(); };
     const bool apart = server->HeldApartCount(FHub.EventData()->EEventID()) > 0;
-    const bool held = apart || server->UnconfirmedCount() > 0 || (!server->ERESTOnline() && FHub.EModified());
+    const bool held = apart || server->UnconfirmedCount() > 0 || plansHeld() || (!server->ERESTOnline() && FHub.EModified());
     const QString copy = held ? KeepServerEventCopy() : QString();
+    kept(copy);
+    if (FHooks.SendRoomDesign) FHooks.SendRoomDesign();
     if (mayWait && server->ERESTOnline()) {
         // One waiting window for all of it, as when File > Exit sends: its Cancel ends the
         // program's end with what has not gone kept in the copy.
@@ -665,7 +679,7 @@ QString TQVEventFiles::KeepHeld(bool mayWait) {
         if (server->ERESTOnline() && !flow.Cancelled()) FHub.EventData()->RoomList()->SendSeatNumbers(false);
     }
     if (copy.isEmpty()) return QString();
-    if (!apart && server->ERESTOnline() && server->UnconfirmedCount() == 0) {
+    if (!apart && server->ERESTOnline() && server->UnconfirmedCount() == 0 && !plansHeld()) {
         // The server has it all: the copy would only be an old state of the event.
         QFile::remove(copy);
         return QString();

@@ -65,6 +65,9 @@ struct TQVEventFileHooks {
     // that is taken as it stands is lent to the event (ReadWithTypedCellInput): the copy holds
     // it, and the editors and the event stay as they are. The function is told what was lent.
     std::function<void(const std::function<void(const QStringList& lent)>& write)> ReadWithTypedCells;
+    // KeepHeld has kept what the event holds in the copy given (empty when it wrote none): what
+    // follows may wait for the server, and the end may be cut short from here on.
+    std::function<void(const QString& copy)> HeldKept;
 };
 
 class TQVEventFiles : public QObject {
@@ -143,15 +146,17 @@ public:
     // goes too.
     void Release(bool removeLock);
     // The one step of every end without a question (the desktop session's end, a termination
-    // signal): what the open event holds is kept, and nothing is saved over its file. Room
-    // Design ends as leaving it does; an event of a file gets its automatic copy (whatever the
-    // auto-save settings), a server event sends what the server does not have yet, and what
-    // still did not reach it (offline, or unanswered), or fields it does not keep, is kept in a
-    // local copy among the automatic copies, named after the event. Nothing is asked: the
-    // caller sees to that. Without mayWait (the process is ending where no event may be
-    // handled any more) nothing is sent: what the server has not confirmed goes into the local
-    // copy. The copy kept (for an event database the database, which opens with its automatic
-    // copy); empty when none was written or kept.
+    // signal): what the open event holds is kept, and nothing is saved over its file. An event
+    // of a file gets its automatic copy (whatever the auto-save settings); a server event that
+    // holds what the server does not have yet (Room Design's plans among it), or fields it does
+    // not keep, gets a local copy among the automatic copies, named after the event. Only then
+    // (HeldKept) does Room Design end as leaving it does, and a server event sends what it
+    // holds; the copy stays when something still did not reach the server (offline, or
+    // unanswered) or fields are held apart. Nothing is asked: the caller sees to that. Without
+    // mayWait (the process is ending where no event may be handled any more) nothing is sent:
+    // what the server has not confirmed goes into the local copy. The copy kept (for an event
+    // database the database, which opens with its automatic copy); empty when none was written
+    // or kept.
     QString KeepHeld(bool mayWait = true);
     // The program ends without a question, and what the event held was kept in the copy (as
     // KeepHeld gave it): the next start names it (TQVKeptCopies).

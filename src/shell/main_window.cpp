@@ -72,6 +72,7 @@
 #include "shell/main_window_layout.h"
 #include "shell/server_host.h"
 #include "shell/session_end.h"
+#include "server/rest_module.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
 
@@ -532,10 +533,14 @@ void TQVMainForm::FormShow() {
     }
 
     if (P->FEventFiles->OpenStartEvent(QCoreApplication::arguments())) FHub->UpdateCaption();
+    // The program was told to end while a start-up message or question was open: nothing more
+    // starts.
+    if (P->FClosed) return;
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE9"));
     // A file named on the command line wins over the last event.
     if (!P->FServerCommands->AutoLoadServerEvent() && FHub->ELoadedEventFileName().isEmpty()) P->FEventFiles->AutoLoadFileEvent();
+    if (P->FClosed) return;
     FreeSplash();
     // What an end without a question kept is the planner's one record of her change. It is named
     // here, with the start's other questions, before the tip of the day can come over it.
@@ -583,6 +588,13 @@ void TQVMainForm::CreateEventFileActions() {
     hooks.SettleEdits = [] { return SettleShellEdits(); };
     hooks.SendRoomDesign = [this] { P->FRoomPanes->SendRoomDesign(); };
     hooks.ReadWithTypedCells = [](const std::function<void(const QStringList&)>& write) { ReadWithTypedCellInput(write); };
+    hooks.HeldKept = [this](const QString& copy) {
+        // The end from outside may be cut short by its backstop from here on: its copy is named
+        // at the next start before anything waits. (A copy that the server made needless and
+        // that goes is no longer named.)
+        if (P->FEnding) P->FEventFiles->NoteKeptAtEnd(copy);
+        if (P->FSessionEnd) P->FSessionEnd->HeldKept(FHub->ELoadedEventFileName());
+    };
     P->FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *P->FActionTable, this, std::move(hooks));
     P->FEventFiles->CreateActions();
 }
@@ -712,11 +724,19 @@ QString TQVMainForm::KeepHeldUnasked(bool mayWait) {
 }
 
 void TQVMainForm::EndUnasked() {
-    if (P->FClosed) return;
+    // One end, however often and from wherever it is asked for.
+    if (P->FClosed || P->FEnding) return;
+    P->FEnding = true;
     // From here on nobody answers: a question that a step on its way out still asks (one that
     // was open when the end came) gets its Escape answer.
     P->FUnattended = std::make_unique<TQVUnattendedPrompts>();
-    P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked());
+    // Nothing of the end waits for the server longer than a closing program's short bound: not
+    // what it sends, not a wait that was under way when it came. What has not gone by then is
+    // in the copy, which is written before anything is sent.
+    if (TQVRESTModule* module = P->FServerHost ? P->FServerHost->RESTModule() : nullptr)
+        module->EndWaitsWithin(TQVServerTimeouts::kPollMs);
+    // The copy is named at the next start as soon as it is written (HeldKept).
+    KeepHeldUnasked();
     FormClose();
     P->FClosed = true;
     // The dialogs and other windows go first (an open question's loop ends with its window), so
@@ -724,7 +744,27 @@ void TQVMainForm::EndUnasked() {
     // under way (File > Exit asking) takes that part once its question is gone.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible()) window->hide();
+    // The window is still being shown (the end came while a start-up message or question was
+    // open): it goes once it stands (setVisible).
+    if (P->FShowing) return;
     close();
+}
+
+void TQVMainForm::setVisible(bool visible) {
+    if (!visible || P->FShowing) {
+        QMainWindow::setVisible(visible);
+        return;
+    }
+    P->FShowing = true;
+    QMainWindow::setVisible(true);
+    P->FShowing = false;
+    // An end from outside that came while the window was being shown has ended all but the
+    // window: it goes now that it stands, and the program's loop ends as soon as it runs (it
+    // may not run yet, and a closed window would not end it then).
+    if (P->FClosed && isVisible()) {
+        close();
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    }
 }
 
 void TQVMainForm::KeepAtExit() {

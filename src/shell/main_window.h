@@ -101,9 +101,14 @@ public:
     // Without mayWait nothing waits for the server (see TQVEventFiles::KeepHeld).
     // The copy kept, as TQVEventFiles::KeepHeld gives it.
     QString KeepHeldUnasked(bool mayWait = true);
-    // Ends the program without a question: what is held is kept, the lock of the file is
-    // released, the other windows and any open question go, and the window closes.
+    // Ends the program without a question: what is held is kept (its copy first, then what can
+    // be sent within the short bound), the lock of the file is released, the other windows and
+    // any open question go, and the window closes, which ends the program, also when the end
+    // came while start-up showed a message. Once only, however often it is asked for.
     void EndUnasked();
+    // The first showing runs the start-up steps (the event named on the command line, the last
+    // event); an end from outside that came meanwhile ends the program once the window stands.
+    void setVisible(bool visible) override;
     // The program's one change of language, from the language menu and from the settings: the
     // language (a code the program does not know gives its first language) is set and every
     // action, menu and window takes it up, as after a restart in it.

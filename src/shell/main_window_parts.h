@@ -63,6 +63,10 @@ struct TQVMainForm::TParts {
     QAction* FExitAction = nullptr;
     QColor FMenuSelectionColor;
     bool FShown = false;
+    // The window is being shown (its first showing runs the start-up steps).
+    bool FShowing = false;
+    // The end without a question has begun (EndUnasked).
+    bool FEnding = false;
     bool FClosed = false;
     TQVMainLayout* FLayout = nullptr;
 };

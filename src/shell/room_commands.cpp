@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace qv {
@@ -190,6 +191,34 @@ void TQVRoomCommands::RoomLeft(TRoom* room) {
     Q_UNUSED(room);
     FPanes.UpdateRoomLists();
     FShell.ScheduleActionUpdate();
+}
+
+void TQVRoomCommands::RoomMoved(TRoom* room) {
+    QTabWidget* pages = FPanes.Pages();
+    TRoomList* rooms = room != nullptr ? room->Owner() : nullptr;
+    if (pages == nullptr || rooms == nullptr || room->group() == nullptr) return;
+    // The page of a room: its own, not the shared page of all rooms.
+    const auto pageOf = [pages](const TRoom* r) -> int {
+        for (qint32 i = 0; r->group() != nullptr && i < r->group()->ViewCount(); ++i)
+            if (auto* pane = dynamic_cast<TTableView*>(r->group()->GetView(i)); pane && !pane->EMultiRoomView())
+                if (const int page = pages->indexOf(pane); page >= 0) return page;
+        return -1;
+    };
+    qint32 at = 0;
+    while (at < rooms->Count() && rooms->GetRoom(at) != room) ++at;
+    for (qint32 i = 0; room->group() && i < room->group()->ViewCount(); ++i) {
+        auto* pane = dynamic_cast<TTableView*>(room->group()->GetView(i));
+        const int from = pane && !pane->EMultiRoomView() ? pages->indexOf(pane) : -1;
+        if (from < 0) continue;
+        // Before the page of the next room that has one, else after the page of the room before.
+        int to = -1;
+        for (qint32 next = at + 1; to < 0 && next < rooms->Count(); ++next)
+            if (const int page = pageOf(rooms->GetRoom(next)); page >= 0) to = page > from ? page - 1 : page;
+        for (qint32 prev = at - 1; to < 0 && prev >= 0; --prev)
+            if (const int page = pageOf(rooms->GetRoom(prev)); page >= 0) to = page < from ? page + 1 : page;
+        if (to >= 0 && to != from) pages->tabBar()->moveTab(from, to);
+    }
+    FPanes.UpdateRoomLists();
 }
 
 bool TQVRoomCommands::RenameRoomAsked(TRoom* room) {

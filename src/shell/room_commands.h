@@ -108,6 +108,7 @@ public:
     // follow at once.
     void RoomLeaving(TRoom* room) override;
     void RoomLeft(TRoom* room) override;
+    void RoomMoved(TRoom* room) override;
 
 private:
     void CreateRoomFilterActions();

@@ -343,6 +343,7 @@ void TQVServerCommands::SyncRESTExecute() {
     FWindow.NotifyGuestListChange(false);
     FWindow.NotifySeatListChange(false);
     FWindow.UpdateRoomLists();
+    module->SynchronizationOver();
     QApplication::restoreOverrideCursor();
     FWindow.ScheduleActionUpdate();
     SayServerResults(gathering.Finish(), QStringLiteral("SERVER_SYNC_RESULTS"));

@@ -1,6 +1,8 @@
 #include "shell/session_end.h"
 
+#include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "shell/event_locks.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,9 +11,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <sys/socket.h>
@@ -49,13 +57,18 @@ struct TEndSignal {
 constexpr TEndSignal kEndSignals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
 constexpr int kEndSignalCount = int(std::size(kEndSignals));
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<long long>::is_always_lock_free,
               "the signal handler may touch only lock-free atomics");
 // Where the handler writes the number of a signal; -1 while nobody listens.
 std::atomic<int> gSignalWriteEnd{-1};
-// A signal is being handled: a second one takes its own course at once (a second Ctrl+C ends
-// the program while the first one still waits for the server).
+// The end from outside has begun: a second signal, of any kind, is part of the same end (a
+// session's scope gets SIGHUP right after SIGTERM, a planner presses Ctrl+C twice). It changes
+// nothing: the end keeps what is held and is over within its bound however often it is asked.
 std::atomic<bool> gSignalPending{false};
+// The first signal, and when it came (the monotonic clock, in ns): the backstop counts from it.
+std::atomic<int> gFirstSignal{0};
+std::atomic<long long> gFirstSignalAt{0};
 struct sigaction gEarlierActions[kEndSignalCount];
 bool gTaken[kEndSignalCount] = {};
 
@@ -63,12 +76,15 @@ bool gTaken[kEndSignalCount] = {};
 // thread, which does the rest.
 extern "C" void EndSignalHandler(int number) {
     const int savedErrno = errno;
-    if (gSignalPending.exchange(true)) {
-        ::signal(number, SIG_DFL);
-        ::raise(number);
-    } else if (const int end = gSignalWriteEnd.load(); end >= 0) {
-        const char byte = char(number);
-        [[maybe_unused]] const ssize_t written = ::write(end, &byte, 1);
+    if (!gSignalPending.exchange(true)) {
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        gFirstSignalAt = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+        gFirstSignal = number;
+        if (const int end = gSignalWriteEnd.load(); end >= 0) {
+            const char byte = char(number);
+            [[maybe_unused]] const ssize_t written = ::write(end, &byte, 1);
+        }
     }
     errno = savedErrno;
 }
@@ -93,6 +109,68 @@ void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, cons
 }
 
 } // namespace
+
+// ---- The backstop of the end from outside ----------------------------------------------------
+
+// Ends the process at its deadline when the end from outside has not ended it by then (a wait
+// that does not return), but never before what is held was kept: then the lock of the event
+// file goes and the process ends at once, with the status of a process the signal ended. It
+// runs on a thread of its own, as the window's thread is the one that may be stuck.
+class TQVSessionEnd::TBackstop {
+public:
+    TBackstop(std::chrono::steady_clock::time_point signalled, std::chrono::milliseconds bound, int signal)
+        : FSignalled(signalled), FDeadline(signalled + bound), FSignal(signal), FThread([this] { Run(); }) {}
+    ~TBackstop() {
+        {
+            const std::lock_guard lock(FLock);
+            FStandDown = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+    TBackstop(const TBackstop&) = delete;
+    TBackstop& operator=(const TBackstop&) = delete;
+
+    void HeldKept(const QString& eventfile) {
+        // Said in the planner's language, worded here on the window's thread.
+        QString said = FormatText(LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SESSION_END_BACKSTOP"),
+                                               QStringLiteral("SESSION_END_BACKSTOP")),
+                                  {int(std::chrono::duration_cast<std::chrono::seconds>(FDeadline - FSignalled).count())});
+        {
+            const std::lock_guard lock(FLock);
+            FKept = true;
+            FEventFile = eventfile;
+            FSaid = std::move(said);
+        }
+        FWake.notify_all();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(FLock);
+        if (FWake.wait_until(lock, FDeadline, [this] { return FStandDown; })) return;
+        FWake.wait(lock, [this] { return FKept || FStandDown; });
+        if (FStandDown) return;
+        const QString eventfile = FEventFile;
+        const QString said = FSaid;
+        lock.unlock();
+        RemoveLockFile(eventfile);
+        TQVLogger::Log(said);
+        ::_exit(128 + FSignal);
+    }
+
+    const std::chrono::steady_clock::time_point FSignalled;
+    const std::chrono::steady_clock::time_point FDeadline;
+    const int FSignal;
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FKept = false;
+    bool FStandDown = false;
+    QString FEventFile;
+    QString FSaid;
+    // Last: it starts once the members above stand.
+    std::thread FThread;
+};
 
 TQVSessionEnd::TQVSessionEnd(TQVSessionEndHooks hooks, QObject* parent) : QObject(parent), FHooks(std::move(hooks)) {
     setObjectName(QStringLiteral("SessionEnd"));
@@ -125,6 +203,7 @@ TQVSessionEnd::TQVSessionEnd(TQVSessionEndHooks hooks, QObject* parent) : QObjec
 }
 
 TQVSessionEnd::~TQVSessionEnd() {
+    FBackstop.reset();
     if (gLive == this) {
         gLive = nullptr;
         qInstallMessageHandler(gEarlierMessageHandler);
@@ -140,6 +219,7 @@ TQVSessionEnd::~TQVSessionEnd() {
         end = -1;
     }
     gSignalPending = false;
+    gFirstSignal = 0;
 }
 
 void TQVSessionEnd::SignalArrived() {
@@ -150,8 +230,18 @@ void TQVSessionEnd::SignalArrived() {
     for (const TEndSignal& s : kEndSignals)
         if (s.Number == numbers[count - 1]) name = s.Name;
     TQVLogger::Log(QStringLiteral("SESSION_END_SIGNAL"), {QString::fromLatin1(name)});
+    // The end is one from here until the process is gone: a signal that follows is part of it
+    // (gSignalPending stays). Its backstop counts from the first signal. The handler's clock
+    // is the steady clock's (CLOCK_MONOTONIC).
+    if (!FBackstop) {
+        const auto signalled = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(gFirstSignalAt.load()));
+        FBackstop = std::make_unique<TBackstop>(signalled, std::chrono::milliseconds(FHooks.BackstopMs), gFirstSignal.load());
+    }
     FHooks.EndUnasked();
-    gSignalPending = false;
+}
+
+void TQVSessionEnd::HeldKept(const QString& eventfile) {
+    if (FBackstop) FBackstop->HeldKept(eventfile);
 }
 
 void TQVSessionEnd::EndingByExit(bool lostDisplay) {

@@ -7,7 +7,8 @@
 // state alone (a session's end without a commit request). The termination signals
 // (SIGTERM from a shutdown or a logout, SIGHUP when the terminal goes, SIGINT from Ctrl+C)
 // keep what is held the same way and close the window, which ends the program and releases the
-// lock of its file. What is kept, and how, is the main window's one step for every end without
+// lock of its file. They are one end however often and in whatever mix they come; a wait of
+// that end which does not return is cut short by a backstop once what is held was kept. What is kept, and how, is the main window's one step for every end without
 // a question; nothing is saved over the planner's file without her word.
 
 #include "foundation/prompts.h"
@@ -15,6 +16,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class QSessionManager;
 class QSocketNotifier;
@@ -53,6 +55,9 @@ struct TQVSessionEndHooks {
     // The process ends by exit() of another kind with the window open: its lock goes. (By then
     // the program's statics may be gone: nothing more is done.)
     std::function<void()> ReleaseAtExit;
+    // How long after the first termination signal the process ends at the latest (ms), once
+    // what is held was kept (HeldKept): a wait of the end that does not return ends with it.
+    int BackstopMs = 20000;
 };
 
 class TQVSessionEnd : public QObject {
@@ -75,6 +80,10 @@ public:
     // The process ends by exit(): see TQVSessionEndHooks; lostDisplay: the platform said that
     // the display's connection broke.
     void EndingByExit(bool lostDisplay);
+    // What the event held is kept (its copy written) while a termination signal ends the
+    // program: from now on the end may wait only until its backstop, which then releases the
+    // lock of the event file and ends the process. Nothing while no signal came.
+    void HeldKept(const QString& eventfile);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,9 +94,12 @@ private:
     void SignalArrived();
     void SetAnswer(TAnswer answer);
 
+    class TBackstop;
+
     TQVSessionEndHooks FHooks;
     TAnswer FAnswer = TAnswer::None;
     QSocketNotifier* FSignalNotifier = nullptr;
+    std::unique_ptr<TBackstop> FBackstop;
 };
 
 } // namespace qv

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -50,9 +52,24 @@ public:
     int Port() const { return FPort; }
     bool Running() const { return FPort > 0; }
 
+    // A server started to hold its answers: held(n) runs, from the event loop, as the n-th
+    // answer is held; Answer gives the answer held its line.
+    void OnHeld(std::function<void(int)> held) {
+        QObject::connect(&FProcess, &QProcess::readyReadStandardOutput, &FProcess, [this, held = std::move(held)] {
+            FOutput += FProcess.readAllStandardOutput();
+            for (qsizetype end = FOutput.indexOf('\n'); end >= 0; end = FOutput.indexOf('\n')) {
+                const QByteArray line = FOutput.left(end).trimmed();
+                FOutput.remove(0, end + 1);
+                if (line.startsWith("HELD ")) held(line.mid(5).toInt());
+            }
+        });
+    }
+    void Answer(const QByteArray& line) { FProcess.write(line + '\n'); }
+
 private:
     QProcess FProcess;
     int FPort = 0;
+    QByteArray FOutput;
 };
 
 // The JSON lines of a log file.
@@ -86,6 +103,8 @@ public:
         QString password = QStringLiteral("s3cret");
         bool rejectAuth = false;
         int sizeLimit = 0;
+        // The answers to the ends of the first messages held (see OnHeld).
+        int hold = 0;
     };
 
     TSmtpTestServer(const QString& sourcedir, const QString& certdir, const QString& outdir, const TOptions& o)
@@ -112,17 +131,20 @@ private:
         if (!o.user.isEmpty()) args << QStringLiteral("--user") << o.user << QStringLiteral("--password") << o.password;
         if (o.rejectAuth) args << QStringLiteral("--reject-auth");
         if (o.sizeLimit > 0) args << QStringLiteral("--size-limit") << QString::number(o.sizeLimit);
+        if (o.hold > 0) args << QStringLiteral("--hold") << QString::number(o.hold);
         return args;
     }
     QString FOutDir;
 };
 
-// The web API fake; the requests it got are in its log file.
+// The web API fake; the requests it got are in its log file. The answers to the first `hold`
+// requests are held (see OnHeld; the answer is the status).
 class TMailApiTestServer : public TMailScriptServer {
 public:
-    TMailApiTestServer(const QString& sourcedir, const QString& logfile, int status = 200)
+    TMailApiTestServer(const QString& sourcedir, const QString& logfile, int status = 200, int hold = 0)
         : TMailScriptServer(QDir(sourcedir).filePath(QStringLiteral("tests/tools/mail_api_server.py")),
-                            {QStringLiteral("--log"), logfile, QStringLiteral("--status"), QString::number(status)}),
+                            {QStringLiteral("--log"), logfile, QStringLiteral("--status"), QString::number(status),
+                             QStringLiteral("--hold"), QString::number(hold)}),
           FLog(logfile) {}
     QString URL() const { return QStringLiteral("http://127.0.0.1:%1/v3.1/").arg(Port()); }
     QJsonArray Requests() const { return ReadJsonLines(FLog); }

@@ -48,6 +48,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
@@ -967,8 +968,10 @@ TEST_F(TicketMailingByMenu, StopEndsTheMailUnderWay) {
     EXPECT_TRUE(Anna->IsSelectedForMailing());
     EXPECT_TRUE(Carl->IsSelectedForMailing());
     EXPECT_EQ(Prompts.Asked.size(), 1); // the confirmation; no summary of failures
-    EXPECT_EQ(Log().value(Log().size() - 1), QStringLiteral("Ticket Mailing Job stopped. 0 tickets have been mailed."));
-    EXPECT_EQ(Log().size(), 2) << Log().join(u'\n').toStdString();
+    // The log names the ticket the job stopped at.
+    EXPECT_EQ(Log(), QStringList({"Ticket Mail Job started (2 Tickets)",
+                                  "Ticket for 'Smith, Anna' was not mailed: the job was stopped before the mail server took the mail.",
+                                  "Ticket Mailing Job stopped. 0 tickets have been mailed."}));
     EXPECT_EQ(StatusLine(), QStringLiteral("Ticket Mailing Job stopped. 0 tickets have been mailed."));
 }
 
@@ -1072,6 +1075,193 @@ private:
     QTemporaryDir FDir;
     QByteArray FOld;
 };
+
+// The progress window of the mail job that is showing, and its Stop button.
+QProgressDialog* ShownMailingProgress(QWidget& main) {
+    for (QProgressDialog* dialog : main.findChildren<QProgressDialog*>())
+        if (dialog->isVisible()) return dialog;
+    return nullptr;
+}
+QPushButton* ProgressButton(QProgressDialog& dialog) {
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    return buttons.size() == 1 ? buttons.front() : nullptr;
+}
+
+// Stop pressed in the progress window while the mail server holds its answer to the end of
+// Anna's mail: the window stays, says that it waits and takes no second Stop; then the server
+// answers. Refused, the ticket stays checked and the log and the summary say why; taken, the
+// ticket is mailed (its state, the log), the job stops there, and the next mailing sends only
+// Carl's.
+TEST_F(TicketMailingByMenu, AMailTheServerTakesAfterStopIsMarkedMailed) {
+    test::TSmtpTestServer::TOptions options;
+    options.hold = 2;
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), options);
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    CheckForMailing({Anna, Carl});
+    const QByteArray answers[] = {"554 5.7.1 Refused", "250 OK"};
+    QStringList waiting;
+    server.OnHeld([&](int n) {
+        QProgressDialog* dialog = ShownMailingProgress(*Form);
+        QPushButton* stop = dialog ? ProgressButton(*dialog) : nullptr;
+        if (stop) {
+            EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+            QTest::mouseClick(stop, Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_FALSE(stop->isEnabled());
+            waiting.append(dialog->labelText());
+            QDir().mkpath(test::ArtifactDir());
+            dialog->grab().save(test::ArtifactDir() + QStringLiteral("/ticket_mail_stopping_EN.png"));
+        }
+        server.Answer(answers[n - 1]);
+    });
+    const QString stopping = QStringLiteral("Stopping at the ticket of Smith, Anna.\nIf the mail server is already taking this mail, "
+                                            "its answer is awaited; the tickets not mailed stay checked.");
+
+    // Refused after Stop: not mailed, said in the log and the summary.
+    MailByMenu();
+    EXPECT_EQ(waiting, QStringList{stopping});
+    EXPECT_FALSE(Anna->TicketHasBeenMailed());
+    EXPECT_TRUE(Anna->IsSelectedForMailing());
+    EXPECT_TRUE(Carl->IsSelectedForMailing());
+    QStringList log = Log();
+    ASSERT_EQ(log.size(), 3) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("Ticket for 'Smith, Anna' could not be mailed: ")) && log[1].endsWith(QStringLiteral("(554 5.7.1 Refused)")))
+        << log[1].toStdString();
+    EXPECT_EQ(log[2], QStringLiteral("Ticket Mailing Job stopped. 0 tickets have been mailed."));
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    EXPECT_EQ(Prompts.Asked[1].key, QStringLiteral("TICKET_MAILING_SUMMARY"));
+    EXPECT_TRUE(Prompts.Asked[1].text.contains(QStringLiteral("Smith, Anna"))) << Prompts.Asked[1].text.toStdString();
+
+    // Taken after Stop: mailed and logged; the job ends there.
+    QFile::remove(GetEventLogPath(QStringLiteral("TICKETING")));
+    Prompts.Asked.clear();
+    MailByMenu();
+    EXPECT_EQ(waiting.size(), 2);
+    EXPECT_TRUE(Anna->TicketHasBeenMailed());
+    EXPECT_EQ(Event()->Ticketing()->GetTicketMailCount(Anna), 1);
+    EXPECT_FALSE(Anna->IsSelectedForMailing());
+    EXPECT_FALSE(Carl->TicketHasBeenMailed());
+    EXPECT_TRUE(Carl->IsSelectedForMailing());
+    EXPECT_EQ(Log(), QStringList({"Ticket Mail Job started (2 Tickets)", "Ticket for 'Smith, Anna' has been mailed to anna@guests.test",
+                                  "Ticket Mailing Job stopped. 1 tickets have been mailed."}));
+    EXPECT_EQ(Prompts.Asked.size(), 1); // the confirmation; no summary of failures
+    EXPECT_EQ(StatusLine(), QStringLiteral("Ticket Mailing Job stopped. 1 tickets have been mailed."));
+
+    // The next mailing sends Carl's ticket only.
+    MailByMenu();
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(mails[0].toObject().value(QStringLiteral("rcpt")).toArray().first().toString(), QStringLiteral("anna@guests.test"));
+    EXPECT_EQ(mails[1].toObject().value(QStringLiteral("rcpt")).toArray().first().toString(), QStringLiteral("carl@guests.test"));
+    EXPECT_TRUE(Carl->TicketHasBeenMailed());
+    EXPECT_EQ(Event()->Ticketing()->GetTicketMailCount(Anna), 1);
+}
+
+// A mail that went out while its guest was deleted (by another window, or the server) is logged
+// and counted: it reached the guest.
+TEST_F(TicketMailingByMenu, AMailToAGuestDeletedWhileItWentOutIsLoggedAndCounted) {
+    test::TSmtpTestServer::TOptions options;
+    options.hold = 1;
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), options);
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    CheckForMailing({Anna, Carl});
+    std::unique_ptr<TQV_Guest> gone;
+    server.OnHeld([&](int) {
+        gone = Event()->GuestList()->RemoveGuest(Anna);
+        server.Answer("250 OK");
+    });
+    MailByMenu();
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(server.Events(QStringLiteral("mail")).size(), 2);
+    EXPECT_TRUE(Carl->TicketHasBeenMailed());
+    EXPECT_EQ(Log(), QStringList({"Ticket Mail Job started (2 Tickets)", "Ticket for 'Smith, Anna' has been mailed to anna@guests.test",
+                                  "Ticket for 'Lone, Carl' has been mailed to carl@guests.test",
+                                  "Ticket Mailing Job finished. 2 tickets have been mailed."}));
+}
+
+// The same through the mail web API, in German, with Escape in the progress window: the job
+// the service takes after the Stop is mailed, and the next mailing does not send it again.
+TEST_F(TicketMailingByMenu, AJobTheWebApiTakesAfterEscapeIsMarkedMailed) {
+    const TProgramWithMailTemplates program("<mailtemplate name=\"default\">",
+                                            "<mailtemplate name=\"default\" channel=\"MailJet\">"
+                                            "<mailjet><mailjet-templateid>4711</mailjet-templateid></mailjet>");
+    test::TMailApiTestServer api(test::SourceDir(), Dir.filePath(QStringLiteral("api.jsonl")), 200, 1);
+    ASSERT_TRUE(api.Running());
+    Configure(25);
+    Form->Hub()->SystemData()->SetField(mailfields::kWebApiURL, api.URL());
+    ASSERT_TRUE(StoreMailSecret(mailfields::kWebApiKey, QStringLiteral("0123456789abcdef0123456789abcdef")));
+    ASSERT_TRUE(StoreMailSecret(mailfields::kWebApiSecret, QStringLiteral("fedcba9876543210fedcba9876543210")));
+    ReleaseMailConfig();
+    const auto english = qScopeGuard([] { SetLanguage(QStringLiteral("EN")); });
+    SetLanguage(QStringLiteral("DE"));
+    Form->ApplyLanguage();
+    CheckForMailing({Anna, Carl});
+    QString waiting;
+    bool shown = false;
+    api.OnHeld([&](int) {
+        if (QProgressDialog* dialog = ShownMailingProgress(*Form)) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            shown = dialog->isVisible();
+            waiting = dialog->labelText();
+            QDir().mkpath(test::ArtifactDir());
+            dialog->grab().save(test::ArtifactDir() + QStringLiteral("/ticket_mail_stopping_DE.png"));
+        }
+        api.Answer("200");
+    });
+    MailByMenu();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(waiting, QStringLiteral("Beim Ticket von Smith, Anna wird angehalten.\nNimmt der Mailserver diese E-Mail bereits an, "
+                                      "wird seine Antwort abgewartet; die nicht versendeten Tickets bleiben angehakt."));
+    EXPECT_TRUE(Anna->TicketHasBeenMailed());
+    EXPECT_FALSE(Carl->TicketHasBeenMailed());
+    EXPECT_TRUE(Carl->IsSelectedForMailing());
+    EXPECT_EQ(Log(), QStringList({"Ticket-Mailauftrag gestartet (2 Tickets)", "Das Ticket für 'Smith, Anna' wurde an anna@guests.test gesendet.",
+                                  "Ticket-Mailauftrag angehalten. 1 Tickets wurden versendet."}))
+        << GetEventLogPath(QStringLiteral("TICKETING")).toStdString();
+    ASSERT_EQ(api.Requests().size(), 1);
+
+    MailByMenu();
+    const QJsonArray requests = api.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[1].toObject().value(QStringLiteral("body")).toString().contains(QStringLiteral("carl@guests.test")));
+    EXPECT_TRUE(Carl->TicketHasBeenMailed());
+    EXPECT_EQ(Event()->Ticketing()->GetTicketMailCount(Anna), 1);
+}
+
+// Incomplete mail settings are said once per mailing, not once per ticket; the summary names
+// each guest not mailed with the short reason. In English and German.
+TEST_F(TicketMailingByMenu, IncompleteSettingsAreSaidOncePerMailing) {
+    Configure(25);
+    Form->Hub()->SystemData()->SetField(mailfields::kServer, QString());
+    ReleaseMailConfig();
+    CheckForMailing({Anna, Carl, Dora});
+    const auto english = qScopeGuard([] { SetLanguage(QStringLiteral("EN")); });
+    const struct {
+        const char* language;
+        const char* reason;
+    } cases[] = {{"EN", "The mail settings are incomplete (Options, Settings, pages Mail and Mail service)."},
+                 {"DE", "Die E-Mail-Einstellungen sind unvollständig (Optionen, Einstellungen, Seiten E-Mail und Mail-Dienst)."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetLanguage(QLatin1String(c.language));
+        Form->ApplyLanguage();
+        Prompts.Asked.clear();
+        MailByMenu();
+        QStringList keys;
+        for (const TQVPromptRequest& asked : Prompts.Asked) keys.append(asked.key);
+        EXPECT_EQ(keys, QStringList({"TICKETS_MAILING_MULTI", "MAIL_CONFIG_ERROR", "TICKET_MAILING_SUMMARY"}));
+        ASSERT_EQ(Prompts.Asked.size(), 3);
+        const QString summary = Prompts.Asked[2].text;
+        EXPECT_EQ(summary.count(QString::fromUtf8(c.reason)), 3) << summary.toStdString();
+        for (TQV_Guest* guest : {Anna, Carl, Dora}) {
+            EXPECT_TRUE(summary.contains(guest->GuestName2())) << summary.toStdString();
+            EXPECT_TRUE(guest->IsSelectedForMailing());
+        }
+        SaveSummaryPicture(Prompts.Asked[2], QStringLiteral("ticket_mail_settings_incomplete_%1.png").arg(QLatin1String(c.language)));
+    }
+}
 
 // Ticket codes that carry more than a version-11 QR code holds: a longer code takes the
 // version it needs and arrives readable; one too long for any QR code is not mailed (it went

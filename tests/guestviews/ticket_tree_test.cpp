@@ -5,6 +5,7 @@
 
 #include "guestviews_fixture.h"
 
+#include "dialogs/message_dialog.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field_ticketsel.h"
 #include "eventdata/guest_relation.h"
@@ -164,6 +165,60 @@ TEST_F(TicketTree, TheMailTreeFollowsTheMailMarksNotThePrintMarks) {
     print->SetSelected(print->GuestNode(Anna), true);
     print->FindFrameAction(QStringLiteral("UNCHECKSELECTED"))->trigger();
     EXPECT_FALSE(Anna->IsSelectedForPrinting());
+}
+
+// Checking a guest's mail ticket also checks the escort's: a refusal of the escort's ticket
+// names the escort and the guest clicked, and a guest whose own ticket is refused leaves the
+// escort's mark as it was (it was dropped, number and all). In English and German.
+TEST_F(TicketTree, AMailTicketRefusedAlongWithAnEscortsNamesBothAndKeepsTheOtherMark) {
+    TQV_SeatList seats;
+    AddRoundTable(QStringLiteral("Hall"), 8)->GetSeats(seats);
+    seats[0]->SetGuest(Anna);
+    for (TQV_Guest* guest : {Anna, Dora}) guest->FGuestData->SetField(QStringLiteral("EMAIL"), QStringLiteral("guest@guests.test"));
+    const QString dir = test::ArtifactDir() + QStringLiteral("/guestviews");
+    QDir().mkpath(dir);
+    const struct {
+        const char* language;
+        const char* along;
+        const char* own;
+    } cases[] = {
+        {"EN", "Dora Weiß has no seat yet, so that ticket was not checked along with the ticket of Anna Smith. A ticket can be mailed only to a seated guest.",
+         "Dora Weiß has no seat yet. A ticket can be mailed only to a seated guest."},
+        {"DE", "Dora Weiß hat noch keinen Platz, daher wurde dieses Ticket nicht zusammen mit dem Ticket von Anna Smith markiert. Ein Ticket kann nur einem platzierten Gast gemailt werden.",
+         "Dora Weiß hat noch keinen Platz. Ein Ticket kann nur einem platzierten Gast gemailt werden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetLanguage(QLatin1String(c.language));
+        TMailTicketSelFrame mail;
+        mail.resize(700, 400);
+        mail.show();
+        Prompts.Asked.clear();
+        ClickCheck(mail, mail.GuestNode(Anna));
+        EXPECT_TRUE(Anna->IsSelectedForMailing());
+        EXPECT_FALSE(Dora->IsSelectedForMailing());
+        ASSERT_EQ(Prompts.Asked.size(), 1);
+        EXPECT_EQ(Prompts.Asked[0].text, QString::fromUtf8(c.along));
+        std::unique_ptr<TMessageForm> box(
+            CreateMessageDialog(Prompts.Asked[0].text, Prompts.Asked[0].type, Prompts.Asked[0].buttons, Prompts.Asked[0].defaultButton));
+        box->setWindowTitle(Prompts.Asked[0].caption);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/no_seat_assigned_along_%1.png").arg(QLatin1String(c.language))));
+
+        // Dora clicked: her own refusal, and Anna's ticket stays checked with its number.
+        Anna->SetTicketNumber(7);
+        Prompts.Asked.clear();
+        ClickCheck(mail, mail.GuestNode(Dora));
+        ASSERT_EQ(Prompts.Asked.size(), 1);
+        EXPECT_EQ(Prompts.Asked[0].text, QString::fromUtf8(c.own));
+        EXPECT_TRUE(Anna->IsSelectedForMailing());
+        EXPECT_EQ(mail.CheckState(mail.GuestNode(Anna)), Qt::Checked);
+        EXPECT_EQ(Event()->Ticketing()->GetTicketNumber(Anna), 7);
+        EXPECT_EQ(mail.CheckState(mail.GuestNode(Dora)), Qt::Unchecked);
+        ASSERT_TRUE(Anna->SelectForMailing(false));
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 // A form's TICKETSEL field holds the tree of its nature ("mail" exactly gives the mail tree)

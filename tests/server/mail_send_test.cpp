@@ -4,7 +4,6 @@
 
 #include "common/event_services_fake.h"
 #include "common/mail_test_servers.h"
-#include "common/odata_test_server.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "eventdata/event.h"
@@ -18,13 +17,11 @@
 #include "server/smtp_mail.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +289,30 @@ TEST_F(MailSending, ReceiversComeFromTheGuestOrTheTestReceiverAndBadOnesAreRefus
     }
     EXPECT_EQ(server->Events(QStringLiteral("mail")).size(), 1);
 
+    // A bad address of the settings is said without a guest, once in a batch of mails; a
+    // guest's own bad address is said for each guest.
+    for (const QString& field : {mailfields::kCcReceiver, mailfields::kTestReceiver}) {
+        Set(field, QStringLiteral("copies@"));
+        TMailSendControl batch;
+        Prompts.Asked.clear();
+        for (const char* first : {"Di", "Ed"}) {
+            const TMailSendResult result =
+                SendTemplateMail(*AddGuest(QLatin1String(first), QStringLiteral("Fox"), QStringLiteral("fox@guests.test")), &Template, &batch);
+            EXPECT_FALSE(result.Sent);
+            EXPECT_FALSE(result.Reason.isEmpty());
+        }
+        ASSERT_EQ(Prompts.Asked.size(), 1) << field.toStdString();
+        EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("MAIL_INVALID_SETTINGS_ADDRESS"));
+        EXPECT_EQ(Prompts.Asked[0].args, QVariantList{QStringLiteral("copies@")});
+        Set(field, QString());
+    }
+    TMailSendControl batch;
+    Prompts.Asked.clear();
+    for (const char* first : {"Di", "Ed"})
+        SendTemplateMail(*AddGuest(QLatin1String(first), QStringLiteral("Fox"), QStringLiteral("fox@")), &Template, &batch);
+    EXPECT_EQ(Prompts.Asked.size(), 2);
+    EXPECT_EQ(server->Events(QStringLiteral("mail")).size(), 1);
+
     // With a test receiver every mail goes there, also for a guest without an address.
     Set(mailfields::kTestReceiver, QStringLiteral("test@planner.test"));
     TQV_Guest* none = AddGuest(QStringLiteral("Cy"), QStringLiteral("Cole"), QString());
@@ -515,40 +536,101 @@ TEST_F(MailSending, TheWebApiJobPostsTheMessageInItsOrder) {
     EXPECT_TRUE(result.Reason.startsWith(QStringLiteral("500"))) << result.Reason.toStdString();
 }
 
-// A web API that keeps the job waiting (a network gone silent): the sender's event loop turns
-// while the job is under way (its progress window paints and takes Stop), and Stop ends the job
-// at once, unsent, long before the transfer's time-out.
-TEST_F(MailSending, AWebApiJobUnderWayKeepsTheEventLoopTurningAndEndsAtStop) {
-    TODataTestServer silent(SourceDir());
-    ASSERT_TRUE(silent.Running());
-    silent.SetFaults({{QStringLiteral("hold"), QStringLiteral("*")}});
+// Stop while the mail server answers a mail that went out whole: its answer decides, so a mail
+// the server took is sent and one it refused is not (and no "stopped"); a server that never
+// answers leaves the mail unconfirmed, said so. The answers are held until the Stop was given
+// from the sender's event loop, which turns while the mail is under way.
+TEST_F(MailSending, AStopWhileTheServerAnswersTheMailWaitsForTheAnswer) {
+    TSmtpTestServer::TOptions options;
+    options.hold = 3;
+    const auto server = StartServer(options);
+    Configure(server->Port());
+    struct TCase {
+        const char* answer; // "close": the connection ends without an answer
+        bool sent;
+        const char* reason;
+    };
+    const TCase cases[] = {{"250 OK", true, ""},
+                           {"554 5.7.1 Refused", false, "(554 5.7.1 Refused)"},
+                           {"close", false, "the server did not confirm the mail; it may have arrived all the same"}};
+    const TCase* current = nullptr;
+    TMailSendControl* control = nullptr;
+    server->OnHeld([&](int) {
+        control->Stop.store(true);
+        server->Answer(current->answer);
+    });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        current = &c;
+        TMailSendControl stop;
+        control = &stop;
+        TSSLEmail email(QStringLiteral("127.0.0.1"), QStringLiteral("s3cret"), QStringLiteral("planner"), server->Port());
+        email.edSenderEmail = QStringLiteral("events@planner.test");
+        email.edToEmail = QStringLiteral("ann@guests.test");
+        email.edSubject = QStringLiteral("Ticket");
+        email.edCAFile = QDir(Certs->path()).filePath(QStringLiteral("ca.pem"));
+        email.edControl = &stop;
+        const TMailSendResult result = email.SendHtmlMail(QStringLiteral("Hello"), QStringLiteral("<p>Hello</p>"), {});
+        EXPECT_TRUE(stop.Stop.load());
+        EXPECT_EQ(result.Sent, c.sent) << result.Reason.toStdString();
+        EXPECT_FALSE(result.Stopped);
+        EXPECT_TRUE(result.Reason.contains(QLatin1String(c.reason))) << result.Reason.toStdString();
+        // The goodbye cut short by the Stop is no reason.
+        EXPECT_FALSE(result.Reason.contains(QLatin1String("aborted"), Qt::CaseInsensitive)) << result.Reason.toStdString();
+    }
+    EXPECT_EQ(server->Events(QStringLiteral("mail")).size(), 1);
+
+    // Stopped before it began: nothing goes out, and it says it was stopped.
+    TMailSendControl stopped;
+    stopped.Stop.store(true);
+    const TMailSendResult result = SendTemplateMail(*AddGuest(QStringLiteral("Bo"), QStringLiteral("Lee"), QStringLiteral("bo@guests.test")),
+                                                    &Template, &stopped);
+    EXPECT_FALSE(result.Sent);
+    EXPECT_TRUE(result.Stopped);
+}
+
+// The same through the mail web API: Stop while the service answers a job that went out waits
+// for the answer (success: sent; an error status, or a message the service answers with an
+// error, not sent); a job stopped before it began is not posted.
+TEST_F(MailSending, AStopWhileTheWebApiAnswersTheJobWaitsForTheAnswer) {
+    TMailApiTestServer api(SourceDir(), Work.filePath(QStringLiteral("api.jsonl")), 200, 3);
+    ASSERT_TRUE(api.Running());
     TMailTemplate t;
     t.FChannel = mcMailJet;
     t.FTemplateID = 4711;
     t.SetTemplates(QString(), QString(), QStringLiteral("{{guestid}}"), QStringLiteral("Ticket {{firstname}}"));
     TQV_Guest* guest = AddGuest(QStringLiteral("Zoë"), QStringLiteral("Ng"), QStringLiteral("zoe@guests.test"));
     Configure(25);
-    Set(mailfields::kWebApiURL, silent.URL() + QStringLiteral("v3.1/"));
+    Set(mailfields::kWebApiURL, api.URL());
     ASSERT_TRUE(StoreMailSecret(mailfields::kWebApiKey, QStringLiteral("0123456789abcdef0123456789abcdef")));
     ASSERT_TRUE(StoreMailSecret(mailfields::kWebApiSecret, QStringLiteral("fedcba9876543210fedcba9876543210")));
     ReleaseMailConfig();
 
-    // Stop, as the progress window gives it, once the job has reached the service.
-    TMailSendControl control;
-    bool reached = false;
-    QTimer stop;
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (reached || silent.RequestLog().isEmpty()) return;
-        reached = true;
-        control.Stop.store(true);
+    const std::pair<const char*, bool> cases[] = {{"200", true}, {"500", false}, {"200 error", false}};
+    const std::pair<const char*, bool>* current = nullptr;
+    TMailSendControl* control = nullptr;
+    api.OnHeld([&](int) {
+        control->Stop.store(true);
+        api.Answer(current->first);
     });
-    stop.start(20);
-    QElapsedTimer clock;
-    clock.start();
-    const TMailSendResult result = SendTemplateMail(*guest, &t, &control);
-    EXPECT_TRUE(reached) << "the event loop stood still while the job was under way";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        current = &c;
+        TMailSendControl stop;
+        control = &stop;
+        const TMailSendResult result = SendTemplateMail(*guest, &t, &stop);
+        EXPECT_TRUE(stop.Stop.load()) << "the event loop stood still while the job was under way";
+        EXPECT_EQ(result.Sent, c.second) << result.Reason.toStdString();
+        EXPECT_FALSE(result.Stopped);
+    }
+    EXPECT_EQ(api.Requests().size(), 3);
+
+    TMailSendControl stopped;
+    stopped.Stop.store(true);
+    const TMailSendResult result = SendTemplateMail(*guest, &t, &stopped);
     EXPECT_FALSE(result.Sent);
-    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(api.Requests().size(), 3);
 }
 
 } // namespace

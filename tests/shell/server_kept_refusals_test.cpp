@@ -4,7 +4,9 @@
 // gave him offline; a table or room comes back with her seatings and her turn), and those earlier
 // changes still reach the server. Each case on a fresh server: an earlier change made offline,
 // then a command that writes several server objects touching the same rows, then the other
-// planner's change that refuses it.
+// planner's change that refuses it. A later command that would write over what the refusal keeps
+// (a guest whose deletion was refused leaving his group, his role or his picture) is refused too,
+// in its own words; a seating made since for a guest whose seat comes back gives way to it.
 
 #include "server_event_fixture.h"
 #include "dialogs/log_console.h"
@@ -12,7 +14,9 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/role.h"
+#include "eventdata/role_image.h"
 #include "eventdata/ticketing.h"
+#include "guestviews/image_selection.h"
 #include "guestviews/role_manager_form.h"
 #include "guestviews/role_tree_frame.h"
 #include "plan/guest_group.h"
@@ -21,6 +25,8 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +76,7 @@ QString PlanSummary(const QString& xml, const QUuid& room) {
 
 // The event as both planners can compare it, here and on the server.
 struct TEventState {
-    // Each guest by key: name, group key and role.
+    // Each guest by key: name, group key, picture key and role.
     QMap<QString, QString> guests;
     // Who sits where: seat key to guest key.
     QMap<QString, QString> seatings;
@@ -81,6 +87,8 @@ struct TEventState {
     QMap<QString, QString> rooms;
     // Each role by its number: its name.
     QMap<int, QString> roles;
+    // The pictures by their keys: their names.
+    QMap<QString, QString> pictures;
 
     bool operator==(const TEventState&) const = default;
     std::string Text() const {
@@ -93,13 +101,14 @@ struct TEventState {
         out << QStringLiteral("tickets: ") + t.join(u' ') << QStringLiteral("relations: ") + r.join(u' ');
         for (const auto& [k, v] : rooms.asKeyValueRange()) out << QStringLiteral("room %1: %2").arg(k, v);
         for (const auto& [k, v] : roles.asKeyValueRange()) out << QStringLiteral("role %1: %2").arg(k).arg(v);
+        for (const auto& [k, v] : pictures.asKeyValueRange()) out << QStringLiteral("picture %1: %2").arg(k, v);
         return out.join(u'\n').toStdString();
     }
 };
 
 class ServerKeptChanges : public test::TServerEventFixture {
 protected:
-    ServerKeptChanges() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE")}) {}
+    ServerKeptChanges() : TServerEventFixture({QStringLiteral("--declare"), QStringLiteral("Guest:EVENTROLE,FK_image_ID")}) {}
     // File > Synchronize with the sign-in cancelled: the program keeps what is done from now on
     // for the next sign-in.
     void GoOffline() const {
@@ -126,16 +135,27 @@ protected:
                                                       {QStringLiteral("FIRSTNAME"), QStringLiteral("Emil")},
                                                       {QStringLiteral("SURNAME"), QStringLiteral("Meier")}, {QStringLiteral("INVITED"), true}})});
         SeedSommeliers();
+        for (const QJsonValue& room : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (room[QStringLiteral("Layout_name")].toString() == QLatin1String("Terrace"))
+                FTerraceSeats = SeatsOfPlan(room[QStringLiteral("Layout_data")].toString(), FTerrace);
     }
-    // The event loaded; the keys of Terrace's seats.
+    // The keys of the seats of a plan, in the order the plan holds them.
+    static QStringList SeatsOfPlan(const QString& xml, const QUuid& room) {
+        QString error;
+        const std::unique_ptr<TQV_Group> plan = ParseRoomGroupXML(xml.toUtf8(), error, room);
+        QStringList keys;
+        TQV_SeatList seats;
+        if (plan) plan->GetSeats(seats);
+        for (const TQV_Seat* seat : std::as_const(seats)) keys << GUIDToText36(seat->EGUID());
+        return keys;
+    }
+    // The event loaded, its Terrace with the seats seeded.
     void OpenGala() {
         ASSERT_NO_FATAL_FAILURE(OpenEvent());
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
         ASSERT_NE(RoomNamed(QStringLiteral("Terrace")), nullptr);
-        TQV_SeatList seats;
-        RoomNamed(QStringLiteral("Terrace"))->group()->GetSeats(seats);
-        for (const TQV_Seat* seat : std::as_const(seats)) FTerraceSeats << GUIDToText36(seat->EGUID());
         ASSERT_EQ(FTerraceSeats.size(), 6);
+        ASSERT_EQ(SeatsOfPlan(RoomNamed(QStringLiteral("Terrace"))->GetAsXML(), FTerrace), FTerraceSeats);
     }
 
     // The event as this program holds it.
@@ -143,8 +163,10 @@ protected:
         TEventState s;
         for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i) {
             const TQV_Guest* g = Event()->GuestList()->GetGuest(i);
-            s.guests.insert(Key(g->EGUID()), QStringLiteral("%1|%2|%3")
-                                                 .arg(g->GuestName(), g->Group() ? Key(g->Group()->EGUID()) : QString())
+            const QString picture = g->FGuestData->GetStoredField(QStringLiteral("IMAGE"));
+            s.guests.insert(Key(g->EGUID()), QStringLiteral("%1|%2|%3|%4")
+                                                 .arg(g->GuestName(), g->Group() ? Key(g->Group()->EGUID()) : QString(),
+                                                      QUuid(picture).isNull() ? QString() : Key(picture))
                                                  .arg(g->ERole()));
             if (const TQV_Seat* seat = g->GetSeat()) s.seatings.insert(Key(seat->EGUID()), Key(g->EGUID()));
             if (Event()->Ticketing()->GetTicket(g) != nullptr) s.tickets.insert(Key(g->EGUID()));
@@ -161,6 +183,8 @@ protected:
         // A group's own role is made by each program from its group.
         for (int i = 0; i < roles->GetCount(); ++i)
             if (roles->GetRole(i)->RoleKind() != rtGuestGroupRole) s.roles.insert(roles->GetRole(i)->RoleId(), roles->GetRole(i)->GetDisplayName());
+        const TQV_RoleImageList* images = S->Form().Hub()->RoleConfig()->RoleImageList();
+        for (int i = 0; i < images->GetCount(); ++i) s.pictures.insert(Key(images->GetImage(i)->UniqueID()), images->GetImage(i)->ImageName());
         return s;
     }
     // The event as the server holds it.
@@ -169,8 +193,10 @@ protected:
         const auto text = [](const QJsonValue& row, const char* member) { return row[QLatin1String(member)].toVariant().toString(); };
         for (const QJsonValue& g : FServer.Dump(QStringLiteral("Guests"))) {
             const QString group = text(g, "FK_guestgroup_ID");
-            s.guests.insert(Key(text(g, "Person_ID")), QStringLiteral("%1 %2|%3|%4")
-                                                           .arg(text(g, "FIRSTNAME"), text(g, "SURNAME"), group.isEmpty() ? QString() : Key(group))
+            const QString picture = text(g, "FK_image_ID");
+            s.guests.insert(Key(text(g, "Person_ID")), QStringLiteral("%1 %2|%3|%4|%5")
+                                                           .arg(text(g, "FIRSTNAME"), text(g, "SURNAME"), group.isEmpty() ? QString() : Key(group),
+                                                                QUuid(picture).isNull() ? QString() : Key(picture))
                                                            .arg(text(g, "EVENTROLE").toInt()));
         }
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatings"))) s.seatings.insert(Key(text(v, "FK_seat_ID")), Key(text(v, "FK_person_ID")));
@@ -182,6 +208,7 @@ protected:
             s.rooms.insert(Key(key), text(v, "Layout_name") + u'\n' + PlanSummary(text(v, "Layout_data"), key));
         }
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles"))) s.roles.insert(v[QStringLiteral("Role_ID")].toInt(), text(v, "Rolename"));
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Images"))) s.pictures.insert(Key(text(v, "Image_ID")), text(v, "Img_name"));
         return s;
     }
 
@@ -214,6 +241,30 @@ protected:
         ASSERT_TRUE(S->ContextMenu(page->View(), QPoint(p.X, p.Y), {entry}));
         ASSERT_TRUE(S->Menu({"View", "Seating"}));
     }
+    // The picture Sommelier on the server, worn by Dora.
+    void SeedPicture() const {
+        FServer.Seed(QStringLiteral("Images"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Image_ID"), FFace},
+                                                      {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
+                                                      {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
+                                                      {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FDora), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
+    }
+    // Seating > Role Pictures..., the picture clicked, and Delete picture of its context menu,
+    // agreed to.
+    void DeleteThePicture(const QString& shown) const {
+        ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
+        TFormImageSelection* form = TFormImageSelection::Instance(false);
+        ASSERT_TRUE(form && form->isVisible());
+        QListWidget* list = form->Frame()->ImageSelListView();
+        const QList<QListWidgetItem*> items = list->findItems(shown, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << "the Role Pictures do not show " << shown.toStdString();
+        list->scrollToItem(items.first());
+        const QPoint at = list->visualItemRect(items.first()).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        S->OnMessage(QStringLiteral("Yes"));
+        ASSERT_TRUE(S->ContextMenu(list->viewport(), at, {QStringLiteral("Delete picture")}));
+        form->hide();
+    }
     TQV_Table* TerraceTable() const {
         TQV_Seat* seat = Event()->RoomSeating()->SeatByGuid(QUuid(FTerraceSeats.first()));
         return seat != nullptr ? dynamic_cast<TQV_Table*>(seat->EParent()) : nullptr;
@@ -221,6 +272,8 @@ protected:
     QStringList FTerraceSeats;
     QUuid FDora;
     QUuid FEmil;
+    QString FFace = GUIDToText36(QUuid::createUuid());
+    QTemporaryDir FDir;
 };
 
 TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
@@ -239,6 +292,38 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
         // A command made between the earlier change and the command, which the other planner's
         // change refuses too.
         std::function<void()> alsorefused = {};
+        // A command made after the command, over what it took out here.
+        std::function<void()> later = {};
+        // What the server holds besides the gala.
+        std::function<void()> seed = {};
+    };
+    const auto seatsDora = [&](int seat) { ASSERT_EQ(OtherSeats(FTerraceSeats[seat], FDora), 201); };
+    // The other planner relates the guest to another, or gives him a ticket.
+    const auto relates = [&](const QUuid& guest, const QUuid& linked) {
+        ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guestrelations"),
+                                          {{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_guest_ID"), GUIDToText36(guest)},
+                                           {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(linked)},
+                                           {QStringLiteral("TYPE"), QStringLiteral("LINK0")}, {QStringLiteral("PREF"), 5}}),
+                  201);
+    };
+    const auto ticketFor = [&](const QUuid& guest) {
+        ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Tickets"),
+                                          {{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_person_ID"), GUIDToText36(guest)},
+                                           {QStringLiteral("Ticket_number"), 7}}),
+                  201);
+    };
+    // The guests as the import left them here.
+    TEventState imported;
+    // Terrace's third seat reserved for Sommeliers on the server.
+    const auto reserveTerraceSeat = [&] {
+        for (const QJsonValue& room : FServer.Dump(QStringLiteral("EventRoomlayouts")))
+            if (room[QStringLiteral("Layout_name")].toString() == QLatin1String("Terrace")) {
+                QString xml = room[QStringLiteral("Layout_data")].toString();
+                const QString seat = QStringLiteral("<seat guid=\"%1\"").arg(FTerraceSeats[2]);
+                ASSERT_TRUE(xml.contains(seat));
+                xml.replace(seat, seat + QStringLiteral(" role-id=\"300\""));
+                ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FTerrace), {{QStringLiteral("Layout_data"), xml}}), 204);
+            }
     };
     const auto emilOn = [&](int seat) { return [this, seat](TEventState& s) { s.seatings.insert(Key(FTerraceSeats[seat]), Key(FEmil)); }; };
     const auto deleteGuest = [&](const char* name) {
@@ -353,10 +438,97 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
              line = line.section(u'|', 0, -2) + QStringLiteral("|300");
          },
          {QStringLiteral("Sommeliers stays: another user changed the guests with this role")}},
+        {"a guest moved, then deleted, then Delete Group of his group; the other planner relates him to another guest",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Anna"),
+         [&] { ASSERT_NO_FATAL_FAILURE(relates(FGuests[0], FDora)); },
+         [&](TEventState& s) { s.relations.insert(Key(FGuests[0]) + QStringLiteral(" > ") + Key(FDora)); },
+         {QStringLiteral("Anna Meier stays: another user changed the relations"),
+          QStringLiteral("Family stays as it was: it followed a change that was not done")},
+         {}, deleteFamily},
+        {"a guest with a role moved, then deleted, then Remove Role of his role; the other planner gives him a ticket",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Anna"),
+         [&] { ASSERT_NO_FATAL_FAILURE(ticketFor(FGuests[0])); }, [&](TEventState& s) { s.tickets.insert(Key(FGuests[0])); },
+         {QStringLiteral("Anna Meier stays: another user changed the ticket"),
+          QStringLiteral("Sommeliers stays as it was: it followed a change that was not done")},
+         {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(RemoveRole(QStringLiteral("Sommeliers")));
+             TFormRoleManager::Instance(false)->close();
+         },
+         [&] { ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("EVENTROLE"), QStringLiteral("300")}}), 204); }},
+        {"a guest who wears a picture deleted, then the picture; the other planner seats him",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Dora"),
+         [&] { seatsDora(1); }, [&](TEventState& s) { s.seatings.insert(Key(FTerraceSeats[1]), Key(FDora)); },
+         {QStringLiteral("Dora Meier stays: another user changed the seating"),
+          QStringLiteral("Sommelier stays as it was: it followed a change that was not done")},
+         {}, [&] { ASSERT_NO_FATAL_FAILURE(DeleteThePicture(QStringLiteral("Sommelier"))); }, [&] { ASSERT_NO_FATAL_FAILURE(SeedPicture()); }},
+        {"a related guest deleted, then an address database replacing the guests; the other planner gives him a ticket",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Anna"),
+         [&] { ASSERT_NO_FATAL_FAILURE(ticketFor(FGuests[0])); },
+         [&](TEventState& s) {
+             // Anna stays with her seat and the ticket; the relation goes with Bert, whom the
+             // import takes out with the others.
+             const QString anna = Key(FGuests[0]);
+             for (const auto& [key, guest] : imported.guests.asKeyValueRange()) s.guests.insert(key, guest);
+             s.guests.removeIf([&](const auto& g) { return g.key() != anna && !imported.guests.contains(g.key()); });
+             s.seatings.removeIf([&](const auto& seat) { return seat.value() != anna; });
+             s.tickets = {anna};
+             s.relations.clear();
+         },
+         {QStringLiteral("Anna Meier stays: another user changed the ticket")}, {},
+         [&] {
+             const QString qva = FDir.filePath(QStringLiteral("persons.qva"));
+             test::WriteFile(qva, QStringLiteral("Jan,Weiß\nEva,Roth\n").toUtf8());
+             S->OnFileDialog(qva);
+             S->OnMessage(QStringLiteral("Yes"));
+             ASSERT_TRUE(S->Menu({"File", "Import Guests", "From an Address Database..."}));
+             imported = Here();
+             ASSERT_EQ(imported.guests.size(), 2) << "the import did not replace the guests";
+         },
+         [&] { ASSERT_NO_FATAL_FAILURE(relates(FGuests[0], FGuests[1])); }},
+        {"a guest seated at a table, Delete Table, then the guest seated at another; the other planner seats another at the table",
+         doraOnTerrace, [&] { ASSERT_NO_FATAL_FAILURE(OnTerraceTable(QStringLiteral("Delete Table"))); }, [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Table 1 stays: another user changed the seatings at it. Dora Meier stays on Seat 1 at Table 1 (Terrace); "
+                         "Seat 4 at Table 1 (Hall), given since, is free again")},
+         {}, [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Dora"), QStringLiteral("Hall"), FHallSeats[3])); }},
+        {"a guest moved, Delete Table of a seated guest, then that guest seated where the first was; the other planner seats "
+         "another at the table",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); },
+         [&] { ASSERT_NO_FATAL_FAILURE(OnTerraceTable(QStringLiteral("Delete Table"))); }, [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Table 1 stays: another user changed the seatings at it. Dora Meier stays on Seat 1 at Table 1 (Terrace); "
+                         "Seat 1 at Table 1 (Hall), given since, is free again")},
+         {}, [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Dora"), QStringLiteral("Hall"), FHallSeats[0])); },
+         [&] { ASSERT_EQ(OtherSeats(FTerraceSeats[0], FDora), 201); }},
+        // The room goes with his seating in it, which goes with a room as it would have online;
+        // he stays, unseated.
+        {"a guest seated in a room deleted, then Delete Room; the other planner gives him a ticket",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteGuest("Dora"),
+         [&] { ASSERT_NO_FATAL_FAILURE(ticketFor(FDora)); },
+         [&](TEventState& s) {
+             s.tickets.insert(Key(FDora));
+             s.seatings.remove(Key(FTerraceSeats[0]));
+             s.rooms.remove(Key(FTerrace));
+         },
+         {QStringLiteral("Dora Meier stays: another user changed the ticket")},
+         {}, deleteTerrace, [&] { ASSERT_EQ(OtherSeats(FTerraceSeats[0], FDora), 201); }},
+        {"a room with a seat reserved for a role deleted, then Remove Role; the other planner seats a guest there",
+         [&] { ASSERT_NO_FATAL_FAILURE(SeatOn(QStringLiteral("Anna"), QStringLiteral("Hall"), FHallSeats[3])); }, deleteTerrace,
+         [&] { seatsEmil(1); }, emilOn(1),
+         {QStringLiteral("Terrace stays: another user changed the seatings in it"),
+          QStringLiteral("Sommeliers stays as it was: it followed a change that was not done")},
+         {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(RemoveRole(QStringLiteral("Sommeliers")));
+             TFormRoleManager::Instance(false)->close();
+         },
+         [&] { ASSERT_NO_FATAL_FAILURE(reserveTerraceSeat()); }},
     };
     const TCase& c = cases[GetParam()];
     SCOPED_TRACE(c.name);
     SeedGala();
+    if (c.seed) {
+        ASSERT_NO_FATAL_FAILURE(c.seed());
+    }
     ASSERT_NO_FATAL_FAILURE(OpenGala());
     ASSERT_EQ(Here(), OnServer()) << Here().Text() << "\n---- on the server:\n" << OnServer().Text();
     ASSERT_NO_FATAL_FAILURE(GoOffline());
@@ -367,6 +539,9 @@ TEST_P(ServerKeptRefusals, LeaveEverythingAsItWasJustBeforeTheRefusedCommand) {
         ASSERT_NO_FATAL_FAILURE(c.alsorefused());
     }
     ASSERT_NO_FATAL_FAILURE(c.command());
+    if (c.later) {
+        ASSERT_NO_FATAL_FAILURE(c.later());
+    }
     ASSERT_TRUE(S->AllDialogsAnswered());
     ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline()) << "the commands were not made offline";
     ASSERT_NE(Here(), before) << "the command did nothing here";
@@ -405,11 +580,55 @@ std::string RefusalName(const ::testing::TestParamInfo<int>& info) {
     static const char* const names[] = {"MoveThenDeleteGuest",    "SeatThenDeleteGuest",        "SeatThenDeleteTable",
                                         "SeatThenDeleteRoom",     "TurnThenDeleteRoom",         "MoveThenMove",
                                         "SeatThenSwap",           "DeleteMemberThenDeleteGroup", "JoinGroupThenDeleteGroup",
-                                        "SeatThenDeleteTableThenDeleteRoom", "ReserveSeatThenRemoveRole"};
+                                        "SeatThenDeleteTableThenDeleteRoom", "ReserveSeatThenRemoveRole",
+                                        "DeleteGuestThenDeleteGroup", "DeleteGuestThenRemoveRole",
+                                        "DeleteGuestThenDeletePicture", "DeleteGuestThenAddressDatabase",
+                                        "SeatThenDeleteTableThenSeatElsewhere", "DeleteTableThenSeatElsewhere",
+                                        "DeleteSeatedGuestThenDeleteRoom", "DeleteRoomThenRemoveRole"};
     return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 11), RefusalName);
+INSTANTIATE_TEST_SUITE_P(Offline, ServerKeptRefusals, ::testing::Range(0, 19), RefusalName);
+
+// Offline, Cora deleted and then her group Family; meanwhile the other planner relates Cora to
+// Anna. File > Synchronize refuses both, says so once, and leaves Cora in Family here and on the
+// server with the relation; nothing of this planner's waits for the server then, so the title
+// shows no "*" and File > Exit ends without a question.
+TEST_F(ServerKeptChanges, CommandsRefusedWholeLeaveNothingUnsaved) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Cora"), {QStringLiteral("Delete Guest")}));
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Delete Group")}));
+    ASSERT_EQ(Guest(2), nullptr);
+    ASSERT_TRUE(S->Form().windowTitle().endsWith(u'*'));
+    RequireSignIn(false);
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Guestrelations"),
+                                      {{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("FK_guest_ID"), GUIDToText36(FGuests[2])},
+                                       {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[0])},
+                                       {QStringLiteral("TYPE"), QStringLiteral("LINK0")}, {QStringLiteral("PREF"), 5}}),
+              201);
+    QString results;
+    ASSERT_NO_FATAL_FAILURE(SignInAndSynchronize(&results));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    EXPECT_TRUE(results.contains(QStringLiteral("- Cora Meier stays: another user changed the relations\n"
+                                                "- Family stays as it was: it followed a change that was not done")))
+        << results.toStdString();
+    ASSERT_NE(Guest(2), nullptr) << "Cora did not come back";
+    ASSERT_NE(Guest(2)->Group(), nullptr);
+    EXPECT_EQ(Guest(2)->Group()->EGUID(), FFamily);
+    EXPECT_EQ(Guest(2)->GetSeat(), HallSeat(2));
+    EXPECT_EQ(NamesOnServer(), (QStringList{"Anna Meier", "Bert Meier", "Cora Meier"}));
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1) << "Family went from the server";
+    EXPECT_FALSE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(S->Menu({"File", "Exit"}));
+    EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
 
 // Offline, a report renamed and then deleted; meanwhile the other planner leaves out its rooms'
 // plans. At File > Synchronize the deletion is left, said once: the report comes back as this

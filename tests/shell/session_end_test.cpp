@@ -4,13 +4,20 @@
 // without a word: the automatic copy of a file event (never the file itself), the changes of a
 // server event sent, or kept in a local copy where the server cannot be reached. A termination
 // signal keeps what is held the same way and ends the program, and the file is no longer
-// locked. The session manager here stands where the platform's stands, and asks for the commit
-// as the platform does; the signals are real ones, sent to this process or to a program started
-// for the test.
+// locked: one end however often and in whatever mix the signals come, whenever they come (a
+// start-up message, a wait for a silent server), over well within 30 s. The session manager
+// here stands where the platform's stands, and asks for the commit as the platform does; the
+// signals are real ones, sent to this process or to a program started for the test.
 
 #include "held_changes.h"
+#include "households_event.h"
+#include "shell/kept_copies.h"
+#include "shell/session_end.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSessionManager>
@@ -23,9 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -125,6 +135,32 @@ protected:
         const QStringList copies = CopiesOf(FFiles->path(), QStringLiteral("local"));
         ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
         EXPECT_EQ(HeldVenueOf(copies.first()), kVenue);
+    }
+
+    static const char* KindName(TKind kind) { return kind == Held ? "held" : kind == Typed ? "typed" : "applied"; }
+    // Whether the next start names the one local copy of the server's gala, and nothing else.
+    bool NextStartNamesTheCopy() const {
+        const QList<TKeptCopy> named = TQVKeptCopies(FUser->filePath(QStringLiteral("config/qvkept.ini"))).ToNameAtStart();
+        const QStringList copies = CopiesOf(FDocuments->path(), QStringLiteral("Gala"));
+        return named.size() == 1 && copies.size() == 1 && QFileInfo(named.first().Copy) == QFileInfo(copies.first());
+    }
+    // Whether the one local copy of the server's gala among the automatic copies holds Hall's
+    // table as turned.
+    bool CopyHoldsTurnedHall() const {
+        const QStringList copies = CopiesOf(FDocuments->path(), QStringLiteral("Gala"));
+        if (copies.size() != 1) {
+            ADD_FAILURE() << "copies of the gala: " << copies.join(u' ').toStdString();
+            return false;
+        }
+        QString error;
+        std::unique_ptr<TQV_Event> read = LoadEventXMLFile(copies.first(), error);
+        if (!read) {
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
+        for (qint32 i = 0; i < read->RoomList()->Count(); ++i)
+            if (read->RoomList()->GetRoom(i)->GetName() == QLatin1String("Hall")) return SameHall(read->RoomList()->GetRoom(i)->GetAsXML(), FTurned);
+        return false;
     }
 
     static inline const QString kVenue = QStringLiteral("Gut Steinhof");
@@ -270,6 +306,93 @@ TEST_P(SessionEnd, TheTerminationSignalKeepsWhatIsHeldAndFreesTheFile) {
     EXPECT_TRUE(turned) << "the local copy lacks the turned table";
 }
 
+// A second signal right after the first, of another kind or the same (a session's scope gets
+// SIGHUP right after SIGTERM at a shutdown), is part of the same end: what is held is kept as
+// after one signal, and the file is free.
+TEST_P(SessionEnd, ASecondSignalRightAfterTheFirstIsPartOfTheSameEnd) {
+    for (const auto& [second, pair] : {std::pair{SIGHUP, "SIGTERM, SIGHUP"}, std::pair{SIGTERM, "SIGTERM twice"}})
+        for (const TKind kind : {Typed, Applied, Held}) {
+            SCOPED_TRACE(std::string(pair) + ", " + KindName(kind));
+            ASSERT_NO_FATAL_FAILURE(StartIn(GetParam()));
+            ASSERT_NO_FATAL_FAILURE(MakeChange(kind));
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+            ASSERT_EQ(::kill(::getpid(), second), 0);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 30000));
+            ExpectEnded();
+            ExpectKept(kind);
+            EXPECT_FALSE(QFile::exists(LockFileName(FLocal))) << "the file is still locked";
+        }
+}
+
+// The server falls silent while Hall's table turned in Room Design goes to it: the signal comes
+// while leaving Room Design for Seating waits behind the waiting window, or while the batch
+// with the plan is on its way and nothing else waits. The end keeps the plan in the local copy
+// before it waits for anything (the next start names the copy from then on), waits for the
+// server no longer than its short bound, and the program ends well within 30 s, its waiting
+// window gone.
+TEST_P(SessionEnd, ASignalWhileTheServerIsSilentEndsWithinTheBoundWithThePlanKept) {
+    const char* code = GetParam();
+    const QStringList seating = QByteArray(code) == "DE" ? QStringList{"Ansicht", "Platzierung"} : QStringList{"View", "Seating"};
+    // Each held request is answered after 40 s, later than the end may take.
+    const QJsonObject silent{{QStringLiteral("hold"), QStringLiteral("*")}, {QStringLiteral("hold_ms"), 40000}};
+    for (const bool inFlight : {false, true}) {
+        SCOPED_TRACE(inFlight ? "the batch on its way" : "the waiting window");
+        // The server answers again for the next start (its held requests too).
+        FServer.SetFaults({});
+        ASSERT_NO_FATAL_FAILURE(StartIn(code));
+        SeedRoomsOnce();
+        ASSERT_TRUE(S->Menu(W->LoadFromServer));
+        QElapsedTimer sinceSignal;
+        if (inFlight) {
+            // Room Design left once while the server answers: the numbers of the seats go then,
+            // and the plan is the only change that waits.
+            ASSERT_TRUE(S->Menu(W->RoomDesign));
+            ASSERT_TRUE(S->Menu(seating));
+            TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+            ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
+            FTurned = TurnHallsTable();
+            ASSERT_FALSE(FTurned.isEmpty());
+            FServer.SetFaults({{QStringLiteral("hold"), QStringLiteral("POST /$batch")}, {QStringLiteral("hold_ms"), 40000}});
+            ASSERT_TRUE(S->Menu(seating));
+            ASSERT_TRUE(QTest::qWaitFor([this] {
+                for (const QJsonValue& r : FServer.RequestLog())
+                    if (r[QStringLiteral("held")].toBool() && r[QStringLiteral("path")].toString() == QLatin1String("/$batch")) return true;
+                return false;
+            }, 20000)) << "the plan did not go";
+            // The end waits for the batch behind its waiting window: the end may be cut short
+            // there, and the copy it kept is named at the next start by then.
+            S->OnDialog(QStringLiteral("ServerWaitForm"), [this](QWidget*) {
+                EXPECT_TRUE(NextStartNamesTheCopy()) << "the copy is not named at the next start while the end waits";
+            });
+            sinceSignal.start();
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        } else {
+            FTurned = TurnHallsTable();
+            ASSERT_FALSE(FTurned.isEmpty());
+            FServer.SetFaults(silent);
+            S->OnDialog(QStringLiteral("ServerWaitForm"), [&sinceSignal, code](QWidget* d) {
+                TPlannerSession::Picture(d, QStringLiteral("session_end_silent_server_wait_%1.png").arg(QLatin1String(code)));
+                sinceSignal.start();
+                ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+            });
+            EXPECT_TRUE(S->Menu(seating));
+            EXPECT_TRUE(S->AllDialogsAnswered(2000));
+        }
+        ASSERT_TRUE(sinceSignal.isValid());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 30000));
+        EXPECT_LT(sinceSignal.elapsed(), 30000) << "the end took too long";
+        ExpectEnded();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("ServerWaitForm")) << "the waiting window stays";
+        EXPECT_TRUE(CopyHoldsTurnedHall()) << "the turned table is lost";
+        EXPECT_TRUE(NextStartNamesTheCopy()) << "the next start does not name the copy";
+        if (inFlight) {
+            EXPECT_TRUE(S->AllDialogsAnswered(2000));
+        }
+    }
+    FServer.SetFaults({});
+}
+
 // ---- The program as a process -----------------------------------------------------------------
 
 // The program started for the test (not run by itself): the event file named by
@@ -301,22 +424,32 @@ TEST(SessionEndProgram, DISABLED_Program) {
 }
 
 // SIGTERM (a shutdown), SIGHUP (the terminal gone) and SIGINT (Ctrl+C) end the running program
-// as a way out without a question: it ends by itself, its file free and as it was, the venue
-// applied in the automatic copy beside it. The display's connection broken ends it the same
-// way; an exit() of another kind at least frees the file.
+// as a way out without a question: it ends by itself well within 30 s, its file free and as it
+// was, the venue applied in the automatic copy beside it. So do two signals back to back (a
+// session's scope gets SIGHUP right after SIGTERM): they are one end. The display's connection
+// broken ends it the same way; an exit() of another kind at least frees the file.
 TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFreeTheFile) {
     struct TWay {
         const char* name;
-        int signal;
+        std::vector<int> sent;
         const char* exit;
         bool kept;
     };
-    for (const TWay way : {TWay{"SIGTERM", SIGTERM, "", true}, TWay{"SIGHUP", SIGHUP, "", true}, TWay{"SIGINT", SIGINT, "", true},
-                           TWay{"display lost", 0, "display", true}, TWay{"exit()", 0, "exit", false}}) {
+    const std::vector<TWay> ways{{"SIGTERM", {SIGTERM}, "", true},
+                                 {"SIGHUP", {SIGHUP}, "", true},
+                                 {"SIGINT", {SIGINT}, "", true},
+                                 {"SIGTERM, SIGHUP", {SIGTERM, SIGHUP}, "", true},
+                                 {"SIGTERM twice", {SIGTERM, SIGTERM}, "", true},
+                                 {"display lost", {}, "display", true},
+                                 {"exit()", {}, "exit", false}};
+    for (const TWay& way : ways) {
         SCOPED_TRACE(way.name);
-        struct sigaction ours {};
         // A signal this process ignores is ignored by the program started from it, as it should be.
-        if (way.signal && ::sigaction(way.signal, nullptr, &ours) == 0 && ours.sa_handler == SIG_IGN) continue;
+        const bool ignored = std::any_of(way.sent.cbegin(), way.sent.cend(), [](int signal) {
+            struct sigaction ours {};
+            return ::sigaction(signal, nullptr, &ours) == 0 && ours.sa_handler == SIG_IGN;
+        });
+        if (ignored) continue;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("local.qve"));
         TQV_Event event;
@@ -337,13 +470,16 @@ TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFree
             out += child.readAllStandardOutput();
             return out.contains("CHILD:READY") || child.state() == QProcess::NotRunning;
         }, 120000) && out.contains("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
-        if (way.signal) {
-            ASSERT_EQ(::kill(pid_t(child.processId()), way.signal), 0);
+        for (const int signal : way.sent) ASSERT_EQ(::kill(pid_t(child.processId()), signal), 0);
+        const bool ended = child.waitForFinished(30000);
+        EXPECT_TRUE(ended) << "the program did not end within 30 s";
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(10000);
         }
-        EXPECT_TRUE(child.waitForFinished(60000));
         out += child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
-        if (way.signal) {
+        if (!way.sent.empty()) {
             EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
         }
         EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";
@@ -354,6 +490,140 @@ TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFree
             EXPECT_EQ(HeldVenueOf(copies.first()), QStringLiteral("Gut Steinhof"));
         }
     }
+}
+
+// The program started for the test as the program's main() starts it, with the event file named
+// on its command line: the text of the first message or question that start-up shows goes to the
+// output; then the program runs until it ends, and says how.
+TEST(SessionEndProgram, DISABLED_Startup) {
+    QTimer watch;
+    bool told = false;
+    QObject::connect(&watch, &QTimer::timeout, [&told] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (told || !modal || !modal->isVisible()) return;
+        told = true;
+        const auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"));
+        const QString text = label ? label->text() : modal->windowTitle();
+        std::cout << "CHILD:ASKED " << QString(text).replace(u'\n', u' ').toStdString() << std::endl;
+    });
+    watch.start(20);
+    int code = -1;
+    {
+        TQVMainForm form;
+        form.show();
+        code = QApplication::exec();
+    }
+    std::cout << "CHILD:ENDED " << code << std::endl;
+}
+
+// The program is told to end while start-up shows a message (the event named on the command line
+// has more guest groups than there are group roles) or asks a question (the event is in use by a
+// colleague): the message or question goes and the program ends within 30 s, the file as it was;
+// its own lock is gone, the colleague's stays as it was.
+TEST(SessionEndProgram, ATerminationSignalDuringAStartupMessageOrQuestionEndsTheProgram) {
+    struct TCase {
+        const char* code;
+        bool question;
+        const char* asks;
+    };
+    for (const TCase c : {TCase{"EN", false, "36 of the 804 guest groups"}, TCase{"DE", false, "36 der 804 Gästegruppen"},
+                          TCase{"EN", true, "The event file"}, TCase{"DE", true, "Die Veranstaltungsdatei"}}) {
+        SCOPED_TRACE(std::string(c.code) + (c.question ? ", the event in use" : ", groups without a role"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wedding.qve"));
+        const QByteArray event = test::HouseholdsEvent(804, "Wedding");
+        test::WriteFile(file, event);
+        const QByteArray colleagues = "[Lock]\r\nUser=colleague\r\nSystemName=elsewhere\r\nProcessId=1\r\n";
+        if (c.question) test::WriteFile(LockFileName(file), colleagues);
+        test::WriteFile(dir.filePath(QStringLiteral("user/config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + QByteArray(c.code) + "\r\n");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QUORVEL_PROGRAM_DIR"), test::SourceDir());
+        env.insert(QStringLiteral("QUORVEL_USER_DIR"), dir.filePath(QStringLiteral("user")));
+        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {file, QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Startup"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            child.waitForReadyRead(200);
+            out += child.readAllStandardOutput();
+            return out.contains("CHILD:ASKED") || child.state() == QProcess::NotRunning;
+        }, 120000) && out.contains("CHILD:ASKED")) << out.toStdString() << child.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(QByteArray("CHILD:ASKED ") + c.asks)) << out.toStdString();
+        ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+        const bool ended = child.waitForFinished(30000);
+        EXPECT_TRUE(ended) << "the program did not end within 30 s";
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        out += child.readAllStandardOutput();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
+        EXPECT_TRUE(out.contains("CHILD:ENDED 0\n")) << out.toStdString();
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), event) << "the file was written";
+        QFile lock(LockFileName(file));
+        if (c.question) {
+            ASSERT_TRUE(lock.open(QIODevice::ReadOnly)) << "the colleague's lock is gone";
+            EXPECT_EQ(lock.readAll(), colleagues);
+        } else {
+            EXPECT_FALSE(lock.exists()) << "the file is still locked";
+        }
+    }
+}
+
+// A process whose end from outside keeps what it holds and then waits for something that never
+// comes: the lock of its event file is taken and a termination signal comes; what is held is
+// kept, then the wait begins. The backstop ends it (with the status of a process the signal
+// ended) and its lock goes.
+TEST(SessionEndProgram, DISABLED_EndThatWaitsForever) {
+    const QString file = qEnvironmentVariable("QV_SESSION_END_FILE");
+    ASSERT_TRUE(AcquireFileLock(file));
+    std::unique_ptr<TQVSessionEnd> end;
+    TQVSessionEndHooks hooks;
+    hooks.EndUnasked = [&end, file] {
+        end->HeldKept(file);
+        QEventLoop endless;
+        endless.exec();
+    };
+    hooks.BackstopMs = 2000;
+    end = std::make_unique<TQVSessionEnd>(std::move(hooks), nullptr);
+    std::cout << "CHILD:READY" << std::endl;
+    QApplication::exec();
+    std::cout << "CHILD:ENDED" << std::endl;
+}
+
+TEST(SessionEndProgram, AnEndThatWaitsForeverIsEndedByItsBackstop) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("local.qve"));
+    test::WriteFile(file, test::HouseholdsEvent(1, "Local"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QV_SESSION_END_FILE"), file);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_EndThatWaitsForever"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        child.waitForReadyRead(200);
+        out += child.readAllStandardOutput();
+        return out.contains("CHILD:READY") || child.state() == QProcess::NotRunning;
+    }, 120000) && out.contains("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(LockFileName(file)));
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+    const bool ended = child.waitForFinished(30000);
+    EXPECT_TRUE(ended) << "the process did not end";
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 128 + SIGTERM);
+    EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SessionEnd, ::testing::Values("EN", "DE"),

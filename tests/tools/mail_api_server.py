@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Loopback fake of the transactional mail web API for the mail tests (standard library only).
 
-  mail_api_server.py --log FILE [--status N]
+  mail_api_server.py --log FILE [--status N] [--hold N]
 
 Listens on 127.0.0.1 at a free port and prints "PORT <n>" once ready. Every request is
 appended to FILE as one JSON line: method, path, headers, the raw body, and for a JSON body the
 member names of the body and of each message in the order they were sent. Answers with status N
-(200 by default) and a small JSON body.
+(200 by default) and a small JSON body whose message status is "success" for 200, else "error".
+With --hold N the answers to the first N requests are held once the request is in: the server
+prints "HELD <n>" and answers with the status read as the next line of its input, optionally
+followed by the message status ("200 error").
 """
 
 import argparse
@@ -31,7 +34,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", required=True)
     parser.add_argument("--status", type=int, default=200)
+    parser.add_argument("--hold", type=int, default=0)
     args = parser.parse_args()
+    held = [0]
 
     class Handler(BaseHTTPRequestHandler):
         def do_POST(self):
@@ -43,8 +48,18 @@ def main():
                                       "headers": dict(self.headers.items()), "body": body,
                                       "body_order": body_order,
                                       "message_orders": message_orders}) + "\n")
-            answer = json.dumps({"Messages": [{"Status": "success" if args.status == 200 else "error"}]})
-            self.send_response(args.status)
+            status = args.status
+            message_status = None
+            if held[0] < args.hold:
+                held[0] += 1
+                print("HELD %d" % held[0], flush=True)
+                words = sys.stdin.readline().split()
+                status = int(words[0]) if words else status
+                message_status = words[1] if len(words) > 1 else None
+            if message_status is None:
+                message_status = "success" if status == 200 else "error"
+            answer = json.dumps({"Messages": [{"Status": message_status}]})
+            self.send_response(status)
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(answer)))
             self.end_headers()

@@ -15,6 +15,10 @@
       --user/--password   the account that AUTH accepts (authentication is then required)
       --reject-auth  every AUTH gets 535
       --size-limit N  messages over N bytes get 552
+      --hold N       the answer to the end of each of the first N messages is held: the server
+                     prints "HELD <n>" and answers with the next line read from its input
+                     ("250 OK", "554 Refused"; "close" closes the connection instead of
+                     answering); a message not taken so is not recorded
       Each received message is written to DIR/NNN.eml; DIR/events.jsonl gets one line per
       event: {"event": "auth", "mechanism": ..., "tls": ..., "ok": ...} and
       {"event": "mail", "from": ..., "rcpt": [...], "tls": ..., "file": ..., "headers": {...},
@@ -102,10 +106,12 @@ def describe(raw):
 
 
 class Recorder:
-    def __init__(self, outdir, implicit):
+    def __init__(self, outdir, implicit, hold=0):
         self.outdir = outdir
         self.implicit = implicit
         self.count = 0
+        self.hold = hold
+        self.held = 0
         os.makedirs(outdir, exist_ok=True)
 
     def event(self, record):
@@ -113,6 +119,18 @@ class Recorder:
             f.write(json.dumps(record) + "\n")
 
     async def handle_DATA(self, server, session, envelope):
+        answer = "250 OK"
+        if self.held < self.hold:
+            # The whole message is in: the answer waits for the test's word.
+            self.held += 1
+            print("HELD %d" % self.held, flush=True)
+            line = await asyncio.get_running_loop().run_in_executor(None, sys.stdin.readline)
+            answer = line.strip() or "250 OK"
+            if answer == "close":
+                server.transport.close()
+                return "421 Closing"
+            if not answer.startswith("2"):
+                return answer
         self.count += 1
         name = "%03d.eml" % self.count
         with open(os.path.join(self.outdir, name), "wb") as f:
@@ -122,7 +140,7 @@ class Recorder:
                   "file": name}
         record.update(describe(envelope.original_content or envelope.content))
         self.event(record)
-        return "250 OK"
+        return answer
 
 
 def main():
@@ -139,6 +157,7 @@ def main():
     serve.add_argument("--password")
     serve.add_argument("--reject-auth", action="store_true")
     serve.add_argument("--size-limit", type=int, default=0)
+    serve.add_argument("--hold", type=int, default=0)
     args = parser.parse_args()
 
     if args.command == "certs":
@@ -148,7 +167,7 @@ def main():
     # The hostile servers are meant to be insecure: no warnings about it on the test's output.
     warnings.filterwarnings("ignore")
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
-    recorder = Recorder(args.outdir, args.mode == "implicit")
+    recorder = Recorder(args.outdir, args.mode == "implicit", args.hold)
     context = None
     if args.mode != "plain":
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)

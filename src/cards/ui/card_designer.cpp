@@ -1089,7 +1089,8 @@ void TFormCardDesigner::UpdateTextControls() {
 
 void TFormCardDesigner::FontNameSelected() {
     const QString name = FontNameCombo->currentIndex() >= 0 ? FontNameCombo->currentText() : QString();
-    if (TQV_CardTextObject* text = OneText()) {
+    // The name the text has already is no change of the design.
+    if (TQV_CardTextObject* text = OneText(); text && text->EFontName() != name) {
         text->SetEFontName(name);
         ObjectChanged(text);
     }
@@ -1112,7 +1113,9 @@ void TFormCardDesigner::FontSizeSelected() {
         const QSignalBlocker block(FontSizeCombo);
         FontSizeCombo->setEditText(QString::number(size));
     }
-    if (TQV_CardTextObject* text = OneText()) {
+    // The size the text has already is no change of the design: the list also gives its text
+    // again when the field is merely left, or when a refused size went back to it.
+    if (TQV_CardTextObject* text = OneText(); text && text->EFontSize() != size) {
         text->SetEFontSize(size);
         ObjectChanged(text);
     }
@@ -1122,7 +1125,7 @@ void TFormCardDesigner::FontSizeSelected() {
 void TFormCardDesigner::FontColorChanged() {
     const quint32 color = ColorPickCombo1->GetActiveGPColor();
     FQVView->SetCurrentFontColor(color);
-    if (TQV_CardTextObject* text = OneText()) {
+    if (TQV_CardTextObject* text = OneText(); text && text->EFontColor() != color) {
         text->SetEFontColor(color);
         ObjectChanged(text);
     }
@@ -1139,8 +1142,9 @@ void TFormCardDesigner::ToggleStyle(quint8 bit) {
 void TFormCardDesigner::SetAlignment(TQVCardAlignment a) {
     TQV_CardTextObject* text = OneText();
     if (!text) return;
-    text->SetEAlignment(a);
     FQVView->SetCurrentAlignment(a);
+    if (text->EAlignment() == a) return;
+    text->SetEAlignment(a);
     ObjectChanged(text);
 }
 

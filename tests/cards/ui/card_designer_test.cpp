@@ -381,6 +381,37 @@ TEST_F(CardDesigner, TextControlsChangeTheOneSelectedText) {
     EXPECT_FALSE(Action("REMOVECARDOBJECT")->isEnabled());
 }
 
+// A size the field refuses, or a visit to the field without a new size, is no change of the
+// layout: no "*", Save stays off, and closing asks nothing.
+TEST_F(CardDesigner, ARefusedFontSizeLeavesTheLayoutUnchanged) {
+    TQV_CardTextObject* text = nullptr;
+    for (qint32 i = 0; i < View()->ObjTree()->ChildCount() && !text; ++i)
+        text = dynamic_cast<TQV_CardTextObject*>(View()->ObjTree()->GetChild(i));
+    ASSERT_NE(text, nullptr) << "the default layout holds a text";
+    View()->SelectObject(text, true);
+    Designer->UpdateActions();
+    const int size = text->EFontSize();
+    const QString caption = Designer->windowTitle();
+    ASSERT_FALSE(caption.endsWith(u'*'));
+    QLineEdit* edit = Designer->FontSizes()->lineEdit();
+    for (const char* typed : {"", "12.5", "9,5", "x"}) {
+        SCOPED_TRACE(typed);
+        if (*typed) TypeInto(Designer->FontSizes(), QLatin1String(typed));
+        else edit->setFocus();
+        // Left with Tab, as a planner goes on to the next field.
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_FALSE(edit->hasFocus());
+        Designer->UpdateActions();
+        EXPECT_EQ(text->EFontSize(), size);
+        EXPECT_EQ(Designer->FontSizes()->currentText(), QString::number(size));
+        EXPECT_FALSE(Designer->EModified());
+        EXPECT_EQ(Designer->windowTitle(), caption);
+        EXPECT_FALSE(Action("CARDLAYOUT_SAVE")->isEnabled());
+    }
+    EXPECT_TRUE(Designer->close());
+    EXPECT_TRUE(F.Prompts.Asked.isEmpty()) << F.Prompts.Asked.value(0).key.toStdString();
+}
+
 // The status bar's numbers carry their units and the decimal mark of the program's language,
 // whatever the system's locale.
 TEST_F(CardDesigner, StatusNumbersCarryTheirUnitsAndTheLanguagesDecimalMark) {
