@@ -11,12 +11,16 @@
 #include "eventdata/guest_group_list.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/role_manager_form.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "shell/ticketing_mode.h"
 #include "guestviews/role_tree_frame.h"
 #include "plan/guest_group.h"
 #include "library_drag.h"
 
 #include <QJsonArray>
 #include <QMouseEvent>
+#include <QPrinterInfo>
 #include <QTabBar>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -134,8 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Colleague, ServerRoomRename, ::testing::Range(0, 3), Re
 // A row this planner writes whole while the other planner changed another member of it: this
 // planner's change goes, and the other planner's member stays, on the server and here, whether
 // the write goes at once (this program has not read the other planner's write yet) or was kept
-// offline and goes at File > Synchronize.
-enum class TRowKind { Guest, Event, Role, Group };
+// offline and goes at File > Synchronize. Guest: her city typed in the guest form against the
+// other planner's surname; the event: its host on the Event page against the other planner's
+// title; a role: its name in the Role Manager against its description; a group: its name in
+// Edit Group... against its picture; a ticket: printed (its print count) against its comment.
+enum class TRowKind { Guest, Event, Role, Group, Ticket };
 struct TRowCase {
     const char* name;
     TRowKind kind;
@@ -183,7 +190,15 @@ protected:
                                                       {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
                                                       {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
                                                       {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
+        // Anna's ticket 7, not printed yet.
+        FServer.Seed(QStringLiteral("Tickets"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                       {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[0])},
+                                                       {QStringLiteral("Ticket_number"), 7}})});
     }
+    QString TicketResource() const {
+        return QStringLiteral("Tickets(FK_event_ID=guid'%1',FK_person_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(FGuests[0]));
+    }
+    QTemporaryDir FPrintDir;
     const QString kFace = QStringLiteral("5b0e3c2a-6f0d-4d8e-9a51-1f0c2a7b9e41");
     QString EventResource() const { return QStringLiteral("Events(%1)").arg(GUIDToODataLiteral(FEvent)); }
     QJsonObject ServerRow(const QString& set, const char* keymember, const QUuid& key) const {
@@ -208,6 +223,8 @@ TEST_P(ServerRowMember, TheOtherPlannersMemberStaysBesideThisPlannersChange) {
             return FServer.OtherUserWrites("PUT", RoleResource(), {{QStringLiteral("Roleinfo"), QStringLiteral("Bring glasses")}});
         if (c.kind == TRowKind::Group)
             return FServer.OtherUserWrites("PUT", GroupResource(FFamily), {{QStringLiteral("FK_image_ID"), kFace}});
+        if (c.kind == TRowKind::Ticket)
+            return FServer.OtherUserWrites("PUT", TicketResource(), {{QStringLiteral("Ticket_comment"), QStringLiteral("Aisle seat")}});
         return FServer.OtherUserWrites("PUT", EventResource(), {{QStringLiteral("EVENTNAME"), QStringLiteral("Summer Ball")},
                                                                 {QStringLiteral("EVT_TITLE"), QStringLiteral("Summer Ball")}});
     };
@@ -233,6 +250,21 @@ TEST_P(ServerRowMember, TheOtherPlannersMemberStaysBesideThisPlannersChange) {
         ASSERT_NE(name, nullptr);
         TPlannerSession::Type(name, QStringLiteral("Wine team"));
         form = manager;
+    } else if (c.kind == TRowKind::Ticket) {
+        // Reports > Tickets, Anna ticked in the print tree, Tickets > Print... into a PDF file.
+        if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+        ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+        TQVTicketForm* window = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+        ASSERT_NE(window, nullptr);
+        TTicketSelFrame* tree = window->PrintTree();
+        TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(Guest(0))));
+        if (!c.offline) ASSERT_EQ(otherwrites(), 204);
+        S->OnMessage(QStringLiteral("OK"));
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+        const QString pdf = FPrintDir.filePath(QStringLiteral("Tickets.pdf"));
+        S->OnDialog(QStringLiteral("QPrintDialog"), [pdf](QWidget* d) { TPlannerSession::PrintToPdf(d, pdf, QString()); });
+        ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+        ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
     } else if (c.kind == TRowKind::Group) {
         // Guests > the group's Edit Group..., its name typed, OK.
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
@@ -279,6 +311,16 @@ TEST_P(ServerRowMember, TheOtherPlannersMemberStaysBesideThisPlannersChange) {
         ASSERT_NE(role(), nullptr);
         EXPECT_EQ(role()->GetRoleInfo(), QStringLiteral("Bring glasses"));
         EXPECT_EQ(role()->GetDisplayName(), QStringLiteral("Wine team"));
+    } else if (c.kind == TRowKind::Ticket) {
+        const QJsonObject row = ServerRow(QStringLiteral("Tickets"), "FK_person_ID", FGuests[0]);
+        EXPECT_EQ(row.value(QStringLiteral("Ticket_printcount")).toInt(), 1);
+        EXPECT_EQ(row.value(QStringLiteral("Ticket_number")).toInt(), 7);
+        EXPECT_EQ(row.value(QStringLiteral("Ticket_comment")).toString(), QStringLiteral("Aisle seat"));
+        const auto ticket = [&] { return Event()->Ticketing()->GetTicket(Guest(0)); };
+        S->PollUntil([&] { return ticket() != nullptr && ticket()->FTicketComment == QLatin1String("Aisle seat"); });
+        ASSERT_NE(ticket(), nullptr);
+        EXPECT_EQ(ticket()->FTicketComment, QStringLiteral("Aisle seat"));
+        EXPECT_EQ(ticket()->FTicketPrintCount, 1);
     } else if (c.kind == TRowKind::Group) {
         const QJsonObject row = ServerRow(QStringLiteral("Guestgroups"), "Guestgroup_ID", FFamily);
         EXPECT_EQ(row.value(QStringLiteral("GROUPNAME")).toString(), QStringLiteral("Meier family"));
@@ -302,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Colleague, ServerRowMember,
                          ::testing::Values(TRowCase{"GuestOnline", TRowKind::Guest, false}, TRowCase{"GuestKeptOffline", TRowKind::Guest, true},
                                            TRowCase{"EventOnline", TRowKind::Event, false}, TRowCase{"EventKeptOffline", TRowKind::Event, true},
                                            TRowCase{"RoleOnline", TRowKind::Role, false}, TRowCase{"RoleKeptOffline", TRowKind::Role, true},
-                                           TRowCase{"GroupOnline", TRowKind::Group, false}, TRowCase{"GroupKeptOffline", TRowKind::Group, true}),
+                                           TRowCase{"GroupOnline", TRowKind::Group, false}, TRowCase{"GroupKeptOffline", TRowKind::Group, true},
+                                           TRowCase{"TicketOnline", TRowKind::Ticket, false}, TRowCase{"TicketKeptOffline", TRowKind::Ticket, true}),
                          [](const ::testing::TestParamInfo<TRowCase>& info) { return std::string(info.param.name); });
 
 // A local copy of the event in which Dora is seated at Terrace's table; meanwhile the other
