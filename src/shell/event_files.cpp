@@ -33,6 +33,7 @@
 #include "shell/event_locks.h"
 #include "shell/kept_copies.h"
 #include "shell/recent_files.h"
+#include "shell/session_end.h"
 
 #include <QAction>
 #include <QApplication>
@@ -362,6 +363,9 @@ bool TQVEventFiles::OpenEventFileFrom(const QString& name, const TQVEventSource*
         TQVKeptCopies record;
         if (const std::optional<TKeptCopy> kept = record.ToNameAtOpening(filename)) {
             const bool open = AskToOpenKeptCopy(*kept, false);
+            // The program was told to end while the question was open: nobody answered, the
+            // copy is named again, and the file is not opened (nor locked) on the way out.
+            if (TQVUnattendedPrompts::AnswerForNobody()) return false;
             record.Answered(*kept, false, open);
             if (kept->Kind() == TKeptCopy::TKind::EventFile && open) source.Copy = kept->Copy;
             // An event database opens with its automatic copy; without it, as last saved.
@@ -721,6 +725,9 @@ void TQVEventFiles::NameKeptCopiesAtStart() {
     TQVKeptCopies record;
     for (const TKeptCopy& kept : record.ToNameAtStart()) {
         const bool open = AskToOpenKeptCopy(kept, true);
+        // The program was told to end while the question was open: nobody answered, and the
+        // next start names the copy again.
+        if (TQVUnattendedPrompts::AnswerForNobody()) return;
         record.Answered(kept, true, open);
         if (!open) continue;
         TQVEventSource source;

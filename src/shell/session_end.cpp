@@ -46,6 +46,10 @@ bool TQVUnattendedPrompts::PromptValues(const QString&, QStringList&, QAction*) 
     return false;
 }
 
+bool TQVUnattendedPrompts::AnswerForNobody() {
+    return dynamic_cast<TQVUnattendedPrompts*>(InstalledPromptService()) != nullptr;
+}
+
 // ---- The signals that end the program --------------------------------------------------------
 
 namespace {

@@ -36,6 +36,10 @@ public:
     int MessageDialog(const TQVPromptRequest& request) override;
     bool PromptValues(const QString& formid, QStringList& values, QAction* validate) override;
 
+    // Whether questions are answered by nobody now: an answer a question got meanwhile is no
+    // planner's word (the end came while it was open).
+    static bool AnswerForNobody();
+
 private:
     IQVPromptService* FPrevious;
 };

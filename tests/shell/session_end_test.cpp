@@ -575,6 +575,80 @@ TEST(SessionEndProgram, ATerminationSignalDuringAStartupMessageOrQuestionEndsThe
     }
 }
 
+// The program is told to end while it names a copy that an earlier end without a question kept
+// (at the start, or as its event file opens from the command line): nobody answered, so the copy
+// is named again as it was, and the file the question stood before is neither opened nor left
+// locked. A copy of an event whose file is gone is named at the start only: it must not go.
+TEST(SessionEndProgram, AnEndWhileAKeptCopyIsNamedLeavesItNamed) {
+    struct TCase {
+        const char* code;
+        const char* when;
+        bool fileGone;
+        bool named;  // asked about once already at a start, and left: named as its file opens
+        const char* asks;
+    };
+    for (const TCase c : {TCase{"EN", "at the start", false, false, "Quorvel was closed on"},
+                          TCase{"DE", "at the start, its file gone", true, false, "Quorvel wurde am"},
+                          TCase{"EN", "as its file opens", false, true, "Quorvel was closed on"},
+                          TCase{"DE", "as its file opens", false, true, "Quorvel wurde am"}}) {
+        SCOPED_TRACE(std::string(c.code) + ", " + c.when);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wedding.qve"));
+        const QByteArray event = test::HouseholdsEvent(3, "Wedding");
+        test::WriteFile(file, event);
+        const QString copy = dir.filePath(QStringLiteral("copies/wedding-1.qve"));
+        test::WriteFile(copy, test::HouseholdsEvent(4, "Wedding"));
+        test::WriteFile(dir.filePath(QStringLiteral("user/config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + QByteArray(c.code) + "\r\n");
+        const QString recordFile = dir.filePath(QStringLiteral("user/config/qvkept.ini"));
+        const QString eventName = c.fileGone ? dir.filePath(QStringLiteral("moved.qve")) : file;
+        TQVKeptCopies(recordFile).Note(eventName, QStringLiteral("Wedding"), copy);
+        if (c.named) {
+            TQVKeptCopies record(recordFile);
+            const QList<TKeptCopy> atStart = record.ToNameAtStart();
+            ASSERT_EQ(atStart.size(), 1);
+            record.Answered(atStart.first(), true, false);
+        }
+        const auto naming = [&recordFile, &file] {
+            return std::make_pair(TQVKeptCopies(recordFile).ToNameAtStart().size(), TQVKeptCopies(recordFile).ToNameAtOpening(file).has_value());
+        };
+        const auto before = naming();
+        ASSERT_EQ(before, std::make_pair(qsizetype(c.named ? 0 : 1), !c.fileGone));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QUORVEL_PROGRAM_DIR"), test::SourceDir());
+        env.insert(QStringLiteral("QUORVEL_USER_DIR"), dir.filePath(QStringLiteral("user")));
+        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
+        child.setProcessEnvironment(env);
+        QStringList arguments{QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Startup"), QStringLiteral("--gtest_also_run_disabled_tests")};
+        if (c.named) arguments.prepend(file);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            child.waitForReadyRead(200);
+            out += child.readAllStandardOutput();
+            return out.contains("CHILD:ASKED") || child.state() == QProcess::NotRunning;
+        }, 120000) && out.contains("CHILD:ASKED")) << out.toStdString() << child.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(QByteArray("CHILD:ASKED ") + c.asks)) << out.toStdString();
+        ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+        ASSERT_EQ(::kill(pid_t(child.processId()), SIGHUP), 0);
+        const bool ended = child.waitForFinished(30000);
+        EXPECT_TRUE(ended) << "the program did not end within 30 s";
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        out += child.readAllStandardOutput();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
+        EXPECT_TRUE(out.contains("CHILD:ENDED 0\n")) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), event) << "the file was written";
+        EXPECT_EQ(naming(), before) << "the copy is no longer named as it was";
+    }
+}
+
 // A process whose end from outside keeps what it holds and then waits for something that never
 // comes: the lock of its event file is taken and a termination signal comes; what is held is
 // kept, then the wait begins. The backstop ends it (with the status of a process the signal
