@@ -173,7 +173,9 @@ protected:
         });
         answer.start();
         wayOut(w);
-        QTest::qWaitFor([&] { return !window || !window->isVisible() || (question && !question->isVisible()); }, 2000);
+        // Gone, or its question answered: what came of it is read by the caller.
+        const bool settled = QTest::qWaitFor([&] { return !window || !window->isVisible() || (question && !question->isVisible()); }, 2000);
+        Q_UNUSED(settled);
         return asked;
     }
     // The window manager's close box: a close event to the window's platform window, which the
@@ -186,7 +188,9 @@ protected:
     static void Escape(QWidget* w) {
         if (!w->isActiveWindow()) {
             w->activateWindow();
-            QTest::qWaitFor([w] { return w->isActiveWindow(); }, 1000);
+            // Where it does not come, the key goes to the window itself.
+            const bool active = QTest::qWaitFor([w] { return w->isActiveWindow(); }, 1000);
+            Q_UNUSED(active);
         }
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_Escape);
