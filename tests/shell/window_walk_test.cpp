@@ -225,17 +225,6 @@ protected:
                 return false;
             }
             QPointer<QWidget> window(w);
-            // A window showing work under way (a seating) goes when the work has stopped, once
-            // the command that runs the work goes on: Escape must ask it to stop, as its close
-            // box does.
-            if (!qobject_cast<QDialog*>(w) && w->isModal()) {
-                TCloseSeen seen(w);
-                Escape(w);
-                out.Typed = QStringLiteral("no field for text");
-                out.Escape = seen.Count > 0 ? QStringLiteral("stops the work, as its close box does") : QStringLiteral("does nothing");
-                if (seen.Count == 0) out.Faults << QStringLiteral("Escape does not close it");
-                return true;
-            }
             // The first field whose text the window counts as typed (a search or zoom field
             // counts for nothing).
             QWidget* field = nullptr;
@@ -256,6 +245,19 @@ protected:
             }
             if (!field) {
                 out.Typed = QStringLiteral("no field for text");
+                // A window showing work under way (a seating) goes when the work has stopped,
+                // once the command that runs the work goes on: Escape must ask it to stop, as
+                // its close box does.
+                if (!qobject_cast<QDialog*>(w) && w->isModal()) {
+                    TCloseSeen seen(w);
+                    Escape(w);
+                    const bool gone = QTest::qWaitFor([&window] { return !window || !window->isVisible(); }, 500);
+                    out.Escape = gone             ? QStringLiteral("closes")
+                                 : seen.Count > 0 ? QStringLiteral("stops the work, as its close box does")
+                                                  : QStringLiteral("does nothing");
+                    if (!gone && seen.Count == 0) out.Faults << QStringLiteral("Escape does not close it");
+                    return true;
+                }
                 CheckEscape(w, out);
                 return true;
             }
