@@ -3,6 +3,7 @@
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/menus.h"
+#include "controls/press_targets.h"
 #include "controls/typed_input.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -42,6 +44,7 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -213,6 +216,61 @@ void LocalizeTreeFrameActions(const QList<QAction*>& actions) {
 
 // ---- Frame -----------------------------------------------------------------------------------
 
+// The rows of a frame's tree as press targets: a row is named by the kind and GUID of its record,
+// which a tree sorted, filtered or rebuilt meanwhile still has, and by the left edge of its text
+// (a row that went into a group lies one step further in).
+class TTreeRowPressTargets : public TPressTargets {
+public:
+    explicit TTreeRowPressTargets(TBaseTreeviewFrame* frame) : TPressTargets(frame->Tree()->viewport()), FFrame(frame) {}
+
+    TPressTarget TargetAt(const QPoint& pos) const override {
+        QTreeView* tree = FFrame->Tree();
+        const QModelIndex index = tree->indexAt(pos).siblingAtColumn(0);
+        const TTreeNode* node = FFrame->Model()->NodeFromIndex(index);
+        if (!node) return {};
+        return {QVariantList{int(node->Kind), node->Guid, tree->visualRect(index).left()},
+                index.data(Qt::DisplayRole).toString()};
+    }
+
+    TWhere FindTarget(const QVariant& key, QPoint& pos) override {
+        TTreeNode* node = Node(key);
+        if (!node) return TWhere::Gone;
+        if (TBaseTreeviewFrame::NodeOutOfSight(node)) return TWhere::OutOfSight;
+        // Into view: its group opened, the list scrolled to it.
+        for (TTreeNode* parent = node->Parent; parent && parent != FFrame->Model()->Root(); parent = parent->Parent)
+            if (!FFrame->IsExpanded(parent)) FFrame->SetExpanded(parent, true);
+        QTreeView* tree = FFrame->Tree();
+        const QModelIndex index = FFrame->Model()->IndexOf(node);
+        tree->scrollTo(index);
+        const QRect rect = tree->visualRect(index);
+        if (!rect.isValid()) return TWhere::OutOfSight;
+        pos = QPoint(pos.x() + rect.left() - key.toList().value(2).toInt(), rect.center().y());
+        return TWhere::Shown;
+    }
+
+    bool ClickOutOfSight(const QVariant& key, QEvent* event) override {
+        TTreeNode* node = Node(key);
+        return node && FFrame->ClickRowOutOfSight(node, event);
+    }
+
+    void ClickEnded() override {
+        if (!FPressHeld) return;
+        FPressHeld = false;
+        FFrame->ReleaseClickRow();
+    }
+
+    // The press holds the row until the click ends.
+    bool FPressHeld = false;
+
+private:
+    TTreeNode* Node(const QVariant& key) const {
+        const QVariantList parts = key.toList();
+        return FFrame->Model()->FindNode(TTreeNodeKind(parts.value(0).toInt()), parts.value(1).toUuid());
+    }
+
+    TBaseTreeviewFrame* FFrame;
+};
+
 TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     FModel = new TQVTreeModel(this, this);
     auto* layout = new QVBoxLayout(this);
@@ -294,6 +352,7 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     FindEdit->installEventFilter(this);
     GuestListTreeView->viewport()->installEventFilter(this);
     header->viewport()->installEventFilter(this);
+    FPressTargets = std::make_unique<TTreeRowPressTargets>(this);
     connect(header, &QHeaderView::sectionMoved, this,
             [this](int, int oldpos, int newpos) { GuestListTreeViewHeaderDragged(oldpos, newpos); });
     connect(header, &QHeaderView::sectionResized, this,
@@ -894,11 +953,12 @@ bool TBaseTreeviewFrame::SelectTakenRows(const TTakenRows& rows) {
 
 void TBaseTreeviewFrame::EndTakenRows() {
     if (!FRowsOfCommands.empty()) FRowsOfCommands.pop_back();
-    if (FRowsOfCommands.empty()) DeselectRowsOutOfSight();
+    DeselectRowsOutOfSight();
 }
 
 bool TBaseTreeviewFrame::TakenByCommand(const TTreeNode* node) const {
     if (!node) return false;
+    if (FClickRow && FClickRow->first == node->Kind && FClickRow->second == node->Guid) return true;
     for (const TTakenRows& rows : FRowsOfCommands)
         for (const auto& [kind, guid] : rows.Selected)
             if (kind == node->Kind && guid == node->Guid) return true;
@@ -907,10 +967,72 @@ bool TBaseTreeviewFrame::TakenByCommand(const TTreeNode* node) const {
 
 void TBaseTreeviewFrame::DeselectRowsOutOfSight() {
     QItemSelection hidden;
+    // Rows a command or a click holds stay chosen until it lets them go.
     for (TTreeNode* node : SelectedNodes())
-        if (NodeOutOfSight(node)) hidden.select(FModel->IndexOf(node), FModel->IndexOf(node));
+        if (NodeOutOfSight(node) && !TakenByCommand(node)) hidden.select(FModel->IndexOf(node), FModel->IndexOf(node));
     if (!hidden.isEmpty())
         GuestListTreeView->selectionModel()->select(hidden, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void TBaseTreeviewFrame::HoldClickRow(TTreeNode* node) {
+    FClickRow = std::pair(node->Kind, node->Guid);
+    ++FClickRowHolds;
+}
+
+void TBaseTreeviewFrame::ReleaseClickRow() {
+    if (FClickRowHolds == 0 || --FClickRowHolds > 0) return;
+    FClickRow.reset();
+    DeselectRowsOutOfSight();
+}
+
+bool TBaseTreeviewFrame::ClickRowOutOfSight(TTreeNode* node, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!FPressTargets->FPressHeld) {
+            FPressTargets->FPressHeld = true;
+            HoldClickRow(node);
+        }
+        // Chosen as a press on its row chooses it: alone, or with Ctrl or Shift besides the rows
+        // chosen before.
+        GuestListTreeViewMouseDown(mouse->position().toPoint());
+        FPressOnSelection = QPersistentModelIndex();
+        FPickPending = mouse->button() == Qt::LeftButton;
+        const QModelIndex index = FModel->IndexOf(node);
+        QItemSelectionModel* selection = GuestListTreeView->selectionModel();
+        const bool add = mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        selection->select(index, (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                                     QItemSelectionModel::Rows);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const bool picked = FPickPending && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (picked) {
+            FPickPending = false;
+            emit NodePicked();
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        SelectionHook();
+        return true;
+    case QEvent::MouseMove:
+        // A row out of sight is not dragged.
+        return true;
+    case QEvent::ContextMenu: {
+        // The menu's commands take the row: it stays chosen until the menu has closed and the
+        // command picked in it has started.
+        HoldClickRow(node);
+        connect(
+            PopupMenu1, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { ReleaseClickRow(); }); },
+            Qt::SingleShotConnection);
+        PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TBaseTreeviewFrame::EndFilterPass() {
@@ -953,10 +1075,17 @@ void TBaseTreeviewFrame::SetNodeSpanned(TTreeNode* node) {
 }
 
 void TBaseTreeviewFrame::SelectAll() {
+    // Every row the list shows at its top level: a group stands for its members. The current row
+    // goes up to its own top-level row, so that a group's member being current does not make the
+    // selection one of members (a selection keeps to the current row's level).
+    QItemSelectionModel* selection = GuestListTreeView->selectionModel();
+    const TTreeNode* current = FModel->NodeFromIndex(GuestListTreeView->currentIndex());
+    while (current && current->Parent && current->Parent != FModel->Root()) current = current->Parent;
+    if (current) selection->setCurrentIndex(FModel->IndexOf(current), QItemSelectionModel::NoUpdate);
     QItemSelection all;
-    for (TTreeNode* node : FModel->AllNodes())
-        if (!node->Hidden) all.select(FModel->IndexOf(node), FModel->IndexOf(node));
-    GuestListTreeView->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (const auto& node : FModel->Root()->Children)
+        if (!node->Hidden) all.select(FModel->IndexOf(node.get()), FModel->IndexOf(node.get()));
+    selection->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TBaseTreeviewFrame::SelectionChanged(TTreeNode*) {}

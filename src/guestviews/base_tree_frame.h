@@ -40,6 +40,7 @@ namespace qv {
 
 class TFieldItem;
 class TFieldItems;
+class TTreeRowPressTargets;
 class TQV_Event;
 class TQV_Filter;
 class TQV_Guest;
@@ -153,6 +154,8 @@ public:
     virtual TTreeListViewColumnAction* AddColumnAction(const QString& fieldname, QTreeView* listview);
 
     // ---- Further operations ----
+    // Selects every row the list shows at its top level (a group stands for its members),
+    // whichever row is current.
     void SelectAll();
     void ModifySelectedGuest() { SelectionHook(); }
     void UpdateFormColors();
@@ -219,7 +222,8 @@ public:
     bool SelectTakenRows(const TTakenRows& rows);
     // The command is done: the rows out of sight are let go.
     void EndTakenRows();
-    // Whether a command running took the node's row.
+    // Whether a command running took the node's row, or a click on it that the settle it began
+    // with took out of sight (see controls/press_targets.h) holds it.
     bool TakenByCommand(const TTreeNode* node) const;
     bool IsSelected(const TTreeNode* node) const;
     void SetSelected(TTreeNode* node, bool selected);
@@ -378,6 +382,14 @@ protected:
     QString FCaption;
 
 private:
+    friend class TTreeRowPressTargets;
+    // A click on a row that the settle the press began with took out of sight (a filter hides
+    // it now): the row is chosen as the click chose it, held out of sight while the click and
+    // the context menu it opened last.
+    bool ClickRowOutOfSight(TTreeNode* node, QEvent* event);
+    void HoldClickRow(TTreeNode* node);
+    void ReleaseClickRow();
+
     bool FPickPending = false;
     void FindEditChange(const QString& text);
     void ColumnMenuPopup();
@@ -388,6 +400,11 @@ private:
     mutable std::optional<std::vector<TTreeNode*>> FSelectedNodes;
     // The rows the commands running took: these stay selected where the tree hides them.
     std::vector<TTakenRows> FRowsOfCommands;
+    // The row of a click on a row out of sight, while the click or its context menu holds it.
+    std::optional<std::pair<TTreeNodeKind, QUuid>> FClickRow;
+    int FClickRowHolds = 0;
+    // What a press of the tree is on, kept for the click (see controls/press_targets.h).
+    std::unique_ptr<TTreeRowPressTargets> FPressTargets;
 };
 
 } // namespace qv

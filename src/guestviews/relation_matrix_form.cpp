@@ -2,8 +2,10 @@
 
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
+#include "controls/press_targets.h"
 #include "eventdata/event.h"
 #include "eventdata/filters.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "foundation/gp_image_list2.h"
@@ -181,6 +183,46 @@ void TActionPaintBox::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- The window ------------------------------------------------------------------------------
 
+// The cells of the matrix as press targets: a cell is named by its two guests, which a rebuild
+// (a guest gone, a filter, another order) may move to another place or take away.
+class TMatrixPressTargets : public TPressTargets {
+public:
+    explicit TMatrixPressTargets(TFormRelationMatrix* form) : TPressTargets(form->QVRelGrid->viewport()), FForm(form) {}
+
+    TPressTarget TargetAt(const QPoint& pos) const override {
+        // A matrix to be rebuilt shows nothing to act on.
+        if (FForm->FStale) return {};
+        const QModelIndex index = FForm->QVRelGrid->indexAt(pos);
+        TQV_Guest* a = index.isValid() ? FForm->FRelationMatrix->GetRowGuest(index.row()) : nullptr;
+        TQV_Guest* b = index.isValid() ? FForm->FRelationMatrix->GetColGuest(index.column()) : nullptr;
+        if (!a || !b) return {};
+        return {QVariantList{a->GetEGUID(), b->GetEGUID()}, a->GuestName() + QStringLiteral(" \u00BB ") + b->GuestName()};
+    }
+
+    TWhere FindTarget(const QVariant& key, QPoint& pos) override {
+        FForm->EnsureFresh();
+        const QVariantList guids = key.toList();
+        IQVWindowShell* shell = WindowShell();
+        TQV_Event* event = shell ? shell->EventData() : nullptr;
+        TGuestList* guests = event ? event->GuestList() : nullptr;
+        TQV_Guest* a = guests ? guests->GuestFromGUID(guids.value(0).toUuid()) : nullptr;
+        TQV_Guest* b = guests ? guests->GuestFromGUID(guids.value(1).toUuid()) : nullptr;
+        if (!a || !b) return TWhere::Gone;
+        // A guest the axis filter hides now: the matrix has no cell of the pair.
+        if (FForm->FRelationMatrix->GetRowGuest(a->FMatrixRowIndex) != a || FForm->FRelationMatrix->GetColGuest(b->FMatrixColumnIndex) != b)
+            return TWhere::OutOfSight;
+        const QModelIndex index = FForm->FModel->index(a->FMatrixRowIndex, b->FMatrixColumnIndex);
+        FForm->QVRelGrid->scrollTo(index);
+        const QRect rect = FForm->QVRelGrid->visualRect(index);
+        if (!rect.isValid()) return TWhere::OutOfSight;
+        pos = rect.center();
+        return TWhere::Shown;
+    }
+
+private:
+    TFormRelationMatrix* FForm;
+};
+
 TFormRelationMatrix::TFormRelationMatrix(QWidget* parent)
     : TDockableForm(TDockKind::Other,
                     LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("RELATION_MATRIX"),
@@ -254,6 +296,7 @@ TFormRelationMatrix::TFormRelationMatrix(QWidget* parent)
     }
     UpdateFormUIL();
     RebuildGrid();
+    FPressTargets = std::make_unique<TMatrixPressTargets>(this);
 }
 
 TFormRelationMatrix::~TFormRelationMatrix() {
@@ -361,6 +404,11 @@ void TFormRelationMatrix::BuildRelationMenu() {
         group->addAction(action);
         MarkActionCommand(action);
         connect(action, &QAction::triggered, this, [this, action] {
+            // Picked in the menu: for the pair it was opened for, wherever a rebuild moved it.
+            if (FMenuPair && !SetCurrentPair(FMenuPair->first, FMenuPair->second)) {
+                SayNothingToActOn(action);
+                return;
+            }
             if (SetCurrentRelation(EncodeRelation(action->FRelation, action->FEscort))) QVRelGrid->viewport()->update();
         });
         RelationActions.append(action);
@@ -382,6 +430,8 @@ void TFormRelationMatrix::BuildRelationMenu() {
     PopupMenu1->addSeparator();
     add(PopupMenu1, QStringLiteral("RELATION_NONE"), 0, false);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateRelationActions(); });
+    // The pair is let go once the relation picked (which comes right after the menu hides) is set.
+    connect(PopupMenu1, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { FMenuPair.reset(); }); });
 }
 
 void TFormRelationMatrix::UpdateRelationActions() {
@@ -500,8 +550,7 @@ void TFormRelationMatrix::RebuildGrid() {
     }
     const QModelIndex cur = QVRelGrid->currentIndex();
     FModel->SetSize(FRelationMatrix->RowCount(), FRelationMatrix->ColCount());
-    if (cur.isValid() && !QVRelGrid->currentIndex().isValid())
-        SetCurrentCell(std::min(cur.row(), FModel->rowCount() - 1), std::min(cur.column(), FModel->columnCount() - 1));
+    KeepCurrentPair(cur);
     QVRelGrid->viewport()->update();
     FColHeader->viewport()->update();
     FRowHeader->viewport()->update();
@@ -511,6 +560,7 @@ void TFormRelationMatrix::RebuildGrid() {
 void TFormRelationMatrix::SortRows() {
     EnsureFresh();
     FRelationMatrix->SortRows();
+    KeepCurrentPair(QVRelGrid->currentIndex());
     QVRelGrid->viewport()->update();
     FRowHeader->viewport()->update();
     UpdateStatus();
@@ -519,6 +569,7 @@ void TFormRelationMatrix::SortRows() {
 void TFormRelationMatrix::SortColumns() {
     EnsureFresh();
     FRelationMatrix->SortColumns();
+    KeepCurrentPair(QVRelGrid->currentIndex());
     QVRelGrid->viewport()->update();
     FColHeader->viewport()->update();
     UpdateStatus();
@@ -638,6 +689,26 @@ QPoint TFormRelationMatrix::CurrentCell() const {
     return cur.isValid() ? QPoint(cur.column(), cur.row()) : QPoint(-1, -1);
 }
 
+bool TFormRelationMatrix::SetCurrentPair(const QUuid& row, const QUuid& col) {
+    IQVWindowShell* shell = WindowShell();
+    TQV_Event* event = shell ? shell->EventData() : nullptr;
+    TQV_Guest* a = event && event->GuestList() ? event->GuestList()->GuestFromGUID(row) : nullptr;
+    TQV_Guest* b = event && event->GuestList() ? event->GuestList()->GuestFromGUID(col) : nullptr;
+    if (!a || !b || FRelationMatrix->GetRowGuest(a->FMatrixRowIndex) != a ||
+        FRelationMatrix->GetColGuest(b->FMatrixColumnIndex) != b)
+        return false;
+    if (QVRelGrid->currentIndex() != FModel->index(a->FMatrixRowIndex, b->FMatrixColumnIndex))
+        SetCurrentCell(a->FMatrixRowIndex, b->FMatrixColumnIndex);
+    return true;
+}
+
+void TFormRelationMatrix::KeepCurrentPair(const QModelIndex& before) {
+    if (!FCurrentRowGuest.isNull() && SetCurrentPair(FCurrentRowGuest, FCurrentColGuest)) return;
+    // Its guests went: the cell stays where it was, as far as the matrix reaches.
+    if (before.isValid() && !QVRelGrid->currentIndex().isValid())
+        SetCurrentCell(std::min(before.row(), FModel->rowCount() - 1), std::min(before.column(), FModel->columnCount() - 1));
+}
+
 void TFormRelationMatrix::SetCurrentCell(int row, int col) {
     const QModelIndex index = FModel->index(row, col);
     if (!index.isValid()) return;
@@ -671,6 +742,10 @@ void TFormRelationMatrix::CurrentChanged(const QModelIndex& current, const QMode
     UpdateStatus();
     TQV_Guest* a = FRelationMatrix->GetRowGuest(current.row());
     TQV_Guest* b = FRelationMatrix->GetColGuest(current.column());
+    if (a && b) {
+        FCurrentRowGuest = a->GetEGUID();
+        FCurrentColGuest = b->GetEGUID();
+    }
     if (!a || !b || a == b || FSelectingFromGrid) return;
     FSelectingFromGrid = true;
     PlanShell().SelectGuestInList(a, false, true);
@@ -725,6 +800,7 @@ void TFormRelationMatrix::ContextPopup(const QPoint& pos, bool keyboard) {
     SetCurrentCell(index.row(), index.column());
     const QRect cell = QVRelGrid->visualRect(index);
     UpdateRelationActions();
+    FMenuPair = std::pair(a->GetEGUID(), b->GetEGUID());
     PopupMenu1->popup(QVRelGrid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 

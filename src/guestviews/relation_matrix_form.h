@@ -16,9 +16,12 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QMenu;
@@ -102,6 +105,9 @@ private:
     bool FPressed = false;
 };
 
+class TPressTargets;
+class TMatrixPressTargets;
+
 class TFormRelationMatrix : public TDockableForm {
     Q_OBJECT
 public:
@@ -175,6 +181,10 @@ private:
     void DrawRowHeader(QPainter& p, const QRect& rect, int row);
     void BuildRowHeaderBitmaps(const QSize& size);
     void CurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    // Makes the cell of the two guests (by GUID) current; false where either is not shown.
+    bool SetCurrentPair(const QUuid& row, const QUuid& col);
+    // After a rebuild or a sort: the current cell back on the guests it was on.
+    void KeepCurrentPair(const QModelIndex& before);
     bool KeyDown(QKeyEvent* event);
     void ContextPopup(const QPoint& pos, bool keyboard);
 
@@ -201,6 +211,16 @@ private:
     bool FStale = true;
     bool FUpdateQueued = false;
     bool FSelectingFromGrid = false;
+    // The guests of the current cell: a rebuild (other guests, another order) keeps the cell on
+    // them.
+    QUuid FCurrentRowGuest;
+    QUuid FCurrentColGuest;
+    // The pair the relation menu was opened for, until the menu has closed and the relation
+    // chosen in it is set: the relation goes to that pair, wherever the matrix moved it.
+    std::optional<std::pair<QUuid, QUuid>> FMenuPair;
+    // What a press of the matrix is on, kept for the click (see controls/press_targets.h).
+    friend class TMatrixPressTargets;
+    std::unique_ptr<TPressTargets> FPressTargets;
 };
 
 } // namespace qv

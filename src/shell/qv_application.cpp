@@ -1,5 +1,6 @@
 #include "shell/qv_application.h"
 
+#include "controls/press_targets.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -42,6 +43,9 @@ quint64 TQVApplication::OuterDelivery() {
 bool TQVApplication::notify(QObject* receiver, QEvent* event) {
     const TDelivery delivery;
     try {
+        // What a press is on, before it moves the focus (which may settle typed text and so
+        // move the rows of the view pressed).
+        NotePress(receiver, event);
         return QApplication::notify(receiver, event);
     } catch (const EQVError& e) {
         Unhandled(e.Message());

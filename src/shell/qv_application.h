@@ -5,7 +5,8 @@
 // logged and said in a message, and the program goes on with its open event, which can still
 // be saved. It does not replace handling a failure where it starts (by then the command may
 // have done half its work), and it does not reach work that runs on other threads outside an
-// event loop (the seating's workers) nor code that may not throw.
+// event loop (the seating's workers) nor code that may not throw. It also notes what every press
+// is on before the press moves the focus, so that the click acts on it (controls/press_targets.h).
 
 #include <QApplication>
 

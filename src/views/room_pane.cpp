@@ -216,6 +216,9 @@ TTableView::TTableView(QWidget* parent)
 }
 
 TTableView::~TTableView() {
+    // A turn typed into the property bar is no change of a pane that goes: the field, taken down
+    // after this pane's own part, must not reach it.
+    if (FRotateSpin) disconnect(FRotateSpin, nullptr, this, nullptr);
     FEdgeScroller->Timer().stop();
     if (TQV_Group* room = Room()) room->RemoveView(this);
     FQVView->SetObjTree(nullptr);

@@ -1,5 +1,6 @@
 #include "views/view_control.h"
 
+#include "controls/press_targets.h"
 #include "eventdata/role.h"
 #include "eventdata/data_services.h"
 #include "foundation/checked.h"
@@ -14,6 +15,7 @@
 #include "plan/seat.h"
 #include "plan/view_options.h"
 #include "shell/cursors.h"
+#include "views/room_press_targets.h"
 
 #include <QAction>
 #include <QDebug>
@@ -84,6 +86,7 @@ TQV_ViewControl::TQV_ViewControl(QWidget* parent, IQVViewHost* host)
     FViewOptions = ReadRoomViewOptions();
     FTrackingTimer.setInterval(15);
     connect(&FTrackingTimer, &QTimer::timeout, this, &TQV_ViewControl::OnTrackingTimer);
+    FPressTargets = NewRoomPressTargets(this);
 }
 
 TQV_ViewControl::~TQV_ViewControl() {

@@ -35,6 +35,7 @@ namespace qv {
 class TGroupDragObject;
 class TGuestDragObject;
 class TPlanDragData;
+class TPressTargets;
 class TQV_Group;
 class TQV_Guest;
 class TQV_ObjectGroup;
@@ -472,6 +473,8 @@ private:
     QTimer FTrackingTimer;
     mutable QImage FSearchImage;
     mutable std::unique_ptr<QPainter> FSearchPainter;
+    // What a press is on, kept for the click (controls/press_targets.h).
+    std::unique_ptr<TPressTargets> FPressTargets;
     // Drag and drop: the runner, where a dragged plan object started (view units), the escort
     // picture shown beside the mouse and the outline of a plan object coming into the room.
     TDragRunner FDragRunner;

@@ -329,6 +329,44 @@ public:
         Settle();
         return AllDialogsAnswered();
     }
+    // A right click on the widget at pos as the platform gives it, through the window: the press
+    // moves the focus first (which settles what was being typed) and the context menu follows
+    // the press; then the entry at the path clicked within the menu.
+    bool RightClick(QWidget* widget, QPoint pos, const QStringList& path) {
+        Settle();
+        const QString where = QStringLiteral("right click > ") + path.join(QStringLiteral(" > "));
+        const QSet<QMenu*> before = VisibleMenus();
+        QTest::mouseClick(widget->window()->windowHandle(), Qt::RightButton, {}, widget->mapTo(widget->window(), pos));
+        QMenu* menu = nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            for (QMenu* m : VisibleMenus())
+                if (!before.contains(m)) menu = m;
+            return menu != nullptr;
+        }, 2000);
+        if (!opened) return Fail(where, QStringLiteral("the context menu"), "does not open");
+        for (int i = 0; i < path.size(); ++i) {
+            QAction* a = FindEntry(menu->actions(), path[i]);
+            if (!a) return Close(menu), Fail(where, path[i], "is not in its menu");
+            if (!a->isVisible() || !a->isEnabled()) return Close(menu), Fail(where, path[i], "is disabled or hidden");
+            const QPoint at = menu->actionGeometry(a).center();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            if (i + 1 < path.size()) {
+                QMenu* sub = a->menu();
+                if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
+                    return Close(menu), Fail(where, path[i], "does not open");
+                menu = sub;
+            }
+        }
+        Settle();
+        return AllDialogsAnswered();
+    }
+    // A double click on the widget at pos as the platform gives it, through the window (press,
+    // release, press, double click, release).
+    static void DoubleClick(QWidget* widget, QPoint pos) {
+        QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {}, widget->mapTo(widget->window(), pos));
+        Settle();
+    }
     // Lets the program finish what a step left queued (action updates, deferred work).
     static void Settle() {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();

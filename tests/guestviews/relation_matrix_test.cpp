@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -78,6 +79,32 @@ protected:
         for (int y = 2; y < 18; ++y)
             for (int x = 2; x < 18; ++x) sum += image.pixelColor(r.left() + x, r.top() + y).lightness();
         return sum / 256;
+    }
+
+    // The relation menu opened by a right click on the cell of Ben's relation to Cleo; then, while
+    // it is open, a guest deleted (Ben, or Anna above him) and the matrix rebuilt; then "Likes to
+    // sit with (4)" clicked in the menu. The relations set afterwards ("Ben Adler>Cleo Cramer=4").
+    QStringList RelationsAfterAMenuOverARebuild(bool benGoes) {
+        Form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        QWidget* viewport = Matrix->Grid()->viewport();
+        const QPoint cell =
+            Matrix->Grid()->visualRect(Matrix->Grid()->model()->index(Ben->FMatrixRowIndex, Cleo->FMatrixColumnIndex)).center();
+        QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, viewport->mapTo(Form.get(), cell));
+        QMenu* menu = Matrix->RelationMenu();
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << "no relation menu";
+        TQV_Guest::Delete(std::exchange(benGoes ? Ben : Anna, nullptr));
+        Form->Hub()->NotifyGuestListChange(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Matrix->Matrix()->RowCount() == 2; })) << "the matrix was not rebuilt";
+        auto* positive4 = Matrix->FindFormAction(QStringLiteral("RELATION_POSITIVE_4"));
+        Prompts.Asked.clear();
+        if (positive4 && menu->isVisible()) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(positive4).center());
+        QApplication::processEvents();
+        QStringList set;
+        for (TQV_Guest* a : {Anna, Ben, Cleo})
+            for (TQV_Guest* b : {Anna, Ben, Cleo})
+                if (a && b && a != b && Code(a, b) != 0) set << a->GuestName() + u'>' + b->GuestName() + u'=' + QString::number(Code(a, b));
+        return set;
     }
 
     TQV_Guest* Anna = nullptr;
@@ -190,6 +217,57 @@ TEST_F(RelationMatrix, TheMenuSetsAndShowsTheRelationOfTheCurrentCell) {
     none->trigger();
     EXPECT_EQ(Code(Cleo, Anna), 0);
     EXPECT_EQ(Relation(Cleo, Anna), nullptr);
+}
+
+// The relation menu acts on the pair of guests it was opened for. The matrix is rebuilt while the
+// menu is open (Anna went: the rows and columns move up), and the relation chosen still goes
+// from Ben to Cleo, and no other; the current cell stays on that pair. Before, it went to
+// whichever pair then stood in the cell's place.
+TEST_F(RelationMatrix, TheMenuActsOnThePairItWasOpenedFor) {
+    EXPECT_EQ(RelationsAfterAMenuOverARebuild(false), QStringList{QStringLiteral("Ben Adler>Cleo Cramer=4")});
+    EXPECT_TRUE(Prompts.Asked.isEmpty());
+    EXPECT_EQ(Matrix->StatusText(), QStringLiteral("Ben Adler \u00BB Cleo Cramer"));
+}
+
+// Where Ben himself went while the menu was open, the command says so and sets nothing.
+TEST_F(RelationMatrix, TheMenuOfAPairThatWentSaysSo) {
+    EXPECT_EQ(RelationsAfterAMenuOverARebuild(true), QStringList{});
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("COMMAND_TARGET_GONE"));
+}
+
+// A right click on the cell of Ben's relation to Cleo whose own settle (a field of the window
+// left, whose typed text deletes Anna) rebuilds the matrix, moving its rows and columns up: the
+// menu is for Ben and Cleo, and the relation picked in it goes from Ben to Cleo. Before, the
+// menu belonged to the pair that then stood under the pointer.
+TEST_F(RelationMatrix, ARightClickWhoseSettleRebuildsTheMatrixActsOnThePairPressed) {
+    auto* field = new QLineEdit(Form.get());
+    field->setGeometry(600, 5, 120, 24);
+    field->show();
+    QObject::connect(field, &QLineEdit::editingFinished, field, [this] {
+        if (!Anna) return;
+        TQV_Guest::Delete(std::exchange(Anna, nullptr));
+        Form->Hub()->NotifyGuestListChange(true);
+    });
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QWidget* viewport = Matrix->Grid()->viewport();
+    const QPoint cell =
+        Matrix->Grid()->visualRect(Matrix->Grid()->model()->index(Ben->FMatrixRowIndex, Cleo->FMatrixColumnIndex)).center();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("x"));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, viewport->mapTo(Form.get(), cell));
+    ASSERT_EQ(Anna, nullptr) << "leaving the field did not delete Anna";
+    QMenu* menu = Matrix->RelationMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << "no relation menu";
+    EXPECT_EQ(Matrix->StatusText(), QStringLiteral("Ben Adler \u00BB Cleo Cramer"));
+    auto* positive4 = Matrix->FindFormAction(QStringLiteral("RELATION_POSITIVE_4"));
+    ASSERT_NE(positive4, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(positive4).center());
+    QApplication::processEvents();
+    EXPECT_EQ(Code(Ben, Cleo), 4);
+    EXPECT_EQ(Code(Cleo, Ben), 0);
 }
 
 TEST_F(RelationMatrix, OnlyTheReverseRelationIsDrawnFaint) {

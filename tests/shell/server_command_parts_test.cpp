@@ -78,10 +78,12 @@ protected:
         ASSERT_EQ(RoomNamed(QLatin1String(room)), nullptr);
     }
     // File > Upload to Server leaves Anna, Family and the room on the server with all that is
-    // theirs (the server holding that many guests and those seatings), said once.
-    void UploadLeavesAllThree(const char* room, int guests, const QMap<QString, QString>& seatings) const {
+    // theirs (the server holding that many guests and those seatings), said once, each by the
+    // name the server holds it by.
+    void UploadLeavesAllThree(const char* room, int guests, const QMap<QString, QString>& seatings, const char* group = "Family") const {
         ASSERT_TRUE(S->Menu({"File", "Upload to Server"}));
-        EXPECT_EQ(StatusText(), QStringLiteral("Deleted here, kept on the server: another user changed it since: Family, Anna Meier, %1").arg(QLatin1String(room)));
+        EXPECT_EQ(StatusText(), QStringLiteral("Deleted here, kept on the server: another user changed it since: %1, Anna Meier, %2")
+                                    .arg(QLatin1String(group), QLatin1String(room)));
         EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), guests) << "Anna went";
         EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1) << "Family went";
         EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 2) << "the room went";
@@ -631,7 +633,7 @@ TEST_F(ServerCommandParts, AnUploadOfALocalCopyKeepsWhatBelongsToWhatItLeft) {
                                                        "height=\"100\" />\n</printareas>\n")}}), 204);
     const QMap<QString, QString> seatings = SeatingsOnServer();
     ASSERT_EQ(seatings.size(), 3);
-    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree("Hall", 3, seatings));
+    ASSERT_NO_FATAL_FAILURE(UploadLeavesAllThree("Hall", 3, seatings, "Meiers"));
 }
 
 // The same when the other planner changed only a part of each: Anna's relation to Bert, a new

@@ -4,6 +4,7 @@
 #include "cards/card_xml.h"
 #include "cards/ui/card_text_input.h"
 #include "controls/picture_dialog.h"
+#include "controls/press_targets.h"
 #include "controls/print_job.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/paths.h"
@@ -23,8 +24,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qv {
 
@@ -54,12 +58,93 @@ bool IsResizeHandle(THitTestRegion r) {
 
 } // namespace
 
+// ---- Press targets ---------------------------------------------------------------------------
+
+// The objects of the card as press targets (controls/press_targets.h): a click acts on the object
+// under the pointer when it was pressed, also where the settle the press starts with zooms the
+// view (a zoom typed into its box) or resizes a text (a size typed into its box). A target is
+// named by its place in the card's tree (the child indexes from the card down) and the address it
+// had there, with the point of the card pressed (millimetres, which a zoom leaves as they are);
+// the card itself is the target of a press beside every object.
+class TCardPressTargets : public TPressTargets {
+public:
+    explicit TCardPressTargets(TQV_CardViewControl* view) : TPressTargets(view), FView(view) {}
+
+    TPressTarget TargetAt(const QPoint& pos) const override {
+        TQV_CardCanvas* card = FView->ObjTree();
+        if (card == nullptr) return {};
+        const QPointF mm = FView->GetPoint(QPointF(pos));
+        TQV_CardObject* obj = FView->FindObjectAt(mm, false);
+        QVariantList path;
+        for (const TQV_CardObject* o = obj; o != nullptr && o != card; o = o->EParent()) {
+            const TQV_CardObject* parent = o->EParent();
+            if (parent == nullptr) return {};
+            path.prepend(parent->Children().indexOf(const_cast<TQV_CardObject*>(o)));
+        }
+        const auto* text = dynamic_cast<const TQV_CardTextObject*>(obj);
+        return {QVariantList{path, qulonglong(quintptr(obj != nullptr ? obj : card)), mm.x(), mm.y()},
+                text != nullptr ? text->EText() : QString()};
+    }
+
+    TWhere FindTarget(const QVariant& key, QPoint& pos) override {
+        const QVariantList parts = key.toList();
+        TQV_CardObject* obj = Find(parts.value(0).toList(), parts.value(1).toULongLong());
+        if (obj == nullptr) return TWhere::Gone;
+        TQV_CardCanvas* card = FView->ObjTree();
+        const QPointF mm(parts.value(2).toDouble(), parts.value(3).toDouble());
+        if (obj != card && FView->FindObjectAt(FView->GetPoint(QPointF(pos)), false) == obj) return TWhere::Shown;
+        // The same point of the card at the zoom now, else a point on the object (resized).
+        QPoint at = PixelOf(mm);
+        if (obj != card && FView->FindObjectAt(mm, false) != obj) {
+            const std::optional<QPoint> on = PointOn(obj);
+            if (!on) return TWhere::OutOfSight;
+            at = *on;
+        }
+        if (!FView->visibleRegion().contains(at))
+            if (auto* box = qobject_cast<QScrollArea*>(FView->parentWidget() ? FView->parentWidget()->parentWidget() : nullptr))
+                box->ensureVisible(at.x(), at.y());
+        pos = at;
+        return TWhere::Shown;
+    }
+
+private:
+    QPoint PixelOf(const QPointF& mm) const {
+        return {int(std::lround(FView->MMToPixelsX(mm.x()))), int(std::lround(FView->MMToPixelsY(mm.y())))};
+    }
+    // The object at path in the card, when it is still the one pressed.
+    TQV_CardObject* Find(const QVariantList& path, qulonglong address) const {
+        TQV_CardObject* obj = FView->ObjTree();
+        for (const QVariant& index : path) {
+            if (obj == nullptr) return nullptr;
+            obj = obj->GetChild(index.toInt());
+        }
+        return obj != nullptr && qulonglong(quintptr(obj)) == address ? obj : nullptr;
+    }
+    // A pixel on the object: its middle, else the first point on it found around there; none
+    // where another object covers it wholly.
+    std::optional<QPoint> PointOn(TQV_CardObject* obj) const {
+        const QTransform toCard = obj->GetTransform();
+        const QPoint middle = PixelOf(toCard.map(QPointF(obj->Width() / 2.0, obj->Height() / 2.0)));
+        const auto on = [&](const QPoint& px) { return FView->FindObjectAt(FView->GetPoint(QPointF(px)), false) == obj; };
+        if (on(middle)) return middle;
+        const int reach = int(std::lround(std::max(FView->MMToPixelsX(obj->Width()), FView->MMToPixelsY(obj->Height())))) + 2;
+        for (int d = 2; d <= reach; d += 2)
+            for (int y = middle.y() - d; y <= middle.y() + d; y += 2)
+                for (int x = middle.x() - d; x <= middle.x() + d; x += (y == middle.y() - d || y == middle.y() + d) ? 2 : 2 * d)
+                    if (on({x, y})) return QPoint(x, y);
+        return std::nullopt;
+    }
+
+    TQV_CardViewControl* FView;
+};
+
 TQV_CardViewControl::TQV_CardViewControl(QWidget* parent) : QWidget(parent) {
     resize(400, 400);
     setMouseTracking(true);
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    FPressTargets = std::make_unique<TCardPressTargets>(this);
     NewTextDialog = [this](TCardNewText& text) {
         TFormCardTextInput& dialog = TFormCardTextInput::Instance();
         dialog.SetETextObj(nullptr);
@@ -81,6 +166,7 @@ TQV_CardViewControl::TQV_CardViewControl(QWidget* parent) : QWidget(parent) {
 }
 
 TQV_CardViewControl::~TQV_CardViewControl() {
+    FPressTargets.reset();
     if (FObjTree != nullptr && FObjTree->View() == this) FObjTree->SetView(nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMimeData;
@@ -30,6 +31,9 @@ class QPainter;
 class QPrinter;
 
 namespace qv {
+
+class TCardPressTargets;
+class TPressTargets;
 
 // The tools of the card view.
 enum class TCardEditMode : quint8 { remSelect, remText, remTextRect, remImage, remBarcode };
@@ -226,6 +230,8 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    friend class TCardPressTargets;
+
     struct THandleHit {
         THitTestRegion Region = htNone;
         TQV_CardObject* Object = nullptr;
@@ -289,6 +295,8 @@ private:
     bool FShowGrid = false;
     TQVUnit FGridUnit = qvUnitCentimeter;
     qint32 FGridMod = 10;
+    // What a press is on, before the focus it moves applies a zoom or a size typed elsewhere.
+    std::unique_ptr<TPressTargets> FPressTargets;
 };
 
 } // namespace qv

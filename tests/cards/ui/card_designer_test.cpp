@@ -655,6 +655,47 @@ TEST_F(CardDesigner, ADoubleClickOnATextOpensItForEditing) {
     EXPECT_EQ(opened, 1);
 }
 
+// Two texts, a zoom of 200 typed into the zoom box without Enter, then a press on the lower text
+// and a drag: the press first applies the zoom, after which the point pressed lies on the upper
+// text. The click selects and drags the text that was under the pointer when it was pressed.
+TEST_F(CardDesigner, AClickActsOnTheObjectPressedWhenATypedZoomMovesIt) {
+    TQV_CardCanvas* card = View()->ObjTree();
+    View()->ClearSelection();
+    while (card->ChildCount() > 0) delete card->GetChild(0);
+    View()->TreeChanged();
+    TQV_CardTextObject* upper = AddSelectedText(20, 14);
+    TQV_CardTextObject* lower = AddSelectedText(45, 30);
+    View()->ClearSelection();
+    View()->update();
+    QApplication::processEvents();
+    ASSERT_EQ(View()->ZoomFactor(), 100);
+    ASSERT_GT(upper->Width(), 10);
+    ASSERT_GT(upper->Height(), 2);
+    const QPointF middle(lower->X() + lower->Width() / 2, lower->Y() + lower->Height() / 2);
+    const QPoint pressed(int(View()->MMToPixelsX(middle.x())), int(View()->MMToPixelsY(middle.y())));
+    // At 200% that pixel is half as far into the card: on the upper text.
+    ASSERT_TRUE(QRectF(upper->X(), upper->Y(), upper->Width(), upper->Height()).contains(middle / 2));
+    const QPointF upperAt(upper->X(), upper->Y()), lowerAt(lower->X(), lower->Y());
+
+    QLineEdit* zoom = Designer->ZoomList()->lineEdit();
+    zoom->setFocus();
+    zoom->selectAll();
+    QTest::keyClicks(zoom, QStringLiteral("200"));
+    ASSERT_TRUE(zoom->hasFocus());
+    ASSERT_EQ(View()->ZoomFactor(), 100);
+
+    QTest::mousePress(View(), Qt::LeftButton, {}, pressed);
+    EXPECT_EQ(View()->ZoomFactor(), 200);
+    EXPECT_EQ(View()->Selection(), QList<TQV_CardObject*>{lower});
+    QTest::mouseMove(View(), pressed + QPoint(20, 0));
+    QTest::mouseMove(View(), pressed + QPoint(40, 0));
+    QTest::mouseRelease(View(), Qt::LeftButton, {}, pressed + QPoint(40, 0));
+    EXPECT_EQ(View()->Selection(), QList<TQV_CardObject*>{lower});
+    EXPECT_GT(lower->X(), lowerAt.x() + 4); // 40 pixels at 200%
+    EXPECT_FLOAT_EQ(lower->Y(), float(lowerAt.y()));
+    EXPECT_EQ(QPointF(upper->X(), upper->Y()), upperAt);
+}
+
 TEST_F(CardDesigner, TextPropertiesEditTheOneSelectedText) {
     TQV_CardTextObject* text = AddSelectedText();
     QAction* properties = Action("TEXT_PROPERTIES");
