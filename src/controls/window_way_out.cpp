@@ -40,7 +40,20 @@ TWindowWayOut::~TWindowWayOut() {
 
 bool TWindowWayOut::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::KeyPress && type != QEvent::Close) || !event->spontaneous()) return false;
+    if (type != QEvent::KeyPress && type != QEvent::Close) return false;
+    // A key the planner pressed comes from the window system to the field that has the focus;
+    // what none of the widgets on its way took goes on to their window as no longer spontaneous.
+    if (type == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->spontaneous()) {
+            FPressed = event;
+            FPressedAt = key->timestamp();
+        } else if (event != FPressed || key->timestamp() != FPressedAt) {
+            return false;
+        }
+    } else if (!event->spontaneous()) {
+        return false;
+    }
     // Only what reaches the window itself: a key no field of it took, the close box.
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || !window->isWindow() || window == FMainWindow || !window->isVisible()) return false;

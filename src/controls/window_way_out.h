@@ -25,6 +25,10 @@ protected:
 
 private:
     QWidget* FMainWindow;
+    // The last key the window system delivered, which the widgets it passes on its way to their
+    // window see as the program's own.
+    const QEvent* FPressed = nullptr;
+    quint64 FPressedAt = 0;
 };
 
 } // namespace qv

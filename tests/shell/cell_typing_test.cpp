@@ -895,8 +895,9 @@ TEST_F(CellTyping, QuickEntryMarksOnlyTheCurrentRow) {
 }
 
 // "New Group..." picked in the Group cell's open list: its dialog comes once the edit has ended
-// and is answered by Escape, Cancel and OK in turn, where the program ended before. Escape and
-// Cancel make no group and leave the cell; OK makes the group and puts the guest in it.
+// and is answered by Escape (the name typed asked about and let go), Cancel and OK in turn, where
+// the program ended before. Escape and Cancel make no group and leave the cell; OK makes the
+// group and puts the guest in it.
 TEST_F(CellTyping, TheNewGroupEntryRunsOnceTheEditHasEndedHoweverItsDialogIsAnswered) {
     Start("EN");
     OpenQuickEntry();
@@ -910,6 +911,8 @@ TEST_F(CellTyping, TheNewGroupEntryRunsOnceTheEditHasEndedHoweverItsDialogIsAnsw
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [this, answer](QWidget* d) {
             TPlannerSession::Type(TPlannerSession::FieldByLabel(d, W->GroupName), QStringLiteral("Kollegen"));
             if (answer == QLatin1String("Escape")) {
+                // The name typed is asked about first: Yes lets it go.
+                S->OnMessage(QStringLiteral("Yes"));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             } else {
                 TPlannerSession::Click(d, answer);

@@ -148,6 +148,9 @@ public:
     // Runs once a run, at the first window the command opens beside the question about the
     // edits: its work has begun.
     std::function<void()> OnWorkBegun;
+    // Runs at the first sight of each window in a run (beside the question about the edits),
+    // before the walk answers it; true when it answered the window itself.
+    std::function<bool(QWidget*)> OnSight;
 
     // A run of the command (its kind): counting anew; fresh: the command is another than the
     // last one run (the buttons pressed for that one are forgotten).
@@ -285,6 +288,12 @@ private:
         if (modal->property(kSeenInRun).toInt() != FRun) {
             modal->setProperty(kSeenInRun, FRun);
             Opened << signature + u':' + text;
+            if (OnSight) {
+                FPressing = true;
+                const bool answered = OnSight(modal);
+                FPressing = false;
+                if (answered) return;
+            }
         }
         // The platform's dialogs: a file to save goes to the walk's folder; nothing is opened,
         // printed or chosen.

@@ -3,12 +3,17 @@
 // text go.
 
 #include "eventdata/guest_group_list.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "shell/ticketing_mode.h"
 #include "typed_edits_test.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -47,15 +52,15 @@ protected:
     }
 };
 
-// Guests > Add Group: a name typed, then the close box: the question comes; No keeps the dialog
-// open with the name, Yes closes it and no group is made. Without a text typed, Escape and the
-// close box close it unasked. English and German.
+// Guests > Add Group: a name typed, then the close box or Escape in the name field: the question
+// comes; No keeps the dialog open with the name, Yes closes it and no group is made. Without a
+// text typed, Escape and the close box close it unasked. English and German.
 TEST_F(WindowWayOut, DialogAsksAboutTextTypedOnTheWayOut) {
     struct TCase {
         const char* way;
         bool typed;
     };
-    const TCase cases[] = {{"the close box", true}, {"the close box", false}, {"Escape", false}};
+    const TCase cases[] = {{"the close box", true}, {"the close box", false}, {"Escape", true}, {"Escape", false}};
     for (const char* code : {"EN", "DE"}) {
         SCOPED_TRACE(code);
         Start(code);
@@ -112,6 +117,46 @@ TEST_F(WindowWayOut, SettingsHaveACloseBoxAndLeaveByEscape) {
     });
     ASSERT_TRUE(S->Menu({MenuCaption("MENU_OPTIONS"), Caption("SYSCONFIG")}));
     EXPECT_TRUE(came);
+    S.reset();
+}
+
+// The windows beside the main window leave by Escape wherever their focus is (a view, a tool
+// button, a text): Rooms > Table Designer, Options > Log Console, Window > Card Designer, and a
+// guest's ticket mail (Reports > Tickets, right-click a guest > View Ticket Mail).
+TEST_F(WindowWayOut, ToolWindowsAndDesignersLeaveByEscape) {
+    Start("EN");
+    struct TCase {
+        const char* window;
+        std::function<bool()> open;
+    };
+    const TCase cases[] = {
+        {"FormTableEditor", [this] { return S->Menu({MenuCaption("MENU_ROOMS"), Caption("WINDOW_TABLEDESIGNER")}); }},
+        {"LogConsoleForm", [this] { return S->Menu({MenuCaption("MENU_OPTIONS"), Caption("SHOW_LOG_CONSOLE")}); }},
+        {"FormCardDesigner", [this] { return S->Menu({MenuCaption("MENU_WINDOW"), Caption("WINDOW_CARDDESIGNER")}); }},
+        {"FormWebView", [this] {
+             if (!S->Menu({MenuCaption("MENU_REPORTS"), Caption("TICKETING")})) return false;
+             TTicketSelFrame* list = S->Form().Ticketing()->TicketForm()->PrintTree();
+             const QModelIndex row = list->Model()->IndexOf(list->GuestNode(Event()->GuestList()->GetGuest(0)));
+             const QPoint at = list->Tree()->visualRect(row).center();
+             QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, at);
+             return S->ContextMenu(list->Tree()->viewport(), at, {Caption("VIEW_TICKET")});
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(c.open());
+        QWidget* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(c.window) && top->isVisible()) window = top;
+        ASSERT_NE(window, nullptr) << "the window does not show";
+        ExpectFramed(window);
+        EXPECT_TRUE(QTest::qWaitFor([window] { return window->isActiveWindow(); }, 3000));
+        EXPECT_NE(QApplication::focusWidget(), window) << "the focus is on none of its parts";
+        Escape(window);
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, 3000)) << "Escape does not close it";
+        window->close();
+    }
+    ASSERT_TRUE(S->Menu({MenuCaption("MENU_TICKETS"), Caption("TICKETING_EXIT_ACTION")}));
     S.reset();
 }
 
