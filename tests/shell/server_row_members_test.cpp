@@ -212,7 +212,9 @@ TEST_P(ServerRowMember, TheOtherPlannersMemberStaysBesideThisPlannersChange) {
     const TRowCase c = GetParam();
     SeedGala();
     ASSERT_NO_FATAL_FAILURE(OpenGala());
-    if (c.offline) ASSERT_NO_FATAL_FAILURE(GoOffline());
+    if (c.offline) {
+        ASSERT_NO_FATAL_FAILURE(GoOffline());
+    }
     // This planner's change, typed; the other planner's write lands before this program writes
     // it or reads anything again.
     const auto otherwrites = [&] {
@@ -258,7 +260,9 @@ TEST_P(ServerRowMember, TheOtherPlannersMemberStaysBesideThisPlannersChange) {
         ASSERT_NE(window, nullptr);
         TTicketSelFrame* tree = window->PrintTree();
         TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(Guest(0))));
-        if (!c.offline) ASSERT_EQ(otherwrites(), 204);
+        if (!c.offline) {
+            ASSERT_EQ(otherwrites(), 204);
+        }
         S->OnMessage(QStringLiteral("OK"));
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
         const QString pdf = FPrintDir.filePath(QStringLiteral("Tickets.pdf"));
@@ -271,7 +275,9 @@ TEST_P(ServerRowMember, TheOtherPlannersMemberStaysBesideThisPlannersChange) {
             QWidget* name = TPlannerSession::FieldByLabel(d, QStringLiteral("Name of the group"));
             ASSERT_NE(name, nullptr);
             TPlannerSession::Type(name, QStringLiteral("Meier family"));
-            if (!c.offline) ASSERT_EQ(otherwrites(), 204);
+            if (!c.offline) {
+                ASSERT_EQ(otherwrites(), 204);
+            }
             TPlannerSession::Click(d, QStringLiteral("OK"));
         });
         ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Edit Group...")}));
@@ -284,7 +290,9 @@ TEST_P(ServerRowMember, TheOtherPlannersMemberStaysBesideThisPlannersChange) {
         TPlannerSession::Type(host, QStringLiteral("Carla Roth"));
     }
     if (form != nullptr) {
-        if (!c.offline) ASSERT_EQ(otherwrites(), 204);
+        if (!c.offline) {
+            ASSERT_EQ(otherwrites(), 204);
+        }
         TPlannerSession::Click(form, QStringLiteral("Apply"));
     }
     if (c.offline) {
