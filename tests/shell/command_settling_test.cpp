@@ -3,6 +3,7 @@
 // buttons and its tree's context menu, a workflow tab. Each asks once whether to apply the
 // changes; Yes applies them and the command takes them, in English and in German.
 
+#include "club_source.h"
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "dynforms/dynamic_frame.h"
@@ -353,46 +354,6 @@ bool OwnOutput(const QString& step) {
     return false;
 }
 
-// An address source of the database explorer: a club's members in a SQLite file, its table
-// "People" mapped to the guests' names.
-void WriteClubSource(const QString& userDir) {
-    const QString file = QDir(userDir).filePath(QStringLiteral("club.sqlite"));
-    QFile::remove(file);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "create table People (Vorname text, Nachname text, Ort text);"
-                           "insert into People values ('Alma', 'Rieck', 'Bonn'), ('Bruno', 'Seidl', 'Kiel'),"
-                           " ('Anna', 'Berger', 'Ulm');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-    test::WriteFile(QDir(userDir).filePath(QStringLiteral("config/dbconfig.ini")),
-                    QStringLiteral("[Data Sources]\nClub=DRIVER={SQLite3};Database=%1;\n"
-                                   "[Club]\nFieldMap.People=FIRSTNAME=Vorname,SURNAME=Nachname\n")
-                        .arg(file)
-                        .toUtf8());
-}
-
-// The database explorer shown by Window > External Data, the club's table People shown and its
-// first row chosen.
-TFormDBExplorer* ShowClubRows(TPlannerSession& s) {
-    if (!s.Menu({MenuCaption("MENU_WINDOW"), Caption("WINDOW_DATABASE")})) return nullptr;
-    auto* explorer = s.Form().findChild<TFormDBExplorer*>();
-    if (!explorer) return nullptr;
-    QTreeWidget* sources = explorer->Frame()->DatabaseTreeFrame->DBTreeView;
-    sources->expandAll();
-    for (QTreeWidgetItemIterator it(sources); *it; ++it)
-        if ((*it)->text(0) == QLatin1String("People")) {
-            sources->scrollToItem(*it);
-            QTest::mouseClick(sources->viewport(), Qt::LeftButton, {}, sources->visualItemRect(*it).center());
-        }
-    QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
-    if (!QTest::qWaitFor([rows] { return rows->topLevelItemCount() > 0; }, 3000)) return nullptr;
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(0)).center());
-    return explorer;
-}
-
 // The database explorer's rows dropped onto the guest list come in as its Import takes them:
 // with a guest's first name typed on the guest form and not applied, the drop asks first (Yes
 // applies the name), and a row whose name the list has (Anna Berger) is asked about. Before, the
@@ -400,9 +361,9 @@ TFormDBExplorer* ShowClubRows(TPlannerSession& s) {
 TEST_F(CommandSettling, DatabaseRowsDroppedOnTheGuestListTakeWhatIsTyped) {
     for (const char* code : {"EN", "DE"}) {
         SCOPED_TRACE(code);
-        ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
+        ASSERT_NO_FATAL_FAILURE(test::WriteClubSource(User.path()));
         Start(code);
-        TFormDBExplorer* explorer = ShowClubRows(*S);
+        TFormDBExplorer* explorer = test::ShowClubRows(*S);
         ASSERT_NE(explorer, nullptr) << "the database explorer shows no rows of the club";
         QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
         rows->selectAll();
@@ -473,7 +434,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
                      : rotation ? "a rotation being typed in Room Design's property bar"
                                 : "the venue typed on the Event page");
         // The walk before removed it.
-        ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
+        ASSERT_NO_FATAL_FAILURE(test::WriteClubSource(User.path()));
         Start("EN");
         S->LetPass(QStringLiteral("QWidget"));
         TQVMainForm& main = S->Form();
@@ -493,7 +454,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         TFormRoleManager* roles = TFormRoleManager::Instance(false);
         ASSERT_TRUE(roles && roles->isVisible());
         test::ClickRole(roles, QStringLiteral("Press"));
-        TFormDBExplorer* explorer = ShowClubRows(*S);
+        TFormDBExplorer* explorer = test::ShowClubRows(*S);
         ASSERT_NE(explorer, nullptr) << "the database explorer shows no rows of the club";
 
         QList<QPointer<QAction>> commands;
@@ -776,7 +737,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     // Each command of a list that takes the event, on a row chosen with its record's name typed
     // and applied by Yes: when its work begins (its first window), or when it is done, the list's
     // selection and current row are the ones chosen.
-    ASSERT_NO_FATAL_FAILURE(WriteClubSource(User.path()));
+    ASSERT_NO_FATAL_FAILURE(test::WriteClubSource(User.path()));
     Start("EN");
     S->LetPass(QStringLiteral("QWidget"));
     TQVMainForm& main = S->Form();
@@ -785,7 +746,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
     TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
     ASSERT_NE(viewer, nullptr);
-    TFormDBExplorer* explorer = ShowClubRows(*S);
+    TFormDBExplorer* explorer = test::ShowClubRows(*S);
     ASSERT_NE(explorer, nullptr);
     TWalkAnswers answers(out.filePath(QStringLiteral("files")), mailed);
     answers.ApplyEdits = true;
