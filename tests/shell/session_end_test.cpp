@@ -705,6 +705,83 @@ TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFree
     }
 }
 
+// The program started for the test on the user folder named by QV_SESSION_END_USER: the layout
+// "Our card" changed in the card designer (its size only typed with QV_SESSION_END_TYPED set);
+// then it runs as the program does until its window is gone, and says how it ended.
+TEST(SessionEndProgram, DISABLED_Designer) {
+    test::TPlannerSession s(qEnvironmentVariable("QV_SESSION_END_USER"));
+    s.WatchForDialogs();
+    ASSERT_NE(ChangeOurCard(s, "EN", qEnvironmentVariableIsSet("QV_SESSION_END_TYPED")), nullptr);
+    std::cout << "CHILD:READY" << std::endl;
+    const int code = QApplication::exec();
+    std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
+}
+
+// The running program with a change of a card layout in the card designer, ended from outside:
+// it ends by itself within 30 s, the layout file as it was and the change in the layout's copy,
+// and its next start (the same user folder) names the copy.
+TEST(SessionEndProgram, AnEndFromOutsideKeepsTheDesignersLayoutForTheNextStart) {
+    struct TWay {
+        const char* name;
+        std::vector<int> sent;
+        bool typedOnly;
+    };
+    for (const TWay& way : {TWay{"SIGTERM, SIGHUP, the size only typed", {SIGTERM, SIGHUP}, true}, TWay{"SIGINT", {SIGINT}, false}}) {
+        SCOPED_TRACE(way.name);
+        QTemporaryDir dir;
+        const QString user = dir.filePath(QStringLiteral("user"));
+        const QString cards = dir.filePath(QStringLiteral("user/config/cards/usercards.qvc"));
+        test::WriteFile(dir.filePath(QStringLiteral("user/config/qvuser.ini")), "[Settings]\r\nLANGUAGE=EN\r\n");
+        test::WriteFile(cards, kOurCards);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QV_SESSION_END_USER"), user);
+        if (way.typedOnly) env.insert(QStringLiteral("QV_SESSION_END_TYPED"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Designer"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            child.waitForReadyRead(200);
+            out += child.readAllStandardOutput();
+            return out.contains("CHILD:READY") || child.state() == QProcess::NotRunning;
+        }, 120000) && out.contains("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
+        for (const int signal : way.sent) ASSERT_EQ(::kill(pid_t(child.processId()), signal), 0);
+        const bool ended = child.waitForFinished(30000);
+        EXPECT_TRUE(ended) << "the program did not end within 30 s";
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        out += child.readAllStandardOutput();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
+        EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
+        EXPECT_EQ(test::ReadAll(cards), kOurCards) << "the layout file was written without the planner's word";
+        const QStringList copies = LayoutCopiesIn(user);
+        ASSERT_EQ(copies.size(), 1) << "the layout's change is not kept";
+        EXPECT_TRUE(test::ReadAll(copies.first()).contains(R"(font-size="24")")) << test::ReadAll(copies.first()).toStdString();
+
+        // The next start names it.
+        QString named;
+        {
+            test::TPlannerSession next(test::TPlannerSession::TStartLater{}, user);
+            next.WatchForDialogs();
+            next.OnMessage(QStringLiteral("No"), &named);
+            next.StartProgram();
+            EXPECT_TRUE(next.AllDialogsAnswered());
+            EXPECT_TRUE(next.UnexpectedDialogs().isEmpty()) << next.UnexpectedDialogs().join(u'\n').toStdString();
+            FreeCardDesigner();
+        }
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+        EXPECT_TRUE(named.contains(QStringLiteral("\"Our card\"")) && named.contains(QDir::toNativeSeparators(copies.first())))
+            << named.toStdString();
+        EXPECT_EQ(test::ReadAll(cards), kOurCards);
+    }
+}
+
 // The program started for the test as the program's main() starts it, with the event file named
 // on its command line: the text of the first message or question that start-up shows goes to the
 // output; then the program runs until it ends, and says how.
