@@ -9,12 +9,39 @@
 #include "shell/kept_copies.h"
 #include "shell/main_window_parts.h"
 #include "shell/session_end.h"
+#include "shell/window_services.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 
 namespace qv {
+
+namespace {
+
+// Shows the card designer in front once the main window stands and is active with no question
+// or other modal window of the start over it (the tip of the day): shown before, the designer
+// would end up behind them.
+class TShowOnceActive : public QObject {
+public:
+    explicit TShowOnceActive(TQVMainForm* window) : QObject(window), FWindow(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FWindow && event->type() == QEvent::WindowActivate && !QApplication::activeModalWidget()) {
+            FWindow->removeEventFilter(this);
+            deleteLater();
+            if (FWindow->isVisible()) FWindow->WindowServices()->ShowCardDesigner(QString());
+        }
+        return false;
+    }
+
+private:
+    TQVMainForm* FWindow;
+};
+
+} // namespace
 
 void TQVMainForm::ShowCardDesigner(const QString& layoutName) {
     TQV_CardLayout* layout = layoutName.isEmpty() ? nullptr : ProgramCards().Layouts().FindItemByName(layoutName);
@@ -49,7 +76,7 @@ void TQVMainForm::NameKeptCardLayoutsAtStart() {
         // next start names the copy again.
         if (TQVUnattendedPrompts::AnswerForNobody()) return;
         record.Answered(kept, true, open);
-        if (open && CardDesignerWindow(true)->ShowKeptDesign(kept.Event, kept.Copy)) ShowCardDesigner(QString());
+        if (open && CardDesignerWindow(true)->ShowKeptDesign(kept.Event, kept.Copy)) new TShowOnceActive(this);
     }
 }
 

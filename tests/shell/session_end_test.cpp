@@ -586,7 +586,9 @@ TEST_P(KeptCardLayout, AnEndFromOutsideKeepsTheDesignersChangeAndTheNextStartNam
             EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << "asked again: " << S->UnexpectedDialogs().join(u'\n').toStdString();
             continue;
         }
-        ASSERT_TRUE(designer && designer->isVisible()) << "Yes did not open the designer";
+        ASSERT_TRUE(QTest::qWaitFor([] { return CardDesignerWindow(false) && CardDesignerWindow(false)->isVisible(); }, 5000))
+            << "Yes did not open the designer";
+        designer = CardDesignerWindow(false);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
         test::TPlannerSession::Picture(designer, QStringLiteral("kept_layout_designer_%1.png").arg(QLatin1String(GetParam())));
         ASSERT_NE(designer->SelCardLayout(), nullptr);
