@@ -527,19 +527,21 @@ protected:
 // layout file as it was. The next start names the copy: Yes opens the designer with the kept
 // design marked changed, and its Save writes it into the layout file; No leaves the layout file
 // and the copy as they are, and nothing is asked again. With a change of the open event too, one
-// end keeps both and the next start names the event's copy, then the layout's.
+// end keeps both and the next start names the event's copy, then the layout's. A session's end
+// that lets nobody ask keeps it the same way.
 TEST_P(KeptCardLayout, AnEndFromOutsideKeepsTheDesignersChangeAndTheNextStartNamesIt) {
     const THeldWords& w = HeldWords(GetParam());
     struct TCase {
         const char* name;
         bool typedOnly;
-        std::vector<int> sent;
+        std::vector<int> sent;  // none: the session's end that lets nobody ask, then its quit
         bool yes;
         bool event;
     };
     for (const TCase& c : {TCase{"taken, SIGTERM, Yes", false, {SIGTERM}, true, false},
                            TCase{"typed, SIGTERM and SIGHUP, No", true, {SIGTERM, SIGHUP}, false, false},
-                           TCase{"taken with an event change, SIGTERM and SIGHUP, Yes", false, {SIGTERM, SIGHUP}, true, true}}) {
+                           TCase{"taken with an event change, SIGTERM and SIGHUP, Yes", false, {SIGTERM, SIGHUP}, true, true},
+                           TCase{"typed, a session's end that lets nobody ask, Yes", true, {}, true, false}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(Start());
         if (c.event) {
@@ -555,6 +557,12 @@ TEST_P(KeptCardLayout, AnEndFromOutsideKeepsTheDesignersChangeAndTheNextStartNam
         }
         ASSERT_NE(ChangeOurCard(*S, GetParam(), c.typedOnly), nullptr);
         for (const int signal : c.sent) ASSERT_EQ(::kill(::getpid(), signal), 0);
+        if (c.sent.empty()) {
+            TTestSessionManager manager(false);
+            ASSERT_NO_FATAL_FAILURE(RequestCommit(manager));
+            test::TPlannerSession::Settle();
+            S->Form().windowHandle()->close();
+        }
         ASSERT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 30000)) << "the program did not end";
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
         EXPECT_EQ(test::ReadAll(Cards()), kOurCards) << "the layout file was written without the planner's word";
@@ -709,26 +717,34 @@ TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFree
 
 // The program started for the test on the user folder named by QV_SESSION_END_USER: the layout
 // "Our card" changed in the card designer (its size only typed with QV_SESSION_END_TYPED set);
-// then it runs as the program does until its window is gone, and says how it ended.
+// then it runs as the program does until its window is gone, and says how it ended. With
+// QV_SESSION_END_EXIT=display it ends as the platform ends it once the display's connection broke.
 TEST(SessionEndProgram, DISABLED_Designer) {
     test::TPlannerSession s(qEnvironmentVariable("QV_SESSION_END_USER"));
     s.WatchForDialogs();
     ASSERT_NE(ChangeOurCard(s, "EN", qEnvironmentVariableIsSet("QV_SESSION_END_TYPED")), nullptr);
+    if (qEnvironmentVariable("QV_SESSION_END_EXIT") == QLatin1String("display"))
+        QTimer::singleShot(0, [] {
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::exit(1);
+        });
     std::cout << "CHILD:READY" << std::endl;
     const int code = QApplication::exec();
     std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
 }
 
-// The running program with a change of a card layout in the card designer, ended from outside:
-// it ends by itself within 30 s, the layout file as it was and the change in the layout's copy,
-// and its next start (the same user folder) names the copy.
+// The running program with a change of a card layout in the card designer, ended from outside
+// (signals, the display lost): it ends within 30 s, the layout file as it was and the change in
+// the layout's copy, and its next start (the same user folder) names the copy.
 TEST(SessionEndProgram, AnEndFromOutsideKeepsTheDesignersLayoutForTheNextStart) {
     struct TWay {
         const char* name;
         std::vector<int> sent;
         bool typedOnly;
+        const char* exit;
     };
-    for (const TWay& way : {TWay{"SIGTERM, SIGHUP, the size only typed", {SIGTERM, SIGHUP}, true}, TWay{"SIGINT", {SIGINT}, false}}) {
+    for (const TWay& way : {TWay{"SIGTERM, SIGHUP, the size only typed", {SIGTERM, SIGHUP}, true, ""}, TWay{"SIGINT", {SIGINT}, false, ""},
+                            TWay{"display lost", {}, false, "display"}}) {
         SCOPED_TRACE(way.name);
         QTemporaryDir dir;
         const QString user = dir.filePath(QStringLiteral("user"));
@@ -740,6 +756,7 @@ TEST(SessionEndProgram, AnEndFromOutsideKeepsTheDesignersLayoutForTheNextStart) 
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QV_SESSION_END_USER"), user);
         if (way.typedOnly) env.insert(QStringLiteral("QV_SESSION_END_TYPED"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QV_SESSION_END_EXIT"), QString::fromLatin1(way.exit));
         env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
@@ -759,7 +776,9 @@ TEST(SessionEndProgram, AnEndFromOutsideKeepsTheDesignersLayoutForTheNextStart) 
         }
         out += child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
-        EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
+        if (!way.sent.empty()) {
+            EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
+        }
         EXPECT_EQ(test::ReadAll(cards), kOurCards) << "the layout file was written without the planner's word";
         const QStringList copies = LayoutCopiesIn(user);
         ASSERT_EQ(copies.size(), 1) << "the layout's change is not kept";
