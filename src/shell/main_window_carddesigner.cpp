@@ -60,8 +60,8 @@ void TQVMainForm::ShowCardDesigner(const QString& layoutName) {
 void TQVMainForm::KeepCardDesignUnasked(bool note) {
     TFormCardDesigner* designer = CardDesignerWindow(false);
     if (!designer) return;
-    const TQV_CardLayout* layout = designer->SelCardLayout();
     const QString copy = designer->KeepChangesUnasked();
+    const TQV_CardLayout* layout = designer->SelCardLayout();
     if (copy.isEmpty() || !note || !layout) return;
     TQVKeptCopies().NoteCardLayout(layout->Name(), ShownCardName(layout->Name(), layout->EUserDef()), copy);
 }
