@@ -81,6 +81,9 @@ using test::Caption;
 using test::GatherActions;
 using test::GatherMenu;
 using test::TWalkAnswers;
+using test::TriggerAndSettle;
+using test::UpdateEveryAction;
+using test::WalkName;
 using test::MenuCaption;
 using test::Question;
 
@@ -622,40 +625,15 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             if (TFormRoleManager* manager = TFormRoleManager::Instance(false);
                 manager && manager->RoleTreeFrame()->Actions().contains(a) && manager->RoleTreeFrame()->SelectedNodes().isEmpty())
                 TPlannerSession::ClickFirstLeaf(manager->RoleTreeFrame()->RoleListTreeView(), false);
-            // The state the update pass gives it now, as a menu opening shows it; the lists'
-            // own, as their menus opening show them.
-            main.WindowServices()->UpdateActions();
-            for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) list->UpdateActions();
-            if (TFormRoleManager* manager = TFormRoleManager::Instance(false)) manager->RoleTreeFrame()->UpdateActions();
-            if (auto* data = main.findChild<TFormDBExplorer*>()) data->Frame()->UpdateActions();
+            UpdateEveryAction(main);
             if (!a || !a->isEnabled() || !a->isVisible()) return true;
-            // Named with the window or pane it belongs to, where that is not the main window.
-            QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
-            for (QObject* o = a->parent(); o; o = o->parent())
-                if (auto* w = qobject_cast<QWidget*>(o)) {
-                    if (w != &main) name = QString::fromLatin1(w->metaObject()->className()).remove(QStringLiteral("qv::")) + u':' + name;
-                    break;
-                }
+            const QString name = WalkName(a, &main);
             SCOPED_TRACE(name.toStdString());
             const bool takes = CommandKind(a) == TCommandKind::TakesEvent;
             last = name;
             for (int run = 0; a; ++run) {
                 answers.StartRun(name, takes, run == 0);
-                // Started from the event loop, as a click on a menu entry or a button starts it.
-                bool done = false;
-                QTimer::singleShot(0, &main, [a, &done] {
-                    if (a) a->trigger();
-                    done = true;
-                });
-                if (!QTest::qWaitFor([&done] { return done; }, 60000)) {
-                    ADD_FAILURE() << name.toStdString() << " does not end";
-                    return false;
-                }
-                for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-                if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) {
-                    ADD_FAILURE() << "a window of " << name.toStdString() << " stays open";
-                    return false;
-                }
+                if (!TriggerAndSettle(a, &main, name, 60000)) return false;
                 for (QMenu* m : main.findChildren<QMenu*>())
                     if (m->isVisible()) m->hide();
                 ++walked;
@@ -759,15 +737,6 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     for (TTicketSelFrame* list : {main.Ticketing()->TicketForm()->PrintTree(), main.Ticketing()->TicketForm()->MailTree()})
         GatherActions(list, listCommands);
     ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
-    // Started from the event loop, as a click on a menu entry starts it.
-    const auto trigger = [&main](QAction* a) {
-        bool done = false;
-        QTimer::singleShot(0, &main, [a = QPointer<QAction>(a), &done] {
-            if (a) a->trigger();
-            done = true;
-        });
-        return QTest::qWaitFor([&done] { return done; }, 60000);
-    };
     // The ticket window on its list of the command, Emma's row chosen there; the list.
     const auto chooseEmma = [&](QAction* a) -> TTicketSelFrame* {
         if (!main.Ticketing()->Active() && !S->Menu({"Reports", "Tickets"})) return nullptr;
@@ -805,9 +774,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         std::optional<TBaseTreeviewFrame::TTakenRows> atWork;
         answers.OnWorkBegun = [&] { atWork = list->TakeRows(); };
         answers.StartRun(name, true, true);
-        ASSERT_TRUE(trigger(a));
-        for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        ASSERT_TRUE(TriggerAndSettle(a, &main, name, 60000));
         EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
         EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), typed) << name.toStdString() << " did not apply the name";
         EXPECT_TRUE(atWork.value_or(list->TakeRows()) == chosen) << name.toStdString() << " acted on another row than the one chosen";
@@ -840,9 +807,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         std::optional<QList<TFrameRoleTree::TTakenRole>> atWork;
         answers.OnWorkBegun = [&] { atWork = roles->RoleTreeFrame()->TakeRoles(); };
         answers.StartRun(name, true, true);
-        ASSERT_TRUE(trigger(a));
-        for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        ASSERT_TRUE(TriggerAndSettle(a, &main, name, 60000));
         EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
         EXPECT_NE(test::RoleNode(roles, typed), nullptr) << name.toStdString() << " did not apply the name";
         EXPECT_TRUE(atWork.value_or(roles->RoleTreeFrame()->TakeRoles()) == chosen)
@@ -899,9 +864,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             std::optional<QString> atWork;
             answers.OnWorkBegun = [&] { atWork = target.Chosen(); };
             answers.StartRun(name, true, true);
-            ASSERT_TRUE(trigger(a));
-            for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-            ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+            ASSERT_TRUE(TriggerAndSettle(a, &main, name, 60000));
             EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
             EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), typed) << name.toStdString() << " did not apply the name";
             // Without a window, a command whose own work lets go of what it acted on (a copy

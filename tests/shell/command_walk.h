@@ -8,7 +8,13 @@
 
 #include "common/planner_session.h"
 #include "controls/action_command.h"
+#include "exchange/ui/db_explorer.h"
 #include "foundation/localization.h"
+#include "guestviews/base_tree_frame.h"
+#include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
+#include "shell/main_window.h"
+#include "shell/window_services.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -71,6 +77,48 @@ inline void GatherMenu(const QList<QAction*>& actions, QList<QPointer<QAction>>&
         }
         if (!out.contains(a)) out.append(a);
     }
+}
+
+// The state of every command as the update pass gives it now, as a menu opening shows it, and
+// the lists' own, as their menus opening show them.
+inline void UpdateEveryAction(TQVMainForm& main) {
+    main.WindowServices()->UpdateActions();
+    for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) list->UpdateActions();
+    if (TFormRoleManager* manager = TFormRoleManager::Instance(false)) manager->RoleTreeFrame()->UpdateActions();
+    if (auto* data = main.findChild<TFormDBExplorer*>()) data->Frame()->UpdateActions();
+}
+
+// A command's name in a walk: its object name (or its text), after the window or pane it
+// belongs to where that is not the main window.
+inline QString WalkName(const QAction* a, const QWidget* main) {
+    QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+    for (QObject* o = a->parent(); o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o)) {
+            if (w != main) name = QString::fromLatin1(w->metaObject()->className()).remove(QStringLiteral("qv::")) + u':' + name;
+            break;
+        }
+    return name;
+}
+
+// The command started from the event loop, as a click on a menu entry or a button starts it,
+// and what it left queued settled; false, with a failure, where it does not end within
+// `timeout` ms or leaves a modal window open.
+inline bool TriggerAndSettle(const QPointer<QAction>& a, QObject* context, const QString& name, int timeout) {
+    bool done = false;
+    QTimer::singleShot(0, context, [a, &done] {
+        if (a) a->trigger();
+        done = true;
+    });
+    if (!QTest::qWaitFor([&done] { return done; }, timeout)) {
+        ADD_FAILURE() << name.toStdString() << " does not end";
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+    if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) {
+        ADD_FAILURE() << "a window of " << name.toStdString() << " stays open";
+        return false;
+    }
+    return true;
 }
 
 // The fields a planner types into in the window as it shows them: shown, enabled and not read

@@ -62,6 +62,9 @@ using test::GatherMenu;
 using test::MenuCaption;
 using test::TPlannerSession;
 using test::TWalkAnswers;
+using test::TriggerAndSettle;
+using test::UpdateEveryAction;
+using test::WalkName;
 
 // What the walk found of one kind of window.
 struct TWayOut {
@@ -390,17 +393,9 @@ TEST_F(WindowWalk, EveryWindowHasAWayOut) {
         if (QPointer<TTableView> room = pane; room && a && a->parent() == room && room->View()->Selection().isEmpty() &&
             room->Room() && room->Room()->ChildCount() > 0)
             room->View()->SelectObject(room->Room()->GetChild(0), true);
-        main.WindowServices()->UpdateActions();
-        for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) list->UpdateActions();
-        if (TFormRoleManager* manager = TFormRoleManager::Instance(false)) manager->RoleTreeFrame()->UpdateActions();
-        if (auto* data = main.findChild<TFormDBExplorer*>()) data->Frame()->UpdateActions();
+        UpdateEveryAction(main);
         if (!a || !a->isEnabled() || !a->isVisible()) return true;
-        QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
-        for (QObject* o = a->parent(); o; o = o->parent())
-            if (auto* w = qobject_cast<QWidget*>(o)) {
-                if (w != &main) name = QString::fromLatin1(w->metaObject()->className()).remove(QStringLiteral("qv::")) + u':' + name;
-                break;
-            }
+        const QString name = WalkName(a, &main);
         SCOPED_TRACE(name.toStdString());
         // Once, and once more where a window closed unasked on a text typed: it shows again.
         for (int run = 0; run < 2 && a; ++run) {
@@ -408,20 +403,7 @@ TEST_F(WindowWalk, EveryWindowHasAWayOut) {
             const qsizetype probes = Typed.size();
             answers.StartRun(name, false, run == 0);
             Step = name;
-            bool done = false;
-            QTimer::singleShot(0, &main, [a, &done] {
-                if (a) a->trigger();
-                done = true;
-            });
-            if (!QTest::qWaitFor([&done] { return done; }, 30000)) {
-                ADD_FAILURE() << name.toStdString() << " does not end";
-                return false;
-            }
-            for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-            if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) {
-                ADD_FAILURE() << "a window of " << name.toStdString() << " stays open";
-                return false;
-            }
+            if (!TriggerAndSettle(a, &main, name, 30000)) return false;
             ++walked;
             for (const QPointer<QWidget>& shown : ShownWindows())
                 if (!before.contains(shown) && shown) {
