@@ -95,14 +95,6 @@ protected:
         SetLanguage(QStringLiteral("EN"));
     }
     QString Picture(const char* name) const { return QStringLiteral("%1_%2.png").arg(QLatin1String(name), QLatin1String(GetParam())); }
-    // The next message kept in *said, pictured under the name, and answered with the button.
-    void OnMessagePictured(QString* said, const QString& picture, const QString& button) const {
-        S->OnDialog(QStringLiteral("MessageForm"), [said, picture, button](QWidget* d) {
-            if (auto* message = d->findChild<QLabel*>(QStringLiteral("Message"))) *said = message->text();
-            TPlannerSession::Picture(d, picture);
-            TPlannerSession::Click(d, button);
-        });
-    }
     // The text import dialog takes the semicolon list with its headings; its result is
     // confirmed.
     void OnImportDialog() const {
@@ -114,12 +106,6 @@ protected:
             TPlannerSession::Click(d, K->ImportGuests);
         });
         S->OnMessage(QStringLiteral("OK"));
-    }
-    // The server has confirmed every change.
-    void WaitUntilConfirmed() const {
-        const TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
-        ASSERT_TRUE(QTest::qWaitFor([module] { return module->UnconfirmedCount() == 0 && !module->PersistModifiedBusy(); }, 20000));
-        TPlannerSession::Settle();
     }
     bool TitleUnsaved() const { return S->Form().windowTitle().endsWith(u'*'); }
     TQV_Guest* GuestNamed(const QString& first) const {
