@@ -81,7 +81,9 @@ using test::Caption;
 using test::GatherActions;
 using test::GatherMenu;
 using test::TWalkAnswers;
+using test::ShowWalkedWindows;
 using test::TriggerAndSettle;
+using test::TWalkedWindows;
 using test::UpdateEveryAction;
 using test::WalkName;
 using test::MenuCaption;
@@ -441,36 +443,10 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         Start("EN");
         S->LetPass(QStringLiteral("QWidget"));
         TQVMainForm& main = S->Form();
-        // The windows whose commands are walked besides the main window's.
-        ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
-        ASSERT_NE(CardDesignerWindow(false), nullptr);
-        // A report, whose page and entries of the report menus have commands.
-        ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
-        TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
-        ASSERT_NE(viewer, nullptr);
-        // A table of the room chosen, which the room's commands act on.
-        ASSERT_FALSE(main.RoomPanes()->TableViews().isEmpty());
-        const QPointer<TTableView> pane = main.RoomPanes()->TableViews().constFirst();
-        ASSERT_TRUE(pane->Room() && pane->Room()->ChildCount() > 0);
-        pane->View()->SelectObject(pane->Room()->GetChild(0), true);
-        ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
-        TFormRoleManager* roles = TFormRoleManager::Instance(false);
-        ASSERT_TRUE(roles && roles->isVisible());
-        test::ClickRole(roles, QStringLiteral("Press"));
-        TFormDBExplorer* explorer = test::ShowClubRows(*S);
-        ASSERT_NE(explorer, nullptr) << "the database explorer shows no rows of the club";
-
-        QList<QPointer<QAction>> commands;
-        GatherMenu(main.menuBar()->actions(), commands);
-        for (QToolBar* bar : main.findChildren<QToolBar*>()) GatherMenu(bar->actions(), commands);
-        for (QMenu* menu : {main.RoomTabPopupMenu(), main.ReportTabPopupMenu(), main.PageControlPopupMenu()})
-            if (menu) GatherMenu(menu->actions(), commands);
-        for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) GatherActions(list, commands);
-        GatherActions(CardDesignerWindow(false), commands);
-        GatherActions(viewer, commands);
-        GatherActions(pane, commands);
-        GatherActions(explorer, commands);
-        GatherActions(roles, commands);
+        TWalkedWindows windows;
+        ASSERT_NO_FATAL_FAILURE(ShowWalkedWindows(*S, windows));
+        const QPointer<TTableView> pane = windows.Pane;
+        QList<QPointer<QAction>>& commands = windows.Commands;
         const qsizetype mainCommands = commands.size();
         // The ticket window's, in the ticket mode's menus; its own last. A ticket checked to
         // print and one to mail, which its jobs take.

@@ -62,7 +62,9 @@ using test::GatherMenu;
 using test::MenuCaption;
 using test::TPlannerSession;
 using test::TWalkAnswers;
+using test::ShowWalkedWindows;
 using test::TriggerAndSettle;
+using test::TWalkedWindows;
 using test::UpdateEveryAction;
 using test::WalkName;
 
@@ -330,35 +332,10 @@ TEST_F(WindowWalk, EveryWindowHasAWayOut) {
     Start("EN");
     S->LetPass(QStringLiteral("QWidget"));
     TQVMainForm& main = S->Form();
-    // The windows whose commands are walked besides the main window's, each shown once to find
-    // its commands: the card designer, a report's page, the room with a table chosen, the Role
-    // Manager, the database explorer with a club's rows.
-    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
-    ASSERT_NE(CardDesignerWindow(false), nullptr);
-    ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
-    TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
-    ASSERT_NE(viewer, nullptr);
-    const QPointer<TTableView> pane = main.RoomPanes()->TableViews().value(0);
-    ASSERT_TRUE(pane && pane->Room() && pane->Room()->ChildCount() > 0);
-    pane->View()->SelectObject(pane->Room()->GetChild(0), true);
-    ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
-    TFormRoleManager* roles = TFormRoleManager::Instance(false);
-    ASSERT_TRUE(roles && roles->isVisible());
-    test::ClickRole(roles, QStringLiteral("Press"));
-    TFormDBExplorer* explorer = test::ShowClubRows(*S);
-    ASSERT_NE(explorer, nullptr);
-
-    QList<QPointer<QAction>> commands;
-    GatherMenu(main.menuBar()->actions(), commands);
-    for (QToolBar* bar : main.findChildren<QToolBar*>()) GatherMenu(bar->actions(), commands);
-    for (QMenu* menu : {main.RoomTabPopupMenu(), main.ReportTabPopupMenu(), main.PageControlPopupMenu()})
-        if (menu) GatherMenu(menu->actions(), commands);
-    for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) GatherActions(list, commands);
-    GatherActions(CardDesignerWindow(false), commands);
-    GatherActions(viewer, commands);
-    GatherActions(pane, commands);
-    GatherActions(explorer, commands);
-    GatherActions(roles, commands);
+    TWalkedWindows windows;
+    ASSERT_NO_FATAL_FAILURE(ShowWalkedWindows(*S, windows));
+    const QPointer<TTableView> pane = windows.Pane;
+    QList<QPointer<QAction>>& commands = windows.Commands;
     // What replaces the event (a new one, another one) last: the other commands work on this one.
     std::stable_partition(commands.begin(), commands.end(), [](const QPointer<QAction>& a) {
         return !a || !(a->objectName().startsWith(QLatin1String("NEWEVENT")) || a->objectName().startsWith(QLatin1String("LOADEVENT")) ||
