@@ -305,29 +305,7 @@ public:
         const QSet<QMenu*> before = VisibleMenus();
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
         QApplication::sendEvent(widget, &event);
-        QMenu* menu = nullptr;
-        const bool opened = QTest::qWaitFor([&] {
-            for (QMenu* m : VisibleMenus())
-                if (!before.contains(m)) menu = m;
-            return menu != nullptr;
-        }, 2000);
-        if (!opened) return Fail(where, QStringLiteral("the context menu"), "does not open");
-        for (int i = 0; i < path.size(); ++i) {
-            QAction* a = FindEntry(menu->actions(), path[i]);
-            if (!a) return Close(menu), Fail(where, path[i], "is not in its menu");
-            if (!a->isVisible() || !a->isEnabled()) return Close(menu), Fail(where, path[i], "is disabled or hidden");
-            const QPoint at = menu->actionGeometry(a).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            if (i + 1 < path.size()) {
-                QMenu* sub = a->menu();
-                if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
-                    return Close(menu), Fail(where, path[i], "does not open");
-                menu = sub;
-            }
-        }
-        Settle();
-        return AllDialogsAnswered();
+        return ClickInOpeningMenu(where, before, path);
     }
     // A right click on the widget at pos as the platform gives it, through the window: the press
     // moves the focus first (which settles what was being typed) and the context menu follows
@@ -337,29 +315,7 @@ public:
         const QString where = QStringLiteral("right click > ") + path.join(QStringLiteral(" > "));
         const QSet<QMenu*> before = VisibleMenus();
         QTest::mouseClick(widget->window()->windowHandle(), Qt::RightButton, {}, widget->mapTo(widget->window(), pos));
-        QMenu* menu = nullptr;
-        const bool opened = QTest::qWaitFor([&] {
-            for (QMenu* m : VisibleMenus())
-                if (!before.contains(m)) menu = m;
-            return menu != nullptr;
-        }, 2000);
-        if (!opened) return Fail(where, QStringLiteral("the context menu"), "does not open");
-        for (int i = 0; i < path.size(); ++i) {
-            QAction* a = FindEntry(menu->actions(), path[i]);
-            if (!a) return Close(menu), Fail(where, path[i], "is not in its menu");
-            if (!a->isVisible() || !a->isEnabled()) return Close(menu), Fail(where, path[i], "is disabled or hidden");
-            const QPoint at = menu->actionGeometry(a).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            if (i + 1 < path.size()) {
-                QMenu* sub = a->menu();
-                if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
-                    return Close(menu), Fail(where, path[i], "does not open");
-                menu = sub;
-            }
-        }
-        Settle();
-        return AllDialogsAnswered();
+        return ClickInOpeningMenu(where, before, path);
     }
     // A double click on the widget at pos as the platform gives it, through the window (press,
     // release, press, double click, release).
@@ -721,6 +677,33 @@ private:
         for (QAction* a : actions)
             if (!a->isSeparator() && SameText(a->text(), text)) return a;
         return nullptr;
+    }
+    // The context menu that opens (one not among those shown before), and the entry at the path
+    // clicked within it, submenu by submenu.
+    bool ClickInOpeningMenu(const QString& where, const QSet<QMenu*>& before, const QStringList& path) {
+        QMenu* menu = nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            for (QMenu* m : VisibleMenus())
+                if (!before.contains(m)) menu = m;
+            return menu != nullptr;
+        }, 2000);
+        if (!opened) return Fail(where, QStringLiteral("the context menu"), "does not open");
+        for (int i = 0; i < path.size(); ++i) {
+            QAction* a = FindEntry(menu->actions(), path[i]);
+            if (!a) return Close(menu), Fail(where, path[i], "is not in its menu");
+            if (!a->isVisible() || !a->isEnabled()) return Close(menu), Fail(where, path[i], "is disabled or hidden");
+            const QPoint at = menu->actionGeometry(a).center();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            if (i + 1 < path.size()) {
+                QMenu* sub = a->menu();
+                if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
+                    return Close(menu), Fail(where, path[i], "does not open");
+                menu = sub;
+            }
+        }
+        Settle();
+        return AllDialogsAnswered();
     }
     static QSet<QMenu*> VisibleMenus() {
         QSet<QMenu*> out;

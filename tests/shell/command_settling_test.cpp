@@ -81,6 +81,11 @@ using test::Caption;
 using test::GatherActions;
 using test::GatherMenu;
 using test::TWalkAnswers;
+using test::ShowWalkedWindows;
+using test::TriggerAndSettle;
+using test::TWalkedWindows;
+using test::UpdateEveryAction;
+using test::WalkName;
 using test::MenuCaption;
 using test::Question;
 
@@ -438,36 +443,10 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         Start("EN");
         S->LetPass(QStringLiteral("QWidget"));
         TQVMainForm& main = S->Form();
-        // The windows whose commands are walked besides the main window's.
-        ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
-        ASSERT_NE(CardDesignerWindow(false), nullptr);
-        // A report, whose page and entries of the report menus have commands.
-        ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
-        TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
-        ASSERT_NE(viewer, nullptr);
-        // A table of the room chosen, which the room's commands act on.
-        ASSERT_FALSE(main.RoomPanes()->TableViews().isEmpty());
-        const QPointer<TTableView> pane = main.RoomPanes()->TableViews().constFirst();
-        ASSERT_TRUE(pane->Room() && pane->Room()->ChildCount() > 0);
-        pane->View()->SelectObject(pane->Room()->GetChild(0), true);
-        ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
-        TFormRoleManager* roles = TFormRoleManager::Instance(false);
-        ASSERT_TRUE(roles && roles->isVisible());
-        test::ClickRole(roles, QStringLiteral("Press"));
-        TFormDBExplorer* explorer = test::ShowClubRows(*S);
-        ASSERT_NE(explorer, nullptr) << "the database explorer shows no rows of the club";
-
-        QList<QPointer<QAction>> commands;
-        GatherMenu(main.menuBar()->actions(), commands);
-        for (QToolBar* bar : main.findChildren<QToolBar*>()) GatherMenu(bar->actions(), commands);
-        for (QMenu* menu : {main.RoomTabPopupMenu(), main.ReportTabPopupMenu(), main.PageControlPopupMenu()})
-            if (menu) GatherMenu(menu->actions(), commands);
-        for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) GatherActions(list, commands);
-        GatherActions(CardDesignerWindow(false), commands);
-        GatherActions(viewer, commands);
-        GatherActions(pane, commands);
-        GatherActions(explorer, commands);
-        GatherActions(roles, commands);
+        TWalkedWindows windows;
+        ASSERT_NO_FATAL_FAILURE(ShowWalkedWindows(*S, windows));
+        const QPointer<TTableView> pane = windows.Pane;
+        QList<QPointer<QAction>>& commands = windows.Commands;
         const qsizetype mainCommands = commands.size();
         // The ticket window's, in the ticket mode's menus; its own last. A ticket checked to
         // print and one to mail, which its jobs take.
@@ -622,40 +601,15 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             if (TFormRoleManager* manager = TFormRoleManager::Instance(false);
                 manager && manager->RoleTreeFrame()->Actions().contains(a) && manager->RoleTreeFrame()->SelectedNodes().isEmpty())
                 TPlannerSession::ClickFirstLeaf(manager->RoleTreeFrame()->RoleListTreeView(), false);
-            // The state the update pass gives it now, as a menu opening shows it; the lists'
-            // own, as their menus opening show them.
-            main.WindowServices()->UpdateActions();
-            for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) list->UpdateActions();
-            if (TFormRoleManager* manager = TFormRoleManager::Instance(false)) manager->RoleTreeFrame()->UpdateActions();
-            if (auto* data = main.findChild<TFormDBExplorer*>()) data->Frame()->UpdateActions();
+            UpdateEveryAction(main);
             if (!a || !a->isEnabled() || !a->isVisible()) return true;
-            // Named with the window or pane it belongs to, where that is not the main window.
-            QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
-            for (QObject* o = a->parent(); o; o = o->parent())
-                if (auto* w = qobject_cast<QWidget*>(o)) {
-                    if (w != &main) name = QString::fromLatin1(w->metaObject()->className()).remove(QStringLiteral("qv::")) + u':' + name;
-                    break;
-                }
+            const QString name = WalkName(a, &main);
             SCOPED_TRACE(name.toStdString());
             const bool takes = CommandKind(a) == TCommandKind::TakesEvent;
             last = name;
             for (int run = 0; a; ++run) {
                 answers.StartRun(name, takes, run == 0);
-                // Started from the event loop, as a click on a menu entry or a button starts it.
-                bool done = false;
-                QTimer::singleShot(0, &main, [a, &done] {
-                    if (a) a->trigger();
-                    done = true;
-                });
-                if (!QTest::qWaitFor([&done] { return done; }, 60000)) {
-                    ADD_FAILURE() << name.toStdString() << " does not end";
-                    return false;
-                }
-                for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-                if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) {
-                    ADD_FAILURE() << "a window of " << name.toStdString() << " stays open";
-                    return false;
-                }
+                if (!TriggerAndSettle(a, &main, name, 60000)) return false;
                 for (QMenu* m : main.findChildren<QMenu*>())
                     if (m->isVisible()) m->hide();
                 ++walked;
@@ -759,15 +713,6 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
     for (TTicketSelFrame* list : {main.Ticketing()->TicketForm()->PrintTree(), main.Ticketing()->TicketForm()->MailTree()})
         GatherActions(list, listCommands);
     ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
-    // Started from the event loop, as a click on a menu entry starts it.
-    const auto trigger = [&main](QAction* a) {
-        bool done = false;
-        QTimer::singleShot(0, &main, [a = QPointer<QAction>(a), &done] {
-            if (a) a->trigger();
-            done = true;
-        });
-        return QTest::qWaitFor([&done] { return done; }, 60000);
-    };
     // The ticket window on its list of the command, Emma's row chosen there; the list.
     const auto chooseEmma = [&](QAction* a) -> TTicketSelFrame* {
         if (!main.Ticketing()->Active() && !S->Menu({"Reports", "Tickets"})) return nullptr;
@@ -805,9 +750,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         std::optional<TBaseTreeviewFrame::TTakenRows> atWork;
         answers.OnWorkBegun = [&] { atWork = list->TakeRows(); };
         answers.StartRun(name, true, true);
-        ASSERT_TRUE(trigger(a));
-        for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        ASSERT_TRUE(TriggerAndSettle(a, &main, name, 60000));
         EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
         EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), typed) << name.toStdString() << " did not apply the name";
         EXPECT_TRUE(atWork.value_or(list->TakeRows()) == chosen) << name.toStdString() << " acted on another row than the one chosen";
@@ -840,9 +783,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
         std::optional<QList<TFrameRoleTree::TTakenRole>> atWork;
         answers.OnWorkBegun = [&] { atWork = roles->RoleTreeFrame()->TakeRoles(); };
         answers.StartRun(name, true, true);
-        ASSERT_TRUE(trigger(a));
-        for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        ASSERT_TRUE(TriggerAndSettle(a, &main, name, 60000));
         EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
         EXPECT_NE(test::RoleNode(roles, typed), nullptr) << name.toStdString() << " did not apply the name";
         EXPECT_TRUE(atWork.value_or(roles->RoleTreeFrame()->TakeRoles()) == chosen)
@@ -899,9 +840,7 @@ TEST_F(CommandSettling, EveryCommandOfEveryWindowAsksOrTakesNothing) {
             std::optional<QString> atWork;
             answers.OnWorkBegun = [&] { atWork = target.Chosen(); };
             answers.StartRun(name, true, true);
-            ASSERT_TRUE(trigger(a));
-            for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-            ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+            ASSERT_TRUE(TriggerAndSettle(a, &main, name, 60000));
             EXPECT_EQ(answers.Asked(), 1) << name.toStdString() << ": " << answers.Opened.join(u'|').toStdString();
             EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), typed) << name.toStdString() << " did not apply the name";
             // Without a window, a command whose own work lets go of what it acted on (a copy

@@ -6,9 +6,23 @@
 // runs again until every button was pressed), and note what the command put out: a file written
 // through a save dialog, the clipboard, a mail, a print.
 
+#include "cards/ui/card_designer.h"
+#include "club_source.h"
 #include "common/planner_session.h"
 #include "controls/action_command.h"
+#include "exchange/ui/db_explorer.h"
 #include "foundation/localization.h"
+#include "guestviews/base_tree_frame.h"
+#include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
+#include "new_report.h"
+#include "reports/ui/report_viewer.h"
+#include "role_manager_steps.h"
+#include "shell/main_window.h"
+#include "shell/report_views.h"
+#include "shell/room_panes.h"
+#include "shell/window_services.h"
+#include "views/room_pane.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,6 +44,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -43,6 +58,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <functional>
@@ -71,6 +87,48 @@ inline void GatherMenu(const QList<QAction*>& actions, QList<QPointer<QAction>>&
         }
         if (!out.contains(a)) out.append(a);
     }
+}
+
+// The state of every command as the update pass gives it now, as a menu opening shows it, and
+// the lists' own, as their menus opening show them.
+inline void UpdateEveryAction(TQVMainForm& main) {
+    main.WindowServices()->UpdateActions();
+    for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) list->UpdateActions();
+    if (TFormRoleManager* manager = TFormRoleManager::Instance(false)) manager->RoleTreeFrame()->UpdateActions();
+    if (auto* data = main.findChild<TFormDBExplorer*>()) data->Frame()->UpdateActions();
+}
+
+// A command's name in a walk: its object name (or its text), after the window or pane it
+// belongs to where that is not the main window.
+inline QString WalkName(const QAction* a, const QWidget* main) {
+    QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+    for (QObject* o = a->parent(); o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o)) {
+            if (w != main) name = QString::fromLatin1(w->metaObject()->className()).remove(QStringLiteral("qv::")) + u':' + name;
+            break;
+        }
+    return name;
+}
+
+// The command started from the event loop, as a click on a menu entry or a button starts it,
+// and what it left queued settled; false, with a failure, where it does not end within
+// `timeout` ms or leaves a modal window open.
+inline bool TriggerAndSettle(const QPointer<QAction>& a, QObject* context, const QString& name, int timeout) {
+    bool done = false;
+    QTimer::singleShot(0, context, [a, &done] {
+        if (a) a->trigger();
+        done = true;
+    });
+    if (!QTest::qWaitFor([&done] { return done; }, timeout)) {
+        ADD_FAILURE() << name.toStdString() << " does not end";
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
+    if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) {
+        ADD_FAILURE() << "a window of " << name.toStdString() << " stays open";
+        return false;
+    }
+    return true;
 }
 
 // The fields a planner types into in the window as it shows them: shown, enabled and not read
@@ -375,5 +433,49 @@ private:
     QHash<QString, QSet<QString>> FPressed;
     QSet<QString> FLeft;
 };
+
+// The windows whose commands a walk takes besides the main window's, each shown once to find its
+// commands: the card designer, a report's page, the room with a table chosen, the Role Manager
+// with the role Press chosen, the database explorer with a club's rows (its source written before
+// the program started); and the commands of them all and of the main window's menus, toolbars
+// and page menus, each once.
+struct TWalkedWindows {
+    TTmfViewer* Viewer = nullptr;
+    QPointer<TTableView> Pane;
+    TFormRoleManager* Roles = nullptr;
+    TFormDBExplorer* Explorer = nullptr;
+    QList<QPointer<QAction>> Commands;
+};
+
+inline void ShowWalkedWindows(TPlannerSession& s, TWalkedWindows& w) {
+    TQVMainForm& main = s.Form();
+    ASSERT_TRUE(s.Menu({"Window", "Card Designer"}));
+    ASSERT_NE(CardDesignerWindow(false), nullptr);
+    // A report, whose page and entries of the report menus have commands.
+    ASSERT_TRUE(NewReport(s, QStringLiteral("Guests"), QStringLiteral("Guest list")));
+    w.Viewer = main.ReportViewers()->FrontReportViewer();
+    ASSERT_NE(w.Viewer, nullptr);
+    // A table of the room chosen, which the room's commands act on.
+    w.Pane = main.RoomPanes()->TableViews().value(0);
+    ASSERT_TRUE(w.Pane && w.Pane->Room() && w.Pane->Room()->ChildCount() > 0);
+    w.Pane->View()->SelectObject(w.Pane->Room()->GetChild(0), true);
+    ASSERT_TRUE(s.Menu({"Seating", "Role Manager"}));
+    w.Roles = TFormRoleManager::Instance(false);
+    ASSERT_TRUE(w.Roles && w.Roles->isVisible());
+    ClickRole(w.Roles, QStringLiteral("Press"));
+    w.Explorer = ShowClubRows(s);
+    ASSERT_NE(w.Explorer, nullptr) << "the database explorer shows no rows of the club";
+
+    GatherMenu(main.menuBar()->actions(), w.Commands);
+    for (QToolBar* bar : main.findChildren<QToolBar*>()) GatherMenu(bar->actions(), w.Commands);
+    for (QMenu* menu : {main.RoomTabPopupMenu(), main.ReportTabPopupMenu(), main.PageControlPopupMenu()})
+        if (menu) GatherMenu(menu->actions(), w.Commands);
+    for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) GatherActions(list, w.Commands);
+    GatherActions(CardDesignerWindow(false), w.Commands);
+    GatherActions(w.Viewer, w.Commands);
+    GatherActions(w.Pane, w.Commands);
+    GatherActions(w.Explorer, w.Commands);
+    GatherActions(w.Roles, w.Commands);
+}
 
 } // namespace qv::test

@@ -15,6 +15,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -168,6 +169,20 @@ protected:
         return hall.SameRESTValue(QStringLiteral("Layout_data"), a, b);
     }
     QStringList Unexpected() const { return S->UnexpectedDialogs(); }
+    // The next message kept in *said, pictured under the name, and answered with the button.
+    void OnMessagePictured(QString* said, const QString& picture, const QString& button) const {
+        S->OnDialog(QStringLiteral("MessageForm"), [said, picture, button](QWidget* d) {
+            if (auto* message = d->findChild<QLabel*>(QStringLiteral("Message"))) *said = message->text();
+            test::TPlannerSession::Picture(d, picture);
+            test::TPlannerSession::Click(d, button);
+        });
+    }
+    // The server has confirmed every change.
+    void WaitUntilConfirmed() const {
+        const TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        ASSERT_TRUE(QTest::qWaitFor([module] { return module->UnconfirmedCount() == 0 && !module->PersistModifiedBusy(); }, 20000));
+        test::TPlannerSession::Settle();
+    }
     // The server asks for the sign-in, which the planner cancels at File > Synchronize: the
     // program goes offline and keeps what is done meanwhile for the next sign-in.
     void GoOffline() {

@@ -15,6 +15,7 @@
 #include "controls/small_controls.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/image_selection.h"
 #include "guestviews/role_manager_form.h"
 #include "guestviews/role_tree_frame.h"
 #include "guestviews/seat_tree_frame.h"
@@ -39,6 +40,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -123,6 +125,13 @@ protected:
                             {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
                             {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
                       Kept(sommeliers)});
+    }
+    // The picture "Sommelier" on the server under the key, a face that guests and groups wear.
+    void SeedSommelierPicture(const QString& face) const {
+        FServer.Seed(QStringLiteral("Images"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Image_ID"), face},
+                                                      {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
+                                                      {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
+                                                      {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
     }
     // Dora Meier, invited and without a seat; her key.
     QUuid SeedDora() const {
@@ -311,6 +320,24 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()->index()).center());
         std::unique_ptr<TRoleDragObject> drag = manager->RoleTreeFrame()->CreateDragObject();
         return drag ? MakePlanDrag(tree->viewport(), std::move(drag)) : nullptr;
+    }
+    // Seating > Role Pictures..., and the picture shown under the name clicked: the window, its
+    // list and the point clicked.
+    struct TRolePicture {
+        TFormImageSelection* form = nullptr;
+        QListWidget* list = nullptr;
+        QPoint at;
+    };
+    void ClickRolePicture(const QString& shown, TRolePicture& picture) const {
+        ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
+        picture.form = TFormImageSelection::Instance(false);
+        ASSERT_TRUE(picture.form && picture.form->isVisible());
+        picture.list = picture.form->Frame()->ImageSelListView();
+        const QList<QListWidgetItem*> items = picture.list->findItems(shown, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << "the Role Pictures do not show " << shown.toStdString();
+        picture.list->scrollToItem(items.first());
+        picture.at = picture.list->visualItemRect(items.first()).center();
+        QTest::mouseClick(picture.list->viewport(), Qt::LeftButton, {}, picture.at);
     }
     // Seating > Role Manager, the role's node in its tree, the context menu's Remove role, Yes.
     void RemoveRole(const QString& name) const {

@@ -5,6 +5,7 @@
 // everything it stores, and File > Exit asks to keep them in a local copy. Fields the server
 // keeps are not said. In both of the program's languages.
 
+#include "club_source.h"
 #include "held_changes.h"
 #include "library_drag.h"
 
@@ -15,24 +16,15 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace qv {
 namespace {
 
+using test::Caption;
+using test::MenuCaption;
 using test::TPlannerSession;
-
-// The program's words for an action and a menu, in its language.
-QString ActionCaption(const char* key) {
-    return LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QLatin1String(key), QLatin1String(key));
-}
-QString MenuCaption(const char* key) {
-    return LocalizeString(QStringLiteral("MENU_CAPTIONS"), QLatin1String(key), QLatin1String(key));
-}
 
 // The words of the steps beyond those of held changes, in the program's two languages.
 struct TComingWords {
@@ -95,14 +87,6 @@ protected:
         SetLanguage(QStringLiteral("EN"));
     }
     QString Picture(const char* name) const { return QStringLiteral("%1_%2.png").arg(QLatin1String(name), QLatin1String(GetParam())); }
-    // The next message kept in *said, pictured under the name, and answered with the button.
-    void OnMessagePictured(QString* said, const QString& picture, const QString& button) const {
-        S->OnDialog(QStringLiteral("MessageForm"), [said, picture, button](QWidget* d) {
-            if (auto* message = d->findChild<QLabel*>(QStringLiteral("Message"))) *said = message->text();
-            TPlannerSession::Picture(d, picture);
-            TPlannerSession::Click(d, button);
-        });
-    }
     // The text import dialog takes the semicolon list with its headings; its result is
     // confirmed.
     void OnImportDialog() const {
@@ -114,12 +98,6 @@ protected:
             TPlannerSession::Click(d, K->ImportGuests);
         });
         S->OnMessage(QStringLiteral("OK"));
-    }
-    // The server has confirmed every change.
-    void WaitUntilConfirmed() const {
-        const TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
-        ASSERT_TRUE(QTest::qWaitFor([module] { return module->UnconfirmedCount() == 0 && !module->PersistModifiedBusy(); }, 20000));
-        TPlannerSession::Settle();
     }
     bool TitleUnsaved() const { return S->Form().windowTitle().endsWith(u'*'); }
     TQV_Guest* GuestNamed(const QString& first) const {
@@ -159,7 +137,7 @@ TEST_P(ServerFieldsComingIn, AnImportedFieldTheServerLacksIsSaidHeldAndKeptInALo
     OnImportDialog();
     QString said;
     OnMessagePictured(&said, Picture("server_field_not_stored_file_import"), QStringLiteral("OK"));
-    ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), ActionCaption("IMPORTGUESTLIST"), ActionCaption("IMPORTGUESTLIST_FILE")}));
+    ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("IMPORTGUESTLIST"), Caption("IMPORTGUESTLIST_FILE")}));
     ASSERT_TRUE(S->AllDialogsAnswered());
     const QString country = K->NotStoredCountry.arg(QStringLiteral("Emil Kurz"));
     EXPECT_EQ(said.left(country.size()), country);
@@ -181,7 +159,7 @@ TEST_P(ServerFieldsComingIn, AnImportedFieldTheServerLacksIsSaidHeldAndKeptInALo
     OnImportDialog();
     said.clear();
     OnMessagePictured(&said, Picture("server_field_not_stored_clipboard_import"), QStringLiteral("OK"));
-    ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), ActionCaption("IMPORTGUESTLIST"), ActionCaption("IMPORTGUESTLIST_CLIP")}));
+    ASSERT_TRUE(S->Menu({MenuCaption("MENU_FILE"), Caption("IMPORTGUESTLIST"), Caption("IMPORTGUESTLIST_CLIP")}));
     ASSERT_TRUE(S->AllDialogsAnswered());
     EXPECT_EQ(said.left(K->NotStoredPhone.size()), K->NotStoredPhone);
     ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
@@ -220,41 +198,22 @@ TEST_P(ServerFieldsComingIn, AnImportedFieldTheServerLacksIsSaidHeldAndKeptInALo
 
 // The club's table of people, with their towns and countries, as a source of the database
 // explorer (Window > External Data).
-void WriteClubSource(const QString& userDir) {
-    const QString file = QDir(userDir).filePath(QStringLiteral("club.sqlite"));
-    QFile::remove(file);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "create table People (Vorname text, Nachname text, Ort text, Land text);"
-                           "insert into People values ('Alma', 'Rieck', 'Bonn', 'CH'), ('Bruno', 'Seidl', 'Kiel', 'CH');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-    test::WriteFile(QDir(userDir).filePath(QStringLiteral("config/dbconfig.ini")),
-                    QStringLiteral("[Data Sources]\nClub=DRIVER={SQLite3};Database=%1;\n"
-                                   "[Club]\nFieldMap.People=FIRSTNAME=Vorname,SURNAME=Nachname,CITY=Ort,COUNTRY=Land\n")
-                        .arg(file)
-                        .toUtf8());
+void WriteClubSourceWithCountries(const QString& userDir) {
+    test::WriteClubSource(userDir,
+                          "create table People (Vorname text, Nachname text, Ort text, Land text);"
+                          "insert into People values ('Alma', 'Rieck', 'Bonn', 'CH'), ('Bruno', 'Seidl', 'Kiel', 'CH');",
+                          QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname,CITY=Ort,COUNTRY=Land"));
 }
 
 // The club's people, chosen in the database explorer, dropped onto the guest list: the country
 // is said once, the city the server keeps is not, the event keeps its "*", and File > Exit asks
 // about both countries.
 TEST_P(ServerFieldsComingIn, RowsOfTheDatabaseExplorerDroppedWithAFieldTheServerLacksAreSaidAndAskedAbout) {
-    ASSERT_NO_FATAL_FAILURE(WriteClubSource(FUser->path()));
+    ASSERT_NO_FATAL_FAILURE(WriteClubSourceWithCountries(FUser->path()));
     ASSERT_TRUE(S->Menu(W->LoadFromServer));
     ASSERT_TRUE(S->Menu(K->Guests));
-    ASSERT_TRUE(S->Menu({MenuCaption("MENU_WINDOW"), ActionCaption("WINDOW_DATABASE")}));
-    auto* explorer = S->Form().findChild<TFormDBExplorer*>();
+    TFormDBExplorer* explorer = test::ShowClubTable(*S);
     ASSERT_NE(explorer, nullptr);
-    QTreeWidget* sources = explorer->Frame()->DatabaseTreeFrame->DBTreeView;
-    sources->expandAll();
-    for (QTreeWidgetItemIterator it(sources); *it; ++it)
-        if ((*it)->text(0) == QLatin1String("People")) {
-            sources->scrollToItem(*it);
-            QTest::mouseClick(sources->viewport(), Qt::LeftButton, {}, sources->visualItemRect(*it).center());
-        }
     QTreeWidget* rows = explorer->Frame()->GuestListTreeView;
     ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->topLevelItemCount() == 2; }, 5000)) << "the explorer shows no people of the club";
     rows->selectAll();
@@ -282,11 +241,11 @@ TEST_P(ServerFieldsComingIn, RowsOfTheDatabaseExplorerDroppedWithAFieldTheServer
 TEST_P(ServerFieldsComingIn, ARolesDescriptionTheServerLacksIsSaidAtApplyInTheRoleManager) {
     SeedSommeliers();
     ASSERT_TRUE(S->Menu(W->LoadFromServer));
-    ASSERT_TRUE(S->Menu({MenuCaption("MENU_SEATING"), ActionCaption("WINDOW_ROLEMANAGER")}));
+    ASSERT_TRUE(S->Menu({MenuCaption("MENU_SEATING"), Caption("WINDOW_ROLEMANAGER")}));
     TFormRoleManager* manager = TFormRoleManager::Instance(false);
     ASSERT_TRUE(manager && manager->isVisible());
     const QPoint at = test::ClickRole(manager, QStringLiteral("Sommeliers"));
-    ASSERT_TRUE(S->ContextMenu(manager->RoleTreeFrame()->RoleListTreeView()->viewport(), at, {ActionCaption("EDIT_ROLE")}));
+    ASSERT_TRUE(S->ContextMenu(manager->RoleTreeFrame()->RoleListTreeView()->viewport(), at, {Caption("EDIT_ROLE")}));
     QWidget* description = TPlannerSession::FieldByLabel(manager, K->Description);
     ASSERT_NE(description, nullptr);
     if (auto* inner = description->findChild<QPlainTextEdit*>()) description = inner;

@@ -65,20 +65,6 @@ protected:
         qputenv("QUORVEL_DOCUMENTS_DIR", FOldDocuments);
         SetLanguage(QStringLiteral("EN"));
     }
-    // The next message kept in *said, pictured under the name, and answered with the button.
-    void OnMessagePictured(QString* said, const QString& picture, const QString& button) const {
-        S->OnDialog(QStringLiteral("MessageForm"), [said, picture, button](QWidget* d) {
-            if (auto* message = d->findChild<QLabel*>(QStringLiteral("Message"))) *said = message->text();
-            TPlannerSession::Picture(d, picture);
-            TPlannerSession::Click(d, button);
-        });
-    }
-    // The server has confirmed every change.
-    void WaitUntilConfirmed() const {
-        const TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
-        ASSERT_TRUE(QTest::qWaitFor([module] { return module->UnconfirmedCount() == 0 && !module->PersistModifiedBusy(); }, 20000));
-        TPlannerSession::Settle();
-    }
     // The field typed on the page and applied; the message that comes (none when said is null:
     // nothing is awaited) is kept, pictured and answered.
     void ApplyTyped(QWidget* page, const QString& label, const QString& text, QString* said) const {

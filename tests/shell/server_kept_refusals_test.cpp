@@ -45,24 +45,15 @@ class ServerKeptRefusals : public ServerKeptChanges, public ::testing::WithParam
 protected:
     // The picture Sommelier on the server, worn by Dora.
     void SeedPicture() const {
-        FServer.Seed(QStringLiteral("Images"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Image_ID"), FFace},
-                                                      {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
-                                                      {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
-                                                      {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
+        SeedSommelierPicture(FFace);
         ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FDora), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
     }
     // Seating > Role Pictures..., the picture clicked, and Delete picture of its context menu,
     // agreed to.
     void DeleteThePicture(const QString& shown) const {
-        ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
-        TFormImageSelection* form = TFormImageSelection::Instance(false);
-        ASSERT_TRUE(form && form->isVisible());
-        QListWidget* list = form->Frame()->ImageSelListView();
-        const QList<QListWidgetItem*> items = list->findItems(shown, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << "the Role Pictures do not show " << shown.toStdString();
-        list->scrollToItem(items.first());
-        const QPoint at = list->visualItemRect(items.first()).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        TRolePicture clicked;
+        ASSERT_NO_FATAL_FAILURE(ClickRolePicture(shown, clicked));
+        const auto [form, list, at] = clicked;
         S->OnMessage(QStringLiteral("Yes"));
         ASSERT_TRUE(S->ContextMenu(list->viewport(), at, {QStringLiteral("Delete picture")}));
         form->hide();

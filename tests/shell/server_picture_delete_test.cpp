@@ -63,28 +63,19 @@ protected:
             if (QUuid(i[QStringLiteral("Image_ID")].toString()) == QUuid(FFace)) return true;
         return false;
     }
-    // Seating > Role Pictures..., the picture clicked, and Delete picture of its context menu,
-    // agreed to.
+    // The picture Sommelier on the server, worn by the role Sommeliers, Anna and the Family.
     void SeedPictureAndWearers() const {
-        FServer.Seed(QStringLiteral("Images"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Image_ID"), FFace},
-                                                      {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
-                                                      {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
-                                                      {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
+        SeedSommelierPicture(FFace);
         SeedSommeliers(FFace);
         ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
         ASSERT_EQ(FServer.OtherUserWrites("PUT", GroupResource(FFamily), {{QStringLiteral("FK_image_ID"), FFace}}), 204);
     }
-    // `asked` runs once the question is answered and before the picture goes.
+    // Seating > Role Pictures..., the picture clicked, and Delete picture of its context menu,
+    // agreed to; `asked` runs once the question is answered and before the picture goes.
     void DeleteThePicture(const QString& shown, const std::function<void()>& asked = {}) const {
-        ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
-        TFormImageSelection* form = TFormImageSelection::Instance(false);
-        ASSERT_TRUE(form && form->isVisible());
-        QListWidget* list = form->Frame()->ImageSelListView();
-        const QList<QListWidgetItem*> items = list->findItems(shown, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << "the Role Pictures do not show " << shown.toStdString();
-        list->scrollToItem(items.first());
-        const QPoint at = list->visualItemRect(items.first()).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        TRolePicture clicked;
+        ASSERT_NO_FATAL_FAILURE(ClickRolePicture(shown, clicked));
+        const auto [form, list, at] = clicked;
         ASSERT_EQ(form->Frame()->SelectedImage(), Picture());
         S->OnMessage(QStringLiteral("Yes"));
         if (asked) asked();

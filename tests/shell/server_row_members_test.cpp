@@ -186,10 +186,7 @@ protected:
     // The picture the other planner gives the group.
     void SetUp() override {
         ServerRowMembersGala::SetUp();
-        FServer.Seed(QStringLiteral("Images"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Image_ID"), kFace},
-                                                      {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
-                                                      {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
-                                                      {QStringLiteral("Usage_guest"), true}, {QStringLiteral("Usage_group"), true}})});
+        SeedSommelierPicture(kFace);
         // Anna's ticket 7, not printed yet.
         FServer.Seed(QStringLiteral("Tickets"), {Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
                                                        {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[0])},

@@ -87,6 +87,39 @@ QStringList CopiesOf(const QString& folder, const QString& base) {
     return copies;
 }
 
+// This test program started again, off screen, to run its disabled test SessionEndProgram.<test>
+// with the variables added to its environment and the arguments given before the test's.
+void StartChild(QProcess& child, const char* test, const QList<std::pair<QString, QString>>& vars, QStringList arguments = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto& [name, value] : vars) env.insert(name, value);
+    child.setProcessEnvironment(env);
+    arguments << QStringLiteral("--gtest_filter=SessionEndProgram.%1").arg(QLatin1String(test)) << QStringLiteral("--gtest_also_run_disabled_tests");
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+}
+
+// The child's output read into *out until it holds the word; a failure with what it wrote where
+// it ended or two minutes passed first.
+::testing::AssertionResult ChildSays(QProcess& child, QByteArray* out, const char* word) {
+    if (QTest::qWaitFor([&] {
+            child.waitForReadyRead(200);
+            *out += child.readAllStandardOutput();
+            return out->contains(word) || child.state() == QProcess::NotRunning;
+        }, 120000) && out->contains(word))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << out->toStdString() << child.readAllStandardError().toStdString();
+}
+
+// The child's end awaited for 30 s, and forced after a failure where it did not come.
+void AwaitChildEnd(QProcess& child, const char* late = "the program did not end within 30 s") {
+    const bool ended = child.waitForFinished(30000);
+    EXPECT_TRUE(ended) << late;
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+}
+
 class TSessionEndFixture : public THeldChangesFixture {
 protected:
     enum TKind { Typed, Applied, Held };
@@ -679,27 +712,14 @@ TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFree
         QString error;
         ASSERT_TRUE(SaveEventXMLFile(event, file, error)) << error.toStdString();
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QV_SESSION_END_FILE"), file);
-        env.insert(QStringLiteral("QV_SESSION_END_EXIT"), QString::fromLatin1(way.exit));
-        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Program"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        StartChild(child, "DISABLED_Program",
+                   {{QStringLiteral("QV_SESSION_END_FILE"), file},
+                    {QStringLiteral("QV_SESSION_END_EXIT"), QString::fromLatin1(way.exit)},
+                    {QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents"))}});
         QByteArray out;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            child.waitForReadyRead(200);
-            out += child.readAllStandardOutput();
-            return out.contains("CHILD:READY") || child.state() == QProcess::NotRunning;
-        }, 120000) && out.contains("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(ChildSays(child, &out, "CHILD:READY"));
         for (const int signal : way.sent) ASSERT_EQ(::kill(pid_t(child.processId()), signal), 0);
-        const bool ended = child.waitForFinished(30000);
-        EXPECT_TRUE(ended) << "the program did not end within 30 s";
-        if (!ended) {
-            child.kill();
-            child.waitForFinished(10000);
-        }
+        AwaitChildEnd(child);
         out += child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
         if (!way.sent.empty()) {
@@ -848,28 +868,16 @@ TEST(SessionEndProgram, ATerminationSignalDuringAStartupMessageOrQuestionEndsThe
         if (c.question) test::WriteFile(LockFileName(file), colleagues);
         test::WriteFile(dir.filePath(QStringLiteral("user/config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + QByteArray(c.code) + "\r\n");
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUORVEL_PROGRAM_DIR"), test::SourceDir());
-        env.insert(QStringLiteral("QUORVEL_USER_DIR"), dir.filePath(QStringLiteral("user")));
-        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {file, QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Startup"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        StartChild(child, "DISABLED_Startup",
+                   {{QStringLiteral("QUORVEL_PROGRAM_DIR"), test::SourceDir()},
+                    {QStringLiteral("QUORVEL_USER_DIR"), dir.filePath(QStringLiteral("user"))},
+                    {QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents"))}},
+                   {file});
         QByteArray out;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            child.waitForReadyRead(200);
-            out += child.readAllStandardOutput();
-            return out.contains("CHILD:ASKED") || child.state() == QProcess::NotRunning;
-        }, 120000) && out.contains("CHILD:ASKED")) << out.toStdString() << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(ChildSays(child, &out, "CHILD:ASKED"));
         EXPECT_TRUE(out.contains(QByteArray("CHILD:ASKED ") + c.asks)) << out.toStdString();
         ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
-        const bool ended = child.waitForFinished(30000);
-        EXPECT_TRUE(ended) << "the program did not end within 30 s";
-        if (!ended) {
-            child.kill();
-            child.waitForFinished(10000);
-        }
+        AwaitChildEnd(child);
         out += child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
         EXPECT_TRUE(out.contains("CHILD:ENDED 0\n")) << out.toStdString();
@@ -925,30 +933,17 @@ TEST(SessionEndProgram, AnEndWhileAKeptCopyIsNamedLeavesItNamed) {
         const auto before = naming();
         ASSERT_EQ(before, std::make_pair(qsizetype(c.named ? 0 : 1), !c.fileGone));
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUORVEL_PROGRAM_DIR"), test::SourceDir());
-        env.insert(QStringLiteral("QUORVEL_USER_DIR"), dir.filePath(QStringLiteral("user")));
-        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
-        child.setProcessEnvironment(env);
-        QStringList arguments{QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Startup"), QStringLiteral("--gtest_also_run_disabled_tests")};
-        if (c.named) arguments.prepend(file);
-        child.start(QCoreApplication::applicationFilePath(), arguments);
+        StartChild(child, "DISABLED_Startup",
+                   {{QStringLiteral("QUORVEL_PROGRAM_DIR"), test::SourceDir()},
+                    {QStringLiteral("QUORVEL_USER_DIR"), dir.filePath(QStringLiteral("user"))},
+                    {QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents"))}},
+                   c.named ? QStringList{file} : QStringList{});
         QByteArray out;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            child.waitForReadyRead(200);
-            out += child.readAllStandardOutput();
-            return out.contains("CHILD:ASKED") || child.state() == QProcess::NotRunning;
-        }, 120000) && out.contains("CHILD:ASKED")) << out.toStdString() << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(ChildSays(child, &out, "CHILD:ASKED"));
         EXPECT_TRUE(out.contains(QByteArray("CHILD:ASKED ") + c.asks)) << out.toStdString();
         ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
         ASSERT_EQ(::kill(pid_t(child.processId()), SIGHUP), 0);
-        const bool ended = child.waitForFinished(30000);
-        EXPECT_TRUE(ended) << "the program did not end within 30 s";
-        if (!ended) {
-            child.kill();
-            child.waitForFinished(10000);
-        }
+        AwaitChildEnd(child);
         out += child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
         EXPECT_TRUE(out.contains("CHILD:ENDED 0\n")) << out.toStdString();
@@ -986,26 +981,12 @@ TEST(SessionEndProgram, AnEndThatWaitsForeverIsEndedByItsBackstop) {
     const QString file = dir.filePath(QStringLiteral("local.qve"));
     test::WriteFile(file, test::HouseholdsEvent(1, "Local"));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QV_SESSION_END_FILE"), file);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_EndThatWaitsForever"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    StartChild(child, "DISABLED_EndThatWaitsForever", {{QStringLiteral("QV_SESSION_END_FILE"), file}});
     QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        child.waitForReadyRead(200);
-        out += child.readAllStandardOutput();
-        return out.contains("CHILD:READY") || child.state() == QProcess::NotRunning;
-    }, 120000) && out.contains("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(ChildSays(child, &out, "CHILD:READY"));
     ASSERT_TRUE(QFile::exists(LockFileName(file)));
     ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
-    const bool ended = child.waitForFinished(30000);
-    EXPECT_TRUE(ended) << "the process did not end";
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(10000);
-    }
+    AwaitChildEnd(child, "the process did not end");
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 128 + SIGTERM);
     EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";

@@ -62,6 +62,11 @@ using test::GatherMenu;
 using test::MenuCaption;
 using test::TPlannerSession;
 using test::TWalkAnswers;
+using test::ShowWalkedWindows;
+using test::TriggerAndSettle;
+using test::TWalkedWindows;
+using test::UpdateEveryAction;
+using test::WalkName;
 
 // What the walk found of one kind of window.
 struct TWayOut {
@@ -327,35 +332,10 @@ TEST_F(WindowWalk, EveryWindowHasAWayOut) {
     Start("EN");
     S->LetPass(QStringLiteral("QWidget"));
     TQVMainForm& main = S->Form();
-    // The windows whose commands are walked besides the main window's, each shown once to find
-    // its commands: the card designer, a report's page, the room with a table chosen, the Role
-    // Manager, the database explorer with a club's rows.
-    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
-    ASSERT_NE(CardDesignerWindow(false), nullptr);
-    ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Guests"), QStringLiteral("Guest list")));
-    TTmfViewer* viewer = main.ReportViewers()->FrontReportViewer();
-    ASSERT_NE(viewer, nullptr);
-    const QPointer<TTableView> pane = main.RoomPanes()->TableViews().value(0);
-    ASSERT_TRUE(pane && pane->Room() && pane->Room()->ChildCount() > 0);
-    pane->View()->SelectObject(pane->Room()->GetChild(0), true);
-    ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
-    TFormRoleManager* roles = TFormRoleManager::Instance(false);
-    ASSERT_TRUE(roles && roles->isVisible());
-    test::ClickRole(roles, QStringLiteral("Press"));
-    TFormDBExplorer* explorer = test::ShowClubRows(*S);
-    ASSERT_NE(explorer, nullptr);
-
-    QList<QPointer<QAction>> commands;
-    GatherMenu(main.menuBar()->actions(), commands);
-    for (QToolBar* bar : main.findChildren<QToolBar*>()) GatherMenu(bar->actions(), commands);
-    for (QMenu* menu : {main.RoomTabPopupMenu(), main.ReportTabPopupMenu(), main.PageControlPopupMenu()})
-        if (menu) GatherMenu(menu->actions(), commands);
-    for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) GatherActions(list, commands);
-    GatherActions(CardDesignerWindow(false), commands);
-    GatherActions(viewer, commands);
-    GatherActions(pane, commands);
-    GatherActions(explorer, commands);
-    GatherActions(roles, commands);
+    TWalkedWindows windows;
+    ASSERT_NO_FATAL_FAILURE(ShowWalkedWindows(*S, windows));
+    const QPointer<TTableView> pane = windows.Pane;
+    QList<QPointer<QAction>>& commands = windows.Commands;
     // What replaces the event (a new one, another one) last: the other commands work on this one.
     std::stable_partition(commands.begin(), commands.end(), [](const QPointer<QAction>& a) {
         return !a || !(a->objectName().startsWith(QLatin1String("NEWEVENT")) || a->objectName().startsWith(QLatin1String("LOADEVENT")) ||
@@ -390,17 +370,9 @@ TEST_F(WindowWalk, EveryWindowHasAWayOut) {
         if (QPointer<TTableView> room = pane; room && a && a->parent() == room && room->View()->Selection().isEmpty() &&
             room->Room() && room->Room()->ChildCount() > 0)
             room->View()->SelectObject(room->Room()->GetChild(0), true);
-        main.WindowServices()->UpdateActions();
-        for (TBaseTreeviewFrame* list : main.findChildren<TBaseTreeviewFrame*>()) list->UpdateActions();
-        if (TFormRoleManager* manager = TFormRoleManager::Instance(false)) manager->RoleTreeFrame()->UpdateActions();
-        if (auto* data = main.findChild<TFormDBExplorer*>()) data->Frame()->UpdateActions();
+        UpdateEveryAction(main);
         if (!a || !a->isEnabled() || !a->isVisible()) return true;
-        QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
-        for (QObject* o = a->parent(); o; o = o->parent())
-            if (auto* w = qobject_cast<QWidget*>(o)) {
-                if (w != &main) name = QString::fromLatin1(w->metaObject()->className()).remove(QStringLiteral("qv::")) + u':' + name;
-                break;
-            }
+        const QString name = WalkName(a, &main);
         SCOPED_TRACE(name.toStdString());
         // Once, and once more where a window closed unasked on a text typed: it shows again.
         for (int run = 0; run < 2 && a; ++run) {
@@ -408,20 +380,7 @@ TEST_F(WindowWalk, EveryWindowHasAWayOut) {
             const qsizetype probes = Typed.size();
             answers.StartRun(name, false, run == 0);
             Step = name;
-            bool done = false;
-            QTimer::singleShot(0, &main, [a, &done] {
-                if (a) a->trigger();
-                done = true;
-            });
-            if (!QTest::qWaitFor([&done] { return done; }, 30000)) {
-                ADD_FAILURE() << name.toStdString() << " does not end";
-                return false;
-            }
-            for (int k = 0; k < 3; ++k) TPlannerSession::Settle();
-            if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000)) {
-                ADD_FAILURE() << "a window of " << name.toStdString() << " stays open";
-                return false;
-            }
+            if (!TriggerAndSettle(a, &main, name, 30000)) return false;
             ++walked;
             for (const QPointer<QWidget>& shown : ShownWindows())
                 if (!before.contains(shown) && shown) {
