@@ -2,7 +2,9 @@
 
 #include "cards/card_config.h"
 #include "cards/card_store.h"
+#include "cards/card_xml.h"
 #include "eventdata/data_services.h"
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
@@ -10,6 +12,7 @@
 #include "server/rest_object.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace qv {
 
@@ -99,6 +102,64 @@ bool RemoveCardFormat(const QString& name, QString* error) {
     store.Formats().Free(format);
     for (TQV_CardLayout* l : std::as_const(users)) l->ResolveCardFormat(&store.Formats());
     return WriteUserCards(error);
+}
+
+} // namespace qv
+
+namespace qv {
+
+QString KeptCardLayoutFileName(const QString& layoutname) {
+    QString name;
+    for (const QChar c : layoutname.simplified())
+        name += (c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c)) ? QChar(u'_') : c;
+    while (name.startsWith(u'.')) name.remove(0, 1);
+    while (name.endsWith(u'.') || name.endsWith(u' ')) name.chop(1);
+    if (name.isEmpty()) name = QStringLiteral("layout");
+    return GetUserDataPath(QStringLiteral("kept/") + name + QStringLiteral(".qvl"));
+}
+
+QString KeepCardLayoutCopy(const TQV_CardLayout& design, const QString& layoutname, QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error != nullptr) *error = reason;
+        return QString();
+    };
+    // The copy carries the layout's name; the design itself may have none.
+    TQV_CardLayout layout(nullptr);
+    layout.SetCardLayout(&design);
+    layout.SetName(layoutname);
+    layout.SetEUserDef(true);
+    QString xml;
+    layout.WriteXML(xml);
+    if (xml.isEmpty()) return fail(QStringLiteral("the design has no card format"));
+    const QString file = KeptCardLayoutFileName(layoutname);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return fail(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    QString reason;
+    if (!SaveFileChecked(file, (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + xml).toUtf8(), reason))
+        return fail(reason);
+    return file;
+}
+
+std::unique_ptr<TQV_CardLayout> ReadKeptCardLayout(const QString& copy, QString* error) {
+    QByteArray bytes;
+    QString reason;
+    if (!ReadExistingRegularFile(copy, MaxCardDocumentSize, bytes, reason)) {
+        if (error != nullptr) *error = reason;
+        return nullptr;
+    }
+    auto layout = std::make_unique<TQV_CardLayout>(nullptr);
+    layout->SetEUserDef(true);
+    try {
+        layout->LoadCardLayoutData(QString::fromUtf8(bytes), &ProgramCards().Formats());
+    } catch (const EQVError& e) {
+        if (error != nullptr) *error = e.Message();
+        return nullptr;
+    }
+    if (layout->CardFormat() == nullptr) {
+        if (error != nullptr) *error = QDir::toNativeSeparators(copy);
+        return nullptr;
+    }
+    return layout;
 }
 
 } // namespace qv

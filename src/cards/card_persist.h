@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace qv {
 
 class IQVRESTClient;
@@ -29,5 +31,17 @@ bool RemoveCardLayout(const QString& name, QString* error);
 // The same for formats. Layouts that used a removed format take the default format.
 bool StoreCardFormat(TQV_CardFormat* format, bool isNew, QString* error);
 bool RemoveCardFormat(const QString& name, QString* error);
+
+// The copy in which an end without a question keeps the card designer's changes to the layout
+// of that name, never written over the layout itself: the layout's design as a "card-layout"
+// document "<name>.qvl" in the folder "kept" beside the user's card file, where the scan for
+// card files does not look.
+QString KeptCardLayoutFileName(const QString& layoutname);
+// Writes the design as the layout of that name into its kept copy; the copy's name, or empty
+// with the reason in error.
+QString KeepCardLayoutCopy(const TQV_CardLayout& design, const QString& layoutname, QString* error);
+// The design a kept copy holds, its format looked up among the program's formats; null with the
+// reason in error when it cannot be read.
+std::unique_ptr<TQV_CardLayout> ReadKeptCardLayout(const QString& copy, QString* error);
 
 } // namespace qv

@@ -724,6 +724,8 @@ void TQVEventFiles::NoteKeptAtEnd(const QString& copy) {
 void TQVEventFiles::NameKeptCopiesAtStart() {
     TQVKeptCopies record;
     for (const TKeptCopy& kept : record.ToNameAtStart()) {
+        // The card designer names the copies of its layouts.
+        if (kept.Kind() == TKeptCopy::TKind::CardLayout) continue;
         const bool open = AskToOpenKeptCopy(kept, true);
         // The program was told to end while the question was open: nobody answered, and the
         // next start names the copy again.
@@ -742,6 +744,8 @@ void TQVEventFiles::NameKeptCopiesAtStart() {
         case TKeptCopy::TKind::NoFile:
             OpenKeptCopyWithoutFile(kept);
             break;
+        case TKeptCopy::TKind::CardLayout:
+            break;
         }
         // One event is open at a time: the other copies are named at the next start.
         return;
@@ -758,6 +762,7 @@ bool TQVEventFiles::AskToOpenKeptCopy(const TKeptCopy& copy, bool atStart) const
     case TKeptCopy::TKind::EventDatabase:
         return AskYesNo(atStart ? QStringLiteral("KEPT_DB_COPY_AT_START") : QStringLiteral("KEPT_DB_COPY_AT_OPENING"), {when, event}) == mrYes;
     case TKeptCopy::TKind::NoFile:
+    case TKeptCopy::TKind::CardLayout:
         break;
     }
     if (IsServerEventName(copy.Event)) {

@@ -161,8 +161,8 @@ public:
     // The program ends without a question, and what the event held was kept in the copy (as
     // KeepHeld gave it): the next start names it (TQVKeptCopies).
     void NoteKeptAtEnd(const QString& copy);
-    // The copies that ends without a question kept are named at the start, each offered to be
-    // opened, until one is.
+    // The copies of events that ends without a question kept are named at the start, each
+    // offered to be opened, until one is (the copies of card layouts are the main window's).
     void NameKeptCopiesAtStart();
 
     // ---- Recent files ----

@@ -18,6 +18,9 @@ namespace {
 
 const QString kKeptFileName = QStringLiteral("qvkept.ini");
 const QString kSectionPrefix = QStringLiteral("Kept");
+// "KIND" names what a record that is no event's copy keeps; records without it are events'.
+const QString kKindKey = QStringLiteral("KIND");
+const QString kCardLayoutKind = QStringLiteral("CARDLAYOUT");
 
 // The time the copy was last written: for an event database, that of its automatic copy when
 // the database opens with it.
@@ -38,6 +41,7 @@ bool StillAsKept(const TKeptCopy& copy) {
 
 bool SameEvent(const TKeptCopy& a, const TKeptCopy& b) {
     if (SameEventFile(a.Copy, b.Copy)) return true;
+    if (a.OfCardLayout || b.OfCardLayout) return a.OfCardLayout == b.OfCardLayout && a.Event == b.Event;
     if (a.Event.isEmpty() || b.Event.isEmpty()) return false;
     if (IsServerEventName(a.Event)) return a.Event.compare(b.Event, Qt::CaseInsensitive) == 0;
     return SameEventFile(a.Event, b.Event);
@@ -46,6 +50,7 @@ bool SameEvent(const TKeptCopy& a, const TKeptCopy& b) {
 } // namespace
 
 TKeptCopy::TKind TKeptCopy::Kind() const {
+    if (OfCardLayout) return TKind::CardLayout;
     if (Event.isEmpty() || IsServerEventName(Event)) return TKind::NoFile;
     if (IsEventDatabaseFile(Event) && SameEventFile(Event, Copy)) return TKind::EventDatabase;
     return QFileInfo(Event).isFile() ? TKind::EventFile : TKind::NoFile;
@@ -56,11 +61,24 @@ TQVKeptCopies::TQVKeptCopies() : TQVKeptCopies(GetUserConfigPath(kKeptFileName))
 TQVKeptCopies::TQVKeptCopies(QString file) : FFile(std::move(file)) {}
 
 void TQVKeptCopies::Note(const QString& event, const QString& title, const QString& copy) {
-    if (copy.isEmpty()) return;
     TKeptCopy kept;
     kept.Event = event;
     kept.Title = title.simplified();
     kept.Copy = copy;
+    Add(kept);
+}
+
+void TQVKeptCopies::NoteCardLayout(const QString& layout, const QString& title, const QString& copy) {
+    TKeptCopy kept;
+    kept.Event = layout;
+    kept.Title = title.simplified();
+    kept.Copy = copy;
+    kept.OfCardLayout = true;
+    Add(kept);
+}
+
+void TQVKeptCopies::Add(TKeptCopy kept) {
+    if (kept.Copy.isEmpty()) return;
     kept.Kept = CopyTime(kept);
     if (!kept.Kept.isValid()) return;
     QList<TKeptCopy> copies = Read();
@@ -78,7 +96,7 @@ QList<TKeptCopy> TQVKeptCopies::ToNameAtStart() {
 
 std::optional<TKeptCopy> TQVKeptCopies::ToNameAtOpening(const QString& eventfile) {
     for (const TKeptCopy& c : Read())
-        if (c.Kind() != TKeptCopy::TKind::NoFile && SameEventFile(c.Event, eventfile)) return c;
+        if (c.Kind() != TKeptCopy::TKind::NoFile && !c.OfCardLayout && SameEventFile(c.Event, eventfile)) return c;
     return std::nullopt;
 }
 
@@ -87,8 +105,9 @@ void TQVKeptCopies::Answered(const TKeptCopy& copy, bool atStart, bool opened) {
     for (qsizetype i = copies.size() - 1; i >= 0; --i) {
         if (!SameEventFile(copies[i].Copy, copy.Copy)) continue;
         // Left at the start, a copy of an event file is named once more where the planner
-        // meets the file without it: as the file opens.
-        if (!opened && atStart && copies[i].Kind() != TKeptCopy::TKind::NoFile)
+        // meets the file without it: as the file opens. A layout's copy is asked about once.
+        const TKeptCopy::TKind kind = copies[i].Kind();
+        if (!opened && atStart && kind != TKeptCopy::TKind::NoFile && kind != TKeptCopy::TKind::CardLayout)
             copies[i].Announced = true;
         else
             copies.removeAt(i);
@@ -109,6 +128,7 @@ QList<TKeptCopy> TQVKeptCopies::Read() {
         c.Copy = ini.ReadString(section, QStringLiteral("COPY"), QString());
         c.Kept = QDateTime::fromString(ini.ReadString(section, QStringLiteral("KEPT"), QString()), Qt::ISODateWithMs);
         c.Announced = ini.ReadBool(section, QStringLiteral("ANNOUNCED"), false);
+        c.OfCardLayout = ini.ReadString(section, kKindKey, QString()).compare(kCardLayoutKind, Qt::CaseInsensitive) == 0;
         if (StillAsKept(c))
             copies.append(c);
         else
@@ -130,6 +150,7 @@ void TQVKeptCopies::Write(const QList<TKeptCopy>& copies) {
             ini.WriteString(section, QStringLiteral("COPY"), c.Copy);
             ini.WriteString(section, QStringLiteral("KEPT"), c.Kept.toUTC().toString(Qt::ISODateWithMs));
             ini.WriteBool(section, QStringLiteral("ANNOUNCED"), c.Announced);
+            if (c.OfCardLayout) ini.WriteString(section, kKindKey, kCardLayoutKind);
         }
         QFileInfo(FFile).dir().mkpath(QStringLiteral("."));
         ini.UpdateFile();

@@ -547,6 +547,8 @@ void TQVMainForm::FormShow() {
     // What an end without a question kept is the planner's one record of her change. It is named
     // here, with the start's other questions, before the tip of the day can come over it.
     P->FEventFiles->NameKeptCopiesAtStart();
+    if (P->FClosed) return;
+    NameKeptCardLayoutsAtStart();
     P->FEventFiles->ArmAutoSave();
     P->FEventFiles->AcceptDroppedFiles(this);
     // A server user who only prints tickets starts in the ticket window.
@@ -712,11 +714,14 @@ void TQVMainForm::SaveSettingsAtExit() {
     }
 }
 
-QString TQVMainForm::KeepHeldUnasked(bool mayWait) {
+QString TQVMainForm::KeepHeldUnasked(bool mayWait, bool ending) {
     const TQVUnattendedPrompts unattended;
     // Cell editors end as Enter ends them; the forms' edits are applied as Apply applies them.
     // A text that cannot be taken stays where it was typed (and the log says why).
     FinishTypedInput();
+    // The card layouts are the program's files, not the event's: the event's copy does not hold
+    // them. Their copy is written before anything can wait.
+    KeepCardDesignUnasked(ending || P->FEnding);
     if (P->FLayout) {
         for (QWidget* page : std::initializer_list<QWidget*>{P->FLayout->EventForm(), P->FLayout->PlannerForm(), P->FLayout->BudgetForm()})
             if (auto* form = qobject_cast<TEventDataFormBase*>(page); form && form->Frame() && form->Frame()->IsModified())
@@ -782,7 +787,7 @@ void TQVMainForm::KeepAtExit() {
     // stay as the files hold them.
     P->FUnattended = std::make_unique<TQVUnattendedPrompts>();
     FHub->FExiting = true;
-    P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked(false));
+    P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked(false, true));
     P->FEventFiles->Close();
     P->FClosed = true;
 }
@@ -797,7 +802,7 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
     if (sessionAnswer != TQVSessionEnd::TAnswer::None) {
         const TQVUnattendedPrompts unattended;
         // What the planner answered at the session's end stays answered.
-        if (sessionAnswer == TQVSessionEnd::TAnswer::Kept) P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked());
+        if (sessionAnswer == TQVSessionEnd::TAnswer::Kept) P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked(true, true));
         FinishClose(event);
         return;
     }

@@ -97,10 +97,12 @@ public:
     bool HoldsTypedInput() const;
     // The program ends without a question (the desktop session's end that lets nobody ask, a
     // termination signal): what is being typed goes in as far as it can be taken, without a
-    // word, and the event files keep what the event holds (TQVEventFiles::KeepHeld).
+    // word, the card designer keeps a layout with changes in its copy first (noted for the next
+    // start when the program ends: ending, or the end without a question under way), and the
+    // event files keep what the event holds (TQVEventFiles::KeepHeld).
     // Without mayWait nothing waits for the server (see TQVEventFiles::KeepHeld).
     // The copy kept, as TQVEventFiles::KeepHeld gives it.
-    QString KeepHeldUnasked(bool mayWait = true);
+    QString KeepHeldUnasked(bool mayWait = true, bool ending = false);
     // Ends the program without a question: what is held is kept (its copy first, then what can
     // be sent within the short bound), the lock of the file is released, the other windows and
     // any open question go, and the window closes, which ends the program, also when the end
@@ -161,6 +163,12 @@ private:
     void CreateEventFileActions();
     void CreateRoomAndReportServices();
     void ShowCardDesigner(const QString& layoutName);
+    // The card designer's layout with changes not saved kept in its copy, never in the layout;
+    // noted, the next start names it.
+    void KeepCardDesignUnasked(bool note);
+    // The copies of card layouts that ends without a question kept, named at the start, each
+    // once: Yes opens the designer with the kept design, marked changed.
+    void NameKeptCardLayoutsAtStart();
     void FormShow();
     void FormClose();
     // The end of a close that was let through: the window's own close steps, then its other

@@ -10,12 +10,14 @@
 
 #include "eventdata/event_database_file.h"
 #include "shell/event_database_link.h"
+#include "shell/kept_copies.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace qv {
@@ -308,6 +310,46 @@ TEST_P(KeptCopy, AnEventDatabaseOpenedFromItsNewerAutomaticCopyShowsTheStar) {
     EXPECT_EQ(FAsked, QStringList{W->SaveQuestion});
     EXPECT_EQ(SavedDatabaseVenue(), QString());
     EXPECT_EQ(DatabaseOpensWith(), std::pair(kVenue, true));
+}
+
+// The record of kept copies: a record written before copies of card layouts were kept (no kind)
+// still reads as an event's copy. A layout's copy stands apart from it: named at the start but
+// never as an event file opens, replaced when the layout is kept again, and settled by one
+// answer, its file left as it is.
+TEST(KeptCopyRecord, LayoutCopiesStandApartFromEventCopies) {
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("qvkept.ini"));
+    const QString event = dir.filePath(QStringLiteral("wedding.qve"));
+    const QString copy = dir.filePath(QStringLiteral("copies/wedding-1.qve"));
+    const QString layoutCopy = dir.filePath(QStringLiteral("kept/Our card.qvl"));
+    const QString laterCopy = dir.filePath(QStringLiteral("kept/Our card (2).qvl"));
+    test::WriteFile(event, "<event/>");
+    for (const QString& file : {copy, layoutCopy, laterCopy}) test::WriteFile(file, "<kept/>");
+    const QString kept = QFileInfo(copy).lastModified().toUTC().toString(Qt::ISODateWithMs);
+    test::WriteFile(record, QStringLiteral("[Kept1]\r\nEVENT=%1\r\nTITLE=Wedding\r\nCOPY=%2\r\nKEPT=%3\r\nANNOUNCED=0\r\n")
+                                .arg(event, copy, kept).toUtf8());
+
+    TQVKeptCopies copies(record);
+    copies.NoteCardLayout(QStringLiteral("Our card"), QStringLiteral("Our card"), layoutCopy);
+    copies.NoteCardLayout(QStringLiteral("Our card"), QStringLiteral("Our card"), laterCopy);
+    const QList<TKeptCopy> named = copies.ToNameAtStart();
+    ASSERT_EQ(named.size(), 2);
+    const auto layout = std::find_if(named.cbegin(), named.cend(), [](const TKeptCopy& c) { return c.Kind() == TKeptCopy::TKind::CardLayout; });
+    const auto file = std::find_if(named.cbegin(), named.cend(), [](const TKeptCopy& c) { return c.Kind() == TKeptCopy::TKind::EventFile; });
+    ASSERT_NE(layout, named.cend()) << "the layout's copy is not named";
+    ASSERT_NE(file, named.cend()) << "the record written before no longer reads";
+    EXPECT_EQ(layout->Copy, laterCopy);
+    EXPECT_EQ(layout->Event, QStringLiteral("Our card"));
+    EXPECT_EQ(file->Copy, copy);
+    const std::optional<TKeptCopy> atOpening = copies.ToNameAtOpening(event);
+    ASSERT_TRUE(atOpening.has_value());
+    EXPECT_EQ(atOpening->Copy, copy);
+
+    copies.Answered(*layout, true, false);
+    copies.Answered(*file, true, false);
+    EXPECT_TRUE(copies.ToNameAtStart().isEmpty());
+    EXPECT_TRUE(copies.ToNameAtOpening(event).has_value()) << "the event's copy is no longer named as its file opens";
+    EXPECT_TRUE(QFile::exists(laterCopy)) << "No took the layout's copy away";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, KeptCopy, ::testing::Values("EN", "DE"),

@@ -11,9 +11,15 @@
 
 #include "held_changes.h"
 #include "households_event.h"
+#include "menu_path.h"
+#include "cards/card_config.h"
+#include "cards/card_store.h"
+#include "cards/ui/card_designer.h"
+#include "cards/ui/card_view_control.h"
 #include "shell/kept_copies.h"
 #include "shell/session_end.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -426,6 +432,223 @@ TEST_P(SessionEnd, ASignalWhileTheServerIsSilentEndsWithinTheBoundWithThePlanKep
     FServer.SetFaults({});
 }
 
+// ---- The card designer's layout -----------------------------------------------------------------
+
+// The user's card file with a layout of the planner's own: one text in 16 points.
+const QByteArray kOurCards = R"(<?xml version="1.0" encoding="UTF-8"?>
+<card-config>
+<card-layouts>
+<card-layout name="Our card" guid="0b7d3e55-41c2-4f0e-9d4a-5b8e2c9a7f01" format="A4 place cards 85 x 54 mm">
+<card left="0.00mm" top="0.00mm" width="85.00mm" height="54.00mm" >
+<text-block left="5.00mm" top="20.00mm" width="75.00mm" height="14.00mm" font-family="DejaVu Sans" font-size="16" align="center" font-color="#FF1F2A44" >Welcome</text-block>
+</card>
+</card-layout>
+</card-layouts>
+</card-config>
+)";
+
+// The copies of card layouts below the folder.
+QStringList LayoutCopiesIn(const QString& folder) {
+    QStringList copies;
+    QDirIterator it(folder, {QStringLiteral("*.qvl")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) copies << it.next();
+    return copies;
+}
+
+// The words of the card designer's steps.
+QStringList CardDesignerMenuPath(const char* code) {
+    return QByteArray(code) == "DE" ? QStringList{"Fenster", "Kartengestaltung"} : QStringList{"Window", "Card Designer"};
+}
+
+// The layout "Our card" chosen in Window > Card Designer, its text clicked and "24" typed as its
+// size: taken with Enter, or only typed (the designer's ways out take it as leaving the field
+// does). The designer, or null.
+TFormCardDesigner* ChangeOurCard(test::TPlannerSession& s, const char* code, bool typedOnly) {
+    if (!s.Menu(CardDesignerMenuPath(code))) return nullptr;
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    if (!designer || !QTest::qWaitForWindowExposed(designer)) return nullptr;
+    designer->View()->grab();
+    QComboBox* layouts = designer->LayoutCombo();
+    layouts->setFocus();
+    QTest::keyClick(layouts, Qt::Key_Home);
+    while (layouts->currentText() != QLatin1String("Our card") && layouts->currentIndex() < layouts->count() - 1)
+        QTest::keyClick(layouts, Qt::Key_Down);
+    if (!designer->SelCardLayout() || designer->SelCardLayout()->Name() != QLatin1String("Our card")) {
+        ADD_FAILURE() << "the layout is not chosen";
+        return nullptr;
+    }
+    TQV_CardViewControl* view = designer->View();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(40)), int(view->MMToPixelsY(27))));
+    QLineEdit* size = designer->FontSizes()->lineEdit();
+    if (!size->isEnabled()) {
+        ADD_FAILURE() << "the text is not selected";
+        return nullptr;
+    }
+    QTest::mouseClick(size, Qt::LeftButton);
+    size->selectAll();
+    QTest::keyClicks(size, QStringLiteral("24"));
+    if (!typedOnly) QTest::keyClick(size, Qt::Key_Return);
+    test::TPlannerSession::Settle();
+    if (!designer->windowTitle().endsWith(u'*')) {
+        ADD_FAILURE() << "the designer shows no change: " << designer->windowTitle().toStdString();
+        return nullptr;
+    }
+    return designer;
+}
+
+// The size of the layout's text in the design shown.
+int KeptDesignTextSize(const TFormCardDesigner* designer) {
+    const TQV_CardCanvas* card = designer->EditCardLayout()->CardCanvas();
+    const auto* text = card->ChildCount() == 1 ? dynamic_cast<const TQV_CardTextObject*>(card->GetChild(0)) : nullptr;
+    return text ? text->EFontSize() : -1;
+}
+
+class KeptCardLayout : public ::testing::TestWithParam<const char*> {
+protected:
+    void TearDown() override {
+        FreeCardDesigner();
+        S.reset();
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+    }
+    // The program started on a fresh user folder in the language, with the planner's card file.
+    void Start() {
+        // One program at a time: the signals are the running one's.
+        FreeCardDesigner();
+        S.reset();
+        FUser = std::make_unique<QTemporaryDir>();
+        FFiles = std::make_unique<QTemporaryDir>();
+        test::WriteFile(FUser->filePath(QStringLiteral("config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + QByteArray(GetParam()) + "\r\n");
+        test::WriteFile(Cards(), kOurCards);
+        FLocal = FFiles->filePath(QStringLiteral("local.qve"));
+        WriteHeldEvent(FLocal, QStringLiteral("Local"));
+        S = std::make_unique<test::TPlannerSession>(FUser->path());
+        S->WatchForDialogs();
+    }
+    // The program started again on the user folder the end left; each question its start asks
+    // is answered with the next button (its text kept in FAsked, a review picture taken of the
+    // layout's).
+    void StartAgain(const QStringList& buttons) {
+        FreeCardDesigner();
+        S.reset();
+        S = std::make_unique<test::TPlannerSession>(test::TPlannerSession::TStartLater{}, FUser->path());
+        S->WatchForDialogs();
+        FAsked.clear();
+        for (const QString& button : buttons)
+            S->OnDialog(QStringLiteral("MessageForm"), [this, button](QWidget* d) {
+                const auto* label = d->findChild<QLabel*>(QStringLiteral("Message"));
+                FAsked << (label ? label->text() : QString());
+                if (FAsked.last().contains(QLatin1String("Our card")))
+                    test::TPlannerSession::Picture(d, QStringLiteral("kept_layout_question_%1.png").arg(QLatin1String(GetParam())));
+                test::TPlannerSession::Click(d, button);
+            });
+        S->StartProgram();
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    }
+    QString Cards() const { return FUser->filePath(QStringLiteral("config/cards/usercards.qvc")); }
+
+    std::unique_ptr<QTemporaryDir> FUser;
+    std::unique_ptr<QTemporaryDir> FFiles;
+    QString FLocal;
+    std::unique_ptr<test::TPlannerSession> S;
+    QStringList FAsked;
+};
+
+// A change to a card layout in the card designer, taken or only typed into the size field, is
+// kept at an end from outside (SIGTERM, or SIGTERM and SIGHUP back to back) in a copy, the
+// layout file as it was. The next start names the copy: Yes opens the designer with the kept
+// design marked changed, and its Save writes it into the layout file; No leaves the layout file
+// and the copy as they are, and nothing is asked again. With a change of the open event too, one
+// end keeps both and the next start names the event's copy, then the layout's. A session's end
+// that lets nobody ask keeps it the same way.
+TEST_P(KeptCardLayout, AnEndFromOutsideKeepsTheDesignersChangeAndTheNextStartNamesIt) {
+    const THeldWords& w = HeldWords(GetParam());
+    struct TCase {
+        const char* name;
+        bool typedOnly;
+        std::vector<int> sent;  // none: the session's end that lets nobody ask, then its quit
+        bool yes;
+        bool event;
+    };
+    for (const TCase& c : {TCase{"taken, SIGTERM, Yes", false, {SIGTERM}, true, false},
+                           TCase{"typed, SIGTERM and SIGHUP, No", true, {SIGTERM, SIGHUP}, false, false},
+                           TCase{"taken with an event change, SIGTERM and SIGHUP, Yes", false, {SIGTERM, SIGHUP}, true, true},
+                           TCase{"typed, a session's end that lets nobody ask, Yes", true, {}, true, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        if (c.event) {
+            S->OnFileDialog(FLocal);
+            ASSERT_TRUE(S->Menu(w.Open));
+            ASSERT_TRUE(S->Menu(w.EventPage));
+            QWidget* page = S->Form().PageControl()->currentWidget();
+            auto* venue = test::TPlannerSession::FieldByLabel<QLineEdit>(page, w.Venue);
+            ASSERT_NE(venue, nullptr);
+            test::TPlannerSession::Type(venue, QStringLiteral("Gut Steinhof"));
+            test::TPlannerSession::Click(page, w.Apply);
+            test::TPlannerSession::Settle();
+        }
+        ASSERT_NE(ChangeOurCard(*S, GetParam(), c.typedOnly), nullptr);
+        for (const int signal : c.sent) ASSERT_EQ(::kill(::getpid(), signal), 0);
+        if (c.sent.empty()) {
+            TTestSessionManager manager(false);
+            ASSERT_NO_FATAL_FAILURE(RequestCommit(manager));
+            test::TPlannerSession::Settle();
+            S->Form().windowHandle()->close();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 30000)) << "the program did not end";
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+        EXPECT_EQ(test::ReadAll(Cards()), kOurCards) << "the layout file was written without the planner's word";
+        const QStringList copies = LayoutCopiesIn(FUser->path());
+        ASSERT_EQ(copies.size(), 1) << "the layout's change is not kept: " << copies.join(u' ').toStdString();
+        const QString copy = copies.first();
+        EXPECT_TRUE(test::ReadAll(copy).contains(R"(font-size="24")")) << test::ReadAll(copy).toStdString();
+
+        QStringList answers;
+        if (c.event) answers << (c.yes ? w.Yes : w.No);
+        answers << (c.yes ? w.Yes : w.No);
+        ASSERT_NO_FATAL_FAILURE(StartAgain(answers));
+        ASSERT_EQ(FAsked.size(), answers.size()) << FAsked.join(u'\n').toStdString();
+        const QString named = FAsked.last();
+        EXPECT_TRUE(named.contains(QStringLiteral("\"Our card\"")) || named.contains(QStringLiteral("„Our card“"))) << named.toStdString();
+        EXPECT_TRUE(named.contains(QDir::toNativeSeparators(copy))) << named.toStdString();
+        if (c.event) {
+            EXPECT_TRUE(FAsked.first().contains(QDir::toNativeSeparators(FLocal))) << FAsked.first().toStdString();
+            EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), FLocal);
+            EXPECT_EQ(S->Form().Hub()->EventData()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
+            EXPECT_TRUE(S->Form().windowTitle().endsWith(u'*')) << S->Form().windowTitle().toStdString();
+        }
+        TFormCardDesigner* designer = CardDesignerWindow(false);
+        if (!c.yes) {
+            EXPECT_FALSE(designer && designer->isVisible()) << "No opened the designer";
+            EXPECT_EQ(test::ReadAll(Cards()), kOurCards);
+            EXPECT_TRUE(test::ReadAll(copy).contains(R"(font-size="24")")) << "the copy did not stay";
+            S->Restart();
+            EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << "asked again: " << S->UnexpectedDialogs().join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return CardDesignerWindow(false) && CardDesignerWindow(false)->isVisible(); }, 5000))
+            << "Yes did not open the designer";
+        designer = CardDesignerWindow(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+        test::TPlannerSession::Picture(designer, QStringLiteral("kept_layout_designer_%1.png").arg(QLatin1String(GetParam())));
+        ASSERT_NE(designer->SelCardLayout(), nullptr);
+        EXPECT_EQ(designer->SelCardLayout()->Name(), QStringLiteral("Our card"));
+        EXPECT_EQ(KeptDesignTextSize(designer), 24);
+        EXPECT_TRUE(designer->windowTitle().endsWith(u'*')) << designer->windowTitle().toStdString();
+        QWidget* save = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        test::TPlannerSession::Settle();
+        EXPECT_FALSE(designer->windowTitle().endsWith(u'*')) << designer->windowTitle().toStdString();
+        EXPECT_TRUE(test::ReadAll(Cards()).contains(R"(font-size="24")")) << "Save did not write the kept change";
+        EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, KeptCardLayout, ::testing::Values("EN", "DE"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // ---- The program as a process -----------------------------------------------------------------
 
 // The program started for the test (not run by itself): the event file named by
@@ -509,6 +732,94 @@ TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFree
         if (way.kept) {
             EXPECT_EQ(HeldVenueOf(copies.first()), QStringLiteral("Gut Steinhof"));
         }
+    }
+}
+
+// The program started for the test on the user folder named by QV_SESSION_END_USER: the layout
+// "Our card" changed in the card designer (its size only typed with QV_SESSION_END_TYPED set);
+// then it runs as the program does until its window is gone, and says how it ended. With
+// QV_SESSION_END_EXIT=display it ends as the platform ends it once the display's connection broke.
+TEST(SessionEndProgram, DISABLED_Designer) {
+    test::TPlannerSession s(qEnvironmentVariable("QV_SESSION_END_USER"));
+    s.WatchForDialogs();
+    ASSERT_NE(ChangeOurCard(s, "EN", qEnvironmentVariableIsSet("QV_SESSION_END_TYPED")), nullptr);
+    if (qEnvironmentVariable("QV_SESSION_END_EXIT") == QLatin1String("display"))
+        QTimer::singleShot(0, [] {
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::exit(1);
+        });
+    std::cout << "CHILD:READY" << std::endl;
+    const int code = QApplication::exec();
+    std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
+}
+
+// The running program with a change of a card layout in the card designer, ended from outside
+// (signals, the display lost): it ends within 30 s, the layout file as it was and the change in
+// the layout's copy, and its next start (the same user folder) names the copy.
+TEST(SessionEndProgram, AnEndFromOutsideKeepsTheDesignersLayoutForTheNextStart) {
+    struct TWay {
+        const char* name;
+        std::vector<int> sent;
+        bool typedOnly;
+        const char* exit;
+    };
+    for (const TWay& way : {TWay{"SIGTERM, SIGHUP, the size only typed", {SIGTERM, SIGHUP}, true, ""}, TWay{"SIGINT", {SIGINT}, false, ""},
+                            TWay{"display lost", {}, false, "display"}}) {
+        SCOPED_TRACE(way.name);
+        QTemporaryDir dir;
+        const QString user = dir.filePath(QStringLiteral("user"));
+        const QString cards = dir.filePath(QStringLiteral("user/config/cards/usercards.qvc"));
+        test::WriteFile(dir.filePath(QStringLiteral("user/config/qvuser.ini")), "[Settings]\r\nLANGUAGE=EN\r\n");
+        test::WriteFile(cards, kOurCards);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QV_SESSION_END_USER"), user);
+        if (way.typedOnly) env.insert(QStringLiteral("QV_SESSION_END_TYPED"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QV_SESSION_END_EXIT"), QString::fromLatin1(way.exit));
+        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Designer"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            child.waitForReadyRead(200);
+            out += child.readAllStandardOutput();
+            return out.contains("CHILD:READY") || child.state() == QProcess::NotRunning;
+        }, 120000) && out.contains("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
+        for (const int signal : way.sent) ASSERT_EQ(::kill(pid_t(child.processId()), signal), 0);
+        const bool ended = child.waitForFinished(30000);
+        EXPECT_TRUE(ended) << "the program did not end within 30 s";
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        out += child.readAllStandardOutput();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
+        if (!way.sent.empty()) {
+            EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
+        }
+        EXPECT_EQ(test::ReadAll(cards), kOurCards) << "the layout file was written without the planner's word";
+        const QStringList copies = LayoutCopiesIn(user);
+        ASSERT_EQ(copies.size(), 1) << "the layout's change is not kept";
+        EXPECT_TRUE(test::ReadAll(copies.first()).contains(R"(font-size="24")")) << test::ReadAll(copies.first()).toStdString();
+
+        // The next start names it.
+        QString named;
+        {
+            test::TPlannerSession next(test::TPlannerSession::TStartLater{}, user);
+            next.WatchForDialogs();
+            next.OnMessage(QStringLiteral("No"), &named);
+            next.StartProgram();
+            EXPECT_TRUE(next.AllDialogsAnswered());
+            EXPECT_TRUE(next.UnexpectedDialogs().isEmpty()) << next.UnexpectedDialogs().join(u'\n').toStdString();
+            FreeCardDesigner();
+        }
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+        EXPECT_TRUE(named.contains(QStringLiteral("\"Our card\"")) && named.contains(QDir::toNativeSeparators(copies.first())))
+            << named.toStdString();
+        EXPECT_EQ(test::ReadAll(cards), kOurCards);
     }
 }
 

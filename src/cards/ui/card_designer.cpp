@@ -1238,6 +1238,36 @@ bool TFormCardDesigner::AskToApplyChanges() {
     }
 }
 
+QString TFormCardDesigner::KeepChangesUnasked() {
+    FinishTypedField(TTypedFieldKind::Design, this);
+    ForgetGoneLayout();
+    if (!FModified || !FSelCardLayout) return QString();
+    QString error;
+    const QString copy = KeepCardLayoutCopy(*FEditCardLayout, FSelCardLayout->Name(), &error);
+    if (copy.isEmpty())
+        TQVLogger::Log(QStringLiteral("The changes of the card layout \"%1\" could not be kept: %2").arg(FSelCardLayout->Name(), error));
+    return copy;
+}
+
+bool TFormCardDesigner::ShowKeptDesign(const QString& layoutname, const QString& copy) {
+    QString error;
+    const std::unique_ptr<TQV_CardLayout> kept = ReadKeptCardLayout(copy, &error);
+    if (!kept) {
+        ShowErrorFmt(QStringLiteral("KEPT_CARDLAYOUT_NOT_READ"), {QDir::toNativeSeparators(copy), error});
+        return false;
+    }
+    TQV_CardLayout* layout = ProgramCards().Layouts().FindItemByName(layoutname);
+    // The changes of the layout shown are asked about first.
+    if (layout == FSelCardLayout && FModified && !AskToApplyChanges()) return false;
+    SetCardLayout(layout);
+    if (FSelCardLayout != layout) return false;
+    FQVView->SetObjTree(nullptr);
+    FEditCardLayout->SetCardLayout(kept.get());
+    ShowEditLayout();
+    SetEModified(true);
+    return true;
+}
+
 void TFormCardDesigner::closeEvent(QCloseEvent* event) {
     if (!AskToApplyChanges()) {
         event->ignore();

@@ -62,6 +62,17 @@ public:
     // edits not saved: "CARDLAYOUT_APPLY_CHANGES" with Yes, No and Cancel. True when the step
     // may go on: No, or Yes and the layout was saved.
     bool AskToApplyChanges();
+    // An end without a question: what is being typed into the window's fields is taken first (a
+    // text refused stays where it was typed), then, while the layout shown has edits not saved
+    // (what AskToApplyChanges asks about), the design is written to the layout's kept copy
+    // (KeepCardLayoutCopy), never to the layout. The copy, or empty when there was nothing to
+    // keep or it could not be written (logged).
+    QString KeepChangesUnasked();
+    // Shows the design that a kept copy holds of the layout of that name, marked changed, so
+    // that Save writes it into the layout (a layout gone since leaves it with no layout chosen:
+    // Save asks for a name). False when the copy cannot be read (said) or the planner kept the
+    // changes of the layout shown (Cancel).
+    bool ShowKeptDesign(const QString& layoutname, const QString& copy);
     // Any edit: always marks the design modified, whatever b says.
     void SetEModified(bool b);
 
