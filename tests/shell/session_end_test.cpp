@@ -772,28 +772,15 @@ TEST(SessionEndProgram, AnEndFromOutsideKeepsTheDesignersLayoutForTheNextStart) 
         test::WriteFile(dir.filePath(QStringLiteral("user/config/qvuser.ini")), "[Settings]\r\nLANGUAGE=EN\r\n");
         test::WriteFile(cards, kOurCards);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QV_SESSION_END_USER"), user);
-        if (way.typedOnly) env.insert(QStringLiteral("QV_SESSION_END_TYPED"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QV_SESSION_END_EXIT"), QString::fromLatin1(way.exit));
-        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents")));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=SessionEndProgram.DISABLED_Designer"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        QList<std::pair<QString, QString>> vars{{QStringLiteral("QV_SESSION_END_USER"), user},
+                                                {QStringLiteral("QV_SESSION_END_EXIT"), QString::fromLatin1(way.exit)},
+                                                {QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents"))}};
+        if (way.typedOnly) vars.append({QStringLiteral("QV_SESSION_END_TYPED"), QStringLiteral("1")});
+        StartChild(child, "DISABLED_Designer", vars);
         QByteArray out;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            child.waitForReadyRead(200);
-            out += child.readAllStandardOutput();
-            return out.contains("CHILD:READY") || child.state() == QProcess::NotRunning;
-        }, 120000) && out.contains("CHILD:READY")) << out.toStdString() << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(ChildSays(child, &out, "CHILD:READY"));
         for (const int signal : way.sent) ASSERT_EQ(::kill(pid_t(child.processId()), signal), 0);
-        const bool ended = child.waitForFinished(30000);
-        EXPECT_TRUE(ended) << "the program did not end within 30 s";
-        if (!ended) {
-            child.kill();
-            child.waitForFinished(10000);
-        }
+        AwaitChildEnd(child);
         out += child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
         if (!way.sent.empty()) {
