@@ -33,6 +33,7 @@
 #include "eventdata/filters.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/role.h"
+#include "eventdata/seating_progress.h"
 #include "eventdata/role_image.h"
 #include "eventdata/user_data.h"
 #include "foundation/gp_image_list2.h"
@@ -749,6 +750,9 @@ void TQVMainForm::EndUnasked() {
     // in the copy, which is written before anything is sent.
     if (TQVRESTModule* module = P->FServerHost ? P->FServerHost->RESTModule() : nullptr)
         module->EndWaitsWithin(TQVServerTimeouts::kPollMs);
+    // An automatic seating under way ends as its Abort ends it: the end does not wait for it to
+    // run its course, and its plan would come only after the copy.
+    ProgramSeatingProgress().RequestAbort();
     // The copy is named at the next start as soon as it is written (HeldKept).
     KeepHeldUnasked();
     FormClose();

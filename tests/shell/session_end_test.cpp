@@ -9,6 +9,7 @@
 // here stands where the platform's stands, and asks for the commit as the platform does; the
 // signals are real ones, sent to this process or to a program started for the test.
 
+#include "eventdata/seating_progress.h"
 #include "held_changes.h"
 #include "households_event.h"
 #include "menu_path.h"
@@ -16,8 +17,10 @@
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "cards/ui/card_view_control.h"
+#include "plan/seat.h"
 #include "shell/kept_copies.h"
 #include "shell/session_end.h"
+#include "views/seated_room.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSessionManager>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -37,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -648,6 +653,61 @@ TEST_P(KeptCardLayout, AnEndFromOutsideKeepsTheDesignersChangeAndTheNextStartNam
 
 INSTANTIATE_TEST_SUITE_P(Languages, KeptCardLayout, ::testing::Values("EN", "DE"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A termination signal while Seating > Seat Automatically runs ends the seating as its Abort
+// does: the end waits for no seating to run its course, and nothing changes after what the end
+// kept. No guest is seated, the automatic copy holds the group made before and is named at the
+// next start, and the file is free.
+TEST(SessionEndSeating, ATerminationSignalWhileTheSeatingRunsAbortsIt) {
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("gala.qve"));
+    {
+        test::TSeatedRoom seated(2, 2);
+        for (TQV_Table* table : seated.Tables)
+            for (qint32 s = 0; s < table->GetSeatCount(); ++s) table->GetSeat(s)->setGuestInternal(nullptr);
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Hall"));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+    TPlannerSession s;
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    s.OnNamePrompt(QStringLiteral("Brautfamilie"));
+    ASSERT_TRUE(s.Menu({"Guests", "New Group..."}));
+    ASSERT_TRUE(s.Menu({"Guests", "Select All"}));
+    TQV_Event* event = s.Form().Hub()->EventData();
+
+    // The signal comes at the seater's first trial, which waits until the end has kept the copy.
+    std::atomic<bool> first{true};
+    ProgramSeatingProgress().SetTrialHook([&](int) {
+        if (!first.exchange(false)) return;
+        ::kill(::getpid(), SIGTERM);
+        QElapsedTimer waited;
+        waited.start();
+        while (CopiesOf(files.path(), QStringLiteral("gala")).isEmpty() && waited.elapsed() < 20000) QThread::msleep(10);
+    });
+    s.LetPass(QStringLiteral("qv::TFormProgressDialog"));
+    s.WatchForDialogs();
+    EXPECT_TRUE(s.Menu({"Seating", "Seat Automatically"}));
+    ProgramSeatingProgress().SetTrialHook(nullptr);
+    EXPECT_FALSE(first.load()) << "the seating did not run";
+    EXPECT_TRUE(QTest::qWaitFor([&s] { return !s.Form().isVisible(); }, 20000)) << "the program did not end";
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+
+    int seatedGuests = 0;
+    for (qint32 g = 0; g < event->GuestList()->Count(); ++g)
+        if (event->GuestList()->GetGuest(g)->GetSeat()) ++seatedGuests;
+    EXPECT_EQ(seatedGuests, 0) << "the seating went on after the end";
+    const QStringList copies = CopiesOf(files.path(), QStringLiteral("gala"));
+    ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    const QString copy = QString::fromUtf8(test::ReadAll(copies.first()));
+    EXPECT_TRUE(copy.contains(QStringLiteral("Brautfamilie"))) << "the group made before is not kept";
+    EXPECT_FALSE(copy.contains(QStringLiteral("<seat-link")));
+    const QList<TKeptCopy> named = TQVKeptCopies(s.UserDir() + QStringLiteral("/config/qvkept.ini")).ToNameAtStart();
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(QFileInfo(named.first().Copy), QFileInfo(copies.first()));
+    EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";
+}
 
 // ---- The program as a process -----------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWindow>
 
@@ -53,8 +54,9 @@ protected:
 };
 
 // Guests > Add Group: a name typed, then the close box or Escape in the name field: the question
-// comes; No keeps the dialog open with the name, Yes closes it and no group is made. Without a
-// text typed, Escape and the close box close it unasked. English and German.
+// comes (a review picture of it); No keeps the dialog open with the name, Yes closes it and no
+// group is made. Without a text typed, Escape and the close box close it unasked. English and
+// German.
 TEST_F(WindowWayOut, DialogAsksAboutTextTypedOnTheWayOut) {
     struct TCase {
         const char* way;
@@ -78,7 +80,15 @@ TEST_F(WindowWayOut, DialogAsksAboutTextTypedOnTheWayOut) {
                 if (c.typed) {
                     TPlannerSession::Type(name, QStringLiteral("Gäste der Braut"));
                     QString asked;
-                    S->OnMessage(No(), &asked);
+                    // The question as the planner sees it, in a review picture: once per language.
+                    const bool picture = QByteArray(c.way) == "Escape";
+                    S->OnDialog(QStringLiteral("MessageForm"), [&, picture](QWidget* m) {
+                        if (auto* label = m->findChild<QLabel*>(QStringLiteral("Message"))) asked = label->text();
+                        // Its title, which the picture leaves out, in the planner's language.
+                        EXPECT_EQ(m->windowTitle(), German ? QStringLiteral("Fenster schließen") : QStringLiteral("Close window"));
+                        if (picture) TPlannerSession::Picture(m, QStringLiteral("window_typed_close_%1.png").arg(QLatin1String(code)));
+                        TPlannerSession::Click(m, No());
+                    });
                     take(d);
                     ASSERT_TRUE(S->AllDialogsAnswered(3000));
                     EXPECT_EQ(asked, test::Question("WINDOW_TYPED_CLOSE"));
