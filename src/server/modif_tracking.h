@@ -64,6 +64,9 @@ public:
     // The flag of the entity type; false for a type never seen.
     bool IsModified(const QString& entity) const { return FModifStates.value(entity, false); }
     void SetModified(const QString& entity, bool bValue) { FModifStates.insert(entity, bValue); }
+    // Expires with the tracker, that is with the event it tracks: an answer asked for by a poll
+    // knows whether that event is still open, also when the same event was loaded afresh since.
+    std::weak_ptr<bool> Liveness() const { return FAlive; }
     // The last known change of the entity type (ms since 1970 UTC); 0 for a type never seen.
     qint64 ModifTime(const QString& entity) const { return FModifTimes.value(entity, 0); }
 

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 namespace qv {
 
 const QString& ServerEventPrefix() {
@@ -226,13 +228,15 @@ void TQVServerHost::SyncPolledLists() {
     TQV_Event* event = FData.CurrentEvent();
     if (!event || !FRESTModule) return;
     const QUuid eventid = event->GetEGUID();
+    const std::weak_ptr<bool> polled = event->ModifTracking()->Liveness();
     const QStringList resources = event->ModifiedListResources();
-    const auto sync = [this, eventid] {
+    const auto sync = [this, eventid, polled] {
         // The answers are applied here, on the window's thread: the lists take them without
         // asking the server again.
         TQV_Event* current = FData.CurrentEvent();
-        if (!current || current->GetEGUID() != eventid) {
-            // The event was closed meanwhile.
+        if (!current || current->GetEGUID() != eventid || polled.expired()) {
+            // The event was closed meanwhile, or loaded afresh: the answers are older than what
+            // its load read.
             if (!IsLoading() && !FRESTModule->Waiting()) FRESTModule->ClearPrefetched();
             return;
         }

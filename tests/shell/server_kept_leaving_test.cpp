@@ -14,11 +14,13 @@
 #include "shell/menu_path.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace qv {
@@ -82,6 +84,11 @@ protected:
     bool Marked() const { return S->Form().windowTitle().endsWith(u'*'); }
 
     const TLeavingWords* L = nullptr;
+};
+
+class ServerPollOfEventLeft : public THeldChangesFixture {
+protected:
+    bool Marked() const { return S->Form().windowTitle().endsWith(u'*'); }
 };
 
 class ServerOwnWrites : public THeldChangesFixture {
@@ -311,6 +318,48 @@ TEST_F(ServerOwnWrites, ACardLayoutTheServerTakesMarksNoOtherEventSaved) {
     EXPECT_EQ(FAsked, QStringList{W->SaveQuestion});
     EXPECT_TRUE(S->Form().isVisible());
     EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// A poll of the gala whose answer comes only once the gala was loaded afresh (File > Load from
+// Server) belongs to the gala left: what it read is older than the load and is not taken. The
+// other planner's change that the load brought stays, and so does the next poll.
+TEST_F(ServerPollOfEventLeft, ItsLateAnswerIsNotTakenIntoTheEventLoadedAfresh) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_NO_FATAL_FAILURE(Polls(1));
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    const auto city = [this] { return Guest(0)->FGuestData->GetStoredField(QStringLiteral("CITY")); };
+    const auto answerHeld = [this] {
+        const QJsonArray log = FServer.RequestLog();
+        return std::any_of(log.begin(), log.end(), [](const QJsonValue& r) { return r[QStringLiteral("answer_held")].toBool(); });
+    };
+
+    // The other planner moves Anna to Ulm; the poll that follows reads the guests, and that
+    // answer is slow to come.
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Ulm")}}), 204);
+    FServer.SetFaults({{QStringLiteral("hold_answer"), QStringLiteral("GET /Guests")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (answerHeld()) return true;
+        if (!module->FetchBusy()) S->Form().ServerHost()->PollTick();
+        return false;
+    }, 20000)) << "the poll did not read the guests";
+
+    // Meanwhile she moves Anna on to Kiel, and the planner loads the gala afresh.
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", GuestResource(FGuests[0]), {{QStringLiteral("CITY"), QStringLiteral("Kiel")}}), 204);
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_EQ(Event()->EEventID(), FEvent);
+    ASSERT_EQ(city(), QStringLiteral("Kiel"));
+
+    // The poll's answer comes late.
+    FServer.SetFaults({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !module->FetchBusy(); }, 20000));
+    TPlannerSession::Settle();
+    EXPECT_EQ(city(), QStringLiteral("Kiel"));
+    ASSERT_NO_FATAL_FAILURE(Polls(2));
+    EXPECT_EQ(city(), QStringLiteral("Kiel"));
+    EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 

@@ -173,6 +173,11 @@ FAULTS = {
     #                           to another prefix); then they are answered as usual. A request
     #                           is held at most "hold_ms" (default 60000), so that a client
     #                           that waits for it without end fails its test instead of hanging.
+    # "hold_answer": "<METHOD /path prefix>"  once: the next matching request is carried out
+    #                           and its answer, as the store was then, is held unsent (marked
+    #                           "answer_held" in the log) until the switch is cleared or
+    #                           changed (a slow answer that arrives after later ones); at most
+    #                           "hold_ms" as above.
 }
 
 STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0,
@@ -450,6 +455,7 @@ class Handler(BaseHTTPRequestHandler):
         # Control requests are answered at once.
         if faults.get("delay_ms") and not self.path.startswith("/__"):
             time.sleep(faults["delay_ms"] / 1000.0)
+        self.hold_answer()
         if isinstance(body, str):
             body = body.encode("utf-8")
         self.send_response(status)
@@ -515,6 +521,7 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("__"):
             return self.control(method, path)
         entry = self.record_request(method)
+        self.entry = entry
         self.hold(method, entry)
         faults = STATE["faults"]
         with LOCK:
@@ -543,6 +550,19 @@ class Handler(BaseHTTPRequestHandler):
         if obj is None:
             return self.send(status, "" if status == 204 else json.dumps({"error": status}))
         return self.send_json(status, obj)
+
+    def hold_answer(self):
+        entry = getattr(self, "entry", None)
+        with LOCK:
+            prefix = STATE["faults"].get("hold_answer")
+            if (entry is None or not prefix or self.path.startswith("/__") or STATE["faults"].get("hold_answer_taken")
+                    or not (entry["method"] + " " + self.path).startswith(prefix)):
+                return
+            STATE["faults"]["hold_answer_taken"] = True
+            entry["answer_held"] = True
+            deadline = time.monotonic() + STATE["faults"].get("hold_ms", 60000) / 1000.0
+            while STATE["faults"].get("hold_answer") == prefix and time.monotonic() < deadline:
+                RELEASED.wait(deadline - time.monotonic())
 
     def hold(self, method, entry):
         def held():
