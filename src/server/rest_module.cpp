@@ -38,7 +38,6 @@ TQVRESTModule* gRESTModuleInstance = nullptr;
 const QStringList kRESTModuleAuditMembers{QStringLiteral("Ts_create"), QStringLiteral("Ts_modif"),
                                 QStringLiteral("Created_by"), QStringLiteral("Modified_by")};
 
-// Whether a server object carries readable audit stamps (the program cannot take it otherwise).
 // Rows the program keeps on the server for itself or its user, whatever event is open.
 bool KeptForTheProgram(const IQV_RESTObject* obj) {
     static const QStringList kinds{QStringLiteral("Cardlayout"), QStringLiteral("Cardformat"), QStringLiteral("User"),
@@ -46,6 +45,7 @@ bool KeptForTheProgram(const IQV_RESTObject* obj) {
     return kinds.contains(obj->GetRESTEntity(), Qt::CaseInsensitive);
 }
 
+// Whether a server object carries readable audit stamps (the program cannot take it otherwise).
 bool HasRESTAuditMembers(const QJsonObject& json) {
     return IsODataDate(json.value(QStringLiteral("Ts_create"))) &&
            IsODataDate(json.value(QStringLiteral("Ts_modif")));
