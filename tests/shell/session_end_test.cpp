@@ -143,6 +143,20 @@ void StartChild(QProcess& child, const char* test, const QList<std::pair<QString
     return ::testing::AssertionFailure() << out->toStdString() << child.readAllStandardError().toStdString();
 }
 
+// The child's part once its change is made: the end the test asked for armed (the display's
+// connection lost, or an exit() of another kind), then the program run until it ends, what it
+// ended with said on its output.
+void RunChildToItsEnd(const test::TPlannerSession& s) {
+    const QString exit = qEnvironmentVariable("QV_SESSION_END_EXIT");
+    QTimer::singleShot(0, [exit] {
+        if (exit == QLatin1String("display")) qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        if (!exit.isEmpty()) std::exit(1);
+    });
+    std::cout << "CHILD:READY" << std::endl;
+    const int code = QApplication::exec();
+    std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
+}
+
 // The child's end awaited for 30 s, and forced after a failure where it did not come.
 void AwaitChildEnd(QProcess& child, const char* late = "the program did not end within 30 s") {
     const bool ended = child.waitForFinished(30000);
@@ -874,14 +888,7 @@ TEST(SessionEndProgram, DISABLED_Program) {
     TPlannerSession::Click(page, QStringLiteral("Apply"));
     TPlannerSession::Settle();
     ASSERT_TRUE(s.Form().windowTitle().endsWith(u'*'));
-    const QString exit = qEnvironmentVariable("QV_SESSION_END_EXIT");
-    QTimer::singleShot(0, [exit] {
-        if (exit == QLatin1String("display")) qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-        if (!exit.isEmpty()) std::exit(1);
-    });
-    std::cout << "CHILD:READY" << std::endl;
-    const int code = QApplication::exec();
-    std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
+    RunChildToItsEnd(s);
 }
 
 // SIGTERM (a shutdown), SIGHUP (the terminal gone) and SIGINT (Ctrl+C) end the running program
@@ -948,14 +955,7 @@ TEST(SessionEndProgram, DISABLED_Designer) {
     test::TPlannerSession s(qEnvironmentVariable("QV_SESSION_END_USER"));
     s.WatchForDialogs();
     ASSERT_NE(ChangeOurCard(s, "EN", qEnvironmentVariableIsSet("QV_SESSION_END_TYPED")), nullptr);
-    if (qEnvironmentVariable("QV_SESSION_END_EXIT") == QLatin1String("display"))
-        QTimer::singleShot(0, [] {
-            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-            std::exit(1);
-        });
-    std::cout << "CHILD:READY" << std::endl;
-    const int code = QApplication::exec();
-    std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
+    RunChildToItsEnd(s);
 }
 
 // The running program with a change of a card layout in the card designer, ended from outside
