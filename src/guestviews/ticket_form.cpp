@@ -19,12 +19,14 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "foundation/work_under_way.h"
 #include "plan/guest.h"
 #include "reports/report_list.h"
 #include "reports/report_output.h"
 #include "reports/ui/report_printing.h"
 #include "server/mail_config.h"
 #include "server/mail_template.h"
+#include "server/http_client.h"
 #include "server/rest_object.h"
 #include "shell/window_shell.h"
 
@@ -34,6 +36,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -41,6 +44,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <functional>
 
 namespace qv {
@@ -733,6 +737,17 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
     TTicketJobResult result;
     TTicketSelFrame* tree = MailTree();
     if (!tree) return result;
+    TMailSendControl control;
+    QPointer<QProgressDialog> shown;
+    // Stopped from outside (the program ends), the job stops as its Stop does, and the server's
+    // answer to a mail under way is awaited only within a closing program's short bound.
+    const TQVWorkUnderWay underWay([&control, &shown] {
+        control.AnswerAwaitedUntil.store(std::chrono::steady_clock::now() + std::chrono::milliseconds(TQVServerTimeouts::kPollMs));
+        if (shown)
+            shown->reject();
+        else
+            control.Stop.store(true);
+    });
     QList<TQV_Guest*> guests;
     if (StartJob(tree, QStringLiteral("TICKETS_MAILING"), QStringLiteral("TICKET_MAILING_START"),
                  QStringLiteral("Ticket Mail Job started (%d Tickets)"), guests)) {
@@ -745,7 +760,6 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
             // The progress window shows at once and keeps painting while a mail is under way
             // (the transfer runs off this thread); Stop ends the transfer under way too, unless
             // the mail server is already answering the mail.
-            TMailSendControl control;
             QString current;
             const QString stoppingMask =
                 LocalizeText(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_STOPPING"),
@@ -756,6 +770,7 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                 control.Stop.store(true);
                 progress.setLabelText(FormatText(stoppingMask, {current}));
             });
+            shown = &progress;
             progress.setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TICKET_MAILING"),
                                                    QStringLiteral("Mailing tickets")));
             progress.setCancelButtonText(

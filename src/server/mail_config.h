@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 
 namespace qv {
 
@@ -39,6 +40,9 @@ struct TMailSendResult {
 // server took counts as sent.
 struct TMailSendControl {
     std::atomic<bool> Stop{false};
+    // The server's answer to a whole mail is awaited after a Stop until this moment at the
+    // latest (an end of the program bounds its wait): past it the mail counts as unconfirmed.
+    std::atomic<std::chrono::steady_clock::time_point> AnswerAwaitedUntil{std::chrono::steady_clock::time_point::max()};
     // The messages said during the batch, each its key and arguments (on the caller's thread):
     // the same message (incomplete settings) is said once per batch, not once per mail.
     QStringList Said;

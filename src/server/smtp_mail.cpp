@@ -139,6 +139,9 @@ struct TSmtpTransfer {
     bool messageSent = false;
     // The server's answer to the end of the message ("250 ..."); empty until it came.
     QByteArray messageAnswer;
+    // The wait for that answer after a Stop ended at the Stop's bound: the mail may have
+    // arrived all the same.
+    bool answerCutShort = false;
 };
 
 // The data of the message's last part, read by the transfer: at its end the message has been
@@ -175,11 +178,16 @@ bool IsFinalReplyLine(const QByteArray& line) {
 // Called by the library every few milliseconds while the transfer lasts, also while it waits
 // for a reply. Once the whole message has gone out, a Stop waits for the server's answer to it
 // and for the library to take that answer in: a mail the server took is sent, whenever the Stop
-// came. Only the goodbye is then cut short.
+// came, unless the Stop bounds that wait (AnswerAwaitedUntil). Only the goodbye is then cut short.
 int CurlProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<TSmtpTransfer*>(user);
     const bool stop = t->control != nullptr && t->control->Stop.load();
     if (t->quitting) return stop || std::chrono::steady_clock::now() > t->deadline ? 1 : 0;
+    if (stop && t->messageSent && t->messageAnswer.isEmpty() &&
+        std::chrono::steady_clock::now() > t->control->AnswerAwaitedUntil.load()) {
+        t->answerCutShort = true;
+        return 1;
+    }
     return stop && !t->messageSent ? 1 : 0;
 }
 
@@ -464,7 +472,7 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
         QString known = KnownTransferFault(rc);
         // The whole mail went out and no answer came (a time-out, a connection gone): it may
         // have arrived all the same.
-        if (transfer.messageSent && transfer.messageAnswer.isEmpty() && rc != CURLE_ABORTED_BY_CALLBACK)
+        if (transfer.messageSent && transfer.messageAnswer.isEmpty() && (rc != CURLE_ABORTED_BY_CALLBACK || transfer.answerCutShort))
             known = LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_REASON_UNCONFIRMED"),
                                    QStringLiteral("the server did not confirm the mail; it may have arrived all the same"));
         if (known.isEmpty()) return fail(reason + refusal);
@@ -472,7 +480,7 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
         const QString text = MailFailureText(server, edSMTPPort, known + refusal);
         // Stopped before the server answered the mail: it was not sent. A mail the server
         // refused was refused, whenever the Stop came.
-        const bool stopped = rc == CURLE_ABORTED_BY_CALLBACK && transfer.messageAnswer.isEmpty();
+        const bool stopped = rc == CURLE_ABORTED_BY_CALLBACK && transfer.messageAnswer.isEmpty() && !transfer.answerCutShort;
         return stopped ? TMailSendResult::StoppedBefore(text) : TMailSendResult::Failure(text);
     }
     if (rc != CURLE_OK)

@@ -34,6 +34,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/role.h"
 #include "eventdata/seating_progress.h"
+#include "foundation/work_under_way.h"
 #include "eventdata/role_image.h"
 #include "eventdata/user_data.h"
 #include "foundation/gp_image_list2.h"
@@ -753,6 +754,10 @@ void TQVMainForm::EndUnasked() {
     // An automatic seating under way ends as its Abort ends it: the end does not wait for it to
     // run its course, and its plan would come only after the copy.
     ProgramSeatingProgress().RequestAbort();
+    // Other long work under way (a batch of mails) stops as its Stop stops it: nothing new
+    // starts after the copy. What it still finishes on its way out (a mail the server takes
+    // meanwhile) is kept once it has unwound, in the copy written again, nothing waiting.
+    TQVWorkUnderWay::StopAll([this] { KeepHeldUnasked(false); });
     // The copy is named at the next start as soon as it is written (HeldKept).
     KeepHeldUnasked();
     FormClose();

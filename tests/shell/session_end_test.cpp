@@ -14,6 +14,14 @@
 #include "households_event.h"
 #include "menu_path.h"
 #include "cards/card_config.h"
+#include "common/mail_test_servers.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/event_xml_file.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "server/mail_config.h"
+#include "server/secret_store.h"
+#include "shell/ticketing_mode.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "cards/ui/card_view_control.h"
@@ -25,6 +33,9 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTabBar>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +55,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -84,6 +96,22 @@ void RequestCommit(TTestSessionManager& manager, bool stateOnly = false) {
     d->platformSessionManager = platform;
 }
 
+// Runs `then` once, when the watched object gets its first event of the type.
+class TOnEvent : public QObject {
+public:
+    TOnEvent(QObject* watched, QEvent::Type type, std::function<void()> then) : FType(type), FThen(std::move(then)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == FType && FThen) std::exchange(FThen, nullptr)();
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<void()> FThen;
+};
+
 // The automatic copies below the folder whose names start with the base name.
 QStringList CopiesOf(const QString& folder, const QString& base) {
     QStringList copies;
@@ -113,6 +141,20 @@ void StartChild(QProcess& child, const char* test, const QList<std::pair<QString
         }, 120000) && out->contains(word))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << out->toStdString() << child.readAllStandardError().toStdString();
+}
+
+// The child's part once its change is made: the end the test asked for armed (the display's
+// connection lost, or an exit() of another kind), then the program run until it ends, what it
+// ended with said on its output.
+void RunChildToItsEnd(const test::TPlannerSession& s) {
+    const QString exit = qEnvironmentVariable("QV_SESSION_END_EXIT");
+    QTimer::singleShot(0, [exit] {
+        if (exit == QLatin1String("display")) qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        if (!exit.isEmpty()) std::exit(1);
+    });
+    std::cout << "CHILD:READY" << std::endl;
+    const int code = QApplication::exec();
+    std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
 }
 
 // The child's end awaited for 30 s, and forced after a failure where it did not come.
@@ -709,6 +751,123 @@ TEST(SessionEndSeating, ATerminationSignalWhileTheSeatingRunsAbortsIt) {
     EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";
 }
 
+// A termination signal while the mail server holds its answer to the second ticket mail: the
+// mailing stops as its Stop stops it (no mail starts after the signal), every mail the server
+// took is marked mailed in the copy the end keeps (the second one too when the server takes it
+// while the end goes on, once the copy was written), the file is free, and a server that never
+// answers holds the end no longer than a closing program's short bound.
+class SessionEndMailing : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SessionEndMailing, ATerminationSignalWhileAMailIsUnderWayStopsTheMailingAndTheCopyMarksEachMailTaken) {
+    const bool serverAnswers = GetParam();
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("gala.qve"));
+    QStringList addresses;
+    {
+        test::TSeatedRoom seated(1, 1);
+        for (qint32 s = 0; s < 4; ++s) {
+            TQV_Guest* guest = seated.Tables[0]->GetSeat(s)->GetGuest();
+            ASSERT_NE(guest, nullptr);
+            addresses << QStringLiteral("guest%1@guests.test").arg(s + 1);
+            guest->FGuestData->SetField(QStringLiteral("EMAIL"), addresses.last());
+        }
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Hall"));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+    QTemporaryDir certs;
+    ASSERT_TRUE(test::MakeMailTestCertificates(test::SourceDir(), certs.path())) << "openssl could not make the test certificates";
+    test::TSmtpTestServer::TOptions options;
+    options.hold = 4;
+    test::TSmtpTestServer server(test::SourceDir(), certs.path(), files.filePath(QStringLiteral("smtp")), options);
+    ASSERT_TRUE(server.Running());
+
+    TPlannerSession s;
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    TQVFileSecretStore secrets(files.filePath(QStringLiteral("secrets.json")));
+    SetMailSecretStore(&secrets);
+    TGenericDataSet* system = s.Form().Hub()->SystemData();
+    system->SetField(mailfields::kServer, QStringLiteral("127.0.0.1"));
+    system->SetField(mailfields::kPort, QString::number(server.Port()));
+    system->SetField(mailfields::kCAFile, QDir(certs.path()).filePath(QStringLiteral("ca.pem")));
+    system->SetField(mailfields::kUser, QStringLiteral("planner"));
+    system->SetField(mailfields::kFromAddr, QStringLiteral("events@planner.test"));
+    system->SetField(mailfields::kFromName, QStringLiteral("Events"));
+    system->SetField(mailfields::kReplyTo, QStringLiteral("answers@planner.test"));
+    ASSERT_TRUE(StoreMailSecret(mailfields::kPassword, QStringLiteral("s3cret")));
+    ReleaseMailConfig();
+
+    ASSERT_TRUE(s.Menu({"Reports", "Tickets"}));
+    TQVTicketForm* window = s.Form().Ticketing() ? s.Form().Ticketing()->TicketForm() : nullptr;
+    ASSERT_NE(window, nullptr);
+    bool paged = false;
+    for (QTabBar* bar : window->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count() && !paged; ++i)
+            if (bar->tabText(i).remove(u'&') == QStringLiteral("Mail tickets")) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                paged = true;
+            }
+    ASSERT_TRUE(paged) << "no page Mail tickets";
+    TQV_Event* event = s.Form().Hub()->EventData();
+    QList<TQV_Guest*> checked;
+    for (qint32 g = 0; g < event->GuestList()->Count(); ++g) {
+        TQV_Guest* guest = event->GuestList()->GetGuest(g);
+        if (!addresses.contains(guest->GetFieldValue(QStringLiteral("EMAIL")))) continue;
+        TTicketSelFrame* tree = window->MailTree();
+        TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(guest)));
+        ASSERT_TRUE(guest->IsSelectedForMailing()) << guest->GuestName2().toStdString();
+        checked << guest;
+    }
+    ASSERT_EQ(checked.size(), 4);
+
+    // The first mail is taken at once; the signal comes while the server holds its answer to the
+    // second, which it takes once the end has kept the copy and closed the window.
+    QElapsedTimer clock;
+    std::unique_ptr<TOnEvent> onHide;
+    server.OnHeld([&](int n) {
+        if (n != 2) {
+            server.Answer("250 OK");
+            return;
+        }
+        if (serverAnswers) onHide = std::make_unique<TOnEvent>(&s.Form(), QEvent::Hide, [&server] { server.Answer("250 OK"); });
+        clock.start();
+        ::kill(::getpid(), SIGTERM);
+    });
+    s.LetPass(QStringLiteral("QProgressDialog"));
+    s.WatchForDialogs();
+    s.OnMessage(QStringLiteral("OK"));
+    EXPECT_TRUE(s.Menu({"Tickets", "Send by E-mail"}));
+    EXPECT_TRUE(QTest::qWaitFor([&s] { return !s.Form().isVisible(); }, 30000)) << "the program did not end";
+    // The mailing has unwound too (the end waits for the server's answer within its short bound).
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+    SetMailSecretStore(nullptr);
+    ReleaseMailConfig();
+
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    EXPECT_EQ(mails.size(), serverAnswers ? 2 : 1) << "a mail started after the signal";
+    const QStringList copies = CopiesOf(files.path(), QStringLiteral("gala"));
+    ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    QString error;
+    const std::unique_ptr<TQV_Event> kept = LoadEventXMLFile(copies.first(), error);
+    ASSERT_NE(kept, nullptr) << error.toStdString();
+    QStringList received;
+    for (const QJsonValue& mail : mails) received << mail.toObject().value(QStringLiteral("rcpt")).toArray().first().toString();
+    for (qint32 g = 0; g < kept->GuestList()->Count(); ++g) {
+        const TQV_Guest* guest = kept->GuestList()->GetGuest(g);
+        const QString address = guest->GetFieldValue(QStringLiteral("EMAIL"));
+        EXPECT_EQ(guest->TicketHasBeenMailed(), received.contains(address)) << address.toStdString();
+    }
+    const QList<TKeptCopy> named = TQVKeptCopies(s.UserDir() + QStringLiteral("/config/qvkept.ini")).ToNameAtStart();
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(QFileInfo(named.first().Copy), QFileInfo(copies.first()));
+    EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerAnswers, SessionEndMailing, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "TakenDuringTheEnd" : "NeverAnswered"; });
+
 // ---- The program as a process -----------------------------------------------------------------
 
 // The program started for the test (not run by itself): the event file named by
@@ -729,14 +888,7 @@ TEST(SessionEndProgram, DISABLED_Program) {
     TPlannerSession::Click(page, QStringLiteral("Apply"));
     TPlannerSession::Settle();
     ASSERT_TRUE(s.Form().windowTitle().endsWith(u'*'));
-    const QString exit = qEnvironmentVariable("QV_SESSION_END_EXIT");
-    QTimer::singleShot(0, [exit] {
-        if (exit == QLatin1String("display")) qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-        if (!exit.isEmpty()) std::exit(1);
-    });
-    std::cout << "CHILD:READY" << std::endl;
-    const int code = QApplication::exec();
-    std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
+    RunChildToItsEnd(s);
 }
 
 // SIGTERM (a shutdown), SIGHUP (the terminal gone) and SIGINT (Ctrl+C) end the running program
@@ -803,14 +955,7 @@ TEST(SessionEndProgram, DISABLED_Designer) {
     test::TPlannerSession s(qEnvironmentVariable("QV_SESSION_END_USER"));
     s.WatchForDialogs();
     ASSERT_NE(ChangeOurCard(s, "EN", qEnvironmentVariableIsSet("QV_SESSION_END_TYPED")), nullptr);
-    if (qEnvironmentVariable("QV_SESSION_END_EXIT") == QLatin1String("display"))
-        QTimer::singleShot(0, [] {
-            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-            std::exit(1);
-        });
-    std::cout << "CHILD:READY" << std::endl;
-    const int code = QApplication::exec();
-    std::cout << "CHILD:ENDED " << code << " " << s.UnexpectedDialogs().join(u'|').toStdString() << std::endl;
+    RunChildToItsEnd(s);
 }
 
 // The running program with a change of a card layout in the card designer, ended from outside
