@@ -38,6 +38,13 @@ TQVRESTModule* gRESTModuleInstance = nullptr;
 const QStringList kRESTModuleAuditMembers{QStringLiteral("Ts_create"), QStringLiteral("Ts_modif"),
                                 QStringLiteral("Created_by"), QStringLiteral("Modified_by")};
 
+// Rows the program keeps on the server for itself or its user, whatever event is open.
+bool KeptForTheProgram(const IQV_RESTObject* obj) {
+    static const QStringList kinds{QStringLiteral("Cardlayout"), QStringLiteral("Cardformat"), QStringLiteral("User"),
+                                   QStringLiteral("Config")};
+    return kinds.contains(obj->GetRESTEntity(), Qt::CaseInsensitive);
+}
+
 // Whether a server object carries readable audit stamps (the program cannot take it otherwise).
 bool HasRESTAuditMembers(const QJsonObject& json) {
     return IsODataDate(json.value(QStringLiteral("Ts_create"))) &&
@@ -118,15 +125,21 @@ void TQVRESTModule::SetERESTOnline(bool value) {
     FRESTOnline = value;
     // Online again, or offline on purpose: the changes kept offline are sent, or dropped below.
     FOfflineSpell = false;
-    if (value) return;
+    if (value) {
+        // What the program kept of its own while it was not signed in goes now.
+        if (!FModifiedQueue.isEmpty() && !FIdleTimer->isActive()) FIdleTimer->start(0);
+        return;
+    }
     // Exchanges under way end at once.
     for (const std::weak_ptr<std::atomic<bool>>& w : std::as_const(FCancelFlags))
         if (const THttpCancelFlag flag = w.lock()) flag->store(true);
     ClearPrefetched();
-    // A running batch persist finishes first; what is still queued stays marked modified
-    // on the objects and goes with the next synchronisation.
+    // A running batch persist finishes first; what is still queued of an event stays marked
+    // modified on the objects and goes with the next synchronisation. What the program keeps on
+    // the server of its own (card layouts and formats, users, settings) is no event's: it stays
+    // queued and goes once the program is signed in again.
     WaitForPersistRun();
-    FModifiedQueue.clear();
+    FModifiedQueue.removeIf([](const auto& it) { return !KeptForTheProgram(it.value()); });
     FPendingDeletes.clear();
     FKeptCommands.clear();
     FWentBack.clear();
@@ -145,6 +158,8 @@ void TQVRESTModule::GoOnline(const QString& baseurl) {
     if (FRESTOnline) {
         restmetadata = std::make_unique<TRESTMetadata>();
         SetERESTOnline(false);
+        // Another server: what the program kept for the one before is not sent there.
+        FModifiedQueue.clear();
     }
     if (!baseurl.isEmpty()) Initialize(baseurl);
 }

@@ -256,6 +256,11 @@ void TQVRESTModule::ApplicationIdle() {
         const QSet<IQV_RESTObject*> changed = std::exchange(FAfterSync, {});
         for (IQV_RESTObject* obj : changed) MarkModified(obj);
     }
+    if (FRESTOnline && !FModifiedQueue.isEmpty() && FHost && FHost->IsLoading()) {
+        // An event being loaded: what is queued (the program's own rows) goes once it is in.
+        FIdleTimer->start(250);
+        return;
+    }
     ExecPersistModified();
 }
 

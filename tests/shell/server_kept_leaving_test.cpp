@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -100,6 +101,33 @@ protected:
         ProgramCards().Formats().TakeAll();
     }
     bool Marked() const { return S->Form().windowTitle().endsWith(u'*'); }
+    // A text typed into the card designer's text tool and placed at the point (in mm).
+    static void PlaceText(TPlannerSession& s, TFormCardDesigner* designer, const QString& text, double x, double y) {
+        QWidget* textTool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_TEXTOBJECT")));
+        ASSERT_NE(textTool, nullptr);
+        QTest::mouseClick(textTool, Qt::LeftButton);
+        s.OnDialog(QStringLiteral("qv::TFormCardTextInput"), [text](QWidget* d) {
+            auto* input = static_cast<TFormCardTextInput*>(d);
+            input->RichEdit1->setFocus();
+            QTest::keyClicks(input->RichEdit1, text);
+            QTest::mouseClick(input->OKButton, Qt::LeftButton);
+        });
+        TQV_CardViewControl* view = designer->View();
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(x)), int(view->MMToPixelsY(y))));
+        ASSERT_TRUE(s.AllDialogsAnswered());
+    }
+    static void ClickSave(TFormCardDesigner* designer) {
+        QWidget* save = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
+    // The layout data the server holds of the layout named so.
+    QString ServerLayout(const QString& name) const {
+        const QJsonObject stored = FServer.Dump(QStringLiteral("Cardlayouts"));
+        for (const QJsonValue& layout : stored)
+            if (layout[QStringLiteral("Layout_name")].toString() == name) return layout[QStringLiteral("Layout_data")].toString();
+        return {};
+    }
 };
 
 // Offline, Anna deleted; then the event is left, each way as a row of the table: New and Open
@@ -318,6 +346,84 @@ TEST_F(ServerOwnWrites, ACardLayoutTheServerTakesMarksNoOtherEventSaved) {
     EXPECT_EQ(FAsked, QStringList{W->SaveQuestion});
     EXPECT_TRUE(S->Form().isVisible());
     EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// A card layout is the program's, not the open event's: its change that the server refused (and
+// said to be sent again shortly) is not dropped when the planner opens a local event file, which
+// leaves the server. It goes once the program is signed in again (File > Load from Server).
+TEST_F(ServerOwnWrites, ACardLayoutChangeTheServerRefusedGoesAfterALocalFileWasOpened) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+    ASSERT_TRUE(S->Menu({"File", "New Event"}));
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(module->ERESTOnline());
+
+    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
+    designer->View()->grab();
+    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Welcome"), 5, 5));
+    S->OnNamePrompt(QStringLiteral("Welcome cards"));
+    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ServerLayout(QStringLiteral("Welcome cards")).isEmpty(); }, 20000))
+        << "the server did not get the layout";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+
+    // The layout changed; the server refuses the batch that carries it.
+    FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
+    QSignalSpy batches(module, &TQVRESTModule::PersistRunFinished);
+    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Farewell"), 5, 30));
+    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batches.isEmpty(); }, 20000)) << "nothing was sent";
+    EXPECT_FALSE(batches.takeFirst().value(0).toBool());
+    ASSERT_FALSE(ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")));
+    designer->close();
+
+    // A local event file opened: the program leaves the server.
+    ASSERT_NO_FATAL_FAILURE(OpenLocal());
+    ASSERT_FALSE(module->ERESTOnline());
+    FServer.SetFaults({});
+
+    // Signed in again, the layout's change goes.
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_EQ(Event()->EEventID(), FEvent);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
+        << "the layout's change never reached the server";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+    EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// A card layout begun from one of the program's layouts, saved under a name of its own and then
+// changed and saved again: the change reaches the server's row of that layout, which keeps its
+// key (the layout it was begun from lends it none).
+TEST_F(ServerOwnWrites, ACardLayoutSavedAgainReachesItsRowOnTheServer) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(module->ERESTOnline());
+    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
+    designer->View()->grab();
+    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Welcome"), 5, 5));
+    S->OnNamePrompt(QStringLiteral("Welcome cards"));
+    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ServerLayout(QStringLiteral("Welcome cards")).isEmpty(); }, 20000))
+        << "the server did not get the layout";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+    const QStringList keys = FServer.Dump(QStringLiteral("Cardlayouts")).keys();
+
+    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Farewell"), 5, 30));
+    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
+        << "the layout's change never reached the server";
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Cardlayouts")).keys(), keys);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+    designer->close();
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 

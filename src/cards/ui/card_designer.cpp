@@ -949,7 +949,12 @@ void TFormCardDesigner::SaveExecute() {
     TQV_CardLayouts& layouts = ProgramCards().Layouts();
     bool isNew = false;
     if (FSelCardLayout && FSelCardLayout->IsUserDef()) {
+        // The layout keeps its own key: the copy being edited may carry the key of the layout
+        // it was begun from (or of a kept copy taken back), and the layout's row on the server
+        // is known by its own.
+        const QUuid own = FSelCardLayout->EGUID();
         FSelCardLayout->SetCardLayout(FEditCardLayout.get());
+        if (!own.isNull()) FSelCardLayout->SetEGUID(own);
         FSelCardLayout->SetEUserDef(true);
     } else {
         QString name = ProposeLayoutName();
