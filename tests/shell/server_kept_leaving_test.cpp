@@ -128,6 +128,20 @@ protected:
             if (layout[QStringLiteral("Layout_name")].toString() == name) return layout[QStringLiteral("Layout_data")].toString();
         return {};
     }
+    // Window > Card Designer opened, "Welcome" placed on the card and the layout saved as
+    // "Welcome cards", which the server then holds; the designer in *designer.
+    void DesignWelcomeCards(TFormCardDesigner*& designer) {
+        ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
+        designer = CardDesignerWindow(false);
+        ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
+        designer->View()->grab();
+        ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Welcome"), 5, 5));
+        S->OnNamePrompt(QStringLiteral("Welcome cards"));
+        ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !ServerLayout(QStringLiteral("Welcome cards")).isEmpty(); }, 20000))
+            << "the server did not get the layout";
+    }
 };
 
 // Offline, Anna deleted; then the event is left, each way as a row of the table: New and Open
@@ -313,29 +327,8 @@ TEST_F(ServerOwnWrites, ACardLayoutTheServerTakesMarksNoOtherEventSaved) {
     ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
     ASSERT_NO_FATAL_FAILURE(TypeVenue(QStringLiteral("Gut Steinhof"), true));
 
-    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
-    TFormCardDesigner* designer = CardDesignerWindow(false);
-    ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
-    designer->View()->grab();
-    QWidget* textTool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_TEXTOBJECT")));
-    ASSERT_NE(textTool, nullptr);
-    QTest::mouseClick(textTool, Qt::LeftButton);
-    S->OnDialog(QStringLiteral("qv::TFormCardTextInput"), [](QWidget* d) {
-        auto* input = static_cast<TFormCardTextInput*>(d);
-        input->RichEdit1->setFocus();
-        QTest::keyClicks(input->RichEdit1, QStringLiteral("Welcome"));
-        QTest::mouseClick(input->OKButton, Qt::LeftButton);
-    });
-    TQV_CardViewControl* view = designer->View();
-    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5))));
-    ASSERT_TRUE(S->AllDialogsAnswered());
-    S->OnNamePrompt(QStringLiteral("Welcome cards"));
-    QWidget* save = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("CARDLAYOUT_SAVE")));
-    ASSERT_NE(save, nullptr);
-    QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_TRUE(S->AllDialogsAnswered());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !FServer.Dump(QStringLiteral("Cardlayouts")).isEmpty(); }, 20000))
-        << "the server did not get the layout";
+    TFormCardDesigner* designer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DesignWelcomeCards(designer));
     ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
     TPlannerSession::Settle();
     EXPECT_TRUE(Marked()) << S->Form().windowTitle().toStdString();
@@ -360,16 +353,8 @@ TEST_F(ServerOwnWrites, ACardLayoutChangeTheServerRefusedGoesAfterALocalFileWasO
     TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
     ASSERT_TRUE(module->ERESTOnline());
 
-    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
-    TFormCardDesigner* designer = CardDesignerWindow(false);
-    ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
-    designer->View()->grab();
-    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Welcome"), 5, 5));
-    S->OnNamePrompt(QStringLiteral("Welcome cards"));
-    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
-    ASSERT_TRUE(S->AllDialogsAnswered());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !ServerLayout(QStringLiteral("Welcome cards")).isEmpty(); }, 20000))
-        << "the server did not get the layout";
+    TFormCardDesigner* designer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DesignWelcomeCards(designer));
     ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
 
     // The layout changed; the server refuses the batch that carries it.
@@ -404,16 +389,8 @@ TEST_F(ServerOwnWrites, ACardLayoutSavedAgainReachesItsRowOnTheServer) {
     ASSERT_NO_FATAL_FAILURE(Start("EN"));
     TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
     ASSERT_TRUE(module->ERESTOnline());
-    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
-    TFormCardDesigner* designer = CardDesignerWindow(false);
-    ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
-    designer->View()->grab();
-    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Welcome"), 5, 5));
-    S->OnNamePrompt(QStringLiteral("Welcome cards"));
-    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
-    ASSERT_TRUE(S->AllDialogsAnswered());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !ServerLayout(QStringLiteral("Welcome cards")).isEmpty(); }, 20000))
-        << "the server did not get the layout";
+    TFormCardDesigner* designer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DesignWelcomeCards(designer));
     ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
     const QStringList keys = FServer.Dump(QStringLiteral("Cardlayouts")).keys();
 

@@ -167,6 +167,18 @@ void AwaitChildEnd(QProcess& child, const char* late = "the program did not end 
     }
 }
 
+// The signals sent to the child and its end awaited: it ended by itself, and where signals ended
+// it, its loop returned 0; what it wrote is read into *out.
+void SignalAndAwaitEnd(QProcess& child, QByteArray* out, const std::vector<int>& sent) {
+    for (const int signal : sent) ASSERT_EQ(::kill(pid_t(child.processId()), signal), 0);
+    AwaitChildEnd(child);
+    *out += child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
+    if (!sent.empty()) {
+        EXPECT_TRUE(out->contains("CHILD:ENDED 0 \n")) << out->toStdString();
+    }
+}
+
 class TSessionEndFixture : public THeldChangesFixture {
 protected:
     enum TKind { Typed, Applied, Held };
@@ -930,13 +942,7 @@ TEST(SessionEndProgram, TheWaysTheProgramIsEndedFromOutsideKeepWhatIsHeldAndFree
                     {QStringLiteral("QUORVEL_DOCUMENTS_DIR"), dir.filePath(QStringLiteral("documents"))}});
         QByteArray out;
         ASSERT_TRUE(ChildSays(child, &out, "CHILD:READY"));
-        for (const int signal : way.sent) ASSERT_EQ(::kill(pid_t(child.processId()), signal), 0);
-        AwaitChildEnd(child);
-        out += child.readAllStandardOutput();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
-        if (!way.sent.empty()) {
-            EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(SignalAndAwaitEnd(child, &out, way.sent));
         EXPECT_FALSE(QFile::exists(LockFileName(file))) << "the file is still locked";
         EXPECT_EQ(HeldVenueOf(file), QString()) << "the file was written without the planner's word";
         const QStringList copies = CopiesOf(dir.path(), QStringLiteral("local"));
@@ -984,13 +990,7 @@ TEST(SessionEndProgram, AnEndFromOutsideKeepsTheDesignersLayoutForTheNextStart) 
         StartChild(child, "DISABLED_Designer", vars);
         QByteArray out;
         ASSERT_TRUE(ChildSays(child, &out, "CHILD:READY"));
-        for (const int signal : way.sent) ASSERT_EQ(::kill(pid_t(child.processId()), signal), 0);
-        AwaitChildEnd(child);
-        out += child.readAllStandardOutput();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the program was killed";
-        if (!way.sent.empty()) {
-            EXPECT_TRUE(out.contains("CHILD:ENDED 0 \n")) << out.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(SignalAndAwaitEnd(child, &out, way.sent));
         EXPECT_EQ(test::ReadAll(cards), kOurCards) << "the layout file was written without the planner's word";
         const QStringList copies = LayoutCopiesIn(user);
         ASSERT_EQ(copies.size(), 1) << "the layout's change is not kept";
