@@ -47,16 +47,72 @@ bool WriteUserCards(QString* error) {
     return reasons.isEmpty();
 }
 
-void TellServer(IQV_RESTObject* obj, bool isNew) {
+// The user's cards given to the signed-in server in this run since they were last saved: the
+// server has taken them once its client holds no unsent change of them.
+QList<TCardForServer> gToldServer;
+
+void LogRecordFailure(const QString& reason) {
+    if (!reason.isEmpty()) TQVLogger::Log(QStringLiteral("Cards not stored: ") + reason);
+}
+
+// Every save of a user's card is recorded as waiting for the server before the server is told:
+// a change it has not taken when the program ends (offline, refused, or the end came first) goes
+// at the next sign-in.
+void NoteWaitingForServer(const TCardForServer& card, bool told) {
+    const QString folder = GetUserDataPath(QString());
+    QList<TCardForServer> waiting = ReadCardsForServer(folder);
+    const auto same = [&card](const TCardForServer& c) { return c.Kind == card.Kind && c.GUID == card.GUID; };
+    waiting.removeIf(same);
+    waiting.append(card);
+    LogRecordFailure(WriteCardsForServer(folder, waiting));
+    gToldServer.removeIf(same);
+    if (told) gToldServer.append(card);
+}
+
+// A removed card waits for nothing.
+void ForgetWaitingForServer(const QString& kind, const QUuid& guid) {
+    const auto same = [&](const TCardForServer& c) { return c.Kind == kind && c.GUID == guid; };
+    gToldServer.removeIf(same);
+    const QString folder = GetUserDataPath(QString());
+    QList<TCardForServer> waiting = ReadCardsForServer(folder);
+    if (waiting.removeIf(same) > 0) LogRecordFailure(WriteCardsForServer(folder, waiting));
+}
+
+// Whether the server was told; false while it is not signed in.
+bool TellServer(IQV_RESTObject* obj, bool isNew) {
     IQVRESTClient* client = OnlineClient();
-    if (client == nullptr) return;
+    if (client == nullptr) return false;
     if (isNew)
         client->CreateRESTObject(obj);
     else
         client->MarkModified(obj);
+    return true;
 }
 
 } // namespace
+
+void KeepCardsWaitingForServer(IQVRESTClient* client) {
+    if (gToldServer.isEmpty()) return;
+    TQVCardStore& store = ProgramCards();
+    const auto taken = [&](const TCardForServer& card) {
+        if (client == nullptr) return false;
+        IQV_RESTObject* obj = nullptr;
+        if (card.Kind == QLatin1String("Cardformat"))
+            obj = store.Formats().FindItemByGUID(card.GUID);
+        else
+            for (TQV_CardLayout* l : store.Layouts().LayoutList())
+                if (l->EGUID() == card.GUID) obj = l;
+        return obj != nullptr && !obj->IsModified() && !client->HoldsUnsavedChanges(obj);
+    };
+    const QString folder = GetUserDataPath(QString());
+    QList<TCardForServer> waiting = ReadCardsForServer(folder);
+    qsizetype dropped = 0;
+    for (const TCardForServer& card : std::as_const(gToldServer))
+        if (taken(card))
+            dropped += waiting.removeIf([&card](const TCardForServer& c) { return c.Kind == card.Kind && c.GUID == card.GUID; });
+    gToldServer.clear();
+    if (dropped > 0) LogRecordFailure(WriteCardsForServer(folder, waiting));
+}
 
 void SetCardEventDatabase(const QString& filename) {
     gCardEventDatabase = filename;
@@ -67,8 +123,11 @@ QString CardEventDatabase() {
 }
 
 bool StoreCardLayout(TQV_CardLayout* layout, bool isNew, QString* error) {
-    if (layout != nullptr) TellServer(layout, isNew);
-    return WriteUserCards(error);
+    if (layout == nullptr) return WriteUserCards(error);
+    const bool told = TellServer(layout, isNew);
+    const bool written = WriteUserCards(error);
+    NoteWaitingForServer({QStringLiteral("Cardlayout"), layout->EGUID(), layout->Name()}, told);
+    return written;
 }
 
 bool RemoveCardLayout(const QString& name, QString* error) {
@@ -78,13 +137,17 @@ bool RemoveCardLayout(const QString& name, QString* error) {
         return false;
     }
     if (IQVRESTClient* client = OnlineClient()) client->DeleteRESTObject(layout);
+    ForgetWaitingForServer(QStringLiteral("Cardlayout"), layout->EGUID());
     delete layout; // leaves its collection
     return WriteUserCards(error);
 }
 
 bool StoreCardFormat(TQV_CardFormat* format, bool isNew, QString* error) {
-    if (format != nullptr) TellServer(format, isNew);
-    return WriteUserCards(error);
+    if (format == nullptr) return WriteUserCards(error);
+    const bool told = TellServer(format, isNew);
+    const bool written = WriteUserCards(error);
+    NoteWaitingForServer({QStringLiteral("Cardformat"), format->EGUID(), format->Name()}, told);
+    return written;
 }
 
 bool RemoveCardFormat(const QString& name, QString* error) {
@@ -95,6 +158,7 @@ bool RemoveCardFormat(const QString& name, QString* error) {
         return false;
     }
     if (IQVRESTClient* client = OnlineClient()) client->DeleteRESTObject(format);
+    ForgetWaitingForServer(QStringLiteral("Cardformat"), format->EGUID());
     // Layouts must not keep the freed format.
     QList<TQV_CardLayout*> users;
     for (TQV_CardLayout* l : store.Layouts().LayoutList())

@@ -32,6 +32,11 @@ bool RemoveCardLayout(const QString& name, QString* error);
 bool StoreCardFormat(TQV_CardFormat* format, bool isNew, QString* error);
 bool RemoveCardFormat(const QString& name, QString* error);
 
+// When the program ends: the cards saved in this run that the server (client, null when there
+// is none) has taken wait for it no longer; the rest stay recorded for the next sign-in
+// (ReadCardsForServer).
+void KeepCardsWaitingForServer(IQVRESTClient* client);
+
 // The copy in which an end without a question keeps the card designer's changes to the layout
 // of that name, never written over the layout itself: the layout's design as a "card-layout"
 // document "<name>.qvl" in the folder "kept" beside the user's card file, where the scan for
