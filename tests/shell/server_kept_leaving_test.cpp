@@ -428,15 +428,21 @@ TEST_F(ServerOwnWrites, ACardLayoutChangeTheServerRefusedGoesAfterALocalFileWasO
 }
 
 // A card layout change that waits for the server (the server refused it, then a local event file
-// was opened, which leaves the server) is not lost when the program ends there, by File > Exit or
-// the termination signal: the next start, signed in, sends it, and its designer shows it. A
+// was opened, which leaves the server; or it was saved while a local event file was open) is not
+// lost when the program ends there, by File > Exit or the termination signal: the next start, signed in, sends it, and its designer shows it. A
 // colleague's change of another layout made meanwhile, which this program held unchanged, comes
 // from the server; and once the server has taken the change, a colleague's later change of the
 // same layout comes at the start after.
 TEST_F(ServerOwnWrites, ACardLayoutChangeWaitingForTheServerGoesAtTheNextStartAfterAnOfflineEnd) {
     enum TEnd { Exit, Terminated };
-    for (const TEnd end : {Exit, Terminated}) {
-        SCOPED_TRACE(end == Exit ? "File > Exit" : "the termination signal");
+    struct TCase {
+        const char* name;
+        TEnd end;
+        bool savedOffline; // saved while the local event file was open, not refused
+    };
+    for (const TCase c : {TCase{"refused, then File > Exit", Exit, false}, TCase{"refused, then the termination signal", Terminated, false},
+                          TCase{"saved offline, then File > Exit", Exit, true}}) {
+        SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(Start("EN"));
         ASSERT_TRUE(S->Menu(W->LoadFromServer));
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
@@ -469,25 +475,32 @@ TEST_F(ServerOwnWrites, ACardLayoutChangeWaitingForTheServerGoesAtTheNextStartAf
         TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
         ASSERT_TRUE(module->ERESTOnline());
 
-        // "Welcome cards" changed; the server refuses the batch that carries it.
+        // "Welcome cards" changed; the server refuses the batch that carries it (or a local event
+        // file was opened first, which leaves the server). A local event file opened: the program
+        // leaves the server, and ends there. Meanwhile the colleague changes her layout.
+        if (c.savedOffline) {
+            ASSERT_NO_FATAL_FAILURE(OpenLocal());
+            ASSERT_FALSE(module->ERESTOnline());
+        }
         designer = ChooseLayout(QStringLiteral("Welcome cards"));
         ASSERT_NE(designer, nullptr) << "the layout is not listed";
         EXPECT_TRUE(DesignTexts(designer).contains(QStringLiteral("Hello"))) << DesignTexts(designer).join(u',').toStdString();
-        FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
+        if (!c.savedOffline) FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
         QSignalSpy batches(module, &TQVRESTModule::PersistRunFinished);
         ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Farewell"), 5, 30));
         ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !batches.isEmpty(); }, 20000)) << "nothing was sent";
+        if (!c.savedOffline) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !batches.isEmpty(); }, 20000)) << "nothing was sent";
+        }
         designer->close();
-
-        // A local event file opened: the program leaves the server, and ends there. Meanwhile the
-        // colleague changes her layout.
-        ASSERT_NO_FATAL_FAILURE(OpenLocal());
-        ASSERT_FALSE(module->ERESTOnline());
-        FServer.SetFaults({});
+        if (!c.savedOffline) {
+            ASSERT_NO_FATAL_FAILURE(OpenLocal());
+            ASSERT_FALSE(module->ERESTOnline());
+            FServer.SetFaults({});
+        }
         menu.replace(QStringLiteral("Starter"), QStringLiteral("Dessert"));
         ASSERT_EQ(FServer.OtherUserWrites("PUT", menuResource, {{QStringLiteral("Layout_data"), menu}}), 204);
-        if (end == Exit) {
+        if (c.end == Exit) {
             EXPECT_TRUE(S->Menu(W->Exit));
         } else {
             ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
