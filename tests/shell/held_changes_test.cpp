@@ -523,11 +523,11 @@ TEST_F(HeldChangesWalk, ANewEventAfterAServerEventIsAskedAboutAtExit) {
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 
-// A setting is the planner's, not the event's: the grid size set in Options > Settings while a
-// local event is open (the program no longer signed in) is not given back by the server's older
-// value at the next start; that start sends it.
-TEST_F(HeldChangesWalk, ASettingChangedWithALocalEventOpenOutlivesTheEnd) {
-    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+// A setting is the planner's, not the event's: the grid size set in Options > Settings while the
+// program is not signed in (a local event opened after the server's, or a start whose sign-in
+// the planner cancelled) is not given back by the server's older value at the next start; that
+// start sends it.
+TEST_F(HeldChangesWalk, ASettingChangedWhileNotSignedInOutlivesTheEnd) {
     // Options > Settings..., Rooms page, the grid size typed, OK.
     const auto setGridSize = [this](const QString& size) {
         S->OnDialog(QStringLiteral("ConfigForm"), [size](QWidget* d) {
@@ -549,29 +549,50 @@ TEST_F(HeldChangesWalk, ASettingChangedWithALocalEventOpenOutlivesTheEnd) {
                 return row[QStringLiteral("Value")].toString();
         return QString();
     };
-    // Signed in with the server's event open, the group's grid size becomes 40.
-    ASSERT_TRUE(S->Menu(W->LoadFromServer));
-    setGridSize(QStringLiteral("40"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return serverGridSize() == QLatin1String("40"); }, 20000));
+    // The program started again on the same user folder; with `cancelSignIn` the server asks
+    // for the sign-in and the planner cancels it.
+    const auto startAgain = [this](bool cancelSignIn) {
+        S.reset();
+        RequireSignIn(cancelSignIn);
+        S = std::make_unique<TPlannerSession>(TPlannerSession::TStartLater{}, FUser->path(), QSize(1280, 860), FProgram->Path());
+        S->LetPass(QStringLiteral("ServerWaitForm"));
+        S->WatchForDialogs();
+        if (cancelSignIn)
+            S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        S->StartProgram();
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_EQ(S->Form().ServerHost()->RESTModule()->ERESTOnline(), !cancelSignIn);
+    };
+    for (const bool startedOffline : {false, true}) {
+        SCOPED_TRACE(startedOffline ? "a start whose sign-in was cancelled" : "a local event opened");
+        RequireSignIn(false);
+        ASSERT_NO_FATAL_FAILURE(Start("EN"));
+        // Signed in with the server's event open, the group's grid size becomes 40.
+        ASSERT_TRUE(S->Menu(W->LoadFromServer));
+        setGridSize(QStringLiteral("40"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return serverGridSize() == QLatin1String("40"); }, 20000));
 
-    // A local event opened: the program leaves the server; the grid size changed to 25, then Exit.
-    ASSERT_NO_FATAL_FAILURE(OpenLocal());
-    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
-    setGridSize(QStringLiteral("25"));
-    EXPECT_TRUE(S->Menu(W->Exit));
-    ASSERT_FALSE(S->Form().isVisible()) << "the program did not end";
-    EXPECT_EQ(serverGridSize(), QStringLiteral("40"));
+        if (startedOffline) {
+            EXPECT_TRUE(S->Menu(W->Exit));
+            ASSERT_NO_FATAL_FAILURE(startAgain(true));
+        } else {
+            // A local event opened: the program leaves the server.
+            ASSERT_NO_FATAL_FAILURE(OpenLocal());
+            ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        }
+        ASSERT_EQ(S->Form().Hub()->SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("40"));
+        setGridSize(QStringLiteral("25"));
+        EXPECT_TRUE(S->Menu(W->Exit));
+        ASSERT_FALSE(S->Form().isVisible()) << "the program did not end";
+        EXPECT_EQ(serverGridSize(), QStringLiteral("40"));
 
-    // The next start, signed in: the planner's 25 stays and goes to the server.
-    S.reset();
-    S = std::make_unique<test::TPlannerSession>(FUser->path(), QSize(1280, 860), FProgram->Path());
-    S->LetPass(QStringLiteral("ServerWaitForm"));
-    S->WatchForDialogs();
-    ASSERT_TRUE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
-    EXPECT_EQ(S->Form().Hub()->SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("25"))
-        << "the server's older value came back";
-    EXPECT_EQ(serverGridSize(), QStringLiteral("25"));
-    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+        // The next start, signed in: the planner's 25 stays and goes to the server.
+        ASSERT_NO_FATAL_FAILURE(startAgain(false));
+        EXPECT_EQ(S->Form().Hub()->SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("25"))
+            << "the server's older value came back";
+        EXPECT_EQ(serverGridSize(), QStringLiteral("25"));
+        EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HeldChanges, ::testing::Values("EN", "DE"),
