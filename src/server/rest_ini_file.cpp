@@ -33,6 +33,36 @@ bool IsSecretSetting(const QString& section, const QString& key) {
     return secrets.contains(qMakePair(s, k));
 }
 
+namespace {
+
+// The section of the local settings file that records the values not yet on the server; each
+// key is the setting's section and key, in upper case, joined by "|".
+const QString kNotOnServerSection = QStringLiteral("Settings Not Yet On The Server");
+
+QString NotOnServerKey(const QString& section, const QString& entry) {
+    return section.trimmed().toUpper() + u'|' + entry.trimmed().toUpper();
+}
+
+} // namespace
+
+QList<TSettingNotOnServer> SettingsNotOnServer(TCustomIniFile& local) {
+    QList<TSettingNotOnServer> settings;
+    const QString none = QStringLiteral("\x01");
+    for (const QString& key : local.ReadSection(kNotOnServerSection)) {
+        const qsizetype bar = key.indexOf(u'|');
+        if (bar <= 0 || bar == key.size() - 1) continue;
+        TSettingNotOnServer s{key.left(bar), key.mid(bar + 1), QString()};
+        s.Value = local.ReadString(s.Section, s.Entry, none);
+        if (s.Value != none && !IsSecretSetting(s.Section, s.Entry)) settings.append(s);
+    }
+    return settings;
+}
+
+void RecordSettingNotOnServer(TCustomIniFile& local, const QString& section, const QString& entry) {
+    if (IsSecretSetting(section, entry)) return;
+    local.WriteString(kNotOnServerSection, NotOnServerKey(section, entry), QStringLiteral("1"));
+}
+
 QString ODataQuotedValue(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(QString(value).replace(u'\'', QLatin1String("''"))));
 }
@@ -190,7 +220,18 @@ TRESTIniFile::TRESTIniFile(const QString& restentity, const QString& context,
     : TCustomIniFile(fallbackini ? fallbackini->FileName() : QString()), FModule(module), FSecrets(secrets),
       FRESTEntries(module, context), FFallbackini(std::move(fallbackini)), FAutoSave(autosave) {
     Q_UNUSED(restentity);
+    // What this user changed while the server could not take it is read before the server's
+    // values are written over the file.
+    const QList<TSettingNotOnServer> kept = FFallbackini ? SettingsNotOnServer(*FFallbackini) : QList<TSettingNotOnServer>();
     if (FModule && FModule->SyncObjectListFromREST(&FRESTEntries)) FRESTEntries.WriteTo(*this);
+    if (kept.isEmpty()) return;
+    try {
+        for (const TSettingNotOnServer& s : kept) WriteString(s.Section, s.Entry, s.Value);
+        // They go now; what the server does not take stays recorded for the next sign-in.
+        UpdateFile();
+    } catch (const EQVError& error) {
+        TQVLogger::Log(error.Message());
+    }
 }
 
 TRESTIniFile::~TRESTIniFile() {
@@ -231,6 +272,12 @@ void TRESTIniFile::WriteString(const QString& section, const QString& key, const
     }
     // The local file refuses what it could not read back; nothing changes then.
     if (FFallbackini) FFallbackini->WriteString(section, key, value);
+    // A change of a value the server gave is recorded until the server takes it, so that an end
+    // before then (offline, or the server refusing) does not give the server's value back at
+    // the next start.
+    if (const TIniEntry* held = FRESTEntries.Find(section, key);
+        FFallbackini && held && held->Value() != value && held->GetAuditData().Ts_create != 0)
+        RecordSettingNotOnServer(*FFallbackini, section, key);
     const QString sname = section.toUpper();
     auto s = FSections.find(sname);
     if (s == FSections.end()) {
@@ -291,9 +338,71 @@ void TRESTIniFile::DeleteKey(const QString& section, const QString& key) {
 }
 
 void TRESTIniFile::UpdateFile() {
-    if (FModule && FRESTEntries.IsModified()) FModule->SyncRESTObjectList(&FRESTEntries);
-    FRESTEntries.SetModified(false);
+    if (!FModule) {
+        FRESTEntries.SetModified(false);
+    } else if (FRESTEntries.IsModified() && FModule->ERESTOnline()) {
+        FModule->SyncRESTObjectList(&FRESTEntries);
+        FRESTEntries.SetModified(false);
+        ForgetSettingsTheServerTook();
+    }
+    // Offline nothing is tried: the changes stay modified, go with the next save once the
+    // program is signed in again, and stay recorded for the next start.
     if (FFallbackini) FFallbackini->UpdateFile();
+}
+
+void TRESTIniFile::ForgetSettingsTheServerTook() {
+    if (!FFallbackini) return;
+    const QStringList keys = FFallbackini->ReadSection(kNotOnServerSection);
+    if (keys.isEmpty()) return;
+    qsizetype left = keys.size();
+    for (const QString& key : keys) {
+        const qsizetype bar = key.indexOf(u'|');
+        const TIniEntry* entry = bar > 0 ? FRESTEntries.Find(key.left(bar), key.mid(bar + 1)) : nullptr;
+        if (entry && entry->IsModified()) continue;
+        FFallbackini->DeleteKey(kNotOnServerSection, key);
+        --left;
+    }
+    if (left == 0) FFallbackini->EraseSection(kNotOnServerSection);
+}
+
+// ---- TSettingsKeptForServer -----------------------------------------------------------------
+
+TSettingsKeptForServer::TSettingsKeptForServer(std::unique_ptr<TCustomIniFile> local)
+    : TCustomIniFile(local->FileName()), FLocal(std::move(local)) {}
+
+QString TSettingsKeptForServer::ReadString(const QString& section, const QString& key, const QString& defaultValue) {
+    return FLocal->ReadString(section, key, defaultValue);
+}
+
+void TSettingsKeptForServer::WriteString(const QString& section, const QString& key, const QString& value) {
+    const QString none = QStringLiteral("\x01");
+    const QString held = FLocal->ReadString(section, key, none);
+    FLocal->WriteString(section, key, value);
+    if (held != none && held != value) RecordSettingNotOnServer(*FLocal, section, key);
+}
+
+QStringList TSettingsKeptForServer::ReadSection(const QString& section) {
+    return FLocal->ReadSection(section);
+}
+
+QStringList TSettingsKeptForServer::ReadSections() {
+    return FLocal->ReadSections();
+}
+
+QStringList TSettingsKeptForServer::ReadSectionValues(const QString& section) {
+    return FLocal->ReadSectionValues(section);
+}
+
+void TSettingsKeptForServer::EraseSection(const QString& section) {
+    FLocal->EraseSection(section);
+}
+
+void TSettingsKeptForServer::DeleteKey(const QString& section, const QString& key) {
+    FLocal->DeleteKey(section, key);
+}
+
+void TSettingsKeptForServer::UpdateFile() {
+    FLocal->UpdateFile();
 }
 
 } // namespace qv

@@ -110,6 +110,43 @@ private:
     bool FModified = false;
 };
 
+// Changes this user made to the group's settings that the server has not taken (made offline,
+// or refused): recorded in the local settings file, beside the values themselves, so that the
+// next sign-in sends them instead of taking the server's older values over them. A value is
+// recorded when it changes one the server gave (a TRESTIniFile) or the file held (the
+// TSettingsKeptForServer of a run that could not sign in at start).
+struct TSettingNotOnServer {
+    QString Section;
+    QString Entry;
+    QString Value;
+};
+// What the local settings file records so, with the values it holds.
+QList<TSettingNotOnServer> SettingsNotOnServer(TCustomIniFile& local);
+void RecordSettingNotOnServer(TCustomIniFile& local, const QString& section, const QString& entry);
+
+// The user's settings file in a run whose server is set but that could not sign in at start:
+// the file holds the group's values as the last signed-in run left them, and a value changed
+// here over one the file held is recorded for the next sign-in (see above). Reads and writes
+// are the file's.
+class TSettingsKeptForServer : public TCustomIniFile {
+public:
+    explicit TSettingsKeptForServer(std::unique_ptr<TCustomIniFile> local);
+
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) override;
+    void WriteString(const QString& section, const QString& key, const QString& value) override;
+    QStringList ReadSection(const QString& section) override;
+    QStringList ReadSections() override;
+    QStringList ReadSectionValues(const QString& section) override;
+    void EraseSection(const QString& section) override;
+    void DeleteKey(const QString& section, const QString& key) override;
+    void UpdateFile() override;
+
+    TCustomIniFile* Local() const { return FLocal.get(); }
+
+private:
+    std::unique_ptr<TCustomIniFile> FLocal;
+};
+
 // The settings group of a user: the user's group; a user without a group has a group of
 // their own, "USER:" and the user id, so that users without a group never share settings.
 QString SettingsGroupOf(const QString& usergroup, const QString& userid);
@@ -117,8 +154,9 @@ QString SettingsGroupOf(const QString& usergroup, const QString& userid);
 class TRESTIniFile : public TCustomIniFile {
 public:
     // Takes the fallback; loads the group's settings from the module when there is one (server
-    // wins) and writes them into itself, and so into the fallback. `secrets` may be null (then
-    // secrets are not kept).
+    // wins) and writes them into itself, and so into the fallback. A value the fallback records
+    // as changed here while the server could not take it (see SettingsNotOnServer) wins over
+    // the server's and is sent at once. `secrets` may be null (then secrets are not kept).
     TRESTIniFile(const QString& restentity, const QString& context, std::unique_ptr<TCustomIniFile> fallbackini,
                  TQVRESTModule* module, IQVSecretStore* secrets, bool autosave = true);
     ~TRESTIniFile() override;
@@ -133,7 +171,8 @@ public:
     void EraseSection(const QString& section) override;
     void DeleteKey(const QString& section, const QString& key) override;
     // Synchronises changed settings with the server (two-way) and saves the fallback; the
-    // modified state is cleared even when the server refused.
+    // modified state is cleared once the server was asked, even when it refused. While the
+    // program is offline nothing is tried and the settings stay modified.
     void UpdateFile() override;
     bool GetModified() const { return FRESTEntries.IsModified(); }
 
@@ -149,6 +188,10 @@ private:
 
     TQVRESTModule* FModule;
     IQVSecretStore* FSecrets;
+    // The record of the values not yet on the server, in the fallback: a key goes once the
+    // server holds its value here.
+    void ForgetSettingsTheServerTook();
+
     TIniEntryList FRESTEntries;
     std::unique_ptr<TCustomIniFile> FFallbackini;
     QHash<QString, TMemSection> FSections;

@@ -77,7 +77,16 @@ void TQVServerHost::CreateModule() {
     FRESTModule->GoOnline(system->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
     // A later sign-in (after a refused one) comes when the cards were read already.
     FSignInResources.clear();
-    if (!FRESTModule->ERESTOnline() || dynamic_cast<TRESTIniFile*>(FShell.UserSettings())) return;
+    if (dynamic_cast<TRESTIniFile*>(FShell.UserSettings()) || dynamic_cast<TSettingsKeptForServer*>(FShell.UserSettings()))
+        return;
+    if (!FRESTModule->ERESTOnline()) {
+        // Not signed in: the settings are the local file's for this run; what the planner
+        // changes of the group's values there goes at the next signed-in start.
+        FHooks.WrapUserSettings([](std::unique_ptr<TCustomIniFile> local) -> std::unique_ptr<TCustomIniFile> {
+            return std::make_unique<TSettingsKeptForServer>(std::move(local));
+        });
+        return;
+    }
     QString group;
     TQV_User* user = FData.CurrentUser();
     if (user && user->UserData()) {

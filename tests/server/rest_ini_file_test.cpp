@@ -166,6 +166,104 @@ TEST_F(RESTIniFile, WithoutAnAnswerAtStartTheFileAnswersAndTheNextSaveSends) {
                                      QStringLiteral("PLANNERS|RECENT|FILE2=ball.qvex")}));
 }
 
+// A change of a group value the server did not take (the program offline, or the server
+// refusing) is not given back by the server's older value at the next start: the local file
+// records it, the next start sends it, and the record goes once the server holds it. What a
+// colleague changed meanwhile of another setting still comes from the server.
+TEST_F(RESTIniFile, AChangeTheServerDidNotTakeWinsAtTheNextStartAndGoes) {
+    const QString file = dir.filePath(QStringLiteral("qvuser.ini"));
+    const struct {
+        const char* name;
+        bool offline;
+        bool signedInAgain; // the program signs in again before it ends
+    } cases[] = {{"offline", true, false}, {"offline, then signed in again", true, true}, {"refused", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.SetFaults({});
+        module.SetERESTOnline(true);
+        {
+            std::unique_ptr<TRESTIniFile> ini = Open(QStringLiteral("Planners"));
+            ini->WriteString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("10"));
+            ini->WriteString(QStringLiteral("Window"), QStringLiteral("Top"), QStringLiteral("5"));
+        }
+        ASSERT_TRUE(Stored().contains(QStringLiteral("PLANNERS|WINDOW|LEFT=10")));
+
+        std::unique_ptr<TRESTIniFile> ini = Open(QStringLiteral("Planners"));
+        if (c.offline)
+            module.SetERESTOnline(false);
+        else
+            server.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
+        ini->WriteString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("30"));
+        ini->UpdateFile();
+        EXPECT_TRUE(Stored().contains(QStringLiteral("PLANNERS|WINDOW|LEFT=10")));
+        // Offline nothing was tried: the change goes with the next save once signed in.
+        EXPECT_EQ(ini->GetModified(), c.offline);
+        if (c.signedInAgain) {
+            module.SetERESTOnline(true);
+            ini->UpdateFile();
+            EXPECT_TRUE(Stored().contains(QStringLiteral("PLANNERS|WINDOW|LEFT=30")));
+        }
+        ini.reset();
+        EXPECT_EQ(test::ReadAll(file).contains("WINDOW|LEFT"), !c.signedInAgain);
+
+        // Meanwhile a colleague of the group changes another setting.
+        server.SetFaults({});
+        module.SetERESTOnline(true);
+        {
+            std::unique_ptr<TRESTIniFile> other = Open(QStringLiteral("Planners"), QStringLiteral("other.ini"));
+            other->WriteString(QStringLiteral("Window"), QStringLiteral("Top"), QStringLiteral("7"));
+        }
+
+        ini = Open(QStringLiteral("Planners"));
+        EXPECT_EQ(ini->ReadString(QStringLiteral("Window"), QStringLiteral("Left"), QString()), QStringLiteral("30"));
+        EXPECT_EQ(ini->ReadString(QStringLiteral("Window"), QStringLiteral("Top"), QString()), QStringLiteral("7"));
+        EXPECT_TRUE(Stored().contains(QStringLiteral("PLANNERS|WINDOW|LEFT=30"))) << Stored().join(u' ').toStdString();
+        ini.reset();
+        EXPECT_FALSE(test::ReadAll(file).contains("WINDOW|LEFT")) << "the record stays after the server took the value";
+        // The next case begins with the server's value of Left.
+        {
+            std::unique_ptr<TRESTIniFile> reset = Open(QStringLiteral("Planners"));
+            reset->WriteString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("10"));
+        }
+    }
+}
+
+// A run that could not sign in at start keeps its settings in the local file; a value changed
+// there over one the file held (the group's, as the last signed-in start left it) goes at the
+// next signed-in start, and the server's value does not come back over it. A key the file did
+// not hold and a value written unchanged are not the planner's changes of the group's values.
+TEST_F(RESTIniFile, AChangeMadeInARunThatCouldNotSignInGoesAtTheNextStart) {
+    const QString file = dir.filePath(QStringLiteral("qvuser.ini"));
+    {
+        std::unique_ptr<TRESTIniFile> ini = Open(QStringLiteral("Planners"));
+        ini->WriteString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("10"));
+        ini->WriteString(QStringLiteral("Window"), QStringLiteral("Top"), QStringLiteral("5"));
+    }
+    {
+        TSettingsKeptForServer offline(std::make_unique<TUTF8IniFile>(file));
+        EXPECT_EQ(offline.ReadString(QStringLiteral("WINDOW"), QStringLiteral("LEFT"), QString()), QStringLiteral("10"));
+        offline.WriteString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("30"));
+        offline.WriteString(QStringLiteral("Window"), QStringLiteral("Top"), QStringLiteral("5"));
+        offline.WriteString(QStringLiteral("Window"), QStringLiteral("Width"), QStringLiteral("800"));
+        offline.UpdateFile();
+    }
+    TUTF8IniFile written(file);
+    EXPECT_EQ(written.ReadSection(QStringLiteral("Settings Not Yet On The Server")),
+              QStringList{QStringLiteral("WINDOW|LEFT")});
+    // Meanwhile a colleague of the group sets a width of his own.
+    {
+        std::unique_ptr<TRESTIniFile> other = Open(QStringLiteral("Planners"), QStringLiteral("other.ini"));
+        other->WriteString(QStringLiteral("Window"), QStringLiteral("Width"), QStringLiteral("640"));
+    }
+    std::unique_ptr<TRESTIniFile> ini = Open(QStringLiteral("Planners"));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Window"), QStringLiteral("Left"), QString()), QStringLiteral("30"));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Window"), QStringLiteral("Width"), QString()), QStringLiteral("640"));
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("PLANNERS|WINDOW|LEFT=30"), QStringLiteral("PLANNERS|WINDOW|TOP=5"),
+                                     QStringLiteral("PLANNERS|WINDOW|WIDTH=640")}));
+    ini.reset();
+    EXPECT_FALSE(test::ReadAll(file).contains("Settings Not Yet On The Server"));
+}
+
 } // namespace
 } // namespace qv
 

@@ -6,6 +6,9 @@
 
 #include "held_changes.h"
 
+#include <QJsonObject>
+#include <QTabBar>
+
 namespace qv {
 namespace {
 
@@ -518,6 +521,78 @@ TEST_F(HeldChangesWalk, ANewEventAfterAServerEventIsAskedAboutAtExit) {
     EXPECT_TRUE(S->Form().isVisible()) << "the new event went unasked";
     EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Gut Steinhof"));
     EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// A setting is the planner's, not the event's: the grid size set in Options > Settings while the
+// program is not signed in (a local event opened after the server's, or a start whose sign-in
+// the planner cancelled) is not given back by the server's older value at the next start; that
+// start sends it.
+TEST_F(HeldChangesWalk, ASettingChangedWhileNotSignedInOutlivesTheEnd) {
+    // Options > Settings..., Rooms page, the grid size typed, OK.
+    const auto setGridSize = [this](const QString& size) {
+        S->OnDialog(QStringLiteral("ConfigForm"), [size](QWidget* d) {
+            for (QTabBar* bar : d->findChildren<QTabBar*>())
+                for (int t = 0; t < bar->count(); ++t)
+                    if (bar->isVisible() && bar->tabText(t).remove(u'&') == QLatin1String("Rooms"))
+                        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            auto* field = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Grid size"));
+            ASSERT_NE(field, nullptr);
+            TPlannerSession::Type(field, size);
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        EXPECT_TRUE(S->Menu({"Options", "Settings..."}));
+        EXPECT_EQ(S->Form().Hub()->SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), size);
+    };
+    const auto serverGridSize = [this] {
+        for (const QJsonValue& row : FServer.Dump(QStringLiteral("Configs")))
+            if (row[QStringLiteral("Entry")].toString().compare(QLatin1String("SYS_GRIDSIZE"), Qt::CaseInsensitive) == 0)
+                return row[QStringLiteral("Value")].toString();
+        return QString();
+    };
+    // The program started again on the same user folder; with `cancelSignIn` the server asks
+    // for the sign-in and the planner cancels it.
+    const auto startAgain = [this](bool cancelSignIn) {
+        S.reset();
+        RequireSignIn(cancelSignIn);
+        S = std::make_unique<TPlannerSession>(TPlannerSession::TStartLater{}, FUser->path(), QSize(1280, 860), FProgram->Path());
+        S->LetPass(QStringLiteral("ServerWaitForm"));
+        S->WatchForDialogs();
+        if (cancelSignIn)
+            S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        S->StartProgram();
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_EQ(S->Form().ServerHost()->RESTModule()->ERESTOnline(), !cancelSignIn);
+    };
+    for (const bool startedOffline : {false, true}) {
+        SCOPED_TRACE(startedOffline ? "a start whose sign-in was cancelled" : "a local event opened");
+        RequireSignIn(false);
+        ASSERT_NO_FATAL_FAILURE(Start("EN"));
+        // Signed in with the server's event open, the group's grid size becomes 40.
+        ASSERT_TRUE(S->Menu(W->LoadFromServer));
+        setGridSize(QStringLiteral("40"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return serverGridSize() == QLatin1String("40"); }, 20000));
+
+        if (startedOffline) {
+            EXPECT_TRUE(S->Menu(W->Exit));
+            ASSERT_NO_FATAL_FAILURE(startAgain(true));
+        } else {
+            // A local event opened: the program leaves the server.
+            ASSERT_NO_FATAL_FAILURE(OpenLocal());
+            ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+        }
+        ASSERT_EQ(S->Form().Hub()->SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("40"));
+        setGridSize(QStringLiteral("25"));
+        EXPECT_TRUE(S->Menu(W->Exit));
+        ASSERT_FALSE(S->Form().isVisible()) << "the program did not end";
+        EXPECT_EQ(serverGridSize(), QStringLiteral("40"));
+
+        // The next start, signed in: the planner's 25 stays and goes to the server.
+        ASSERT_NO_FATAL_FAILURE(startAgain(false));
+        EXPECT_EQ(S->Form().Hub()->SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("25"))
+            << "the server's older value came back";
+        EXPECT_EQ(serverGridSize(), QStringLiteral("25"));
+        EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HeldChanges, ::testing::Values("EN", "DE"),
