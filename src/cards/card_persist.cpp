@@ -55,9 +55,9 @@ void LogRecordFailure(const QString& reason) {
     if (!reason.isEmpty()) TQVLogger::Log(QStringLiteral("Cards not stored: ") + reason);
 }
 
-// Every save of a user's card is recorded as waiting for the server before the server is told:
+// Every save of a user's card is recorded as waiting for the server (before anything is sent):
 // a change it has not taken when the program ends (offline, refused, or the end came first) goes
-// at the next sign-in.
+// at the next sign-in. told: the signed-in server was given the change.
 void NoteWaitingForServer(const TCardForServer& card, bool told) {
     const QString folder = GetUserDataPath(QString());
     QList<TCardForServer> waiting = ReadCardsForServer(folder);
