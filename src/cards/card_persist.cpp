@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -91,17 +93,36 @@ bool TellServer(IQV_RESTObject* obj, bool isNew) {
 
 } // namespace
 
+namespace {
+
+// The program's card of the entry; null when it holds none.
+IQV_RESTObject* ProgramCardOf(const TCardForServer& card) {
+    TQVCardStore& store = ProgramCards();
+    if (card.Kind == QLatin1String("Cardformat")) return store.Formats().FindItemByGUID(card.GUID);
+    for (TQV_CardLayout* l : store.Layouts().LayoutList())
+        if (l->EGUID() == card.GUID) return l;
+    return nullptr;
+}
+
+} // namespace
+
+void SendCardsWaitingForServer(IQVRESTClient* client) {
+    if (client == nullptr || !client->IsOnline()) return;
+    for (const TCardForServer& card : ReadCardsForServer(GetUserDataPath(QString()))) {
+        const auto same = [&card](const TCardForServer& c) { return c.Kind == card.Kind && c.GUID == card.GUID; };
+        if (std::any_of(gToldServer.cbegin(), gToldServer.cend(), same)) continue;
+        IQV_RESTObject* obj = ProgramCardOf(card);
+        if (obj == nullptr || obj->GetAuditData().Ts_create == 0) continue;
+        client->MarkModified(obj);
+        gToldServer.append(card);
+    }
+}
+
 void KeepCardsWaitingForServer(IQVRESTClient* client) {
     if (gToldServer.isEmpty()) return;
-    TQVCardStore& store = ProgramCards();
-    const auto taken = [&](const TCardForServer& card) {
+    const auto taken = [client](const TCardForServer& card) {
         if (client == nullptr) return false;
-        IQV_RESTObject* obj = nullptr;
-        if (card.Kind == QLatin1String("Cardformat"))
-            obj = store.Formats().FindItemByGUID(card.GUID);
-        else
-            for (TQV_CardLayout* l : store.Layouts().LayoutList())
-                if (l->EGUID() == card.GUID) obj = l;
+        IQV_RESTObject* obj = ProgramCardOf(card);
         return obj != nullptr && !obj->IsModified() && !client->HoldsUnsavedChanges(obj);
     };
     const QString folder = GetUserDataPath(QString());

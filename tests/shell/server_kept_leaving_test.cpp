@@ -551,6 +551,32 @@ TEST_F(ServerOwnWrites, ACardLayoutChangeWaitingForTheServerGoesAtTheNextStartAf
     }
 }
 
+// A card layout changed while a local event file is open (the program is not signed in) goes
+// with the next sign-in of the same run (File > Load from Server).
+TEST_F(ServerOwnWrites, ACardLayoutSavedWhileALocalFileIsOpenGoesAtTheNextSignIn) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    TFormCardDesigner* designer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DesignWelcomeCards(designer));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+    designer->close();
+    ASSERT_NO_FATAL_FAILURE(OpenLocal());
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+
+    designer = ChooseLayout(QStringLiteral("Welcome cards"));
+    ASSERT_NE(designer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Farewell"), 5, 30));
+    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+    designer->close();
+
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_EQ(Event()->EEventID(), FEvent);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
+        << "the layout's change never reached the server";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+    EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
 // A card layout begun from one of the program's layouts, saved under a name of its own and then
 // changed and saved again: the change reaches the server's row of that layout, which keeps its
 // key (the layout it was begun from lends it none).
