@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -47,16 +49,91 @@ bool WriteUserCards(QString* error) {
     return reasons.isEmpty();
 }
 
-void TellServer(IQV_RESTObject* obj, bool isNew) {
+// The user's cards given to the signed-in server in this run since they were last saved: the
+// server has taken them once its client holds no unsent change of them.
+QList<TCardForServer> gToldServer;
+
+void LogRecordFailure(const QString& reason) {
+    if (!reason.isEmpty()) TQVLogger::Log(QStringLiteral("Cards not stored: ") + reason);
+}
+
+// Every save of a user's card is recorded as waiting for the server (before anything is sent):
+// a change it has not taken when the program ends (offline, refused, or the end came first) goes
+// at the next sign-in. told: the signed-in server was given the change.
+void NoteWaitingForServer(const TCardForServer& card, bool told) {
+    const QString folder = GetUserDataPath(QString());
+    QList<TCardForServer> waiting = ReadCardsForServer(folder);
+    const auto same = [&card](const TCardForServer& c) { return c.Kind == card.Kind && c.GUID == card.GUID; };
+    waiting.removeIf(same);
+    waiting.append(card);
+    LogRecordFailure(WriteCardsForServer(folder, waiting));
+    gToldServer.removeIf(same);
+    if (told) gToldServer.append(card);
+}
+
+// A removed card waits for nothing.
+void ForgetWaitingForServer(const QString& kind, const QUuid& guid) {
+    const auto same = [&](const TCardForServer& c) { return c.Kind == kind && c.GUID == guid; };
+    gToldServer.removeIf(same);
+    const QString folder = GetUserDataPath(QString());
+    QList<TCardForServer> waiting = ReadCardsForServer(folder);
+    if (waiting.removeIf(same) > 0) LogRecordFailure(WriteCardsForServer(folder, waiting));
+}
+
+// Whether the server was told; false while it is not signed in.
+bool TellServer(IQV_RESTObject* obj, bool isNew) {
     IQVRESTClient* client = OnlineClient();
-    if (client == nullptr) return;
+    if (client == nullptr) return false;
     if (isNew)
         client->CreateRESTObject(obj);
     else
         client->MarkModified(obj);
+    return true;
 }
 
 } // namespace
+
+namespace {
+
+// The program's card of the entry; null when it holds none.
+IQV_RESTObject* ProgramCardOf(const TCardForServer& card) {
+    TQVCardStore& store = ProgramCards();
+    if (card.Kind == QLatin1String("Cardformat")) return store.Formats().FindItemByGUID(card.GUID);
+    for (TQV_CardLayout* l : store.Layouts().LayoutList())
+        if (l->EGUID() == card.GUID) return l;
+    return nullptr;
+}
+
+} // namespace
+
+void SendCardsWaitingForServer(IQVRESTClient* client) {
+    if (client == nullptr || !client->IsOnline()) return;
+    for (const TCardForServer& card : ReadCardsForServer(GetUserDataPath(QString()))) {
+        const auto same = [&card](const TCardForServer& c) { return c.Kind == card.Kind && c.GUID == card.GUID; };
+        if (std::any_of(gToldServer.cbegin(), gToldServer.cend(), same)) continue;
+        IQV_RESTObject* obj = ProgramCardOf(card);
+        if (obj == nullptr || obj->GetAuditData().Ts_create == 0) continue;
+        client->MarkModified(obj);
+        gToldServer.append(card);
+    }
+}
+
+void KeepCardsWaitingForServer(IQVRESTClient* client) {
+    if (gToldServer.isEmpty()) return;
+    const auto taken = [client](const TCardForServer& card) {
+        if (client == nullptr) return false;
+        IQV_RESTObject* obj = ProgramCardOf(card);
+        return obj != nullptr && !obj->IsModified() && !client->HoldsUnsavedChanges(obj);
+    };
+    const QString folder = GetUserDataPath(QString());
+    QList<TCardForServer> waiting = ReadCardsForServer(folder);
+    qsizetype dropped = 0;
+    for (const TCardForServer& card : std::as_const(gToldServer))
+        if (taken(card))
+            dropped += waiting.removeIf([&card](const TCardForServer& c) { return c.Kind == card.Kind && c.GUID == card.GUID; });
+    gToldServer.clear();
+    if (dropped > 0) LogRecordFailure(WriteCardsForServer(folder, waiting));
+}
 
 void SetCardEventDatabase(const QString& filename) {
     gCardEventDatabase = filename;
@@ -67,8 +144,11 @@ QString CardEventDatabase() {
 }
 
 bool StoreCardLayout(TQV_CardLayout* layout, bool isNew, QString* error) {
-    if (layout != nullptr) TellServer(layout, isNew);
-    return WriteUserCards(error);
+    if (layout == nullptr) return WriteUserCards(error);
+    const bool told = TellServer(layout, isNew);
+    const bool written = WriteUserCards(error);
+    NoteWaitingForServer({QStringLiteral("Cardlayout"), layout->EGUID(), layout->Name()}, told);
+    return written;
 }
 
 bool RemoveCardLayout(const QString& name, QString* error) {
@@ -78,13 +158,17 @@ bool RemoveCardLayout(const QString& name, QString* error) {
         return false;
     }
     if (IQVRESTClient* client = OnlineClient()) client->DeleteRESTObject(layout);
+    ForgetWaitingForServer(QStringLiteral("Cardlayout"), layout->EGUID());
     delete layout; // leaves its collection
     return WriteUserCards(error);
 }
 
 bool StoreCardFormat(TQV_CardFormat* format, bool isNew, QString* error) {
-    if (format != nullptr) TellServer(format, isNew);
-    return WriteUserCards(error);
+    if (format == nullptr) return WriteUserCards(error);
+    const bool told = TellServer(format, isNew);
+    const bool written = WriteUserCards(error);
+    NoteWaitingForServer({QStringLiteral("Cardformat"), format->EGUID(), format->Name()}, told);
+    return written;
 }
 
 bool RemoveCardFormat(const QString& name, QString* error) {
@@ -95,6 +179,7 @@ bool RemoveCardFormat(const QString& name, QString* error) {
         return false;
     }
     if (IQVRESTClient* client = OnlineClient()) client->DeleteRESTObject(format);
+    ForgetWaitingForServer(QStringLiteral("Cardformat"), format->EGUID());
     // Layouts must not keep the freed format.
     QList<TQV_CardLayout*> users;
     for (TQV_CardLayout* l : store.Layouts().LayoutList())

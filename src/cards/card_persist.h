@@ -32,6 +32,16 @@ bool RemoveCardLayout(const QString& name, QString* error);
 bool StoreCardFormat(TQV_CardFormat* format, bool isNew, QString* error);
 bool RemoveCardFormat(const QString& name, QString* error);
 
+// When the program ends: the cards saved in this run that the server (client, null when there
+// is none) has taken wait for it no longer; the rest stay recorded for the next sign-in
+// (ReadCardsForServer).
+void KeepCardsWaitingForServer(IQVRESTClient* client);
+// At a sign-in within a run: the cards saved in this run while the program was not signed in go
+// to the signed-in server (client) as any change does. Those the program never had from the
+// server (it started without it) wait for the next start, which sends them with the server's
+// lists in view.
+void SendCardsWaitingForServer(IQVRESTClient* client);
+
 // The copy in which an end without a question keeps the card designer's changes to the layout
 // of that name, never written over the layout itself: the layout's design as a "card-layout"
 // document "<name>.qvl" in the folder "kept" beside the user's card file, where the scan for

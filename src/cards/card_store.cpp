@@ -13,9 +13,13 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "reports/report_output.h"
+#include "server/guid_text.h"
 #include "server/rest_object.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <functional>
@@ -105,9 +109,22 @@ void TQVCardStore::ScanForCards(const QString& programfolder, const QString& use
                                 const QString& eventdatabase, TGenericDataSet* localdata) {
     NoteReportSourcesChanged();
     for (const QString& f : CardFiles(programfolder)) ReadCardFile(f, false);
-    if (client != nullptr && client->IsOnline())
-        SyncWithServer(*client);
-    else
+    if (client != nullptr && client->IsOnline()) {
+        const QList<TCardForServer> waiting = ReadCardsForServer(userfolder);
+        if (waiting.isEmpty()) {
+            SyncWithServer(*client);
+        } else {
+            // The user's cards as saved here, for the changes the server has not taken yet.
+            TQVCardStore saved;
+            for (const QString& f : CardFiles(programfolder)) saved.ReadCardFile(f, false);
+            for (const QString& f : CardFiles(userfolder)) saved.ReadCardFile(f, true);
+            const QList<TCardForServer> left = SyncWithServer(*client, &saved, waiting);
+            if (left != waiting) {
+                if (const QString reason = WriteCardsForServer(userfolder, left); !reason.isEmpty())
+                    TQVLogger::Log(QStringLiteral("Cards not stored: ") + reason);
+            }
+        }
+    } else
         for (const QString& f : CardFiles(userfolder)) ReadCardFile(f, true);
     if (!eventdatabase.isEmpty()) ReadCardDatabase(eventdatabase);
     if (localdata != nullptr) {
@@ -118,13 +135,59 @@ void TQVCardStore::ScanForCards(const QString& programfolder, const QString& use
 
 namespace {
 
-// Loads the server's items into temp, adds the local user-defined items the server lacks by
-// name (with a new GUID when they have none) and synchronises temp two-way. Without such
-// items temp is the server's list as just read: nothing is left to exchange.
+template <class Item>
+Item* ItemWithGUID(const QList<Item*>& items, const QUuid& guid) {
+    for (Item* item : items)
+        if (item->EGUID() == guid) return item;
+    return nullptr;
+}
+
+// The row of the item as the server stores it, under the GUID given.
+template <class Item>
+QJsonObject ServerRowOf(const Item& item, const QUuid& guid) {
+    std::unique_ptr<TGenericDataSet> data;
+    item.GetDBData(data);
+    QJsonObject row;
+    for (const auto& [name, value] : data->StoredFields())
+        row.insert(name, name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive) ? GUIDToText36(guid) : value);
+    return row;
+}
+
+// Loads the server's items into temp, then brings the user's own: the changes the server has not
+// taken yet (mine, as saved here) win over its rows of the same GUID or join it when it has none
+// of their name; the local user-defined items the server lacks by name join it too (with a new
+// GUID when they have none). temp is then synchronised two-way. Without such items temp is the
+// server's list as just read: nothing is left to exchange. For everything else the server is
+// the authority. settle readies each of mine once it holds the saved version. Whether the
+// exchange went through (or had nothing to do).
 template <class List, class Item>
-void MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local) {
-    client.SyncList(&temp, IQVRESTClient::smServerWins);
+bool MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local, const QList<Item*>& mine,
+                const std::function<void(Item*)>& settle = {}) {
+    if (!client.SyncList(&temp, IQVRESTClient::smServerWins)) return mine.isEmpty();
     bool added = false;
+    QList<Item*> rows;
+    for (IQV_RESTObject* obj : temp.GetEntryList()) rows.append(static_cast<Item*>(obj));
+    for (const Item* saved : mine) {
+        Item* row = ItemWithGUID(rows, saved->EGUID());
+        if (row == nullptr && temp.FindItemByName(saved->Name()) != nullptr) continue;
+        try {
+            if (row != nullptr) {
+                const QUuid guid = row->EGUID();
+                row->SetDBDataJson(ServerRowOf(*saved, guid));
+                row->SetEGUID(guid);
+            } else {
+                IQV_RESTObject* created = nullptr;
+                temp.CreateObjectFromJSON(ServerRowOf(*saved, saved->EGUID()), created);
+                row = static_cast<Item*>(created);
+            }
+        } catch (const EQVError& e) {
+            TQVLogger::Log(QStringLiteral("Card data skipped: %1").arg(e.Message()));
+            continue;
+        }
+        if (settle) settle(row);
+        row->SetModified(true);
+        added = true;
+    }
     for (Item* item : local) {
         if (!item->EUserDef() || temp.FindItemByName(item->Name()) != nullptr) continue;
         if (item->EGUID().isNull()) item->SetEGUID(QUuid::createUuid());
@@ -132,17 +195,36 @@ void MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local) {
         temp.Add(item);
         added = true;
     }
-    if (added) client.SyncList(&temp, IQVRESTClient::smTwoWay);
+    return !added || client.SyncList(&temp, IQVRESTClient::smTwoWay);
+}
+
+// The entries of the kind waiting for the server, as saved here.
+template <class Item>
+QList<Item*> SavedForServer(const QList<TCardForServer>& waiting, const QString& kind, const QList<Item*>& saved) {
+    QList<Item*> mine;
+    for (const TCardForServer& card : waiting)
+        if (card.Kind == kind)
+            if (Item* item = ItemWithGUID(saved, card.GUID); item != nullptr && item->EUserDef()) mine.append(item);
+    return mine;
 }
 
 } // namespace
 
-void TQVCardStore::SyncWithServer(IQVRESTClient& client) {
+QList<TCardForServer> TQVCardStore::SyncWithServer(IQVRESTClient& client, const TQVCardStore* saved,
+                                                   const QList<TCardForServer>& waiting) {
+    const QList<TQV_CardFormat*> myFormats =
+        saved != nullptr ? SavedForServer(waiting, QStringLiteral("Cardformat"), saved->FCardFormats->FormatList()) : QList<TQV_CardFormat*>();
+    const QList<TQV_CardLayout*> myLayouts =
+        saved != nullptr ? SavedForServer(waiting, QStringLiteral("Cardlayout"), saved->FCardLayouts->LayoutList()) : QList<TQV_CardLayout*>();
     TQV_CardFormats formats;
-    MeetServer(client, formats, FCardFormats->FormatList());
+    const bool formatsTaken = MeetServer(client, formats, FCardFormats->FormatList(), myFormats);
     TQV_CardLayouts layouts;
     layouts.SetFormatsForServer(&formats);
-    MeetServer(client, layouts, FCardLayouts->LayoutList());
+    // A layout of the user's takes its format among the server's, else among the program's own.
+    const std::function<void(TQV_CardLayout*)> settle = [this, &formats](TQV_CardLayout* l) {
+        l->ResolveCardFormat(formats.FindItemByName(l->CardFormatName()) != nullptr ? &formats : FCardFormats.get());
+    };
+    const bool layoutsTaken = MeetServer(client, layouts, FCardLayouts->LayoutList(), myLayouts, settle);
 
     for (auto& f : formats.TakeAll()) FCardFormats->Add(f.release());
     QList<TQV_CardLayout*> added;
@@ -151,6 +233,51 @@ void TQVCardStore::SyncWithServer(IQVRESTClient& client) {
         FCardLayouts->Add(l.release());
     }
     for (TQV_CardLayout* l : std::as_const(added)) l->ResolveCardFormat(FCardFormats.get());
+
+    // What the server took waits no longer; a refused change waits for the next sign-in.
+    QList<TCardForServer> left;
+    for (const TCardForServer& card : waiting)
+        if (!(card.Kind == QLatin1String("Cardformat") ? formatsTaken : layoutsTaken)) left.append(card);
+    return left;
+}
+
+QList<TCardForServer> ReadCardsForServer(const QString& userfolder) {
+    QList<TCardForServer> cards;
+    if (userfolder.isEmpty()) return cards;
+    const QString file = JoinPath(userfolder, QLatin1String(CardsForServerFileName));
+    if (!QFileInfo::exists(file)) return cards;
+    QByteArray bytes;
+    QString error;
+    if (!ReadExistingRegularFile(file, MaxCardDocumentSize, bytes, error)) {
+        TQVLogger::Log(QStringLiteral("Card file skipped: %1").arg(error));
+        return cards;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    for (const QJsonValue& v : doc.array()) {
+        const TCardForServer card{v[QLatin1String("kind")].toString(), TextToGUID(v[QLatin1String("guid")].toString()),
+                                  v[QLatin1String("name")].toString()};
+        if ((card.Kind == QLatin1String("Cardformat") || card.Kind == QLatin1String("Cardlayout")) && !card.GUID.isNull())
+            cards.append(card);
+    }
+    return cards;
+}
+
+QString WriteCardsForServer(const QString& userfolder, const QList<TCardForServer>& cards) {
+    if (userfolder.isEmpty()) return {};
+    const QString file = JoinPath(userfolder, QLatin1String(CardsForServerFileName));
+    if (cards.isEmpty()) {
+        if (QFileInfo::exists(file) && !QFile::remove(file)) return QDir::toNativeSeparators(file);
+        return {};
+    }
+    QJsonArray list;
+    for (const TCardForServer& card : cards)
+        list.append(QJsonObject{{QStringLiteral("kind"), card.Kind},
+                                {QStringLiteral("guid"), GUIDToText36(card.GUID)},
+                                {QStringLiteral("name"), card.Name}});
+    QDir().mkpath(userfolder);
+    QString reason;
+    if (!SaveFileChecked(file, QJsonDocument(list).toJson(), reason)) return reason;
+    return {};
 }
 
 QString ShownCardName(const QString& name, bool userdef) {

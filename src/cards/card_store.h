@@ -8,12 +8,23 @@
 #include "cards/card_config.h"
 #include "reports/report_sources.h"
 
+#include <QList>
 #include <QString>
+#include <QUuid>
 
 namespace qv {
 
 class IQVRESTClient;
 class TGenericDataSet;
+
+// A user's card format ("Cardformat") or layout ("Cardlayout") saved here whose change the
+// server has not taken yet.
+struct TCardForServer {
+    QString Kind;
+    QUuid GUID;
+    QString Name;
+    bool operator==(const TCardForServer&) const = default;
+};
 
 class TQVCardStore : public IQVCardFormats {
 public:
@@ -39,8 +50,10 @@ public:
     // then), unreadable or broken; the cards are then as they were. Never throws.
     bool ReadCardDatabase(const QString& eventdatabase, QString* skipped = nullptr);
     // The server's formats and layouts, two-way with the user-defined local ones. Each list is
-    // read once.
-    void SyncWithServer(IQVRESTClient& client);
+    // read once. The changes waiting for the server (their entries as saved in `saved`) win over
+    // its rows; the entries of them it did not take are given back.
+    QList<TCardForServer> SyncWithServer(IQVRESTClient& client, const TQVCardStore* saved = nullptr,
+                                         const QList<TCardForServer>& waiting = {});
     // The server's lists that SyncWithServer reads.
     QStringList ServerResources() const { return {FCardFormats->GetRESTURI(), FCardLayouts->GetRESTURI()}; }
 
@@ -96,5 +109,14 @@ QString GetUserDataPath(const QString& name);
 
 // The name of the user's card file in the user's card folder.
 inline const char* const UserCardFileName = "usercards.qvc";
+
+// The record of the user's cards whose change waits for the server, beside the user's card file
+// in the folder given: kept across program runs, so that a change the server has not taken when
+// the program ends goes at the next sign-in, the user's saved version winning over the server's
+// row for exactly those entries. An unreadable record is logged and counts as empty.
+inline const char* const CardsForServerFileName = "usercards_unsent.json";
+QList<TCardForServer> ReadCardsForServer(const QString& userfolder);
+// Writes the record (removes it when nothing waits); the reason of a failure, empty on success.
+QString WriteCardsForServer(const QString& userfolder, const QList<TCardForServer>& cards);
 
 } // namespace qv

@@ -187,6 +187,7 @@ bool TQVRESTModule::Initialize(const QString& baseurl) {
         if (!Prefetch(resources, true) || flow.Cancelled()) return giveUp();
         SyncCurrentUser();
         if (flow.Cancelled()) return giveUp();
+        if (FHost) FHost->SignedIn();
         // Changes kept while offline go now.
         if (!FModifiedQueue.isEmpty()) FIdleTimer->start(0);
         return true;

@@ -79,6 +79,8 @@ public:
     // Lists the program reads right after this sign-in (besides the user list); the sign-in
     // fetches them together with the user list, and the program's reads take those answers.
     virtual QStringList SignInResources() { return {}; }
+    // The sign-in is complete: what the program waits to give the server it may give now.
+    virtual void SignedIn() {}
     // A flow has waited for the server for a moment: the host shows a window that keeps
     // painting and whose Cancel calls `cancel`, until HideServerWait. Hosts without windows
     // show nothing.

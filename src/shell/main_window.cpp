@@ -3,6 +3,7 @@
 
 #include "cards/card_objects.h"
 #include "cards/card_config.h"
+#include "cards/card_persist.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "controls/accessible_names.h"
@@ -685,6 +686,8 @@ bool TQVMainForm::CloseQuery() {
 void TQVMainForm::FormClose() {
     FHub->FExiting = true;
     P->FEventFiles->Close();
+    // The card changes the server has not taken stay recorded for the next sign-in.
+    KeepCardsWaitingForServer(RESTClient());
     if (TableLibrary) {
         try {
             TableLibrary->SaveUserObjects(UserObjectsPath());
@@ -798,6 +801,7 @@ void TQVMainForm::KeepAtExit() {
     FHub->FExiting = true;
     P->FEventFiles->NoteKeptAtEnd(KeepHeldUnasked(false, true));
     P->FEventFiles->Close();
+    KeepCardsWaitingForServer(RESTClient());
     P->FClosed = true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/server_host.h"
 
+#include "cards/card_persist.h"
 #include "cards/card_store.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -171,6 +172,11 @@ void TQVServerHost::ShowStatusLine(const QString& text) {
 
 void TQVServerHost::ClearStatusLine() {
     FWindow.ShowStatusText(QString());
+}
+
+void TQVServerHost::SignedIn() {
+    // The card changes saved while the program was not signed in go with this sign-in.
+    SendCardsWaitingForServer(FRESTModule.get());
 }
 
 void TQVServerHost::SetCurrentUser(TQV_User* user) {

@@ -98,6 +98,7 @@ public:
     void ClearStatusLine() override;
     void SetCurrentUser(TQV_User* user) override;
     QStringList SignInResources() override { return FSignInResources; }
+    void SignedIn() override;
     void ShowServerWait(const std::function<void()>& cancel) override;
     void HideServerWait() override;
 

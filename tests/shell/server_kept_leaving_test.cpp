@@ -7,12 +7,15 @@
 
 #include "held_changes.h"
 
+#include "cards/card_objects.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "cards/ui/card_text_input.h"
 #include "cards/ui/card_view_control.h"
+#include "server/guid_text.h"
 #include "shell/menu_path.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 namespace qv {
 namespace {
@@ -127,6 +131,47 @@ protected:
         for (const QJsonValue& layout : stored)
             if (layout[QStringLiteral("Layout_name")].toString() == name) return layout[QStringLiteral("Layout_data")].toString();
         return {};
+    }
+    // Window > Card Designer opened and the layout of that name chosen in its list; null when it
+    // is not listed.
+    TFormCardDesigner* ChooseLayout(const QString& name) {
+        if (!S->Menu({"Window", "Card Designer"})) {
+            ADD_FAILURE() << "Window > Card Designer";
+            return nullptr;
+        }
+        TFormCardDesigner* designer = CardDesignerWindow(false);
+        if (!designer || !QTest::qWaitForWindowExposed(designer)) {
+            ADD_FAILURE() << "the card designer is not shown";
+            return nullptr;
+        }
+        designer->View()->grab();
+        QComboBox* layouts = designer->LayoutCombo();
+        layouts->setFocus();
+        QTest::keyClick(layouts, Qt::Key_Home);
+        while (layouts->currentText() != name && layouts->currentIndex() < layouts->count() - 1) QTest::keyClick(layouts, Qt::Key_Down);
+        if (designer->SelCardLayout() && designer->SelCardLayout()->Name() == name) return designer;
+        QStringList listed;
+        for (int i = 0; i < layouts->count(); ++i) listed << layouts->itemText(i);
+        ADD_FAILURE() << name.toStdString() << " is not listed: " << listed.join(u',').toStdString();
+        return nullptr;
+    }
+    // The texts of the design the designer shows.
+    static QStringList DesignTexts(const TFormCardDesigner* designer) {
+        QStringList texts;
+        const std::function<void(const TQV_CardObject*)> collect = [&](const TQV_CardObject* obj) {
+            if (const auto* text = dynamic_cast<const TQV_CardTextObject*>(obj)) texts << text->EText();
+            for (const TQV_CardObject* child : obj->Children()) collect(child);
+        };
+        collect(designer->EditCardLayout()->CardCanvas());
+        return texts;
+    }
+    // The program ended and started again as a new program (whose card store starts empty).
+    void NextRun() {
+        FreeCardDesigner();
+        if (S->Form().isVisible()) S->Form().close();
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+        S->Restart();
     }
     // Window > Card Designer opened, "Welcome" placed on the card and the layout saved as
     // "Welcome cards", which the server then holds; the designer in *designer.
@@ -373,6 +418,156 @@ TEST_F(ServerOwnWrites, ACardLayoutChangeTheServerRefusedGoesAfterALocalFileWasO
     FServer.SetFaults({});
 
     // Signed in again, the layout's change goes.
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_EQ(Event()->EEventID(), FEvent);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
+        << "the layout's change never reached the server";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+    EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+}
+
+// A card layout change that waits for the server (the server refused it, then a local event file
+// was opened, which leaves the server; or it was saved while a local event file was open) is not
+// lost when the program ends there, by File > Exit or the termination signal: the next start, signed in, sends it, and its designer shows it. A
+// colleague's change of another layout made meanwhile, which this program held unchanged, comes
+// from the server; and once the server has taken the change, a colleague's later change of the
+// same layout comes at the start after.
+TEST_F(ServerOwnWrites, ACardLayoutChangeWaitingForTheServerGoesAtTheNextStartAfterAnOfflineEnd) {
+    enum TEnd { Exit, Terminated };
+    struct TCase {
+        const char* name;
+        TEnd end;
+        bool savedOffline; // saved while the local event file was open, not refused
+    };
+    for (const TCase c : {TCase{"refused, then File > Exit", Exit, false}, TCase{"refused, then the termination signal", Terminated, false},
+                          TCase{"saved offline, then File > Exit", Exit, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Start("EN"));
+        ASSERT_TRUE(S->Menu(W->LoadFromServer));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent());
+        TFormCardDesigner* designer = nullptr;
+        ASSERT_NO_FATAL_FAILURE(DesignWelcomeCards(designer));
+        ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+
+        // A colleague's layout "Menu cards", which the next start reads with the others.
+        const QString welcome = ServerLayout(QStringLiteral("Welcome cards"));
+        const QString welcomeID = FServer.Dump(QStringLiteral("Cardlayouts")).begin()->toObject().value(QStringLiteral("Cardlayout_ID")).toString();
+        ASSERT_FALSE(TextToGUID(welcomeID).isNull()) << welcomeID.toStdString();
+        const QUuid menuID = QUuid::createUuid();
+        QString menu = welcome;
+        menu.replace(QStringLiteral("Welcome cards"), QStringLiteral("@@")).replace(QStringLiteral("Welcome"), QStringLiteral("Starter"));
+        menu.replace(QStringLiteral("@@"), QStringLiteral("Menu cards")).replace(welcomeID, GUIDToText36(menuID), Qt::CaseInsensitive);
+        const QString menuResource = QStringLiteral("Cardlayouts(%1)").arg(GUIDToODataLiteral(menuID));
+        ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Cardlayouts"),
+                                          {{QStringLiteral("Cardlayout_ID"), GUIDToText36(menuID)},
+                                           {QStringLiteral("Layout_name"), QStringLiteral("Menu cards")},
+                                           {QStringLiteral("Layout_data"), menu}}) /
+                      100,
+                  2);
+        // The server took the layout in that run: her change of it after the end comes.
+        QString hello = welcome;
+        hello.replace(QStringLiteral(">Welcome<"), QStringLiteral(">Hello<"));
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Cardlayouts(%1)").arg(GUIDToODataLiteral(TextToGUID(welcomeID))),
+                                          {{QStringLiteral("Layout_data"), hello}}),
+                  204);
+        ASSERT_NO_FATAL_FAILURE(NextRun());
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        ASSERT_TRUE(module->ERESTOnline());
+
+        // "Welcome cards" changed; the server refuses the batch that carries it (or a local event
+        // file was opened first, which leaves the server). A local event file opened: the program
+        // leaves the server, and ends there. Meanwhile the colleague changes her layout.
+        if (c.savedOffline) {
+            ASSERT_NO_FATAL_FAILURE(OpenLocal());
+            ASSERT_FALSE(module->ERESTOnline());
+        }
+        designer = ChooseLayout(QStringLiteral("Welcome cards"));
+        ASSERT_NE(designer, nullptr) << "the layout is not listed";
+        EXPECT_TRUE(DesignTexts(designer).contains(QStringLiteral("Hello"))) << DesignTexts(designer).join(u',').toStdString();
+        if (!c.savedOffline) FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
+        QSignalSpy batches(module, &TQVRESTModule::PersistRunFinished);
+        ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Farewell"), 5, 30));
+        ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+        if (!c.savedOffline) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !batches.isEmpty(); }, 20000)) << "nothing was sent";
+        }
+        designer->close();
+        if (!c.savedOffline) {
+            ASSERT_NO_FATAL_FAILURE(OpenLocal());
+            ASSERT_FALSE(module->ERESTOnline());
+            FServer.SetFaults({});
+        }
+        menu.replace(QStringLiteral("Starter"), QStringLiteral("Dessert"));
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", menuResource, {{QStringLiteral("Layout_data"), menu}}), 204);
+        if (c.end == Exit) {
+            EXPECT_TRUE(S->Menu(W->Exit));
+        } else {
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 20000)) << "the program did not end";
+        EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+        ASSERT_FALSE(ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")));
+
+        // The next start, signed in: the change goes, the colleague's change comes.
+        ASSERT_NO_FATAL_FAILURE(NextRun());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
+            << "the layout's change never reached the server";
+        ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+        designer = ChooseLayout(QStringLiteral("Welcome cards"));
+        ASSERT_NE(designer, nullptr) << "the layout is not listed";
+        EXPECT_TRUE(DesignTexts(designer).contains(QStringLiteral("Farewell"))) << DesignTexts(designer).join(u',').toStdString();
+        designer->close();
+        designer = ChooseLayout(QStringLiteral("Menu cards"));
+        ASSERT_NE(designer, nullptr) << "the colleague's layout is not listed";
+        EXPECT_TRUE(DesignTexts(designer).contains(QStringLiteral("Dessert"))) << DesignTexts(designer).join(u',').toStdString();
+        EXPECT_TRUE(ServerLayout(QStringLiteral("Menu cards")).contains(QStringLiteral("Dessert")));
+        designer->close();
+
+        // Taken by the server, the layout is the server's again: a colleague's later change of it
+        // comes at the next start.
+        QString welcomeNow = ServerLayout(QStringLiteral("Welcome cards"));
+        welcomeNow.replace(QStringLiteral("Farewell"), QStringLiteral("Goodbye"));
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Cardlayouts(%1)").arg(GUIDToODataLiteral(TextToGUID(welcomeID))),
+                                          {{QStringLiteral("Layout_data"), welcomeNow}}),
+                  204);
+        ASSERT_NO_FATAL_FAILURE(NextRun());
+        designer = ChooseLayout(QStringLiteral("Welcome cards"));
+        ASSERT_NE(designer, nullptr) << "the layout is not listed";
+        EXPECT_TRUE(DesignTexts(designer).contains(QStringLiteral("Goodbye"))) << DesignTexts(designer).join(u',').toStdString();
+        EXPECT_FALSE(DesignTexts(designer).contains(QStringLiteral("Farewell"))) << DesignTexts(designer).join(u',').toStdString();
+        EXPECT_TRUE(ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Goodbye")));
+        designer->close();
+        EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+        // The next row is a program of its own, its server without these layouts.
+        FreeCardDesigner();
+        S.reset();
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+        for (const QJsonValue& layout : FServer.Dump(QStringLiteral("Cardlayouts"))) {
+            const QUuid id = TextToGUID(layout[QStringLiteral("Cardlayout_ID")].toString());
+            ASSERT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Cardlayouts(%1)").arg(GUIDToODataLiteral(id)), {}) / 100, 2);
+        }
+    }
+}
+
+// A card layout changed while a local event file is open (the program is not signed in) goes
+// with the next sign-in of the same run (File > Load from Server).
+TEST_F(ServerOwnWrites, ACardLayoutSavedWhileALocalFileIsOpenGoesAtTheNextSignIn) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    TFormCardDesigner* designer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DesignWelcomeCards(designer));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+    designer->close();
+    ASSERT_NO_FATAL_FAILURE(OpenLocal());
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+
+    designer = ChooseLayout(QStringLiteral("Welcome cards"));
+    ASSERT_NE(designer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Farewell"), 5, 30));
+    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+    designer->close();
+
     ASSERT_TRUE(S->Menu(W->LoadFromServer));
     ASSERT_EQ(Event()->EEventID(), FEvent);
     EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
