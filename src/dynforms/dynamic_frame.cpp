@@ -898,6 +898,7 @@ bool TdynamicFrame::TakeTypedInput() {
 
 bool TdynamicFrame::ApplyDataExecute() {
     if (!TakeTypedInput()) return false;
+    if (FOnMayApply && !FOnMayApply()) return false;
     RestoreUneditedValues();
     // The fields of the form applied, each as the form labels it (a value the form works out
     // beside them, a guest's whole name, is none, and so is a field the form only works with,

@@ -116,7 +116,8 @@ public:
     // focus). A dialog's OK takes the working copy only after it: the dialog stays open instead.
     bool TakeTypedInput();
     // Copies the working copy over the bound data set; false, with nothing applied, while a
-    // field shows what it cannot read (TakeTypedInput).
+    // field shows what it cannot read (TakeTypedInput) or the owner cannot take a change now
+    // (SetOnMayApply; it says why). The form keeps what was typed then.
     bool ApplyDataExecute();
     void RevertDataExecute();
     void ApplyDataDisableInputExecute();
@@ -138,6 +139,8 @@ public:
     TGenericDataSet* LocalFormData() const { return localdata.get(); }
     TGenericDataSet* ExternalDataset() const { return FCurrentDataSet; }
     void SetOnApplyData(std::function<void(TdynamicFrame*)> h) { FOnApplyData = std::move(h); }
+    // Asked before anything is applied: false keeps the form as typed (the handler says why).
+    void SetOnMayApply(std::function<bool()> h) { FOnMayApply = std::move(h); }
     void SetOnRevertData(std::function<void(TdynamicFrame*)> h) { FOnRevertData = std::move(h); }
     int FormWidth() const { return FFormWidth; }
     int FormHeight() const { return FFormHeight; }
@@ -249,6 +252,7 @@ private:
     bool FOtherEdit = false;
     bool FInUpdate = false;
     std::function<void(TdynamicFrame*)> FOnApplyData;
+    std::function<bool()> FOnMayApply;
     std::function<void(TdynamicFrame*)> FOnRevertData;
     TFieldUpdateMap FUpdateMap;
     TPageUpdateMap FPageUpdateMap;

@@ -342,6 +342,17 @@ TFormUserManager::TFormUserManager(QWidget* parent) : QDialog(parent, Qt::Tool) 
     FPanels = BuildManagerPanels(this, kUserFormId, QStringLiteral("UserDataFrame"), UserFormActions,
                                  [this] { ApplyData(); }, 320);
     fUserDataFrame = FPanels.Frame;
+    // The accounts are the server's, and the program keeps none of them itself: a change made
+    // while it is not signed in could only be lost at the end. It stays in the form, said.
+    fUserDataFrame->SetOnMayApply([this] {
+        const IQVRESTClient* client = UserRESTClient();
+        if (!client || client->IsOnline()) return true;
+        const TGenericDataSet* typed = fUserDataFrame->LocalFormData();
+        QString name = typed ? typed->GetField(QStringLiteral("User_name")).trimmed() : QString();
+        if (name.isEmpty() && typed) name = typed->GetField(QStringLiteral("User_id")).trimmed();
+        ShowErrorFmt(QStringLiteral("USER_CHANGE_NOT_SIGNED_IN"), {name});
+        return false;
+    });
     // The account shown was freed without a word to the form.
     connect(fUserDataFrame, &TdynamicFrame::DataSetGone, this, [this] { ForgetUser(); });
     fUserTreeFrame = new TUserTreeFrame(this, FPanels.Left);

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -34,6 +35,8 @@ class TLoopbackClient : public IQVRESTClient {
 public:
     QStringList Requests;
     int DeleteStatus = 204;
+    bool Online = true;
+    bool IsOnline() const override { return Online; }
     void UpdateDatasetFromJSON(IQV_RESTObject*, TGenericDataSet*, const QJsonObject&) override {}
     void DeleteRESTObject(IQV_RESTObject* obj) override { DeleteRESTObjectStatus(obj); }
     int DeleteRESTObjectStatus(IQV_RESTObject* obj) override {
@@ -316,6 +319,43 @@ TEST_F(UserManager, StartModeIsPickedOnTheAccountPage) {
     EXPECT_EQ(Client.Requests, (QStringList{"PUT Users('eva')", "PUT Users('eva')"}));
     Manager()->SetUser(nullptr, false);
     Manager()->hide();
+}
+
+// The accounts are the server's and the program keeps none of them: a change applied while the
+// program is not signed in (a local event opened after the sign-in) is not taken, where the end
+// would lose it unsaid. It is said, and it stays in the form as typed; signed in again, Apply
+// sends it.
+TEST_F(UserManager, AChangeWhileNotSignedInStaysInTheFormAndIsSaid) {
+    TQV_User* eva = AddServerUser("eva", "Eva Brandt");
+    Tree()->CreateColumns();
+    TdynamicFrame* form = Manager()->UserDataFrame();
+    Client.Online = false;
+    EditFromContextMenu(eva);
+    ASSERT_TRUE(form->GetFormEnabled());
+    auto* name = qobject_cast<QLineEdit*>(form->GetField("User_name")->GetWinControl());
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Eva Lindner");
+    QWidget* apply = form->GetField("APPLYBUTTON")->GetWinControl();
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(apply, Qt::LeftButton);
+
+    ASSERT_FALSE(Prompts.Asked.isEmpty());
+    EXPECT_EQ(Prompts.Asked.last().key, "USER_CHANGE_NOT_SIGNED_IN");
+    EXPECT_EQ(Prompts.Asked.last().text, PromptText("USER_CHANGE_NOT_SIGNED_IN", {"Eva Lindner"}));
+    EXPECT_EQ(eva->UserData()->GetField("User_name"), "Eva Brandt");
+    EXPECT_TRUE(Client.Requests.isEmpty());
+    EXPECT_TRUE(form->GetFormEnabled());
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(name->text(), "Eva Lindner");
+    MessagePicture("USER_CHANGE_NOT_SIGNED_IN", Prompts.Asked.last().text, "user_change_not_signed_in");
+
+    Client.Online = true;
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(eva->UserData()->GetField("User_name"), "Eva Lindner");
+    EXPECT_EQ(Client.Requests, QStringList{"PUT Users('eva')"});
+    Manager()->SetUser(nullptr, false);
 }
 
 TEST_F(UserManager, ReviewPictures) {
