@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <new>
 #include <QFile>
 #include <QFileInfo>
@@ -169,15 +170,31 @@ bool MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local, co
     for (IQV_RESTObject* obj : temp.GetEntryList()) rows.append(static_cast<Item*>(obj));
     for (const Item* saved : mine) {
         Item* row = ItemWithGUID(rows, saved->EGUID());
-        if (row == nullptr && temp.FindItemByName(saved->Name()) != nullptr) continue;
+        // The server has another card of that name (a colleague's, made meanwhile): a layout of
+        // mine joins under a free name of its own, said in the log; a format, which layouts name,
+        // stays the server's.
+        QString name = saved->Name();
+        if (row == nullptr && temp.FindItemByName(name) != nullptr) {
+            if constexpr (!std::is_same_v<Item, TQV_CardLayout>) {
+                continue;
+            } else {
+                for (int n = 2; temp.FindItemByName(name) != nullptr; ++n) name = QStringLiteral("%1 (%2)").arg(saved->Name()).arg(n);
+                TQVLogger::Log(QStringLiteral("The card layout \"%1\" saved here is kept as \"%2\": the server has another layout of that name")
+                                   .arg(saved->Name(), name));
+            }
+        }
         try {
             if (row != nullptr) {
                 const QUuid guid = row->EGUID();
                 row->SetDBDataJson(ServerRowOf(*saved, guid));
                 row->SetEGUID(guid);
             } else {
+                QJsonObject json = ServerRowOf(*saved, saved->EGUID());
+                if (name != saved->Name())
+                    for (const QString& key : json.keys())
+                        if (key.compare(QLatin1String("Layout_name"), Qt::CaseInsensitive) == 0) json.insert(key, name);
                 IQV_RESTObject* created = nullptr;
-                temp.CreateObjectFromJSON(ServerRowOf(*saved, saved->EGUID()), created);
+                temp.CreateObjectFromJSON(json, created);
                 row = static_cast<Item*>(created);
             }
         } catch (const EQVError& e) {

@@ -12,6 +12,7 @@
 #include "cards/ui/card_designer.h"
 #include "cards/ui/card_text_input.h"
 #include "cards/ui/card_view_control.h"
+#include "eventdata/generic_data_set.h"
 #include "server/guid_text.h"
 #include "shell/menu_path.h"
 
@@ -549,6 +550,56 @@ TEST_F(ServerOwnWrites, ACardLayoutChangeWaitingForTheServerGoesAtTheNextStartAf
             ASSERT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Cardlayouts(%1)").arg(GUIDToODataLiteral(id)), {}) / 100, 2);
         }
     }
+}
+
+// A card layout made while a local event file is open, under the name a colleague gave a layout
+// of her own meanwhile: the next start keeps both, hers under that name and mine under a free
+// name of its own, and the server holds both.
+TEST_F(ServerOwnWrites, ALayoutMadeOfflineUnderAColleaguesNameIsKeptUnderANameOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(Start("EN"));
+    ASSERT_NO_FATAL_FAILURE(OpenLocal());
+    ASSERT_FALSE(S->Form().ServerHost()->RESTModule()->ERESTOnline());
+    ASSERT_TRUE(S->Menu({"Window", "Card Designer"}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_TRUE(designer && QTest::qWaitForWindowExposed(designer));
+    designer->View()->grab();
+    ASSERT_NO_FATAL_FAILURE(PlaceText(*S, designer, QStringLiteral("Farewell"), 5, 5));
+    S->OnNamePrompt(QStringLiteral("Welcome cards"));
+    ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    designer->close();
+
+    // The colleague's "Welcome cards": a design of the same shape with her text and her key.
+    const TQV_CardLayout* mine = ProgramCards().Layouts().FindItemByName(QStringLiteral("Welcome cards"));
+    ASSERT_NE(mine, nullptr);
+    std::unique_ptr<TGenericDataSet> row;
+    mine->GetDBData(row);
+    const QUuid theirs = QUuid::createUuid();
+    QString data = row->GetField(QStringLiteral("Layout_data"));
+    data.replace(QStringLiteral(">Farewell<"), QStringLiteral(">Hello<")).replace(GUIDToText36(mine->EGUID()), GUIDToText36(theirs), Qt::CaseInsensitive);
+    ASSERT_TRUE(data.contains(QStringLiteral(">Hello<")));
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Cardlayouts"),
+                                      {{QStringLiteral("Cardlayout_ID"), GUIDToText36(theirs)},
+                                       {QStringLiteral("Layout_name"), QStringLiteral("Welcome cards")},
+                                       {QStringLiteral("Layout_data"), data}}) /
+                  100,
+              2);
+    EXPECT_TRUE(S->Menu(W->Exit));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 20000)) << "the program did not end";
+
+    ASSERT_NO_FATAL_FAILURE(NextRun());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards (2)")).contains(QStringLiteral("Farewell")); }, 20000))
+        << "my layout never reached the server";
+    EXPECT_TRUE(ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Hello")));
+    designer = ChooseLayout(QStringLiteral("Welcome cards"));
+    ASSERT_NE(designer, nullptr);
+    EXPECT_TRUE(DesignTexts(designer).contains(QStringLiteral("Hello"))) << DesignTexts(designer).join(u',').toStdString();
+    designer->close();
+    designer = ChooseLayout(QStringLiteral("Welcome cards (2)"));
+    ASSERT_NE(designer, nullptr) << "my layout is gone";
+    EXPECT_TRUE(DesignTexts(designer).contains(QStringLiteral("Farewell"))) << DesignTexts(designer).join(u',').toStdString();
+    designer->close();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
 }
 
 // A card layout changed while a local event file is open (the program is not signed in) goes
