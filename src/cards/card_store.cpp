@@ -168,20 +168,18 @@ bool MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local, co
     bool added = false;
     QList<Item*> rows;
     for (IQV_RESTObject* obj : temp.GetEntryList()) rows.append(static_cast<Item*>(obj));
-    for (const Item* saved : mine) {
+    for (Item* saved : mine) {
         Item* row = ItemWithGUID(rows, saved->EGUID());
-        // The server has another card of that name (a colleague's, made meanwhile): a layout of
-        // mine joins under a free name of its own, said in the log; a format, which layouts name,
-        // stays the server's.
-        QString name = saved->Name();
-        if (row == nullptr && temp.FindItemByName(name) != nullptr) {
-            if constexpr (!std::is_same_v<Item, TQV_CardLayout>) {
-                continue;
-            } else {
-                for (int n = 2; temp.FindItemByName(name) != nullptr; ++n) name = QStringLiteral("%1 (%2)").arg(saved->Name()).arg(n);
-                TQVLogger::Log(QStringLiteral("The card layout \"%1\" saved here is kept as \"%2\": the server has another layout of that name")
-                                   .arg(saved->Name(), name));
-            }
+        // The server has another card of that name (a colleague's, made meanwhile): mine joins
+        // under a free name of its own, said in the log. A format is renamed where it was saved
+        // here, so that the layouts of mine that use it name it so when they go.
+        if (row == nullptr && temp.FindItemByName(saved->Name()) != nullptr) {
+            const QString was = saved->Name();
+            QString name = was;
+            for (int n = 2; temp.FindItemByName(name) != nullptr; ++n) name = QStringLiteral("%1 (%2)").arg(was).arg(n);
+            saved->SetName(name);
+            TQVLogger::Log(QStringLiteral("The card %1 \"%2\" saved here is kept as \"%3\": the server has another of that name")
+                               .arg(std::is_same_v<Item, TQV_CardLayout> ? QStringLiteral("layout") : QStringLiteral("format"), was, name));
         }
         try {
             if (row != nullptr) {
@@ -189,12 +187,8 @@ bool MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local, co
                 row->SetDBDataJson(ServerRowOf(*saved, guid));
                 row->SetEGUID(guid);
             } else {
-                QJsonObject json = ServerRowOf(*saved, saved->EGUID());
-                if (name != saved->Name())
-                    for (const QString& key : json.keys())
-                        if (key.compare(QLatin1String("Layout_name"), Qt::CaseInsensitive) == 0) json.insert(key, name);
                 IQV_RESTObject* created = nullptr;
-                temp.CreateObjectFromJSON(json, created);
+                temp.CreateObjectFromJSON(ServerRowOf(*saved, saved->EGUID()), created);
                 row = static_cast<Item*>(created);
             }
         } catch (const EQVError& e) {
@@ -227,7 +221,7 @@ QList<Item*> SavedForServer(const QList<TCardForServer>& waiting, const QString&
 
 } // namespace
 
-QList<TCardForServer> TQVCardStore::SyncWithServer(IQVRESTClient& client, const TQVCardStore* saved,
+QList<TCardForServer> TQVCardStore::SyncWithServer(IQVRESTClient& client, TQVCardStore* saved,
                                                    const QList<TCardForServer>& waiting) {
     const QList<TQV_CardFormat*> myFormats =
         saved != nullptr ? SavedForServer(waiting, QStringLiteral("Cardformat"), saved->FCardFormats->FormatList()) : QList<TQV_CardFormat*>();

@@ -51,8 +51,9 @@ public:
     bool ReadCardDatabase(const QString& eventdatabase, QString* skipped = nullptr);
     // The server's formats and layouts, two-way with the user-defined local ones. Each list is
     // read once. The changes waiting for the server (their entries as saved in `saved`) win over
-    // its rows; the entries of them it did not take are given back.
-    QList<TCardForServer> SyncWithServer(IQVRESTClient& client, const TQVCardStore* saved = nullptr,
+    // its rows; one that meets another card of its name on the server is renamed in `saved`
+    // ("<name> (2)" …) and joins so. The entries of them it did not take are given back.
+    QList<TCardForServer> SyncWithServer(IQVRESTClient& client, TQVCardStore* saved = nullptr,
                                          const QList<TCardForServer>& waiting = {});
     // The server's lists that SyncWithServer reads.
     QStringList ServerResources() const { return {FCardFormats->GetRESTURI(), FCardLayouts->GetRESTURI()}; }

@@ -16,6 +16,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/logger.h"
 #include "foundation/text_helpers.h"
+#include "server/guid_text.h"
 #include "server/rest_module.h"
 #include "server/secret_store.h"
 
@@ -468,6 +469,66 @@ public:
     TUTF8IniFile ini;
     TQVFileSecretStore secrets;
 };
+
+// Cards saved here while the program was not signed in, named as cards a colleague made on the
+// server meanwhile: at the next signed-in start mine join under free names of their own, my
+// layout naming my renamed format, and theirs stay as they are.
+TEST_F(CardStore, WaitingCardsNamedAsAColleaguesJoinUnderNamesOfTheirOwn) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    TCardHost host(user.path());
+    TQVRESTModule module(&host);
+    module.GoOnline(server.URL());
+    ASSERT_TRUE(module.ERESTOnline());
+    const auto row = [](IQV_RESTObject* o) {
+        std::unique_ptr<TGenericDataSet> data;
+        o->GetDBData(data);
+        QJsonObject json;
+        for (const QString& f : data->GetFieldList()) json.insert(f, data->GetField(f));
+        json.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+        json.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(1000)/"));
+        return json;
+    };
+    TCards theirs;
+    theirs.Read(Doc(Format("Sheet", "33333333-3333-3333-3333-333333333333", Sheet),
+                    Layout("Card", "Sheet", "", " guid=\"44444444-4444-4444-4444-444444444444\"")));
+    server.Seed(QStringLiteral("Cardformats"), {row(theirs.Formats.FormatList().first())});
+    server.Seed(QStringLiteral("Cardlayouts"), {row(theirs.Layouts.LayoutList().first())});
+    const QUuid myFormat = TextToGUID(QStringLiteral("55555555-5555-5555-5555-555555555555"));
+    const QUuid myLayout = TextToGUID(QStringLiteral("66666666-6666-6666-6666-666666666666"));
+    WriteUser(QStringLiteral("usercards.qvc"),
+              Doc(Format("Sheet", "55555555-5555-5555-5555-555555555555", Sheet),
+                  Layout("Card", "Sheet", "<text-block width=\"9mm\" height=\"9mm\">[SURNAME]</text-block>",
+                         " guid=\"66666666-6666-6666-6666-666666666666\"")));
+    ASSERT_TRUE(WriteCardsForServer(user.path(), {{QStringLiteral("Cardformat"), myFormat, QStringLiteral("Sheet")},
+                                                  {QStringLiteral("Cardlayout"), myLayout, QStringLiteral("Card")}})
+                    .isEmpty());
+
+    store.ScanForCards(QString(), user.path(), &module, QString(), &local);
+
+    const auto names = [&server](const QString& list, const QString& member) {
+        QStringList out;
+        for (const QJsonValue& v : server.Dump(list)) out << v[member].toString();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(names(QStringLiteral("Cardformats"), QStringLiteral("Format_name")), (QStringList{"Sheet", "Sheet (2)"}));
+    EXPECT_EQ(names(QStringLiteral("Cardlayouts"), QStringLiteral("Layout_name")), (QStringList{"Card", "Card (2)"}));
+    TQV_CardLayout* mine = store.Layouts().FindItemByName(QStringLiteral("Card (2)"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->EGUID(), myLayout);
+    ASSERT_NE(mine->CardFormat(), nullptr);
+    EXPECT_EQ(mine->CardFormat()->Name(), QStringLiteral("Sheet (2)"));
+    EXPECT_EQ(mine->CardCanvas()->ChildCount(), 1);
+    TQV_CardLayout* colleagues = store.Layouts().FindItemByName(QStringLiteral("Card"));
+    ASSERT_NE(colleagues, nullptr);
+    ASSERT_NE(colleagues->CardFormat(), nullptr);
+    EXPECT_EQ(colleagues->CardFormat()->Name(), QStringLiteral("Sheet"));
+    for (const QJsonValue& v : server.Dump(QStringLiteral("Cardlayouts")))
+        if (v[QStringLiteral("Layout_name")].toString() == QLatin1String("Card (2)"))
+            EXPECT_TRUE(v[QStringLiteral("Layout_data")].toString().contains(QStringLiteral("Sheet (2)")));
+    EXPECT_TRUE(ReadCardsForServer(user.path()).isEmpty()) << "the server took them; nothing waits";
+}
 
 TEST_F(CardStore, ServerCardsMeetTheLocalOnes) {
     test::TODataTestServer server(test::SourceDir());

@@ -166,6 +166,15 @@ protected:
         collect(designer->EditCardLayout()->CardCanvas());
         return texts;
     }
+    // Another user makes a card layout on the server; whether the server took it.
+    bool ColleagueMakesLayout(const QUuid& id, const QString& name, const QString& data) const {
+        return FServer.OtherUserWrites("POST", QStringLiteral("Cardlayouts"),
+                                       {{QStringLiteral("Cardlayout_ID"), GUIDToText36(id)},
+                                        {QStringLiteral("Layout_name"), name},
+                                        {QStringLiteral("Layout_data"), data}}) /
+                   100 ==
+               2;
+    }
     // The program ended and started again as a new program (whose card store starts empty).
     void NextRun() {
         FreeCardDesigner();
@@ -460,12 +469,7 @@ TEST_F(ServerOwnWrites, ACardLayoutChangeWaitingForTheServerGoesAtTheNextStartAf
         menu.replace(QStringLiteral("Welcome cards"), QStringLiteral("@@")).replace(QStringLiteral("Welcome"), QStringLiteral("Starter"));
         menu.replace(QStringLiteral("@@"), QStringLiteral("Menu cards")).replace(welcomeID, GUIDToText36(menuID), Qt::CaseInsensitive);
         const QString menuResource = QStringLiteral("Cardlayouts(%1)").arg(GUIDToODataLiteral(menuID));
-        ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Cardlayouts"),
-                                          {{QStringLiteral("Cardlayout_ID"), GUIDToText36(menuID)},
-                                           {QStringLiteral("Layout_name"), QStringLiteral("Menu cards")},
-                                           {QStringLiteral("Layout_data"), menu}}) /
-                      100,
-                  2);
+        ASSERT_TRUE(ColleagueMakesLayout(menuID, QStringLiteral("Menu cards"), menu));
         // The server took the layout in that run: her change of it after the end comes.
         QString hello = welcome;
         hello.replace(QStringLiteral(">Welcome<"), QStringLiteral(">Hello<"));
@@ -578,12 +582,7 @@ TEST_F(ServerOwnWrites, ALayoutMadeOfflineUnderAColleaguesNameIsKeptUnderANameOf
     QString data = row->GetField(QStringLiteral("Layout_data"));
     data.replace(QStringLiteral(">Farewell<"), QStringLiteral(">Hello<")).replace(GUIDToText36(mine->EGUID()), GUIDToText36(theirs), Qt::CaseInsensitive);
     ASSERT_TRUE(data.contains(QStringLiteral(">Hello<")));
-    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("Cardlayouts"),
-                                      {{QStringLiteral("Cardlayout_ID"), GUIDToText36(theirs)},
-                                       {QStringLiteral("Layout_name"), QStringLiteral("Welcome cards")},
-                                       {QStringLiteral("Layout_data"), data}}) /
-                  100,
-              2);
+    ASSERT_TRUE(ColleagueMakesLayout(theirs, QStringLiteral("Welcome cards"), data));
     EXPECT_TRUE(S->Menu(W->Exit));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 20000)) << "the program did not end";
 
