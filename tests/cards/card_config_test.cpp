@@ -356,6 +356,22 @@ protected:
     }
     QString ProgramFolder() const { return GetCardTemplatePath(QString()); }
     void WriteUser(const QString& name, const QByteArray& text) const { test::WriteFile(QDir(user.path()).filePath(name), text); }
+    // The first format and the first layout of the document as rows of another user on the server.
+    static void SeedServerCards(test::TODataTestServer& server, const QByteArray& doc) {
+        TCards cards;
+        cards.Read(doc);
+        const auto row = [](IQV_RESTObject* o) {
+            std::unique_ptr<TGenericDataSet> data;
+            o->GetDBData(data);
+            QJsonObject json;
+            for (const QString& f : data->GetFieldList()) json.insert(f, data->GetField(f));
+            json.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+            json.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(1000)/"));
+            return json;
+        };
+        server.Seed(QStringLiteral("Cardformats"), {row(cards.Formats.FormatList().first())});
+        server.Seed(QStringLiteral("Cardlayouts"), {row(cards.Layouts.LayoutList().first())});
+    }
 
     QTemporaryDir user;
     TGenericDataSet local;
@@ -480,20 +496,8 @@ TEST_F(CardStore, WaitingCardsNamedAsAColleaguesJoinUnderNamesOfTheirOwn) {
     TQVRESTModule module(&host);
     module.GoOnline(server.URL());
     ASSERT_TRUE(module.ERESTOnline());
-    const auto row = [](IQV_RESTObject* o) {
-        std::unique_ptr<TGenericDataSet> data;
-        o->GetDBData(data);
-        QJsonObject json;
-        for (const QString& f : data->GetFieldList()) json.insert(f, data->GetField(f));
-        json.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
-        json.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(1000)/"));
-        return json;
-    };
-    TCards theirs;
-    theirs.Read(Doc(Format("Sheet", "33333333-3333-3333-3333-333333333333", Sheet),
-                    Layout("Card", "Sheet", "", " guid=\"44444444-4444-4444-4444-444444444444\"")));
-    server.Seed(QStringLiteral("Cardformats"), {row(theirs.Formats.FormatList().first())});
-    server.Seed(QStringLiteral("Cardlayouts"), {row(theirs.Layouts.LayoutList().first())});
+    SeedServerCards(server, Doc(Format("Sheet", "33333333-3333-3333-3333-333333333333", Sheet),
+                                Layout("Card", "Sheet", "", " guid=\"44444444-4444-4444-4444-444444444444\"")));
     const QUuid myFormat = TextToGUID(QStringLiteral("55555555-5555-5555-5555-555555555555"));
     const QUuid myLayout = TextToGUID(QStringLiteral("66666666-6666-6666-6666-666666666666"));
     WriteUser(QStringLiteral("usercards.qvc"),
@@ -538,20 +542,8 @@ TEST_F(CardStore, ServerCardsMeetTheLocalOnes) {
     module.GoOnline(server.URL());
     ASSERT_TRUE(module.ERESTOnline());
     // The server has a layout of its own; this program made one offline.
-    TCards server_side;
-    server_side.Read(Doc(Format("Server sheet", "33333333-3333-3333-3333-333333333333", Sheet),
-                         Layout("Server card", "Server sheet", "<text-block width=\"9mm\" height=\"9mm\">[SURNAME]</text-block>")));
-    const auto row = [](IQV_RESTObject* o) {
-        std::unique_ptr<TGenericDataSet> data;
-        o->GetDBData(data);
-        QJsonObject json;
-        for (const QString& f : data->GetFieldList()) json.insert(f, data->GetField(f));
-        json.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
-        json.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(1000)/"));
-        return json;
-    };
-    server.Seed(QStringLiteral("Cardformats"), {row(server_side.Formats.FormatList().first())});
-    server.Seed(QStringLiteral("Cardlayouts"), {row(server_side.Layouts.LayoutList().first())});
+    SeedServerCards(server, Doc(Format("Server sheet", "33333333-3333-3333-3333-333333333333", Sheet),
+                                Layout("Server card", "Server sheet", "<text-block width=\"9mm\" height=\"9mm\">[SURNAME]</text-block>")));
     WriteUser(QStringLiteral("usercards.qvc"), Doc(Format("Local sheet", nullptr, Sheet), Layout("Offline card", "Local sheet")));
     // Read the user's file as a program without a server would, then meet the server.
     store.ScanForCards(QString(), user.path(), nullptr, QString(), nullptr);
