@@ -486,16 +486,25 @@ public:
     TQVFileSecretStore secrets;
 };
 
+// A card store whose program is signed in to a loopback server of its own.
+class CardStoreWithServer : public CardStore {
+protected:
+    void SetUp() override {
+        CardStore::SetUp();
+        ASSERT_TRUE(server.Running());
+        module.GoOnline(server.URL());
+        ASSERT_TRUE(module.ERESTOnline());
+    }
+
+    test::TODataTestServer server{test::SourceDir()};
+    TCardHost host{user.path()};
+    TQVRESTModule module{&host};
+};
+
 // Cards saved here while the program was not signed in, named as cards a colleague made on the
 // server meanwhile: at the next signed-in start mine join under free names of their own, my
 // layout naming my renamed format, and theirs stay as they are.
-TEST_F(CardStore, WaitingCardsNamedAsAColleaguesJoinUnderNamesOfTheirOwn) {
-    test::TODataTestServer server(test::SourceDir());
-    ASSERT_TRUE(server.Running());
-    TCardHost host(user.path());
-    TQVRESTModule module(&host);
-    module.GoOnline(server.URL());
-    ASSERT_TRUE(module.ERESTOnline());
+TEST_F(CardStoreWithServer, WaitingCardsNamedAsAColleaguesJoinUnderNamesOfTheirOwn) {
     SeedServerCards(server, Doc(Format("Sheet", "33333333-3333-3333-3333-333333333333", Sheet),
                                 Layout("Card", "Sheet", "", " guid=\"44444444-4444-4444-4444-444444444444\"")));
     const QUuid myFormat = TextToGUID(QStringLiteral("55555555-5555-5555-5555-555555555555"));
@@ -510,7 +519,7 @@ TEST_F(CardStore, WaitingCardsNamedAsAColleaguesJoinUnderNamesOfTheirOwn) {
 
     store.ScanForCards(QString(), user.path(), &module, QString(), &local);
 
-    const auto names = [&server](const QString& list, const QString& member) {
+    const auto names = [this](const QString& list, const QString& member) {
         QStringList out;
         for (const QJsonValue& v : server.Dump(list)) out << v[member].toString();
         out.sort();
@@ -534,13 +543,7 @@ TEST_F(CardStore, WaitingCardsNamedAsAColleaguesJoinUnderNamesOfTheirOwn) {
     EXPECT_TRUE(ReadCardsForServer(user.path()).isEmpty()) << "the server took them; nothing waits";
 }
 
-TEST_F(CardStore, ServerCardsMeetTheLocalOnes) {
-    test::TODataTestServer server(test::SourceDir());
-    ASSERT_TRUE(server.Running());
-    TCardHost host(user.path());
-    TQVRESTModule module(&host);
-    module.GoOnline(server.URL());
-    ASSERT_TRUE(module.ERESTOnline());
+TEST_F(CardStoreWithServer, ServerCardsMeetTheLocalOnes) {
     // The server has a layout of its own; this program made one offline.
     SeedServerCards(server, Doc(Format("Server sheet", "33333333-3333-3333-3333-333333333333", Sheet),
                                 Layout("Server card", "Server sheet", "<text-block width=\"9mm\" height=\"9mm\">[SURNAME]</text-block>")));

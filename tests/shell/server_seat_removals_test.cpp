@@ -864,7 +864,15 @@ TEST_F(ServerSeatRemovals, ASeatedTableDeletedInRoomDesignIsOnTheServerWhateverE
         bool ends;
     } cases[] = {
         {"File > Exit", QStringLiteral("Table 1"), false, [&] { ASSERT_TRUE(S->Menu({"File", "Exit"})); }, true},
-        {"Alt+F4", QStringLiteral("Table 2"), false, [&] { QTest::keyClick(View(), Qt::Key_F4, Qt::AltModifier); }, true},
+        {"Alt+F4", QStringLiteral("Table 2"), false,
+         [&] {
+             // The key goes to the window in front, as the planner's does: the program's, once a
+             // waiting window of the exchange before has gone.
+             S->Form().activateWindow();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &S->Form(); }, 20000));
+             QTest::keyClick(View(), Qt::Key_F4, Qt::AltModifier);
+         },
+         true},
         {"File > Load from Server", QStringLiteral("Table 3"), false, [&] { ASSERT_TRUE(S->Menu({"File", "Load from Server"})); }, false},
         {"File > Open Event...", QStringLiteral("Table 5"), false,
          [&] {
@@ -892,7 +900,8 @@ TEST_F(ServerSeatRemovals, ASeatedTableDeletedInRoomDesignIsOnTheServerWhateverE
         EXPECT_TRUE(S->AllDialogsAnswered());
         EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << "asked: " << S->UnexpectedDialogs().join(u'\n').toStdString();
         if (c.ends) {
-            EXPECT_FALSE(S->Form().isVisible()) << "the program did not end";
+            // A shortcut's command may wait for the exchange under way to finish first.
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !S->Form().isVisible(); }, 20000)) << "the program did not end";
             // A new run of the program.
             S.reset();
             S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
