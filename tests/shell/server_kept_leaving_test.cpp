@@ -166,6 +166,17 @@ protected:
         collect(designer->EditCardLayout()->CardCanvas());
         return texts;
     }
+    // File > Load from Server signs in again and loads the gala: the change of "Welcome cards"
+    // ("Farewell") reaches the server, no "*" stays and nothing was asked.
+    void SignInAndSeeTheLayoutGo() {
+    ASSERT_TRUE(S->Menu(W->LoadFromServer));
+    ASSERT_EQ(Event()->EEventID(), FEvent);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
+        << "the layout's change never reached the server";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
+    EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
+    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+    }
     // Another user makes a card layout on the server; whether the server took it.
     bool ColleagueMakesLayout(const QUuid& id, const QString& name, const QString& data) const {
         return FServer.OtherUserWrites("POST", QStringLiteral("Cardlayouts"),
@@ -428,13 +439,7 @@ TEST_F(ServerOwnWrites, ACardLayoutChangeTheServerRefusedGoesAfterALocalFileWasO
     FServer.SetFaults({});
 
     // Signed in again, the layout's change goes.
-    ASSERT_TRUE(S->Menu(W->LoadFromServer));
-    ASSERT_EQ(Event()->EEventID(), FEvent);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
-        << "the layout's change never reached the server";
-    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
-    EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
-    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(SignInAndSeeTheLayoutGo());
 }
 
 // A card layout change that waits for the server (the server refused it, then a local event file
@@ -618,13 +623,7 @@ TEST_F(ServerOwnWrites, ACardLayoutSavedWhileALocalFileIsOpenGoesAtTheNextSignIn
     ASSERT_NO_FATAL_FAILURE(ClickSave(designer));
     designer->close();
 
-    ASSERT_TRUE(S->Menu(W->LoadFromServer));
-    ASSERT_EQ(Event()->EEventID(), FEvent);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return ServerLayout(QStringLiteral("Welcome cards")).contains(QStringLiteral("Farewell")); }, 20000))
-        << "the layout's change never reached the server";
-    ASSERT_NO_FATAL_FAILURE(WaitUntilConfirmed());
-    EXPECT_FALSE(Marked()) << S->Form().windowTitle().toStdString();
-    EXPECT_TRUE(Unexpected().isEmpty()) << Unexpected().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(SignInAndSeeTheLayoutGo());
 }
 
 // A card layout begun from one of the program's layouts, saved under a name of its own and then
